@@ -254,11 +254,11 @@ TEST_F(EditTextDialog, AskTextAnswersAndText) {
                 EXPECT_EQ(dialog.ownerWindow, owner.get());
                 EXPECT_EQ(Utf8(dialog.editor->GetText()), "initial");
                 // Without a saved position the dialog is centred on its owner's monitor.
-                const NRect area = dialog.GetMonitorWorkArea();
+                const NRect area = NControl::GetMonitorWorkArea(owner.get());
                 NRect placed;
                 system.GetRect(placed, &dialog);
-                EXPECT_EQ(placed.left, area.left + (area.right - area.left + 1 - dialog.width) / 2);
-                EXPECT_EQ(placed.top, area.top + (area.bottom - area.top + 1 - dialog.height) / 2);
+                EXPECT_EQ(placed.left, (area.left + area.right) / 2 - dialog.width / 2);
+                EXPECT_EQ(placed.top, (area.top + area.bottom) / 2 - dialog.height / 2);
                 if (c.typed != nullptr) Type(&dialog, c.typed);
                 switch (c.action) {
                 case ClickOk: ClickOn(dialog.okButton); break;

@@ -159,6 +159,10 @@ void NMessageDialogWindow::InstallQuestion(NWindows& root) {
     };
 }
 
+void NMessageDialogWindow::InstallErrorBox(NWindows& root) {
+    root.showError = [](const NSharedContent& message, NControl* window) { ShowError(message, window, NString()); };
+}
+
 bool NMessageDialogWindow::AskQuestionWithNeverAgain(const NSharedContent& info, bool& neverAgain, NControl* parent,
                                                      bool defaultIsYes, const NString& caption) {
     int8_t ticked = 0;

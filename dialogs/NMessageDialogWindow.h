@@ -52,6 +52,9 @@ public:
     // Makes AskQuestion ("Yes" the default, the default caption) the root's way to ask a question
     // (NWindows::askQuestion), which a window that confirms its closing uses.
     static void InstallQuestion(NWindows& root);
+    // Makes ShowError (the default caption) the root's way to show a failure (NWindows::showError), through
+    // which the controls below the dialogs report what failed (an edit's clipboard).
+    static void InstallErrorBox(NWindows& root);
 
     NStatic* infoControl = nullptr;
     NStatic* pictureControl = nullptr;

@@ -236,6 +236,45 @@ TEST_F(MessageDialog, StandardBoxes) {
     }
 }
 
+// The handlers the message boxes install in the GUI root: the closing question (Yes the default) and the
+// error box, each owned by the window it is given, with its default caption.
+TEST_F(MessageDialog, TheRootsHandlersShowTheStandardBoxes) {
+    struct Case {
+        const char* name;
+        bool error;
+        const char* caption;
+        NStdBitmap picture;
+        bool answer;  // Enter on the default button
+    };
+    const Case cases[] = {
+        {"error box", true, "Error", NStdBitmap::Exclamation, false},
+        {"question", false, "Question", NStdBitmap::Question, true},
+    };
+    NWindows& root = session.Root();
+    NMessageDialogWindow::InstallQuestion(root);
+    NMessageDialogWindow::InstallErrorBox(root);
+    auto owner = MakeWindow(u"owner", 0, 0, 300, 200);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const NSharedContent info = Info("The message.");
+        const bool answer = RunBox(
+            [&] {
+                if (!c.error) return root.askQuestion(info, owner.get());
+                root.showError(info, owner.get());
+                return false;
+            },
+            [&](NMessageDialogWindow& box) {
+                EXPECT_EQ(NStringTestSupport::Utf8(box.GetCaption()), c.caption);
+                EXPECT_EQ(box.ownerWindow, owner.get());
+                EXPECT_EQ(box.pictureControl->GetContent()->pictureNumber, int32_t(c.picture));
+                EXPECT_EQ(NStringTestSupport::Utf8(box.infoControl->GetContent()->GetText()), "The message.");
+                Key(system, &box, NKeyCode::Enter);
+            });
+        EXPECT_EQ(answer, c.answer);
+        ASSERT_EQ(root.topLevelWindows.Count(), 1);
+    }
+}
+
 TEST_F(MessageDialog, NeverAgainReportsTheCheckBoxWhateverTheAnswer) {
     struct Case {
         bool tick;

@@ -356,12 +356,22 @@ void NAudioEffectPluginToAudioPluginAdapter::RaiseEditorNotice(uint32_t notices)
     if (OnEditorThread()) DeliverEditorNotices();
 }
 
+void NAudioEffectPluginToAudioPluginAdapter::SetEditorView(NAdapterEditorView* editor) noexcept {
+    if (editor != nullptr) editorThread_.store(NPlatform::CurrentThreadId(), std::memory_order_release);
+    editor_.store(editor, std::memory_order_release);
+}
+
 void NAudioEffectPluginToAudioPluginAdapter::DeliverEditorNotices() noexcept {
+    // The view before the thread: a view seen here was registered after its thread was recorded, so a
+    // thread that found no editor thread in RaiseEditorNotice but meets a view now learns that it is not
+    // the editor's.
+    NAdapterEditorView* editor = editor_.load(std::memory_order_acquire);
+    if (editor != nullptr && !OnEditorThread()) return;
     const uint32_t notices = editorNotices_.exchange(0, std::memory_order_acq_rel);
     if (notices == 0) return;
     Guard("NAudioEffectPluginToAudioPluginAdapter::ActualiseAfterLoading", [&] {
-        if ((notices & RefreshEditorNotice) != 0)
-            if (NAdapterEditorView* editor = editor_.load()) editor->Refresh();
+        if (editor == nullptr) return;
+        if ((notices & RefreshEditorNotice) != 0) editor->Refresh();
         if ((notices & ActivePresetsNotice) != 0) ActualiseActivePresetsAfterLoading();
     });
     if ((notices & ModulatorTitlesNotice) != 0)

@@ -318,8 +318,12 @@ public:
         meteredFirst_.store(first);
         meteredCount_.store(count);
     }
-    void SetEditorView(NAdapterEditorView* editor) noexcept { editor_.store(editor); }
-    NAdapterEditorView* EditorView() const noexcept { return editor_.load(); }
+    // The editor registers its view once it is built and BeforeEditorDeletion drops it, both on the GUI
+    // thread. Registering makes the calling thread the editor's before the view is published, so that a
+    // notice raised on any other thread from then on waits for the editor's timer instead of reaching
+    // the view there.
+    void SetEditorView(NAdapterEditorView* editor) noexcept;
+    NAdapterEditorView* EditorView() const noexcept { return editor_.load(std::memory_order_acquire); }
     void SetGUILink(NAdapterGUILink* link) noexcept { gui_.store(link); }
     void SetPresetStepper(NAdapterPresetStepper* stepper) noexcept { presetStepper_.store(stepper); }
     // The editor is going: every reference into it is dropped, and the parameter panel first drops its
@@ -374,7 +378,10 @@ public:
     static constexpr uint32_t ActivePresetsNotice = 2;     // ActualiseActivePresetsAfterLoading
     static constexpr uint32_t ModulatorTitlesNotice = 4;   // the installed modulator titles function
     static constexpr uint32_t ModulatorEditorsNotice = 8;  // the installed modulator editors function
-    // GUI thread (the editor's timer): acts on every recorded notice. Never throws.
+    // GUI thread (the editor's timer): acts on every recorded notice. The refresh and the active presets
+    // need an editor: without one they are dropped (a new editor reads the state as it is built). Called
+    // on another thread than the registered editor's, it leaves every notice for the editor's timer.
+    // Never throws.
     void DeliverEditorNotices() noexcept;
     uint32_t PendingEditorNotices() const noexcept { return editorNotices_.load(std::memory_order_acquire); }
     // Records the calling thread as the editor's when the editor is shown (the host shows it on the GUI

@@ -10,6 +10,7 @@
 #include "core/threads/NLock.h"
 #include "effect/NAudioEffectPluginToAudioPluginAdapter.h"
 #include "effect/NBandMixing.h"
+#include "plugin/parameters/NParameterTexts.h"
 #include "values/units/NValueTexts.h"
 #include "vector/VecStatus.h"
 #include "vector/basic/VecBasic.h"
@@ -110,8 +111,9 @@ NAudioEffectPluginToAudioPluginMultiBandAdapter::NAudioEffectPluginToAudioPlugin
     : link_(link) {
     for (int32_t k = 1; k <= MaxBands - 1; ++k) {
         NParameterInfo& p = bandLimits_[k - 1];
+        // Shown and typed as a frequency, as the band effects' frequencies are.
         p.SetNumber(NumberedName("Band limit ", k), NString(), NString(), LowestLimit, HighestLimit, LowestLimit,
-                    NString(), nullptr);
+                    NString(), ConvertLogFrequencyText);
         p.v.f.syncedValue = LowestLimit;
     }
     for (int32_t k = 1; k <= MaxBands; ++k) {
@@ -119,10 +121,10 @@ NAudioEffectPluginToAudioPluginMultiBandAdapter::NAudioEffectPluginToAudioPlugin
         g.SetNumber(NumberedName("Band gain ", k), NString(), NString(), -24.0, 24.0, 0.0, "{+0.2} dB", nullptr);
         g.flags &= ~NParameterInfo::FlagRandomizable;
         NParameterInfo& p = bandPans_[k - 1];
-        p.SetNumber(NumberedName("Band panorama ", k), NString(), NString(), -1.0, 1.0, 0.0, NString(), nullptr);
+        p.SetNumber(NumberedName("Band panorama ", k), NString(), NString(), -1.0, 1.0, 0.0, NString(), ConvertPanText);
         p.flags &= ~NParameterInfo::FlagRandomizable;
     }
-    dryWet_.SetNumber("Dry/wet", NString(), NString(), 0.0, 1.0, 1.0, NString(), nullptr);
+    dryWet_.SetNumber("Dry/wet", NString(), NString(), 0.0, 1.0, 1.0, NString(), ConvertPercentText);
     dryWet_.flags |= NParameterInfo::FlagRandomizable;
     inputGain_.SetNumber("Input gain", NString(), NString(), -24.0, 24.0, 0.0, "{+0.2} dB", nullptr);
     inputGain_.flags &= ~NParameterInfo::FlagRandomizable;
@@ -747,6 +749,7 @@ void NAudioEffectPluginToAudioPluginMultiBandAdapter::InsertBand(int32_t band, d
     SelectedBand = added;
     SelectedBandChanged = true;
     BandCount = count + 1;
+    // A new limit outside its neighbours would give a band of no width: the layout stays in order.
     KeepLimitsOrdered();
     OnGlobalChange(true);
 }
@@ -814,6 +817,7 @@ void NAudioEffectPluginToAudioPluginMultiBandAdapter::PasteBandLayout(NXMLItem& 
         Mute[i] = ReadSwitch(item.GetAttributeOrDefault(Dropped(MuteNames, i), FormatSwitch(Mute[i])));
         Bypass[i] = ReadSwitch(item.GetAttributeOrDefault(Dropped(BypassNames, i), FormatSwitch(Bypass[i])));
     }
+    // The clipboard's limits are outside input: taken only in range and in order.
     KeepLimitsOrdered();
     OnGlobalChange(true);
 }

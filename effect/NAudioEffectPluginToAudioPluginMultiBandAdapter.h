@@ -349,6 +349,10 @@ private:
     void SaveBandEffect(int32_t band, NXMLItem& item);
     void LoadBandEffect(int32_t band, NXMLItem& item);
     void LoadDefaultEffectSettings(int32_t band);
+    // Every limit in use finite, within range and above the one before it (moved up where not). The
+    // band operations that place limits themselves (inserting a band, pasting a layout) end with it:
+    // the band graph and the band menu work on bands of positive width in order, and a pasted
+    // document is outside input. A host's values are not reordered: the design orders a copy.
     void KeepLimitsOrdered();
     // Every limit in use finite and within range (the lowest for a non-finite one), in its order.
     void KeepLimitsUsable();

@@ -120,6 +120,12 @@ int32_t DesignWindowedSincLowPass(float* taps, double cutoff, double sampleRate,
 
 namespace {
 
+// The band spectra are those of NFIRSpectrum (the tests hold them to the bit), made here rather than
+// through its records: a record owns a transform set-up beside its taps and spectrum, and the design runs
+// again whenever a host moves a band limit, so six records would set up and free six transforms each
+// time. The crossover keeps one transform for every band and design, and publishes the bare spectra in
+// the snapshot the audio thread reads.
+//
 // The transform every linear-phase band shares; made once, released at exit.
 struct SharedFft {
     VecFftRealSpec* spec = nullptr;

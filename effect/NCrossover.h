@@ -78,9 +78,12 @@ struct NAnalogCrossover {
 // Designs the crossover for bandCount bands (limited to 1..6) at the bandCount - 1 ascending
 // frequencies (Hz, each limited to CrossoverMaxFrequencyRatio of the rate) with the slope mode
 // (limited to 0..5). Mode 0: per point one low- and one high-pass section with Q 0.5 and the
-// first-order all-pass b0 = e + 1e-15, b1 = -0.999999999999999, feedback e + 1e-15, e =
-// exp(-2 pi f / rate). Modes 1..5: per point m sections of each kind with the Butterworth Q values of
-// order 2m, largest first.
+// first-order all-pass b0 = e + 1e-15, b1 = -0.999999999999999, feedback e + 1e-15, where e is the
+// double pole of those two sections, cos w0 / (1 + sin w0) with w0 = 2 pi f / rate. Only with that pole
+// is the all-pass exactly the high-pass minus the low-pass, so that the bands summed back keep the phase
+// of the all-passed (bypassed) signal; exp(-w0), the analog prototype's pole, is close only far below
+// the crossover frequency. Modes 1..5: per point m sections of each kind with the Butterworth
+// Q values of order 2m, largest first.
 void DesignAnalogCrossover(NAnalogCrossover& crossover, int32_t bandCount, const double* frequencies, double sampleRate,
                            int32_t mode);
 

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "audio/filters/NFIRSpectrum.h"
 #include "vector/VecDispatch.h"
 #include "vector/VecTesting.h"
 
@@ -251,6 +254,48 @@ TEST(LinearPhaseCrossover, ShortBlocksComeBackAtOnce) {
     std::vector<float> in(100, 1.0f), out(100, 7.0f);
     state.ExtractLinearPhaseBand(x, 1, in.data(), out.data(), 100);
     for (float v : out) EXPECT_EQ(v, 0.0f);  // from the priming zeros
+}
+
+// The crossover makes its band spectra itself, on one transform shared by every band, but they are the
+// FIR spectra of the filter library to the bit: band 0 the first low-pass, a middle band the low-pass of
+// its upper point times the complement of its lower one, the top band the complement of the last.
+TEST(LinearPhaseCrossover, BandSpectraAreTheFirSpectraOfTheLowPasses) {
+    static_assert(NFIRSpectrum::tapCount == LinearPhaseTaps && NFIRSpectrum::size == LinearPhaseFftSize);
+    for (int32_t bands = 2; bands <= CrossoverMaxBands; ++bands) {
+        for (bool fixedQ : {false, true}) {
+            SCOPED_TRACE(testing::Message() << bands << " bands, fixed Q " << fixedQ);
+            NLinearPhaseCrossover x;
+            ASSERT_TRUE(DesignLinearPhaseCrossover(x, bands, DefaultFrequencies[bands], 44100.0, fixedQ));
+            const int32_t points = bands - 1;
+            std::vector<std::unique_ptr<NFIRSpectrum>> lowPass;
+            for (int32_t i = 0; i < points; ++i) {
+                const double f = DefaultFrequencies[bands][i];
+                lowPass.push_back(std::make_unique<NFIRSpectrum>());
+                lowPass[i]->length =
+                    DesignWindowedSincLowPass(lowPass[i]->taps.data(), f, 44100.0, 1024, fixedQ ? f : 0.0);
+            }
+            for (int32_t b = 0; b < bands; ++b) {
+                auto expected = std::make_unique<NFIRSpectrum>();
+                if (b < points) {
+                    expected->taps = lowPass[b]->taps;
+                    ASSERT_TRUE(ComputeZeroPaddedSpectrum(*expected));
+                    if (b > 0) {
+                        ASSERT_TRUE(MultiplyByComplementSpectrum(*expected, *lowPass[b - 1]));
+                    }
+                } else {
+                    const NFIRSpectrum& last = *lowPass[points - 1];
+                    for (int32_t k = 0; k < LinearPhaseTaps; ++k) expected->taps[k] = -last.taps[k];
+                    expected->taps[last.length / 2] += 1.0f;
+                    ASSERT_TRUE(ComputeZeroPaddedSpectrum(*expected));
+                }
+                EXPECT_EQ(
+                    std::memcmp(expected->spectrum.data(), &x.spectra[static_cast<size_t>(b) * LinearPhaseFftSize],
+                                sizeof(float) * LinearPhaseFftSize),
+                    0)
+                    << "band " << b;
+            }
+        }
+    }
 }
 
 // Changing a delay line's length stretches or squeezes what it holds, oldest first, end onto end.

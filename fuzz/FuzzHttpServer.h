@@ -2,16 +2,25 @@
 // An HTTP server on 127.0.0.1 for the harnesses of replies: each connection's request is read (up to the
 // empty line, then the body its Content-Length names), answered with the bytes the current answer gives
 // for the request's path, and closed, each connection on a thread of its own (a client may open one
-// before it has finished with another); the answer may be changed between inputs. POSIX sockets: the harnesses run on Linux only.
+// before it has finished with another); the answer may be changed between inputs. POSIX sockets: the
+// harnesses run on Linux only.
+//
+// The destructor stops accepting and waits for the connections under way (each ends within its socket
+// time-outs), so a harness that keeps its server in a static object has no thread of the server left
+// when the process ends, and a leak reported then is the product's. Keep it in a function's static
+// object, not behind a pointer that is never deleted.
 
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
+#include <list>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -33,7 +42,18 @@ public:
             listen(listener_, 8) != 0 || getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &length) != 0)
             FuzzSupport::Fail("no listening socket");
         port = ntohs(a.sin_port);
-        std::thread([this] { Serve(); }).detach();
+        server_ = std::thread([this] { Serve(); });
+    }
+    ~FuzzHttpServer() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stopping_ = true;
+        }
+        // Wakes the accept call, which then fails.
+        shutdown(listener_, SHUT_RDWR);
+        if (server_.joinable()) server_.join();
+        close(listener_);
+        for (Responder& r : responders_) r.thread.join();
     }
     FuzzHttpServer(const FuzzHttpServer&) = delete;
     FuzzHttpServer& operator=(const FuzzHttpServer&) = delete;
@@ -46,10 +66,38 @@ public:
     uint16_t port = 0;
 
 private:
+    // A connection's thread and whether it has answered; only the serving thread (and the destructor,
+    // after it) touches the list.
+    struct Responder {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> done;
+    };
+
     void Serve() {
         for (;;) {
             const int s = accept(listener_, nullptr, nullptr);
-            if (s >= 0) std::thread([this, s] { Respond(s); }).detach();
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                if (stopping_) {
+                    if (s >= 0) close(s);
+                    return;
+                }
+            }
+            for (auto r = responders_.begin(); r != responders_.end();) {
+                if (!r->done->load()) {
+                    ++r;
+                    continue;
+                }
+                r->thread.join();
+                r = responders_.erase(r);
+            }
+            if (s < 0) continue;
+            auto done = std::make_shared<std::atomic<bool>>(false);
+            responders_.push_back({std::thread([this, s, done] {
+                                       Respond(s);
+                                       done->store(true);
+                                   }),
+                                   done});
         }
     }
 
@@ -96,6 +144,9 @@ private:
     }
 
     int listener_ = -1;
+    std::thread server_;
+    std::list<Responder> responders_;
     std::mutex mutex_;
+    bool stopping_ = false;
     Answer answer_;
 };

@@ -188,6 +188,10 @@ public:
     virtual void SetParameterIfChanged(int32_t index, double value, bool silent);
     // The section (prefix - section) and the name, or the name alone.
     virtual NString GetParameterName(int32_t index);
+    // The name where a host has little room (a VST3 host's short title): the name itself here.
+    virtual NString GetParameterShortName(int32_t index) { return GetParameterName(index); }
+    // The host group the parameter belongs to: none here (the empty text).
+    virtual NString GetParameterGroupName(int32_t) { return NString(); }
     NString GetParameterSection(int32_t index);
     NString GetParameterNameWithoutSection(int32_t index);
     // prefix " " ID, or the ID alone without a prefix.
@@ -324,6 +328,9 @@ public:
     // BeforeEditorDeletion, then deletes the editor, under the initialisation lock; nothing without an
     // editor. The prepared flag stays. Never throws.
     void DestroyEditor() noexcept;
+    // Asks the host first (the adapter's ChangeEditorSize); only when the host agreed does the editor
+    // take the size. False without an adapter or when the host refused.
+    virtual bool ResizeEditor(int32_t width, int32_t height);
     // Stored by the host adapters: true once the editor is embedded and shown, false when the host
     // closed it.
     virtual void SetEditorOpen(bool open) { editorOpen_.store(open, std::memory_order_relaxed); }

@@ -172,6 +172,10 @@ public:
     virtual void CreateEditorControls(void*) {}
     virtual void ReleaseEditorControls(void*) {}
     // Writes every parameter's value into the item; true on success.
+    // The answers say whether the item was written or read (false only for a
+    // null item), not a constant false: the band presets' save and load hooks
+    // hand them on to the preset manager, which takes false for a preset not
+    // stored or not applied, and opcodes 11 and 12 answer 1 or 0 from them.
     virtual bool SaveParameters(NXMLItem* item);
     // Reads them back under the state lock, clamped into their ranges; true
     // when the item could be read.

@@ -1,6 +1,7 @@
 #include "product/Module.h"
 
 #include "core/threads/NLock.h"
+#include "gui/control/NControl.h"
 
 namespace {
 
@@ -34,8 +35,13 @@ NModule* NewProductModule() {
 
 void Module::Initialize() {
     documentationFolder = "DocEffects";
+    // Every control made from here on closes its modal window when the user turns to the host.
+    NControl::CloseWhenDeactivatedDefault.store(true, std::memory_order_relaxed);
     NWindowsModule::Initialize();
     NSynchronizerHolder holder(&DocumentationFilesLock());
+    // The generator reads every developer text (the introduction, the numbered pages, the end) from the
+    // module's documentation folder, not from the root of drive C:, which the Linux builds do not have and
+    // where a user's machine keeps no such files: these names are relative to that folder like the others.
     AddDocumentationFile(NString("GENDOC_LFO.txt"));
     AddDocumentationFile(NString("GENDOC_MULTIPARAM.txt"));
     AddDocumentationFile(NString("GENDOC_MIDI.txt"));

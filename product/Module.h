@@ -12,8 +12,9 @@ class Module : public NWindowsModule {
 public:
     Module() = default;
 
-    // Documentation folder "DocEffects", the GUI module's initialisation (with its named services),
-    // then the extra documentation texts (ExtraDocumentationFiles).
+    // Documentation folder "DocEffects", the GUI-wide close-when-deactivated default switched on
+    // (NControl::CloseWhenDeactivatedDefault), the GUI module's initialisation (with its named
+    // services), then the extra documentation texts (ExtraDocumentationFiles).
     void Initialize() override;
 
     // Carried for the module's users; no operation reads it.

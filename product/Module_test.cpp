@@ -9,6 +9,7 @@
 #include "core/text/NStringTestSupport.h"
 #include "hosts/module/NModuleProtocol.h"
 #include "editor/settings/NChannelModeHelp.h"
+#include "gui/control/NControl.h"
 
 namespace {
 
@@ -44,6 +45,8 @@ TEST_F(ProductModule, CreatedNamedAndInitialisedOnce) {
     EXPECT_EQ(Utf8(module->documentationFolder), "DocEffects");
     EXPECT_EQ(module->reserved, 0);
     EXPECT_EQ(DocumentationFiles(), "GENDOC_LFO.txt,GENDOC_MULTIPARAM.txt,GENDOC_MIDI.txt");
+    EXPECT_TRUE(NControl::CloseWhenDeactivatedDefault.load()) << "the editor's modal windows end when the host "
+                                                                 "takes the activation";
 
     // A loading host arriving later gets the same module, neither renamed nor initialised again.
     NModuleRequest request{&NLibraryMemoryServices(), nullptr, "host/other.dll", 14, NString::LiteralFlag, {}};

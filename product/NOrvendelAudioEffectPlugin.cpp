@@ -10,6 +10,7 @@
 #include "hosts/module/NModule.h"
 #include "plugin/gui/NAudioPluginEditor.h"
 #include "plugin/modulation/NModulationHostParameters.h"
+#include "plugin/modulation/RefreshModulationTargets.h"
 #include "product/editor/NOrvendelEditor.h"
 #include "product/NProductSeams.h"
 #include "hosts/NPluginObjectFactory.h"
@@ -24,6 +25,13 @@ constexpr int32_t MultiBandBlock = 2048;
 NString ConfigurationModuleName() {
     const NModule* module = GetModule();
     return module != nullptr && !module->name.IsEmpty() ? module->name : NString("Orvendel Quindrel");
+}
+
+// Callback 5 of a band effect's host: the effect's parameter list changed.
+int64_t OrvendelParameterListChanged(NPluginHost* host, int32_t, NHostCallArgs&) noexcept {
+    NEffectHostingPlugin* owner = host != nullptr ? NEffectHostCallbacks::PluginOf(*host) : nullptr;
+    if (auto* plugin = dynamic_cast<NOrvendelAudioEffectPlugin*>(owner)) plugin->RefreshModulationTargets();
+    return 0;
 }
 
 // The product's start-up: its seams are filled while the library loads, before any host entry creates
@@ -140,6 +148,7 @@ bool NOrvendelAudioEffectPlugin::Initialize(const NString& product, const NStrin
         for (int32_t b = 0; b < BandCount; ++b) {
             NAudioEffectPluginHost* host = multiBand_.BandEffectHost(b);
             NEffectHostCallbacks::Attach(*host, *this);
+            host->SetCallback(5, &OrvendelParameterListChanged);
             // A band effect with a MIDI receiver hears its own channel (band k: channel k) and every
             // channel from 7 up.
             if (auto* receiver =
@@ -161,7 +170,8 @@ bool NOrvendelAudioEffectPlugin::Initialize(const NString& product, const NStrin
         UpdateParameterIndices();
 
         editorMode = configuration_.GetEditorMode(defaultEditorMode);
-        configuration_.LoadDefaultSettings([this](const NStorage& storage) { Store(storage); });
+        const bool defaults = configuration_.LoadDefaultSettings([this](const NStorage& storage) { Store(storage); });
+        LoadActivePresetsFile(!defaults);
 
         TakeEffectBlockLimit();
     });
@@ -410,6 +420,18 @@ void NOrvendelAudioEffectPlugin::ReportParameterChange(int32_t index, double val
         }
         multiBand_.ApplyEffectParameters();
     });
+}
+
+void NOrvendelAudioEffectPlugin::RefreshModulationTargets() noexcept {
+    NCatchAll("RefreshModulationTargets", [&] {
+        ::RefreshModulationTargets(*this, modulators, ModulatorCount, multiParameters, MultiParameterCount,
+                                   controllerSlots);
+    });
+}
+
+void NOrvendelAudioEffectPlugin::ConnectEditors() {
+    for (NAudioPlugin::AutomationAdapter* parameter : Parameters())
+        if (parameter != nullptr) parameter->ConnectEditor();
 }
 
 void NOrvendelAudioEffectPlugin::OnUpsamplingChange() {

@@ -108,6 +108,9 @@ public:
     // GUI thread: every band effect's GUI-side initialisation, the meter set's channels and size while
     // the meters are shown, then the adapter's.
     int32_t InitProcessingGUI() override;
+    // GUI thread, after a state was read while the editor exists: the active presets panel applies the
+    // edit flag and its selector shows the current index.
+    void ActualiseActivePresetsAfterLoading() override;
     // The adapter's references into the editor, the band panels (each dropping its parameter controls
     // first), the band meters and the meter set are dropped.
     void BeforeEditorDeletion() noexcept override;
@@ -127,6 +130,17 @@ public:
     void GetDefaultEditorSize(int32_t& width, int32_t& height) override {
         configuration_.GetDefaultEditorSize(productName, width, height);
     }
+
+    // ---- The band effects' parameter lists ----
+    // A band effect's parameter list changed (its host's callback 5, and the band graph after each
+    // rebuild): with band effects whose host parameters are temporary, those are made again and every
+    // modulator, multiparameter and controller slot finds its target anew by its ID, then the parameters
+    // reconnect to the editor. Nothing while no band effect has temporary parameters (the ring modulator
+    // has none). Not on the audio thread; never throws.
+    void RefreshModulationTargets() noexcept;
+    bool HasTemporaryParameters() override { return temporaryParameters; }
+    void DestroyTemporaryAutomationAdapters() override { NAudioPlugin::DestroyTemporaryAutomationAdapters(); }
+    void ConnectEditors() override;
 
     // ---- Editor notices ----
     // A parameter the user changed in the editor (index, value 0..1): the host and the learning
@@ -149,6 +163,11 @@ public:
     void AfterStoreSettings(const NStorage& storage);
     // A key of the global configuration, the default when it is missing or the file cannot be read.
     NString GlobalConfigurationValue(const NString& key, const NString& defaultValue);
+    // Once, while the plug-in is made, right after the stored default settings: the product's active presets
+    // file fills the list (a missing or damaged file leaves what was read). When no default settings were
+    // applied, the edit flag is cleared and entry 0 becomes current and is loaded (nothing for an empty list;
+    // a damaged entry keeps what it applied). Never throws.
+    void LoadActivePresetsFile(bool noDefaultSettings);
 
     // ---- Preset slots ----
     // Switches to the requested slot when it differs from the current one: the live settings go into
@@ -199,8 +218,8 @@ public:
     void GenerateRandomBandModulation(int32_t type) override;
     // The "Auto" button with the click's modifier keys (NSystemEvent bits). Ctrl+Alt+Shift:
     // RunAutoGainOverPresets. Else with the automatic gain compensation on, the output gain is corrected
-    // at once; with it off it is switched on for autoGainMeasureMs of measuring, corrected and switched off
-    // again. The editor is refreshed. Failures end it silently (NException) or after a report.
+    // at once; with it off it is switched on for autoGainMeasureMs of measuring (the GUI's wait cursor shown
+    // meanwhile), corrected and switched off again. The editor is refreshed. Failures end it silently (NException) or after a report.
     void OnAutoGain(uint8_t modifiers) noexcept;
     // Every preset of the whole plug-in's file in turn: loaded, measured for autoGainPresetMs, its output
     // gain corrected and written back, under a progress window ("Processing presets") whose Cancel stops

@@ -32,6 +32,7 @@
 #include "gui/style/NTestStyle.h"
 #include "gui/windows/NGuiTestSupport.h"
 #include "hosts/NPluginObjectFactory.h"
+#include "plugin/modulation/NModulationLocks.h"
 #include "presets/NPluginPresetHooks.h"
 #include "streams/NStorage.h"
 
@@ -948,6 +949,43 @@ TEST_F(ProductPlugin, MeterSetAndPanelsFollowTheEditor) {
     plugin->BeforeEditorDeletion();
     EXPECT_EQ(panels[0].dropped, 1);  // forgotten
     plugin->SetGUILink(nullptr);
+}
+
+// A band effect whose parameter list changed calls its host back (callback 5): while some band effect has
+// temporary parameters, every modulator target, multiparameter target and controller slot is looked up again
+// by its ID; without any, nothing moves.
+TEST_F(ProductPlugin, ABandEffectsChangedParameterListRebindsTheTargets) {
+    auto plugin = Make();
+    const NString id("Band 2 Depth (Oscillator 1)");
+    const int32_t depth = plugin->FindParameterByID(id);
+    ASSERT_GT(depth, 0);
+    struct Case {
+        const char* name;
+        bool temporary;
+        int32_t index;  // every target's index afterwards
+    };
+    for (const Case& c : {Case{"no temporary parameters", false, 0}, Case{"temporary parameters", true, depth}}) {
+        SCOPED_TRACE(c.name);
+        plugin->temporaryParameters = c.temporary;
+        {
+            NSynchronizerHolder hold(GetModulatorLock());
+            for (NParameterToEditListBase* list :
+                 {static_cast<NParameterToEditListBase*>(&plugin->modulators[0]),
+                  static_cast<NParameterToEditListBase*>(&plugin->multiParameters[1])}) {
+                list->TargetAt(0).parameterID = id;
+                list->TargetAt(0).parameterIndex = 0;
+                list->TargetAt(0).enabled = true;
+            }
+        }
+        plugin->controllerSlots.controllers[2].parameterID = id;
+        plugin->controllerSlots.controllers[2].parameterIndex = 0;
+        NHostCallArgs args;
+        EXPECT_EQ(NPluginHost::HostCallbackEntry(plugin->MultiBand().BandEffectHost(1), 5, args), 0);
+        EXPECT_EQ(plugin->modulators[0].TargetAt(0).parameterIndex, c.index);
+        EXPECT_EQ(plugin->multiParameters[1].TargetAt(0).parameterIndex, c.index);
+        EXPECT_EQ(plugin->controllerSlots.controllers[2].parameterIndex, c.index);
+    }
+    plugin->temporaryParameters = false;
 }
 
 TEST_F(ProductPlugin, RefusedWhenTheBandsCannotBeCreated) {

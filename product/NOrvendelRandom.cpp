@@ -13,7 +13,9 @@
 #include "editor/header/NEditorHeader.h"
 #include "gui/content/NContentData.h"
 #include "gui/control/NControl.h"
+#include "gui/style/NStyleTypes.h"
 #include "gui/windows/NWindowSystem.h"
+#include "gui/windows/NWindows.h"
 #include "presets/NAdapterPresets.h"
 #include "product/NOrvendelAudioEffectPlugin.h"
 
@@ -217,6 +219,11 @@ void NOrvendelAudioEffectPlugin::OnAutoGain(uint8_t modifiers) noexcept {
                     plugin.InitProcessing();
                 }
             } restore{*this};
+            // The wait cursor while the GUI thread waits for the measurement, however it ends.
+            struct Busy {
+                Busy() { SetApplicationCursor(static_cast<int32_t>(NStdCursor::Wait)); }
+                ~Busy() { SetApplicationCursor(-1); }
+            } busy;
             if (autoGainWait)
                 autoGainWait(autoGainMeasureMs);
             else

@@ -84,8 +84,9 @@ void InstallGuiSeams() {
 void InstallGuiRootSeams(NWindows& root, const NString& dataFolder) {
     // F1 shows the help of the control under the pointer.
     NControlHelp::Install(root, dataFolder);
-    // A window that confirms its closing asks in a message box.
+    // A window that confirms its closing asks in a message box; a control's failure shows in the error box.
     NMessageDialogWindow::InstallQuestion(root);
+    NMessageDialogWindow::InstallErrorBox(root);
     // "View in web browser" writes the page with the module's documentation texts and files.
     NDocumentationGenerator::Install(
         [](const NString& topic) {

@@ -1,7 +1,9 @@
 #pragma once
 // Names of the core library's enumerations for NValueEnum: the thread
-// priority ("threadpriority" values of the settings).
+// priority ("threadpriority" values of the settings) and the locale's
+// language and country ("language", "country").
 
+#include "core/text/format/NLocale.h"
 #include "core/threads/NThread.h"
 #include "values/NValueEnum.h"
 
@@ -11,5 +13,23 @@ struct NEnumTraits<NThread::Priority> {
     // "Idle", "Lowest", "Low", "Normal", "High", "Highest", "Critical".
     static NString GetName(int32_t value);
     // Case and accents ignored; an empty or unknown name gives 0 ("Idle").
+    static int32_t Parse(const NString& text);
+};
+
+template <>
+struct NEnumTraits<NLocale::Language> {
+    static constexpr int32_t Count = NLocale::LanguageCount;
+    // "Default", "C", "Abkhazian", ... "Nynorsk".
+    static NString GetName(int32_t value);
+    // Case and accents ignored; an empty or unknown name gives 0 ("Default").
+    static int32_t Parse(const NString& text);
+};
+
+template <>
+struct NEnumTraits<NLocale::Country> {
+    static constexpr int32_t Count = NLocale::CountryCount;
+    // "Default", "Afghanistan", ... "Zimbabwe".
+    static NString GetName(int32_t value);
+    // Case and accents ignored; an empty or unknown name gives 0 ("Default").
     static int32_t Parse(const NString& text);
 };

@@ -139,6 +139,9 @@ void NEqualizerAutomation::ReportChanges(int32_t band, int32_t firstKind, int32_
     for (int32_t kind = firstKind; kind <= lastKind; ++kind) {
         const int32_t i = band * kindCount + kind;
         const double v = GetValue(i);
+        // A NaN is never reported (the comparison is false for it), rather than reported every time: a host
+        // must not receive a NaN as a parameter value. The bands are limited to finite ranges wherever they
+        // are set, so none arises here.
         if (std::fabs(lastValues[i] - v) >= 1e-50) {
             lastValues[i] = v;
             sink->ReportParameterChange(i, v);

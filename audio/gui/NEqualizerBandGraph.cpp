@@ -271,8 +271,7 @@ int32_t NEqualizerBandGraph::OnEvent(NGraphEditor& editor, NSystemEvent& event) 
         if (!inside) return 0;
         const int32_t hit = FindPoint(x, y);
         if (hit < 0 || !TypeHasQ(equalizer.bands[hit].type)) return 0;
-        const int32_t delta = event.wheel;
-        const int32_t steps = (delta >= 120 || delta <= -120) ? delta / 120 : (delta > 0) - (delta < 0);
+        const int32_t steps = NSystemEvent::WheelDeltaToSteps(event.wheel);
         {
             NSynchronizerHolder hold(equalizer.lock, -1);
             BandPoint& band = equalizer.bands[hit];

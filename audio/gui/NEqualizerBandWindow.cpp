@@ -28,6 +28,7 @@
 #include "gui/layout/NLayoutGrid.h"
 #include "gui/layout/NLayoutSide.h"
 #include "gui/layout/NLayoutSwitch.h"
+#include "gui/stml/NSTML.h"
 #include "values/NValueList.h"
 #include "values/units/NValueUnits.h"
 
@@ -74,25 +75,16 @@ NEqualizerBandWindow::NEqualizerBandWindow(NEqualizerEditor& owner, int32_t inde
     const int32_t mode = editor.editorMode != nullptr ? *editor.editorMode : 0;
     const int32_t columns = mode != 0 ? 6 : 2;
 
-    // Type buttons in rows: Peak; the shelves; the passes; the one-pole passes; band-pass and notch.
+    // The type buttons in one column, each a rich-text row: the type's picture, its name and slope.
     auto* typeBox = new NControl(this, NString("bandtype"));
     typeBox->controlType = NControlType::Empty;
     typeBox->SetFlag(NControlFlag::UseStyleDefaultSize, false);
     (new NLayoutTop(this))->AddControl(typeBox);
-    auto* rows = new NLayoutVertical(typeBox);
-    NControl* row = nullptr;
+    auto* column = new NLayoutVertical(typeBox);
     for (int32_t i = 0; i < TypeCount; ++i) {
-        if (i == 0 || i == 1 || i == 3 || i == 5 || i == 7) {
-            NString number;
-            row = new NControl(typeBox, NString::FromInteger(number, i, 10));
-            row->controlType = NControlType::Empty;
-            row->SetFlag(NControlFlag::UseStyleDefaultSize, false);
-            rows->AddControl(row);
-            new NLayoutHorizontal(row);
-        }
-        NButton* button = new NButton(row, NString());
+        NButton* button = new NButton(typeBox, NString());
         button->minimalClientHeight = 35;
-        row->layouts[row->layouts.Count() - 1]->AddControl(button);
+        column->AddControl(button);
         typeButtons[i] = button;
         editor.TagControl(button, bandIndex, NEqualizerAutomation::Type);
         NEventBase::ConnectMember(&button->leftClick, this, &NEqualizerBandWindow::OnTypeClick);
@@ -118,12 +110,12 @@ NEqualizerBandWindow::NEqualizerBandWindow(NEqualizerEditor& owner, int32_t inde
 
     auto addValue = [&](NControl* panel, const char* id, const char* label, NOwnerPointer<NValue> value, int32_t kind,
                         const char* help) {
-        NControlValue* control = CreateValueEditorControl(panel, NString(id), std::move(value), mode);
-        control->SetHelp(EqualizerBandWindowText(help));
-        NControl::AddLabel(
-            panel,
+        // A knob carries its label itself; sliders and value buttons get a label in front of them.
+        NControlValue* control = CreateValueEditorControl(
+            panel, mode,
             EqualizerBandWindowFace(label[0] == 'Q' && label[1] == 0 ? NString(label) : EqualizerBandWindowText(label)),
-            control);
+            NString(id), std::move(value));
+        control->SetHelp(EqualizerBandWindowText(help));
         editor.TagControl(control, bandIndex, kind);
         NEventBase::ConnectMember(&control->changed, &editor, &NEqualizerEditor::OnBandValueChange);
         valueControls.Add(control);
@@ -243,15 +235,19 @@ NEqualizerBandWindow::TagRelease::~TagRelease() {
     }
 }
 
+NString NEqualizerBandWindow::TypeButtonCaption(int32_t type, int32_t order) {
+    return NString("<tr><td autosize=1><img number=0><td><b>") +
+           NAudioFilters::FormatFilterName(type, order + 1, NString("<p><i>"));
+}
+
 void NEqualizerBandWindow::UpdateTypeButtons() {
     for (int32_t i = 0; i < TypeCount; ++i) {
         NButton* button = typeButtons[i];
-        const NString name = NAudioFilters::FormatFilterName(i, band->order + 1, NString("\n"));
-        std::unique_ptr<NBitmap> picture = editor.CopyBandImage(i);
-        button->ChangeContent([&](NContentData& data) {
-            data.SetText(name);
-            if (picture != nullptr) data.SetOwnedBitmap(std::move(picture));
-        });
+        auto caption = std::make_unique<NSTML>();
+        caption->Parse(TypeButtonCaption(i, band->order));
+        // The editor's picture of the type, which outlives this window (the table does not own it).
+        caption->AddImage(0, NSTML::ImageBitmap, &editor.bandImages[i]);
+        button->ChangeContent([&](NContentData& data) { data.SetSTMLObject(std::move(caption)); });
         button->controlType = i == band->type ? NControlType::NoBackground : NControlType::Button;
         button->Invalidate();
     }

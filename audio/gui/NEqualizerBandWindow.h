@@ -29,7 +29,11 @@ public:
     // A window "EqBandSettings" titled "Band <index + 1> settings" over band of editor's equalizer; not shown.
     NEqualizerBandWindow(NEqualizerEditor& editor, int32_t bandIndex);
 
-    // Type button texts and looks, and the enabled states of order, gain and Q for the band's type.
+    // The rich-text row of a type button: the type's picture (image number 0) in a cell of its own size, then
+    // the type's name in bold and, for a type with a slope, the slope of the order in italics below it.
+    static NString TypeButtonCaption(int32_t type, int32_t order);
+    // Type button captions and looks (the current type's button drawn without background), and the enabled
+    // states of order, gain and Q for the band's type.
     void UpdateTypeButtons();
     // Whether a type takes an order (the low- and high-passes).
     static bool TypeHasOrder(int32_t type) noexcept;

@@ -154,8 +154,8 @@ void NEqualizerEditor::SetUpEditor(NGraphEditor& target) {
     target.maximumX = NEqualizerBase::MaxX;
     target.minimumY = NEqualizerBase::MinGain;
     target.maximumY = NEqualizerBase::MaxGain;
-    target.xValueText = &EqualizerEditorFrequencyText;
-    target.yValueText = &EqualizerEditorGainText;
+    target.SetXTextFunction(&EqualizerEditorFrequencyText);
+    target.SetYTextFunction(&EqualizerEditorGainText);
     target.bottomAxisRenderer = &frequencyAxis;
     target.leftAxisRenderer = &gainAxis;
     target.SetHelp(TranslateText(

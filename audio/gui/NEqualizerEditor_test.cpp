@@ -14,6 +14,7 @@
 
 #include "audio/equalizer/NEqualizerProcessor.h"
 #include "audio/gui/NEqualizerBandWindow.h"
+#include "gui/stml/NSTML.h"
 #include "controls/buttons/NButton.h"
 #include "controls/buttons/NCheckBox.h"
 #include "controls/graphs/NGraphEditor.h"
@@ -299,7 +300,30 @@ TEST_F(EqualizerEditorTest, RightClickOnAPointOpensItsBandWindowWhoseControlsEdi
     EXPECT_EQ(bandWindow->typeButtons[NAudioFilters::Peak]->controlType, NControlType::Button);
     band.order = 2;
     bandWindow->UpdateTypeButtons();
-    EXPECT_EQ(Utf8(bandWindow->typeButtons[NAudioFilters::LowPass]->content->GetText()), "Low-pass\n(36 dB/oct)");
+    // Each caption is a rich-text row with the editor's picture of the type as image 0.
+    const char* const prefix = "<tr><td autosize=1><img number=0><td><b>";
+    const struct {
+        int32_t type, order;
+        std::string name;
+    } captions[] = {{NAudioFilters::Peak, 2, "Peak"},
+                    {NAudioFilters::LowPass, 2, "Low-pass<p><i>(36 dB/oct)"},
+                    {NAudioFilters::LowPass6, 2, "Low-pass<p><i>(18 dB/oct)"},
+                    {NAudioFilters::HighPass6, 1, "High-pass<p><i>(12 dB/oct)"}};
+    for (const auto& c : captions)
+        EXPECT_EQ(Utf8(NEqualizerBandWindow::TypeButtonCaption(c.type, c.order)), prefix + c.name) << c.type;
+    for (int32_t i = 0; i < NEqualizerBandWindow::TypeCount; ++i) {
+        NButton* button = bandWindow->typeButtons[i];
+        const NSTML* caption = button->content->GetSTML();
+        ASSERT_NE(caption, nullptr) << i;
+        const int32_t slot = caption->FindImageSlot(0);
+        ASSERT_GE(slot, 0) << i;
+        EXPECT_EQ(caption->images[slot].bitmap, &editorSide->bandImages[i]) << i;
+        // One column: each button below the one before.
+        if (i > 0) {
+            EXPECT_EQ(button->windowX, bandWindow->typeButtons[i - 1]->windowX) << i;
+            EXPECT_GT(button->windowY, bandWindow->typeButtons[i - 1]->windowY) << i;
+        }
+    }
 
     // A harmonic switch writes the band's harmonic.
     ASSERT_NE(bandWindow->harmonicChecks[6], nullptr);
@@ -357,6 +381,15 @@ TEST_F(EqualizerEditorTest, TheEditorModeChoosesSlidersKnobsOrValueButtons) {
         EXPECT_EQ(dynamic_cast<NKnob*>(frequency) != nullptr, c.knob);
         EXPECT_EQ(dynamic_cast<NValueButton*>(frequency) != nullptr, c.valueButton);
         EXPECT_EQ(dynamic_cast<NTracker*>(frequency) != nullptr, !c.knob && !c.valueButton);
+        // A knob carries its label itself; the other controls have a label in front of them.
+        if (auto* knob = dynamic_cast<NKnob*>(frequency)) {
+            EXPECT_EQ(Utf8(knob->GetLabel()->GetText()), "Frequency");
+            EXPECT_EQ(frequency->chainedControl, nullptr);
+        } else {
+            auto* label = dynamic_cast<NControlContent*>(frequency->chainedControl);
+            ASSERT_NE(label, nullptr);
+            EXPECT_EQ(Utf8(label->content->GetText()), "Frequency");
+        }
     }
     editorSide->editorMode = nullptr;
 }

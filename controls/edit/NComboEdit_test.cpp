@@ -124,20 +124,21 @@ TEST_F(ComboEdits, ButtonAndKeysOpenTheMenuAndAChoiceTakesItsText) {
     ChooseRow(2);
     EXPECT_EQ(NXMLTestSupport::Utf8(combo->GetText()), "Gamma");
 
-    // A text equal but for case is not replaced; a cancelled menu changes nothing.
+    // A choice that differs from the text only in case replaces it; a cancelled menu changes nothing.
     combo->SetReadOnly(false);
-    combo->SetText(NString("ALPHA"));
+    combo->SetItems(ComboList({"ABC", "beta"}));
+    combo->SetText(NString("abc"));
     combo->ShowMenu();
     ASSERT_TRUE(Drain(system));
     system.AdvanceClock(500);
     ChooseRow(0);
-    EXPECT_EQ(NXMLTestSupport::Utf8(combo->GetText()), "ALPHA");
+    EXPECT_EQ(NXMLTestSupport::Utf8(combo->GetText()), "ABC");
     combo->ShowMenu();
     ASSERT_TRUE(Drain(system));
     Key(system, combo->GetMenu(), NKeyCode::Escape);
     ASSERT_TRUE(Drain(system));
     EXPECT_FALSE(MenuShown());
-    EXPECT_EQ(NXMLTestSupport::Utf8(combo->GetText()), "ALPHA");
+    EXPECT_EQ(NXMLTestSupport::Utf8(combo->GetText()), "ABC");
 }
 
 TEST_F(ComboEdits, KeyAnswers) {

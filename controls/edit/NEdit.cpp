@@ -15,6 +15,7 @@
 #include "gui/layout/NLayout.h"
 #include "gui/style/NStyle.h"
 #include "gui/windows/NWindowSystem.h"
+#include "gui/windows/NWindows.h"
 #include "gui/layout/NLayoutSide.h"
 #include "streams/clipboard/NClipboard.h"
 #include "streams/xml/NXMLItem.h"
@@ -111,7 +112,9 @@ NString NEdit::GetDisplayText() const {
 
 void NEdit::SetText(const NString& newText) {
     auto hold = LockExclusive();
-    if (newText.CompareNoCase(text) == 0) return;
+    // An exact comparison: a text that differs only in letter case or accents is another text ("abc" chosen
+    // as "ABC" in a combo edit must show so).
+    if (newText == text) return;
     text = newText;
     SetCaretPosition(caretPosition);
     UpdateLines();
@@ -1003,32 +1006,49 @@ int32_t NEdit::OnKeyUp(NSystemEvent* event) {
 // ---- Clipboard and context menu ------------------------------------------------------------------------------
 
 void NEdit::Copy() {
-    auto hold = LockShared();
-    if (selectionEnd == -1) return;
-    int32_t first = 0;
-    int32_t last = 0;
-    GetSelectionRange(first, last);
-    first = std::max(first, 0);
-    if (last < first) return;
-    const NString copied = text.Mid(first, last - first + 1);
-    try {
-        NClipboard::SetData(NClipboard::UnicodeTextFormat, NString::WidenToUTF16Data(copied, true));
-    } catch (const NException&) {
-        // No message box exists to show the failure in; the edit stays as it was.
+    NString failure;
+    {
+        auto hold = LockShared();
+        if (selectionEnd == -1) return;
+        int32_t first = 0;
+        int32_t last = 0;
+        GetSelectionRange(first, last);
+        first = std::max(first, 0);
+        if (last < first) return;
+        const NString copied = text.Mid(first, last - first + 1);
+        try {
+            NClipboard::SetData(NClipboard::UnicodeTextFormat, NString::WidenToUTF16Data(copied, true));
+            return;
+        } catch (const NException& error) {
+            failure = error.Message();
+        }
     }
+    ShowClipboardError(failure);
 }
 
 void NEdit::Paste() {
-    auto hold = LockExclusive();
-    NString pasted;
-    try {
-        pasted = NClipboard::GetText();
-    } catch (const NException&) {
-        // Nothing to paste (or no clipboard): the selection stays.
-        return;
+    NString failure;
+    {
+        auto hold = LockExclusive();
+        try {
+            const NString pasted = NClipboard::GetText();
+            DeleteSelection();
+            InsertPasted(pasted);
+            return;
+        } catch (const NException& error) {
+            // Nothing to paste (or no clipboard): the selection stays.
+            failure = error.Message();
+        }
     }
-    DeleteSelection();
-    InsertPasted(pasted);
+    ShowClipboardError(failure);
+}
+
+void NEdit::ShowClipboardError(const NString& message) {
+    // The box runs its own loop: it is shown after the window lock was let go, so that other threads are not
+    // kept waiting on the window while the user reads it. The edit is left as it was.
+    NWindows* root = NWindows::Root();
+    if (root != nullptr && root->showError != nullptr)
+        root->showError(NContentData::CreateSharedFromString(message, 24), this);
 }
 
 void NEdit::InsertPasted(const NString& pasted) {

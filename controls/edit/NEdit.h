@@ -61,8 +61,9 @@ public:
     NString GetText() const;
     // The text as shown: every character replaced by passwordChar in a single-line edit that has one.
     NString GetDisplayText() const;
-    // Does nothing for a text equal to the current one without regard to case and accents; otherwise
-    // replaces it, clamps the caret, breaks the lines again and removes the selection.
+    // Does nothing for a text equal to the current one (an exact comparison: one that differs only in case or
+    // accents is taken); otherwise replaces it, clamps the caret, breaks the lines again and removes the
+    // selection.
     void SetText(const NString& text);
     // A new limit for typing and pasting; a text longer than a non-negative limit is cut to it.
     void SetMaxLength(int32_t n);
@@ -130,11 +131,11 @@ public:
     // ---- Clipboard and commands -------------------------------------------------------------------------
 
     // The selected characters of the real text onto the clipboard as UTF-16 text. A clipboard failure
-    // leaves everything as it was.
+    // leaves everything as it was and shows its message in the error box (NWindows::showError).
     void Copy();
     // The clipboard's text in place of the selection: control characters become blanks in a single-line
     // edit, refused characters are dropped, the rest cut to what the limit leaves. A failure to read the
-    // clipboard changes nothing.
+    // clipboard (an empty one too) changes nothing and shows its message in the error box.
     void Paste();
     // The command of the context menu's chosen value: 0 Copy, 1 Paste, 2 Cut (removes the selection
     // without copying it), 3 Clear; anything else nothing.
@@ -204,6 +205,8 @@ protected:
     bool leftPressed = false;
 
 private:
+    // Shows a clipboard failure's message in the root's error box, owned by the edit.
+    void ShowClipboardError(const NString& message);
     void OnScrollBarChanged(NOnNotifyParams* params);
     void OnKeyboardButton(NOnClickParams* params);
     // The keyboard window closed: its edit's state comes back.

@@ -175,13 +175,17 @@ TEST_F(Edits, CaretSelectionAndDisplayText) {
     EXPECT_EQ(EditUtf8(p.GetDisplayText()), "abc");
 }
 
-TEST_F(Edits, SetTextIgnoresCaseOnlyChanges) {
+TEST_F(Edits, SetTextTakesEveryOtherTextEvenOneThatDiffersOnlyInCaseOrAccents) {
     NEdit e(window.get(), u"e", NString("Hello"));
     e.SetCaretPosition(5);
     e.SetSelection(1, 3);
+    e.SetText(NString("Hello"));
+    EXPECT_EQ(e.selectionEnd, 3);  // the same text: nothing happened
     e.SetText(NString("HELLO"));
-    EXPECT_EQ(EditUtf8(e.GetText()), "Hello");
-    EXPECT_EQ(e.selectionEnd, 3);  // nothing happened
+    EXPECT_EQ(EditUtf8(e.GetText()), "HELLO");
+    EXPECT_EQ(e.selectionEnd, -1);
+    e.SetText(NString(u"H\u00C9LLO"));
+    EXPECT_EQ(e.GetText(), NString(u"H\u00C9LLO"));
     e.SetText(NString("Hi"));
     EXPECT_EQ(EditUtf8(e.GetText()), "Hi");
     EXPECT_EQ(e.caretPosition, 2);
@@ -553,6 +557,41 @@ TEST_F(Edits, ClipboardRoundTrip) {
     Press(NKeyCode::A, NSystemEvent::Ctrl);
     Press(editTestKeyC, NSystemEvent::Ctrl);
     EXPECT_EQ(EditUtf8(NClipboard::GetText()), "hello worldhello");
+}
+
+// The error boxes the edit asked the root for: the message and the owner of each.
+struct ShownErrors {
+    std::vector<std::string> messages;
+    std::vector<NControl*> owners;
+};
+ShownErrors shownErrors;
+
+void RecordErrorBox(const NSharedContent& message, NControl* window) {
+    shownErrors.messages.push_back(NXMLTestSupport::Utf8(message->GetText()));
+    shownErrors.owners.push_back(window);
+}
+
+// Pasting from an empty clipboard, by the keys or the context menu, shows the failure in the error box
+// owned by the edit and leaves the edit as it was: its text, its selection, no change event.
+TEST_F(Edits, APasteFromAnEmptyClipboardShowsTheErrorBox) {
+    Shown(u"abcdef");
+    session.Root().showError = &RecordErrorBox;
+    shownErrors = ShownErrors();
+    edit->SetSelection(1, 3);
+    NClipboard::Clear();
+    Press(editTestKeyV, NSystemEvent::Ctrl);
+    edit->RunContextCommand(1);
+    ASSERT_TRUE(Drain(system));
+    ASSERT_EQ(shownErrors.messages.size(), 2u);
+    for (size_t i = 0; i < shownErrors.messages.size(); ++i) {
+        // The system's clipboard adds its own wording of the error.
+        EXPECT_EQ(shownErrors.messages[i].rfind("No data present in clipboard. ", 0), 0u) << shownErrors.messages[i];
+        EXPECT_EQ(shownErrors.owners[i], edit);
+    }
+    EXPECT_EQ(Text(), "abcdef");
+    EXPECT_EQ(edit->selectionStart, 1);
+    EXPECT_EQ(edit->selectionEnd, 3);
+    EXPECT_EQ(counter.changes, 0);
 }
 
 TEST_F(Edits, PasteFiltersAndLimits) {

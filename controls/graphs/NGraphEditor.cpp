@@ -113,6 +113,27 @@ NString NGraphEditor::DefaultPointText(NGraphEditor& editor, NVector2DT<double> 
     return editor.GetXValueText(point.x) + NString("\n") + editor.GetYValueText(point.y);
 }
 
+void NGraphEditor::SetXTextFunction(ValueTextFunction function) noexcept {
+    xValueText = function != nullptr ? function : &DefaultValueText;
+}
+
+void NGraphEditor::SetYTextFunction(ValueTextFunction function) noexcept {
+    yValueText = function != nullptr ? function : &DefaultValueText;
+}
+
+void NGraphEditor::InvalidateAll() {
+    if (invalidator.Get() != nullptr) invalidator->InvalidateAll();
+}
+
+void NGraphEditor::InvalidateForGraph(const NGraph* graph) {
+    if (graph != nullptr && graph->HasFlags(NGraph::Overlay) && graph->overlayPainter != nullptr &&
+        graph->overlayPainter->invalidator.Get() != nullptr) {
+        graph->overlayPainter->invalidator->InvalidateAll();
+        return;
+    }
+    InvalidateAll();
+}
+
 // ---- Geometry ------------------------------------------------------------------------------------------------
 
 void NGraphEditor::GetMargins(int32_t& left, int32_t& top, int32_t& right, int32_t& bottom) const {
@@ -374,8 +395,7 @@ int32_t NGraphEditor::OnEvent(NSystemEvent* event) {
     }
     switch (type) {
     case NSystemEvent::Wheel: {
-        const int32_t delta = event->wheel;
-        const int32_t steps = (delta >= 120 || delta <= -120) ? delta / 120 : (delta > 0) - (delta < 0);
+        const int32_t steps = NSystemEvent::WheelDeltaToSteps(event->wheel);
         // One zoom step per event, whatever the size of the delta.
         if (steps < 0)
             ZoomOutAt(px, py);

@@ -73,6 +73,17 @@ public:
     static NString DefaultValueText(NGraphEditor& editor, double value);
     // The X text, a line feed, the Y text.
     static NString DefaultPointText(NGraphEditor& editor, NVector2DT<double> point);
+    // The value-text function of the X or Y axis; null brings back the percent text.
+    void SetXTextFunction(ValueTextFunction function) noexcept;
+    void SetYTextFunction(ValueTextFunction function) noexcept;
+
+    // ---- Repainting from any thread ----------------------------------------------------------------------
+    // Marks the editor for repainting through its invalidator: the GUI thread repaints it once however often
+    // it was marked meanwhile.
+    void InvalidateAll();
+    // The same for the control that draws the graph: the overlay painter of an overlay graph that has one,
+    // else the editor (also for null). The graph must stay in the editor meanwhile.
+    void InvalidateForGraph(const NGraph* graph);
 
     // ---- Geometry -----------------------------------------------------------------------------------------
     // Left 41 with LeftAxis else 5, top 5, right 41 with RightAxis else 5, bottom 17 with BottomAxis else 5

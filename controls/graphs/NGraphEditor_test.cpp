@@ -15,6 +15,7 @@
 #include "controls/scrolling/NScrollBar.h"
 #include "controls/scrolling/NZoomer.h"
 #include "core/text/NStringTestSupport.h"
+#include "gui/control/NControlInvalidator.h"
 #include "gui/windows/NGuiTestSupport.h"
 #include "gui/style/NTestStyle.h"
 #include "gui/windows/NWindowSystem.h"
@@ -528,6 +529,53 @@ TEST_F(GraphEditors, DescribesItsGesturesByItsZoomOptions) {
             EXPECT_EQ(Utf8(info.SubItem(0)->text).rfind("<control>Zoomers</control>", 0), 0u);
         }
     }
+}
+
+NString GraphEditorsOwnText(NGraphEditor&, double) { return NString("own"); }
+
+// Each axis takes a text function of its own; null brings back the percent text.
+TEST_F(GraphEditors, ANullTextFunctionBringsBackThePercentText) {
+    const std::string percent = Utf8(NGraphEditor::DefaultValueText(*editor, 0.25));
+    for (const bool x : {true, false}) {
+        const auto set = [&](NGraphEditor::ValueTextFunction f) {
+            if (x)
+                editor->SetXTextFunction(f);
+            else
+                editor->SetYTextFunction(f);
+        };
+        const auto text = [&] { return Utf8(x ? editor->GetXValueText(0.25) : editor->GetYValueText(0.25)); };
+        set(&GraphEditorsOwnText);
+        EXPECT_EQ(text(), "own") << x;
+        set(nullptr);
+        EXPECT_EQ(text(), percent) << x;
+    }
+}
+
+// A mark for a graph goes to the invalidator of the control that draws it: an overlay graph's painter, else
+// the editor. Marks of one invalidator between two passes make one processing call, of two invalidators two.
+TEST_F(GraphEditors, MarksForAGraphReachTheControlThatDrawsIt) {
+    NControlInvalidatorThread::Global().Stop();  // the test runs the passes
+    auto& plain = Make<EditorProbeGraph>();
+    auto& overlay = Make<EditorProbeGraph>();
+    overlay.SetFlags(NGraph::Overlay);
+    editor->AddGraph(&plain, true);
+    editor->AddGraph(&overlay, false);
+    ASSERT_NE(overlay.overlayPainter, nullptr);
+    NEventProcessor* queue = GetGlobalEventProcessor();
+    const struct {
+        const char* name;
+        const NGraph* graph;
+        int32_t calls;
+    } cases[] = {{"plain graph", &plain, 1}, {"no graph", nullptr, 1}, {"overlay graph", &overlay, 2}};
+    for (const auto& c : cases) {
+        ExecuteQueuedEvents(queue);
+        const int32_t before = queue->QueuedEvents().Count();
+        editor->InvalidateForGraph(c.graph);
+        editor->InvalidateAll();
+        NControlInvalidatorThread::Global().RunPass();
+        EXPECT_EQ(queue->QueuedEvents().Count() - before, c.calls) << c.name;
+    }
+    ExecuteQueuedEvents(queue);
 }
 
 TEST_F(GraphEditors, IsBuiltFromTheGraphEditorElement) {

@@ -313,8 +313,7 @@ int32_t NGraphIntervals::OnEvent(NGraphEditor& editor, NSystemEvent& event) {
         const int32_t interval = FindIntervalAt(editor, point);
         if (!editor.plotRect.Contains(point.x, point.y) || interval < 0 || intervals[interval]->value == nullptr)
             return 0;
-        const int32_t delta = event.wheel;
-        const int32_t steps = (delta >= 120 || delta <= -120) ? delta / 120 : (delta > 0) - (delta < 0);
+        const int32_t steps = NSystemEvent::WheelDeltaToSteps(event.wheel);
         SetIntervalValue(interval, intervals[interval]->value->GetNormalized() + steps * WheelStep);
         editor.Invalidate();
         return 1;

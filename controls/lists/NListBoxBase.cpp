@@ -23,12 +23,6 @@ NRect ListIntersect(const NRect& a, const NRect& b) {
                  std::min(a.bottom, b.bottom)};
 }
 
-// Wheel notches as items: the delta over 120 when it is a notch or more, else its sign, rounded half up.
-int32_t ListWheelSteps(int32_t delta) {
-    double notches = std::abs(delta) >= 120 ? delta / 120.0 : (delta > 0) - (delta < 0);
-    return static_cast<int32_t>(std::floor(notches + 0.5));
-}
-
 }  // namespace
 
 NListBoxBase::NListBoxBase(NControl* parent, const NString& id) : NControl(parent, id) {
@@ -626,7 +620,7 @@ int32_t NListBoxBase::OnEvent(NSystemEvent* event) {
         if (scrollBar != nullptr && scrollBar->IsVisibleOnScreen()) {
             scrollBar->OnEvent(event);
         } else {
-            const int32_t s = ListWheelSteps(event->wheel);
+            const int32_t s = NSystemEvent::WheelDeltaToSteps(event->wheel);
             OnItemEvent(event, current - s * (IsGrid() ? SafeColumnCount() : 1));
         }
         return 1;

@@ -488,6 +488,26 @@ TEST_F(ListBoxes, SelectOnMoveFollowsTheMouseAndIgnoresTheWheel) {
     EXPECT_EQ(list->firstVisible, 0);
 }
 
+// Without a visible bar the wheel moves the current item by whole steps: a delta over 120 truncated
+// toward zero, a smaller one by its sign; a forward turn moves up.
+TEST_F(ListBoxes, TheWheelWithoutABarMovesByWholeSteps) {
+    Make(8, 8);
+    list->scrollBar->SetVisible(false);
+    Settle();
+    const struct {
+        int32_t delta, current;  // from item 3
+    } cases[] = {{180, 2}, {-180, 4}, {240, 1}, {-360, 6}, {60, 2}, {-239, 4}, {0, 3}};
+    for (const auto& c : cases) {
+        list->SetSelectedIndex(3, false);
+        Settle();
+        // The wheel turns where the cursor is: it moves there first.
+        Mouse(system, window.get(), NSystemEvent::MouseMove, X(20), Y(5));
+        Mouse(system, window.get(), NSystemEvent::Wheel, X(20), Y(5), 0, c.delta);
+        Settle();
+        EXPECT_EQ(list->current, c.current) << c.delta;
+    }
+}
+
 TEST_F(ListBoxes, PaintsItemsThroughTheStyle) {
     Make(6, 4, 1, NListBoxBase::ItemChecks);
     list->SetSelectedIndex(1, false);

@@ -13,12 +13,6 @@
 
 namespace {
 
-// Rich text and texts that are not single-line wrap to a given height.
-bool MenuBarContentCanWrap(const NContentData& content) {
-    return content.GetSTML() != nullptr ||
-           (!content.GetText().IsEmpty() && (content.textFlags & NContentData::SingleLineTextFlag) == 0);
-}
-
 bool MenuBarIsItemElement(NXMLItem* element) { return element->GetName().CompareNoCase(NString("item")) == 0; }
 
 }  // namespace
@@ -130,7 +124,7 @@ void NMenuBarT<Menu>::ComputeItemSizes(int32_t height) {
         data.alignment = 0;
         if (drawer == nullptr) continue;
         data.ComputeSize(*drawer, entry->width, entry->height);
-        if (entry->height < height && MenuBarContentCanWrap(data)) {
+        if (entry->height < height && data.CanWrap()) {
             entry->width = std::max(entry->width, data.ComputeWidth(*drawer, height));
             entry->height = height;
         }

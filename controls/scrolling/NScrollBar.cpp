@@ -299,6 +299,9 @@ int32_t NScrollBar::OnEvent(NSystemEvent* event) {
         return 1;
     }
     case NSystemEvent::Wheel: {
+        // Not NSystemEvent::WheelDeltaToSteps: the bar moves by the fraction of a notch a larger delta carries
+        // (a delta of 180 with step 3 moves 4.5, rounded half up to 5 units), so a fine-grained wheel scrolls
+        // smoothly; lists and value controls step by whole items.
         const int32_t delta = event->wheel;
         const double notches = delta >= 120 || delta <= -120 ? delta / 120.0 : double((delta > 0) - (delta < 0));
         auto hold = LockExclusive();

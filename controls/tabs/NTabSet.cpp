@@ -24,12 +24,6 @@ int32_t TabSetToInt32(int64_t value) noexcept {
         std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
-// Rich text and texts that are not single-line wrap to a given height.
-bool TabSetContentCanWrap(const NContentData& content) {
-    return content.GetSTML() != nullptr ||
-           (!content.GetText().IsEmpty() && (content.textFlags & NContentData::SingleLineTextFlag) == 0);
-}
-
 bool TabSetNameIs(NXMLItem* element, const char* name) { return element->GetName().CompareNoCase(NString(name)) == 0; }
 
 }  // namespace
@@ -292,7 +286,7 @@ void NTabSet::GetMinimalContentSize(int32_t& w, int32_t& h) {
             int32_t tw = 0;
             int32_t th = 0;
             tab.caption->ComputeSize(*drawer, tw, th);
-            if (th < h && TabSetContentCanWrap(*tab.caption)) {
+            if (th < h && tab.caption->CanWrap()) {
                 const int32_t wrapped = tab.caption->ComputeWidth(*drawer, h);
                 if (wrapped < tw) {
                     tw = wrapped;

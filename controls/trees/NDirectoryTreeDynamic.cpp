@@ -10,7 +10,6 @@
 #include "core/files/NPath.h"
 #include "core/text/NStringList.h"
 #include "gui/style/NEnumTraitsStyle.h"
-#include "streams/NStdFileStream.h"
 #include "streams/xml/NXMLDocument.h"
 #include "streams/xml/NXMLItem.h"
 
@@ -18,30 +17,6 @@ namespace {
 
 // Enabled, with a check box, closed, check off.
 constexpr uint8_t directoryTreeNewFlags = NTreeItemFlags::Enabled | NTreeItemFlags::HasCheckBox;
-
-// The ".directoryicon" PNG of the folder or of its nearest ancestor that has a readable one.
-bool DirectoryTreeFolderIcon(const NString& folder, NBitmap& icon) {
-    for (NString f = folder; !f.IsEmpty();) {
-        const NString file = CombinePaths(f, NString(".directoryicon"));
-        if (NFile::Exists(file) && !NFile::IsDirectory(file)) {
-            try {
-                NStdFileStream stream(file, NStdFileStream::OpenRead);
-                NBitmap loaded;
-                loaded.LoadPNG(stream);
-                if (loaded.Width() > 0 && loaded.Height() > 0) {
-                    icon.CopyFrom(loaded);
-                    return true;
-                }
-            } catch (const NException&) {
-                // Not a readable image: the search goes on above.
-            }
-        }
-        const NString up = NFile::GetDirectory(f);
-        if (up == f || up.Length() >= f.Length()) break;
-        f = up;
-    }
-    return false;
-}
 
 }  // namespace
 
@@ -66,8 +41,8 @@ NDirectoryTreeDynamic::~NDirectoryTreeDynamic() {
 bool NDirectoryTreeDynamic::IsOpen() const noexcept { return (flags & NTreeItemFlags::Open) != 0; }
 
 void NDirectoryTreeDynamic::ReadDetails(const NString& path) {
+    GetFileIcon(path, 16, icon);
     const bool folder = !isFile && NFile::IsDirectory(path);
-    if (!(folder && DirectoryTreeFolderIcon(path, icon))) GetFileIcon(path, 16, icon);
     if (!folder || !NFile::IsAvailableDirectory(path)) return;
     const NString settings = CombinePaths(path, NString(".dirsettings"));
     if (!NFile::Exists(settings)) return;

@@ -232,6 +232,8 @@ void NControlValue::LoadFromXML(NXMLItem* element) {
     Actualise();
 }
 
+// A range control keeps its top value under "MaxValue": writing the bottom value there twice would lose the
+// top value at every save and load.
 bool NControlValue::SaveState(NXMLItem* element) {
     auto hold = LockShared();
     bool wrote = NControlContent::SaveState(element);
@@ -330,11 +332,6 @@ void NControlValue::DragTo(int32_t x, int32_t y, int32_t factor, bool onMax) {
     }
 }
 
-int32_t NControlValue::WheelNotches(int32_t delta) noexcept {
-    if (delta >= 120 || delta <= -120) return delta / 120;
-    return delta > 0 ? 1 : delta < 0 ? -1 : 0;
-}
-
 int32_t NControlValue::OnValueKey(NSystemEvent* event, bool onMax, bool canRestore, double restorePosition) {
     const uint32_t key = event->key;
     const bool restoreKey = key == NKeyCode::Escape || key == NKeyCode::Backspace;
@@ -389,7 +386,7 @@ int32_t NControlValue::OnDialEvent(NSystemEvent* event, double& savedPosition, b
         DragTo(x, y, fine ? 1 : 4, false);
         return 1;
     }
-    case NSystemEvent::Wheel: Step(WheelNotches(event->wheel), false); return 1;
+    case NSystemEvent::Wheel: Step(NSystemEvent::WheelDeltaToSteps(event->wheel), false); return 1;
     case NSystemEvent::KeyDown:
     case NSystemEvent::KeyUp: return OnValueKey(event, false, (flags & Dragging) != 0, savedPosition);
     default: return -1;

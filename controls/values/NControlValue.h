@@ -113,9 +113,6 @@ public:
     NOwnerPointer<NValueEntryDialog> entryDialog;
     uint8_t valueFlags = ValueMenuEnabled | TextEntryEnabled;
 
-    // Wheel notches of a delta: delta / 120 toward zero, at least one in the delta's direction.
-    static int32_t WheelNotches(int32_t delta) noexcept;
-
 protected:
     // Keeps the button-held flags that the handlers read: a press on the control sets its button's flag.
     // The event routing does the same around the handler (and focuses, captures and repaints); the flags

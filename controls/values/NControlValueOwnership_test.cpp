@@ -66,12 +66,18 @@ const ControlValueOwnershipCase ControlValueOwnershipCases[] = {
      false},
     {"editor control, knob mode",
      [](NControl* p, NOwnerPointer<NValue> v, NOwnerPointer<NValue>) {
-         return CreateValueEditorControl(p, u"c", std::move(v), 1);
+         return CreateValueControlForMode(p, u"c", std::move(v), 1);
      },
      false},
     {"editor control, slider mode",
      [](NControl* p, NOwnerPointer<NValue> v, NOwnerPointer<NValue>) {
-         return CreateValueEditorControl(p, u"c", std::move(v), 0);
+         return CreateValueControlForMode(p, u"c", std::move(v), 0);
+     },
+     false},
+    {"labelled editor control, value button mode",
+     [](NControl* p, NOwnerPointer<NValue> v, NOwnerPointer<NValue>) {
+         return CreateValueEditorControl(p, 2, NContentData::CreateSharedFromString(NString("C"), 24), u"c",
+                                         std::move(v));
      },
      false},
     // The raw owning form hands its values to holders before anything else.

@@ -80,7 +80,7 @@ int32_t NSwitcher::HandleEvent(NSystemEvent* event) {
     }
     case NSystemEvent::Wheel: {
         auto hold = LockExclusive();
-        if (GetValue() != nullptr && GetValue()->IncrementLinear(WheelNotches(event->wheel))) {
+        if (GetValue() != nullptr && GetValue()->IncrementLinear(NSystemEvent::WheelDeltaToSteps(event->wheel))) {
             Actualise();
             PostChanged();
         }

@@ -120,7 +120,7 @@ int32_t NTracker::HandleEvent(NSystemEvent* event) {
             PromptValue(true);
         return 1;
     case NSystemEvent::MiddleUp: SetValueFlags(Dragging, false); return 1;
-    case NSystemEvent::Wheel: Step(4 * WheelNotches(event->wheel), onTop); return 1;
+    case NSystemEvent::Wheel: Step(4 * NSystemEvent::WheelDeltaToSteps(event->wheel), onTop); return 1;
     case NSystemEvent::KeyDown:
     case NSystemEvent::KeyUp: return OnValueKey(event, onTop, (flags & (Dragging | Tracking)) != 0, savedPosition);
     default: return -1;

@@ -93,7 +93,7 @@ int32_t NValueButton::HandleEvent(NSystemEvent* event) {
         DragTo(x, y, fine ? 1 : 4, false);
         return 1;
     }
-    case NSystemEvent::Wheel: Step(WheelNotches(event->wheel), false); return 1;
+    case NSystemEvent::Wheel: Step(NSystemEvent::WheelDeltaToSteps(event->wheel), false); return 1;
     case NSystemEvent::KeyDown:
     case NSystemEvent::KeyUp: return OnValueKey(event, false, false, 0.0);
     default: return -1;

@@ -61,8 +61,9 @@ void NDirectoryTreeControlAccess::AskDeleteDirectory() {
     NFormatter question(
         TranslateText(NString("Are you sure you want to delete directory \"{0}\" and all subdirectories?")));
     question.AddString(path);
+    // "No" is the default: Enter alone must not delete a folder with everything below it.
     if (!NMessageDialogWindow::AskQuestion(
-            NContentData::CreateSharedFromFormatter(question, directoryTreeAccessTextFlags), &tree_, true, NString()))
+            NContentData::CreateSharedFromFormatter(question, directoryTreeAccessTextFlags), &tree_, false, NString()))
         return;
     try {
         NFile::ForEachInTree(path, NFile::DeleteTreeEntry, 0, false);

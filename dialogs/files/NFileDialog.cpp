@@ -365,8 +365,8 @@ bool NFileDialog::Choose(NControl* owner, const NString& dialogName, bool save, 
 
 bool NFileDialog::ChoosePresetFile(NControl* owner, bool save, const NString& caption, const NString& filterName,
                                    const NString& extensions, NString& path) {
-    return Choose(owner, NString(save ? "ExportPresets" : "ImportPresets"), save, caption, filterName, extensions,
-                  path);
+    // Import and export share one dialog name, and with it the folder and panel state they remember.
+    return Choose(owner, NString("ExportPresets"), save, caption, filterName, extensions, path);
 }
 
 bool NFileDialog::ChooseAudioFile(NControl* owner, const NString& caption, const NString& filterName,

@@ -81,7 +81,7 @@ public:
     // file after OK, false (path unchanged) otherwise.
     static bool Choose(NControl* owner, const NString& dialogName, bool save, const NString& caption,
                        const NString& filterName, const NString& extensions, NString& path);
-    // The preset window's chooser: "ExportPresets" to save, "ImportPresets" to open.
+    // The preset window's chooser, to save or to open, both under "ExportPresets".
     static bool ChoosePresetFile(NControl* owner, bool save, const NString& caption, const NString& filterName,
                                  const NString& extensions, NString& path);
     // The custom sample's chooser: "AudioFileAnalysis", to open.

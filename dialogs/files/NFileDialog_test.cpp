@@ -456,6 +456,20 @@ TEST_F(FileDialogChooseTest, TheChoosersRunADialogOfOneSortedFilter) {
     }
     EXPECT_EQ(dialogId, "ExportPresets");
     EXPECT_EQ(path, Path("presets.npresets"));
+
+    // Importing remembers its folder under the same name as exporting.
+    dialogId.clear();
+    {
+        Script script(system, {[&] {
+                          auto* dialog = OpenTop<NFileDialog>();
+                          ASSERT_NE(dialog, nullptr);
+                          dialogId = Utf8(dialog->id);
+                          NWindow::Close(dialog, 2);
+                      }});
+        EXPECT_FALSE(NFileDialog::ChoosePresetFile(nullptr, false, NString("Import preset directory"),
+                                                   NString("Preset directories"), NString("npresets"), path));
+    }
+    EXPECT_EQ(dialogId, "ExportPresets");
 }
 
 }  // namespace

@@ -176,8 +176,9 @@ void NFileListBox::AskDeleteCurrentItem(NOnClickParams*) {
         TranslateText(NString(isDirectory ? "Are you sure you want to delete directory \"{0}\" and all subdirectories?"
                                           : "Are you sure you want to delete file \"{0}\"?")));
     question.AddString(path);
+    // "No" is the default: Enter alone must not delete a file or a folder with everything below it.
     if (!NMessageDialogWindow::AskQuestion(NContentData::CreateSharedFromFormatter(question, fileListTextFlags), this,
-                                           true, NString()))
+                                           false, NString()))
         return;
     try {
         if (isDirectory)

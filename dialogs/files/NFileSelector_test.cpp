@@ -232,12 +232,16 @@ TEST_F(FileSelectorTest, TheButtonsDeleteAFileAndADirectory) {
     MakeSelector();
     selector->RefreshFileList(NString("b.txt"));
     std::vector<std::string> seen;
+    // Every delete question has "No" as its default button (the one Enter presses).
+    std::vector<NModalValue> defaults;
     auto answer = [&](NModalValue value) {
         return [&, value] {
             for (NControl* w : session.Root().topLevelWindows)
                 if (w->GetFlag(NControlFlag::WindowShown) && w->modalResult == 0)
                     if (auto* box = dynamic_cast<NMessageDialogWindow*>(w)) {
                         seen.push_back(Utf8(box->infoControl->GetContent()->GetText()));
+                        for (NControl* d : box->defaultControls)
+                            if (auto* button = dynamic_cast<NButton*>(d)) defaults.push_back(button->modalValue);
                         NWindow::Close(box, int32_t(value));
                         return;
                     }
@@ -266,6 +270,7 @@ TEST_F(FileSelectorTest, TheButtonsDeleteAFileAndADirectory) {
     EXPECT_EQ(selector->DirectoryTree->FindPath(NString("sub"), false), nullptr);
     EXPECT_EQ(seen, std::vector<std::string>{"Are you sure you want to delete directory \"" + Utf8(Path("sub")) +
                                              "\" and all subdirectories?"});
+    EXPECT_EQ(defaults, std::vector<NModalValue>(3, NModalValue::No));
     ASSERT_TRUE(Drain(system));
     EXPECT_EQ(selector->GetCurrentPath(), root);  // the selection moved up
 

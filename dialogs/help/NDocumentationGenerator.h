@@ -34,7 +34,9 @@ public:
     // missing. Null: no texts.
     static NString (*loadDocumentation)(const NString& topic);
     // The folder of the developers' text files ("GENDOC_INTRO.txt", "GENDOC_1.txt" ... "GENDOC_9.txt",
-    // "GENDOC_OUTRO.txt" and the extra files). Null or empty: no such files.
+    // "GENDOC_OUTRO.txt" and the extra files). Null or empty: no such files. The texts come from the
+    // module's own documentation folder rather than from fixed places at the root of the system drive,
+    // which the product does not own and which a Linux build does not have.
     static NString (*developerFolder)();
     // The extra developers' text files, names inside that folder, in page order; read when a page is
     // written, so that files registered later count. Null: none.

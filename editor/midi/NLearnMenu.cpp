@@ -1,6 +1,7 @@
 #include "editor/midi/NLearnMenu.h"
 
 #include "controls/menus/NMenuItem.h"
+#include "gui/style/NStyleTypes.h"
 #include "core/NException.h"
 #include "editor/frame/NAdapterEditorFrame.h"
 #include "plugin/modulation/modulators/NLFO.h"
@@ -56,7 +57,8 @@ void NLearnMenu::Open(NParameterToEditListBase& container, NControl* owner, cons
         NMenu::AddSeparator(menu_.get());
         for (int32_t k = 0; k < NMultiParameter::Count; ++k) {
             std::unique_ptr<NMenuItem> item = NMenuItem::CreateWithIcon(
-                TranslateText(NString("Reorder -> Multiparameter ")) + NString::FormatInteger(k + 1, 10), -1,
+                TranslateText(NString("Reorder -> Multiparameter ")) + NString::FormatInteger(k + 1, 10),
+                static_cast<int32_t>(NStdIcon::Process),
                 static_cast<uint64_t>(NMultiParameter::ReorderFirstCommand + k));
             // Moving a multiparameter onto its own position changes nothing.
             item->SetEnabled(k != reorderFrom->index);

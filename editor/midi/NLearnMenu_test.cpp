@@ -7,6 +7,7 @@
 
 #include "effect/NAdapterTestSupport.h"
 #include "gui/windows/NGuiTestSupport.h"
+#include "gui/stml/NSTMLTestSupport.h"
 #include "gui/style/NTestStyle.h"
 #include "plugin/modulation/modulators/NLFO.h"
 #include "plugin/modulation/controllers/NMultiParameter.h"
@@ -74,6 +75,11 @@ TEST_F(LearnMenus, EntriesOfTheTwoKinds) {
     for (int32_t k = 0; k < 4; ++k) {
         EXPECT_EQ(menu->GetItemAt(3 + k)->value, uint64_t(NMultiParameter::ReorderFirstCommand + k));
         EXPECT_EQ(menu->GetItemAt(3 + k)->IsEnabled(), k != 1) << k;  // its own position cannot be chosen
+        // Each reorder entry shows the standard "process" icon (38) beside its text.
+        const NSTML* row = menu->GetItemAt(3 + k)->content->GetSTML();
+        ASSERT_NE(row, nullptr);
+        const std::string dump = NSTMLTestSupport::DumpItems(row->items);
+        EXPECT_NE(dump.find("IMG" + std::to_string(NSTMLImage::IconKind) + ":38"), std::string::npos) << dump;
     }
     Choose(multi, -1);
 }

@@ -340,9 +340,8 @@ void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::BuildTargetPanel() {
     if (editorMode != 0) new NLayoutGrid(settings, 6, 0);
     auto addTargetValue = [&](const char* id, const char* label, NValue* value, const char* help) {
         // The target values are the editor's own.
-        NControlValue* control =
-            CreateValueEditorControl(settings, NString(id), NOwnerPointer<NValue>(value, false), editorMode);
-        NControl::AddLabel(settings, LFOEditorFace(LFOEditorText(label)), control);
+        NControlValue* control = CreateValueEditorControl(settings, editorMode, LFOEditorFace(LFOEditorText(label)),
+                                                          NString(id), NOwnerPointer<NValue>(value, false));
         control->SetHelp(LFOEditorText(help));
         valueControls.push_back(control);
         NEventBase::ConnectMember(&control->changed, this, &LFOEditor::OnTargetValueChange);
@@ -436,8 +435,8 @@ NControlValue* NAudioEffectPluginToAudioPluginAdapter::LFOEditor::AddValue(NCont
                                                                            NOwnerPointer<NValue> value,
                                                                            const char* help,
                                                                            NParameterInfo* automated) {
-    NControlValue* control = CreateValueEditorControl(parent, NString(id), std::move(value), editorMode);
-    if (label != nullptr) NControl::AddLabel(parent, LFOEditorFace(LFOEditorText(label)), control);
+    NControlValue* control = CreateValueEditorControl(parent, editorMode, LFOEditorFace(LFOEditorText(label)),
+                                                      NString(id), std::move(value));
     if (help != nullptr) control->SetHelp(LFOEditorText(help));
     valueControls.push_back(control);
     if (automated != nullptr) {

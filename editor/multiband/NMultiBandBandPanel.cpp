@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "core/NException.h"
+#include "core/NRandom.h"
 #include "core/threads/NLock.h"
 #include "editor/frame/NAdapterParameterPanel.h"
 #include "editor/multiband/NMultiBandEditor.h"
@@ -86,6 +87,8 @@ void NAudioEffectPluginToAudioPluginMultiBandAdapter::PluginParametersExtMB::Sho
 
 void NAudioEffectPluginToAudioPluginMultiBandAdapter::PluginParametersExtMB::BandChanged() {
     ShowBandSettings();
+    // The layer publishes its layout again, solos recomputed, as after every change of a band.
+    layer.OnGlobalChange(true);
     host.OnBandParameterEdited(band, -1);
 }
 
@@ -118,24 +121,47 @@ void NAudioEffectPluginToAudioPluginMultiBandAdapter::PluginParametersExtMB::Loa
         effect->LoadParameters(&item);
 }
 
+void NAudioEffectPluginToAudioPluginMultiBandAdapter::PluginParametersExtMB::Randomize(double amount) {
+    NAudioEffectPluginToAudioPluginAdapter* plugin = host.Plugin();
+    // Drawn before the processing lock, like a load; under it the values are only put in place.
+    std::unique_ptr<NPluginPreparedParameters> prepared = effect->PrepareRandomizeParameters(amount);
+    NSynchronizerHolder hold(plugin != nullptr ? plugin->ProcessingLock() : nullptr);
+    if (prepared != nullptr)
+        effect->CommitParameters(*prepared);
+    else
+        effect->RandomizeParameters(amount);
+}
+
+void NAudioEffectPluginToAudioPluginMultiBandAdapter::PluginParametersExtMB::RandomizeSmart() {
+    // The band presets of the randomiser folders mixed into the effect: the number drawn from, 0 for none.
+    const int32_t drawn = presets.Manager.GenerateRandomSettings();
+    const uint32_t r = drawn > 0 ? NextRandom() % static_cast<uint32_t>(drawn) : 0;
+    if (r == 0) {
+        Randomize(1.0);
+        return;
+    }
+    NAudioEffectPluginToAudioPluginAdapter* plugin = host.Plugin();
+    NSynchronizerHolder hold(plugin != nullptr ? plugin->ProcessingLock() : nullptr);
+    effect->RandomizeSpecialItems();
+    effect->ApplyParameters();
+}
+
 void NAudioEffectPluginToAudioPluginMultiBandAdapter::PluginParametersExtMB::OnRandom(uint32_t kind) {
     if (effect == nullptr) return;
-    NAudioEffectPluginToAudioPluginAdapter* plugin = host.Plugin();
     if ((kind & RandomUndo) != 0) {
+        // Once: the snapshot goes with its use.
         if (undoSnapshot == nullptr) return;
-        LoadEffect(*undoSnapshot);
+        const std::unique_ptr<NXMLItem> snapshot = std::move(undoSnapshot);
+        LoadEffect(*snapshot);
     } else {
         undoSnapshot = std::make_unique<NXMLItem>(NString("Settings"));
         effect->SaveParameters(undoSnapshot.get());
-        // The effect's own randomization knows its special items; smart and full differ in the amount only
-        // for effects without a smart randomizer of their own. Drawn before the processing lock, like a load.
-        const double amount = (kind & RandomSlight) != 0 ? SlightAmount : 1.0;
-        std::unique_ptr<NPluginPreparedParameters> prepared = effect->PrepareRandomizeParameters(amount);
-        NSynchronizerHolder hold(plugin != nullptr ? plugin->ProcessingLock() : nullptr);
-        if (prepared != nullptr)
-            effect->CommitParameters(*prepared);
+        if ((kind & RandomSlight) != 0)
+            Randomize(SlightAmount);
+        else if ((kind & RandomFull) != 0)
+            Randomize(1.0);
         else
-            effect->RandomizeParameters(amount);
+            RandomizeSmart();
     }
     BandChanged();
 }

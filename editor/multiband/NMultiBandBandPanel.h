@@ -35,8 +35,9 @@ public:
     ~PluginParametersExtMB() override;
 
     // ---- Caption-button commands (nothing while the band effect is null) ----
-    // Without RandomUndo: the settings go to the undo snapshot, then a slight, full or smart
-    // randomization; with it the snapshot is loaded back. Throws "Could not acquire mutex.".
+    // Without RandomUndo: the settings go to the undo snapshot, then a slight (Ctrl), full (Alt) or smart
+    // randomization (no key: RandomizeSmart); with it the snapshot is loaded back once and dropped, so a
+    // second undo does nothing. Throws "Could not acquire mutex.".
     void OnRandom(uint32_t kind);
     // Loads "NAudioPluginSettings" from the clipboard into the band effect; false, with the band as it
     // was, when the clipboard holds no readable settings. Throws "Could not acquire mutex.".
@@ -79,8 +80,14 @@ protected:
 
 private:
     void OnCaptionButton(NOnItemParams<NCaptionButton*>* params);
+    // The band effect's parameters randomised by amount (1: drawn anew, with its special items).
+    void Randomize(double amount);
+    // The band presets' randomizer (NPresetManagerT::GenerateRandomSettings) mixes presets into the effect;
+    // a draw r below the number it drew from then picks the effect's special randomization unless it is 0,
+    // and r = 0, or no mix (fewer than two presets to draw from), a full randomization.
+    void RandomizeSmart();
     // Loads item into the band effect under the plug-in's processing lock.
     void LoadEffect(NXMLItem& item);
-    // After a whole-band change: the controls, then the host.
+    // After a whole-band change: the controls, the layer's layout published again, then the host.
     void BandChanged();
 };

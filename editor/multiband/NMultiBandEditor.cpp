@@ -81,6 +81,13 @@ bool NMultiBandEditorConfirm(const NPluginConfiguration& configuration, NControl
 
 // ---- Band graph ----------------------------------------------------------------------------------------
 
+NColor NMultiBandBandGraph::BandColour(int32_t band) noexcept {
+    // Purple, red, green and blue, in turn.
+    static constexpr NColor colours[4] = {NColor::FromRGBA(100, 0, 100), NColor::FromRGBA(100, 0, 0),
+                                          NColor::FromRGBA(0, 100, 0), NColor::FromRGBA(0, 0, 100)};
+    return colours[(band % 4 + 4) % 4];
+}
+
 NMultiBandBandGraph::NMultiBandBandGraph() { SetFlags(Selectable); }
 
 NMultiBandBandGraph::~NMultiBandBandGraph() { Clear(); }
@@ -125,7 +132,9 @@ void NMultiBandBandGraph::Rebuild(NAudioEffectPluginToAudioPluginMultiBandAdapte
     for (int32_t i = 0; i + 1 < count; ++i) borders.Add(limit(layer.BandLimit(i)));
     for (int32_t b = 0; b < count; ++b) {
         auto interval = std::make_unique<Interval>();
-        interval->value = level(layer.EditBandPanorama ? layer.BandPanorama(b) : layer.BandGain(b));
+        // A muted band shows no level and offers none to drag.
+        if (!layer.Mute[b]) interval->value = level(layer.EditBandPanorama ? layer.BandPanorama(b) : layer.BandGain(b));
+        interval->color = BandColour(b);
         const struct {
             bool* variable;
             NStdIcon icon;
@@ -232,13 +241,13 @@ void NMultiBandEditor::BuildBandEditor() {
         "them etc."));
     bandEditor->SetOption(NGraphEditor::ZoomX | NGraphEditor::ZoomY, false);
     bandEditor->minimalClientHeight = 80;
-    bandEditor->xValueText = &NMultiBandEditorFrequencyText;
-    bandEditor->yValueText = &NMultiBandEditorDecibelText;
+    bandEditor->SetXTextFunction(&NMultiBandEditorFrequencyText);
+    bandEditor->SetYTextFunction(&NMultiBandEditorDecibelText);
     bandEditor->bottomAxisRenderer = &frequencyAxis_;
     gainAxis_.SetRange(-24.0, 24.0, 6, false);
     bandEditor->leftAxisRenderer = &gainAxis_;
     bandGraph.selectedIndex = &layer.SelectedBand;
-    bandGraph.Rebuild(layer);
+    RebuildBandGraph();
     NEventBase::ConnectMember(&bandGraph.borderMoved, this, &NMultiBandEditor::OnGraphBorderMoved);
     NEventBase::ConnectMember(&bandGraph.valueChanged, this, &NMultiBandEditor::OnGraphValueChanged);
     NEventBase::ConnectMember(&bandGraph.valueDoubleClicked, this, &NMultiBandEditor::OnGraphValueDoubleClicked);
@@ -307,7 +316,8 @@ void NMultiBandEditor::BuildBandPanels() {
 }
 
 NControl* NMultiBandEditor::MakeValueControl(NControl* parent, const char16_t* id, NOwnerPointer<NValue> value) {
-    NControl* control = CreateValueEditorControl(parent, id, std::move(value), editorMode);
+    // The master controls are labelled and placed by the master layout of the editor mode.
+    NControl* control = CreateValueControlForMode(parent, id, std::move(value), editorMode);
     NEventBase::ConnectMember(&control->changed, this, &NMultiBandEditor::OnMasterValueChanged);
     return control;
 }
@@ -432,9 +442,19 @@ void NMultiBandEditor::FitMultiBandArea() {
 
 // ---- Band view -------------------------------------------------------------------------------------------
 
+void NMultiBandEditor::RebuildBandGraph() {
+    bandGraph.Rebuild(layer);
+    // The band count decides which band parameters exist for the modulation targets.
+    host.RefreshModulationTargets();
+}
+
 void NMultiBandEditor::UpdateBandParameterDisplay() {
-    // A state or preset read behind the editor may have brought another band count.
-    if (bandGraph.intervals.Count() != layer.BandCount) OnBandCountChanged();
+    // A state or preset read behind the editor may have brought another band count; the mutes and the
+    // choice of gains or panoramas decide the graph's values.
+    if (bandGraph.intervals.Count() != layer.BandCount)
+        OnBandCountChanged();
+    else
+        RebuildBandGraph();
     for (auto* panel : bandPanels)
         if (panel != nullptr) panel->ShowBandSettings();
     InvalidateBandGraph();
@@ -513,7 +533,7 @@ void NMultiBandEditor::OnBandCountChanged() {
     if (window == nullptr) return;
     const int32_t selected = std::max(std::min(layer.SelectedBand, layer.BandCount - 1), -1);
     if (selected != layer.SelectedBand) layer.SelectedBand = selected;
-    bandGraph.Rebuild(layer);
+    RebuildBandGraph();
     ShowSelectedBand();
     ShowBandMeters();
     metersControl->UpdateMinimalSize();
@@ -628,7 +648,6 @@ void NMultiBandEditor::OnBandMenuChoice(int64_t value) {
     case MenuBypass: layer.OnBandSwitch(b, NMultiBandEditorLayer::BandSwitchBypass); break;
     case MenuEditPanorama:
         layer.EditBandPanorama = !layer.EditBandPanorama;
-        bandGraph.Rebuild(layer);
         layer.UpdateBandParameterDisplay();
         break;
     case MenuResetGain:
@@ -683,11 +702,9 @@ void NMultiBandEditor::OnBandMenuChoice(int64_t value) {
 }
 
 void NMultiBandEditor::CopyBands() {
+    // The layout alone: gains, panoramas and the bands' effect settings stay where they are.
     NXMLItem item(NString("Settings"));
     layer.CopyBandLayout(item);
-    for (int32_t b = 0; b < layer.BandCount; ++b)
-        if (NAudioEffectPlugin* effect = layer.BandEffect(b))
-            effect->SaveParameters(item.AddSubItem(NString("band") + NString::FormatInteger(b, 10)));
     NXMLDocument::SaveToClipboard(NMultiBandBandMenuClipboardFormat(), item);
 }
 
@@ -702,15 +719,6 @@ void NMultiBandEditor::PasteBands() {
     } catch (const NException&) {
         return;
     }
-    NAudioEffectPluginToAudioPluginAdapter* plugin = host.Plugin();
-    {
-        NSynchronizerHolder hold(plugin != nullptr ? plugin->ProcessingLock() : nullptr);
-        for (int32_t b = 0; b < layer.BandCount; ++b) {
-            NXMLItem* settings = item.FindSubItem(NString("band") + NString::FormatInteger(b, 10));
-            if (settings != nullptr && layer.BandEffect(b) != nullptr) layer.BandEffect(b)->LoadParameters(settings);
-        }
-    }
-    layer.ApplyEffectParameters();
     OnBandCountChanged();
     layer.UpdateBandParameterDisplay();
 }

@@ -69,6 +69,9 @@ public:
     // The contents are complete, the band display not yet refreshed: the parameters connect themselves to
     // the new editor, the plug-in's editor start-up runs and the active-presets panel takes its state.
     virtual void OnContentsBuilt(NControl*) {}
+    // The band graph was rebuilt: the modulation targets and controller slots are looked up again where
+    // the plug-in's parameters depend on the bands.
+    virtual void RefreshModulationTargets() {}
 };
 
 // The confirmation the plug-in gives its host's Confirm: true at once while the configuration has
@@ -76,10 +79,11 @@ public:
 // off when the answer is Yes.
 bool NMultiBandEditorConfirm(const NPluginConfiguration& configuration, NControl* parent, const NString& question);
 
-// The band graph: one interval per band in use, a border per crossover, each band with its mute, solo and
-// bypass buttons. The borders and values are the layer's band limits and gains (or panoramas), shown as
-// frequencies and decibels (or panoramas); the selected interval is the layer's edited band. Drawing and
-// mouse editing are the interval graph's; its help tells the band editor's gestures.
+// The band graph: one interval per band in use, a border per crossover, each band in its colour (BandColour)
+// with its mute, solo and bypass buttons. The borders and values are the layer's band limits and gains (or
+// panoramas), shown as frequencies and decibels (or panoramas); a muted band has no value. The selected
+// interval is the layer's edited band. Drawing and mouse editing are the interval graph's; its help tells
+// the band editor's gestures.
 class NMultiBandBandGraph : public NGraphIntervals {
 public:
     NMultiBandBandGraph();
@@ -87,6 +91,8 @@ public:
 
     // Rebuilds the intervals and borders for the layer's band count.
     void Rebuild(NAudioEffectPluginToAudioPluginMultiBandAdapter& layer);
+    // Band b's colour: purple, red, green, blue, then again from purple (b modulo 4).
+    static NColor BandColour(int32_t band) noexcept;
     // The three paragraphs of the band editor's mouse gestures.
     void AddHelpInfo(NXMLItem& help) override;
 
@@ -199,6 +205,8 @@ public:
 
 private:
     void BuildBandEditor();
+    // The band graph from the layer as it is now, then the plug-in's modulation targets.
+    void RebuildBandGraph();
     void BuildMeters();
     void BuildBandPanels();
     void BuildMasterControls();
@@ -215,9 +223,9 @@ private:
     void OnAutoButton(NOnClickParams* params);
     void OnMasterValueChanged(NOnNotifyParams* params);
     void OnBandMenuClosed(NOnNotifyParams* params);
-    // The band settings document of "Copy bands".
+    // The band layout document of "Copy bands": count, limits, mutes and bypasses.
     void CopyBands();
-    // "Paste bands": nothing changes when the clipboard holds no readable band settings.
+    // "Paste bands": the layout; nothing changes when the clipboard holds no readable band layout.
     void PasteBands();
     void ShowBandMeters();
 

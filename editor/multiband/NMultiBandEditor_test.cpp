@@ -13,6 +13,8 @@
 #include "controls/buttons/NButton.h"
 #include "controls/graphs/NGraphEditor.h"
 #include "core/AllocationTestState.h"
+#include "core/NRandom.h"
+#include "core/text/NStringTestSupport.h"
 #include "core/files/NFile.h"
 #include "core/files/NPath.h"
 #include "gui/windows/NCaptionButton.h"
@@ -28,6 +30,7 @@
 #include "gui/layout/NLayoutGrid.h"
 #include "hosts/module/NModule.h"
 #include "plugin/modulation/NModulationLocksTestSupport.h"
+#include "presets/PresetsTestSupport.h"
 #include "streams/resources/NBuiltinResources.h"
 #include "graphics/bitmaps/NBitmap.h"
 #include "streams/clipboard/NClipboard.h"
@@ -54,6 +57,7 @@ public:
     }
     void AutomaticGainCompensation() override { ++gainCompensations; }
     void OnContentsBuilt(NControl*) override { ++built; }
+    void RefreshModulationTargets() override { ++targetRefreshes; }
 
     int32_t mode = 0;
     int32_t minimalWidth = 660;
@@ -68,6 +72,7 @@ public:
     std::vector<NString> questions;
     int32_t gainCompensations = 0;
     int32_t built = 0;
+    int32_t targetRefreshes = 0;
 };
 
 class MultiBandEditorContents : public ::testing::Test {
@@ -327,6 +332,49 @@ TEST_F(MultiBandEditorContents, BandGraphRebuildLeaksNothingWhenAnAllocationFail
     EXPECT_EQ(graph.borders.Count(), 2);
 }
 
+// Each band has its colour (band index modulo 4: purple, red, green, blue, as RRGGBBAA below); a muted band
+// shows no value and offers none to drag. Every rebuild (a band count, a mute, the panorama view) has the
+// plug-in look its modulation targets up again.
+TEST_F(MultiBandEditorContents, BandGraphColoursAndMutedBands) {
+    layer.CreateDefaultBands(6, true);
+    Build();
+    auto rgba = [](NColor c) {
+        return uint32_t(c.red) << 24 | uint32_t(c.green) << 16 | uint32_t(c.blue) << 8 | uint32_t(c.alpha);
+    };
+    const uint32_t expected[6] = {0x640064FF, 0x640000FF, 0x006400FF, 0x000064FF, 0x640064FF, 0x640000FF};
+    ASSERT_EQ(editor->bandGraph.intervals.Count(), 6);
+    for (int32_t b = 0; b < 6; ++b) EXPECT_EQ(rgba(editor->bandGraph.intervals[b]->color), expected[b]) << b;
+
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+        const char* withValue;  // per band: '1' shows a value
+    };
+    const Step steps[] = {
+        {"band 2 muted", [&] { layer.OnBandSwitch(1, NMultiBandEditorTestLayer::BandSwitchMute); }, "101111"},
+        {"band 4 soloed", [&] { layer.OnBandSwitch(3, NMultiBandEditorTestLayer::BandSwitchSolo); }, "000100"},
+        {"solo ended", [&] { layer.OnBandSwitch(3, NMultiBandEditorTestLayer::BandSwitchSolo); }, "111111"},
+        {"panoramas shown, band 6 muted",
+         [&] {
+             editor->BuildBandMenu(0);
+             editor->OnBandMenuChoice(NMultiBandEditor::MenuEditPanorama);
+             layer.OnBandSwitch(5, NMultiBandEditorTestLayer::BandSwitchMute);
+         },
+         "111110"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        const int32_t refreshes = host.targetRefreshes;
+        step.change();
+        EXPECT_GT(host.targetRefreshes, refreshes);
+        for (int32_t b = 0; b < 6; ++b) {
+            EXPECT_EQ(editor->bandGraph.intervals[b]->value != nullptr, step.withValue[b] == '1') << b;
+            EXPECT_EQ(rgba(editor->bandGraph.intervals[b]->color), expected[b]) << b;
+        }
+    }
+    EXPECT_EQ(NStringTestSupport::Utf8(editor->bandGraph.intervals[0]->value->GetDisplayText()), "C") << "a panorama";
+}
+
 // The band graph takes the mouse through its editor: a click in a band selects it and its panel shows, a band's
 // mute button mutes it, a border drags its crossover (the host hears of it), the wheel steps a band's gain, a
 // double click on the gain line resets it, and a right click opens the band menu for the band under it. The
@@ -536,23 +584,31 @@ TEST_F(MultiBandEditorContents, ResetAllGainsAsksFirst) {
     EXPECT_EQ(editor->bandGraph.intervals.Count(), 5);
 }
 
-// "Copy bands" and "Paste bands" carry the layout and every band's effect settings through the clipboard.
+// "Copy bands" and "Paste bands" carry the layout through the clipboard: the count, limits, mutes and
+// bypasses, never a band's gain or its effect settings.
 TEST_F(MultiBandEditorContents, BandsTravelThroughTheClipboard) {
     Build();
     layer.Mute[1] = true;
     layer.Bypass[2] = true;
+    layer.BandGain(2).v.f.value = 6.0;
     Effect(2).parameters_[0].v.f.value = 0.25;
     editor->BuildBandMenu(0);
     editor->OnBandMenuChoice(NMultiBandEditor::MenuCopyBands);
+    NXMLItem copied;
+    NXMLDocument::LoadFromClipboard(NMultiBandBandMenuClipboardFormat(), copied);
+    EXPECT_EQ(copied.SubItemCount(), 0) << "no band effect settings";
+    EXPECT_EQ(copied.GetAttributeOrDefault(NString("BandCount"), NString()), NString("3"));
 
     layer.CreateDefaultBands(2, true);
     editor->OnBandCountChanged();
+    layer.BandGain(2).v.f.value = -3.0;
     Effect(2).parameters_[0].v.f.value = 0.5;
     editor->OnBandMenuChoice(NMultiBandEditor::MenuPasteBands);
     EXPECT_EQ(layer.BandCount, 3);
     EXPECT_TRUE(layer.Mute[1]);
     EXPECT_TRUE(layer.Bypass[2]);
-    EXPECT_EQ(Effect(2).parameters_[0].v.f.value, 0.25);
+    EXPECT_EQ(layer.BandGain(2).v.f.value, -3.0) << "the gain stays";
+    EXPECT_EQ(Effect(2).parameters_[0].v.f.value, 0.5) << "the band's effect keeps its settings";
     EXPECT_EQ(editor->bandGraph.intervals.Count(), 3);
 }
 
@@ -637,6 +693,71 @@ TEST_F(MultiBandEditorContents, BandPanelResetAndUnsetEffect) {
     editor->bandPanels[3]->OnRandom(0);
     EXPECT_FALSE(editor->bandPanels[3]->OnPaste());
     EXPECT_EQ(Effect(3).parameters_[0].v.f.value, 0.5);
+}
+
+// Random without a key is the smart step: the band presets of the "Randomizer" folder are mixed into the
+// effect, and a draw below the number of presets drawn from keeps the mix (the effect's special randomisation)
+// unless it is 0, which randomises the effect fully; with fewer than two presets there is no mix and the
+// randomisation is full. Alt is always the full one. Shift undoes the last random step once.
+TEST_F(MultiBandEditorContents, BandPanelRandomIsSmartAndUndoesOnce) {
+    PresetsTestSupport::TemporaryPresetFolder folder;
+    Build();
+    NMultiBandEditorTestPanel& panel = *editor->bandPanels[1];
+    NParameterInfo* parameters = Effect(1).parameters_;
+    // Two presets of the same settings: whatever the mix takes, it is these.
+    auto writePresets = [&](int32_t count) {
+        NXMLItem document(panel.presets.Manager.NewDocumentName());
+        NXMLItem* randomizer = document.AddSubItem(NString("Directory"));
+        randomizer->SetAttribute(NString("Name"), NString("Randomizer"));
+        parameters[0].v.f.value = 0.2;
+        parameters[1].v.f.value = 0.3;
+        for (int32_t i = 0; i < count; ++i) {
+            NXMLItem* preset = randomizer->AddSubItem(NString("preset"));
+            preset->SetAttribute(NString("name"), NString::FormatInteger(i, 10));
+            ASSERT_TRUE(Effect(1).SaveParameters(preset));
+        }
+        NPresetManagerBase::WritePresetDocument(document, panel.presets.Manager.GetPresetFilePath());
+    };
+    struct Case {
+        const char* name;
+        int32_t presets;
+        uint32_t kind;
+        bool mixes, full;  // whether some of the seeds keep the mix, and whether some randomise fully
+    };
+    const Case cases[] = {
+        {"smart", 2, 0, true, true},
+        {"smart without a mix", 1, 0, false, true},
+        {"Alt", 2, NMultiBandEditorTestPanel::RandomFull, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writePresets(c.presets);
+        bool mixed = false, full = false;
+        for (uint32_t seed = 1; seed <= 40; ++seed) {
+            parameters[0].v.f.value = 0.9;
+            parameters[1].v.f.value = 0.9;
+            SetRandomState(seed * 7919u);
+            panel.OnRandom(c.kind);
+            const bool kept = parameters[0].v.f.value == 0.2 && parameters[1].v.f.value == 0.3;
+            (kept ? mixed : full) = true;
+            ASSERT_NE(panel.undoSnapshot, nullptr);
+        }
+        EXPECT_EQ(mixed, c.mixes);
+        EXPECT_EQ(full, c.full);
+    }
+
+    // The undo takes back the last random step once; a second undo changes nothing.
+    parameters[0].v.f.value = 0.6;
+    parameters[1].v.f.value = 0.7;
+    panel.OnRandom(NMultiBandEditorTestPanel::RandomFull);
+    EXPECT_NE(parameters[0].v.f.value, 0.6);
+    panel.OnRandom(NMultiBandEditorTestPanel::RandomUndo);
+    EXPECT_EQ(parameters[0].v.f.value, 0.6);
+    EXPECT_EQ(parameters[1].v.f.value, 0.7);
+    EXPECT_EQ(panel.undoSnapshot, nullptr);
+    parameters[0].v.f.value = 0.1;
+    panel.OnRandom(NMultiBandEditorTestPanel::RandomUndo);
+    EXPECT_EQ(parameters[0].v.f.value, 0.1);
 }
 
 // A band's paste, reset, randomisation and its undo read the settings, draw and allocate before the

@@ -38,6 +38,32 @@ NSpacer* NActivePresetsPanelSpacer(NControl* parent, const char16_t* id) {
 
 }  // namespace
 
+bool LoadActivePresetSettings(NAudioEffectPluginToAudioPluginAdapter& adapter, int32_t index,
+                              const std::function<void(NAudioEffectPluginToAudioPluginAdapter&)>& assign) {
+    const int32_t count = static_cast<int32_t>(adapter.activePresets.size());
+    // An index a stored state brought in may lie outside the list: nothing is loaded then.
+    if (index < 0 || index >= count) return false;
+    const NString text = adapter.activePresets[static_cast<size_t>(index)].settings;
+    NMemoryStream bytes;
+    std::string narrow;
+    narrow.reserve(static_cast<size_t>(text.Length()));
+    // Only 8-bit characters can be hex digits; anything wider becomes a character the decoder refuses.
+    for (int32_t i = 0; i < text.Length(); ++i) narrow += text[i] < 256 ? static_cast<char>(text[i]) : '\x01';
+    bytes.Write(narrow.data(), static_cast<int32_t>(narrow.size()));
+    bytes.Seek(0, NStream::FromStart);
+    NHexaStream hex(&bytes);
+    NXMLItem root;
+    NXMLDocument::LoadCompressedOrPlain(root, hex);
+    // A text that held no document reads as an empty item, which would reset every setting: refused.
+    if (root.GetName().IsEmpty() && root.AttributeCount() == 0 && root.SubItemCount() == 0)
+        throw NException(NString("LoadActivePreset"), NString("Invalid active preset."));
+    adapter.StoreSettings(NStorage{false, &root});
+    if (assign) assign(adapter);
+    adapter.currentActivePreset = index;
+    adapter.activePresetEdit = false;
+    return true;
+}
+
 NActivePresetsPanel::NActivePresetsPanel(Adapter& owner, NMultiParameterControls& multiparameters)
     : adapter(owner), controls(multiparameters) {}
 
@@ -189,29 +215,7 @@ void NActivePresetsPanel::OnActivePresetSelected(NOnNotifyParams*) { LoadActiveP
 
 void NActivePresetsPanel::LoadActivePreset() {
     NCatchAll("LoadActivePreset", [&] {
-        const int32_t count = static_cast<int32_t>(adapter.activePresets.size());
-        if (count == 0) return;
-        const int32_t chosen = adapter.currentActivePreset;
-        // An index a stored state brought in may lie outside the list: nothing is loaded then.
-        if (chosen < 0 || chosen >= count) return;
-        const NString text = adapter.activePresets[static_cast<size_t>(chosen)].settings;
-        NMemoryStream bytes;
-        std::string narrow;
-        narrow.reserve(static_cast<size_t>(text.Length()));
-        // Only 8-bit characters can be hex digits; anything wider becomes a character the decoder refuses.
-        for (int32_t i = 0; i < text.Length(); ++i) narrow += text[i] < 256 ? static_cast<char>(text[i]) : '\x01';
-        bytes.Write(narrow.data(), static_cast<int32_t>(narrow.size()));
-        bytes.Seek(0, NStream::FromStart);
-        NHexaStream hex(&bytes);
-        NXMLItem root;
-        NXMLDocument::LoadCompressedOrPlain(root, hex);
-        // A text that held no document reads as an empty item, which would reset every setting: refused.
-        if (root.GetName().IsEmpty() && root.AttributeCount() == 0 && root.SubItemCount() == 0)
-            throw NException(NString("LoadActivePreset"), NString("Invalid active preset."));
-        adapter.StoreSettings(NStorage{false, &root});
-        if (assignMultiParameterControllers) assignMultiParameterControllers(adapter);
-        adapter.currentActivePreset = chosen;
-        adapter.activePresetEdit = false;
+        if (!LoadActivePresetSettings(adapter, adapter.currentActivePreset, assignMultiParameterControllers)) return;
         if (selector != nullptr) selector->Actualise();
         ApplyActivePresetsEdit();
     });

@@ -28,6 +28,14 @@ struct NOnClickParams;
 template <class Item>
 struct NOnItemParams;
 
+// The settings of active preset index (its text read as the hexadecimal form of a zlib-compressed or plain
+// XML document) replace the whole plug-in's (StoreSettings); then assign, when set, gives the named
+// multiparameters their default MIDI controllers, the index becomes current and the edit flag is cleared.
+// False, with nothing changed, for an index outside the list. Throws NException for an entry that holds no
+// document, after whatever settings the reading applied. Any thread that may read the plug-in's settings.
+bool LoadActivePresetSettings(NAudioEffectPluginToAudioPluginAdapter& adapter, int32_t index,
+                              const std::function<void(NAudioEffectPluginToAudioPluginAdapter&)>& assign);
+
 class NActivePresetsPanel : public NEventTarget {
 public:
     using Adapter = NAudioEffectPluginToAudioPluginAdapter;

@@ -285,17 +285,17 @@ void NMultiParameterEditor::BuildParametersPanel(int32_t mode) {
     auto ownedValue = NMultiParameterEditorTargetNumber(0.5);
     targetValue = ownedValue.Get();
     targetValue->SetTextHook(&NMultiParameterEditor::TargetValueText, this, false);
-    valueControl = CreateValueEditorControl(grid, u"Value", std::move(ownedValue), mode);
-    AddLabel(grid, NMultiParameterEditorLabel("Value"), valueControl);
+    valueControl =
+        CreateValueEditorControl(grid, mode, NMultiParameterEditorLabel("Value"), u"Value", std::move(ownedValue));
     auto ownedMaxValue = NMultiParameterEditorTargetNumber(0.5);
     targetMaxValue = ownedMaxValue.Get();
     targetMaxValue->SetTextHook(&NMultiParameterEditor::TargetValueText, this, false);
-    maxValueControl = CreateValueEditorControl(grid, u"MaxValue", std::move(ownedMaxValue), mode);
-    AddLabel(grid, NMultiParameterEditorLabel("Maximal value"), maxValueControl);
+    maxValueControl = CreateValueEditorControl(grid, mode, NMultiParameterEditorLabel("Maximal value"), u"MaxValue",
+                                               std::move(ownedMaxValue));
     auto ownedDepth = NMakeOwned<NValuePercents>(NValueLink<double>(1.0), 0.0, 1.0);
     targetDepth = ownedDepth.Get();
-    depthControl = CreateValueEditorControl(grid, u"Depth", std::move(ownedDepth), mode);
-    AddLabel(grid, NMultiParameterEditorLabel("Depth"), depthControl);
+    depthControl =
+        CreateValueEditorControl(grid, mode, NMultiParameterEditorLabel("Depth"), u"Depth", std::move(ownedDepth));
     for (NControl* c : {static_cast<NControl*>(valueControl), static_cast<NControl*>(maxValueControl),
                         static_cast<NControl*>(depthControl)})
         NEventBase::ConnectMember(&c->changed, this, &NMultiParameterEditor::OnTargetValueChanged);

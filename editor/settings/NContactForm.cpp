@@ -77,10 +77,19 @@ void StoreAuthor(const NNoteWindowWithAttachement& window, NXMLItem& author) {
 
 void SendWithAttachement(const NNoteWindowWithAttachement& window, const NXMLItem& document, const NString& address,
                          const NString& subject, const NString& checkText, const NString& attachmentName) {
-    const NString message = NString("TESTING PRESET\nName: ") + NContactFormEditText(window.nameEdit) +
-                            NString("\nE-mail: ") + NContactFormEditText(window.emailEdit) + NString("\nWebsite: ") +
-                            NContactFormEditText(window.websiteEdit) + NString("\nNotes: ") +
-                            NContactFormEditText(window.notesEdit);
+    // One line for each field the user filled in, each ended by a line feed.
+    NString message("TESTING PRESET\n");
+    const struct {
+        const char* label;
+        NEdit* edit;
+    } lines[] = {{"Name: ", window.nameEdit},
+                 {"E-mail: ", window.emailEdit},
+                 {"WWW: ", window.websiteEdit},
+                 {"Notes: ", window.notesEdit}};
+    for (const auto& line : lines) {
+        const NString text = NContactFormEditText(line.edit);
+        if (!text.IsEmpty()) message += NString(line.label) + text + NString("\n");
+    }
     NXMLItem holder;
     NXMLDocument::WriteXMLAsBinary(holder, document, false);
     SendWebFormMessage(address, subject, checkText, message, NContactFormEditText(window.emailEdit), attachmentName,

@@ -30,8 +30,9 @@ void OnContactByMail(NSettingsPluginLink& link, NControl* menuWindow);
 // The author's details into author: "Name", "Email", "WWW" attributes for the fields that are not empty, the
 // notes (when not empty) as its text.
 void StoreAuthor(const NNoteWindowWithAttachement& window, NXMLItem& author);
-// Posts document (indented UTF-8, as hexadecimal) as the attachment attachmentName with a message made of
-// "TESTING PRESET" and the window's fields. Failures throw NException as SendWebFormMessage throws them.
+// Posts document (indented UTF-8, as hexadecimal) as the attachment attachmentName with the message
+// "TESTING PRESET" and a line "Name: ", "E-mail: ", "WWW: " or "Notes: " with the text of each field that is
+// not empty, every line ended by a line feed. Failures throw NException as SendWebFormMessage throws them.
 void SendWithAttachement(const NNoteWindowWithAttachement& window, const NXMLItem& document, const NString& address,
                          const NString& subject, const NString& checkText, const NString& attachmentName);
 

@@ -195,9 +195,30 @@ TEST_F(NContactFormTest, APresetSubmissionPostsTheSettingsAndTheAuthor) {
         const char *name, *email, *website, *notes;
         const char* presetName;
         std::vector<std::string> author;  // attributes as name=value, then "text=..." when there is text
+        const char* text;                 // the message: a line for each field filled in
     } cases[] = {
-        {"Ann", "ann@example.org", "", "Hi there", "TEST Ann", {"Name=Ann", "Email=ann@example.org", "text=Hi there"}},
-        {"", "", "www.example.org", "", "TEST ", {"WWW=www.example.org"}},
+        {"Ann",
+         "ann@example.org",
+         "",
+         "Hi there",
+         "TEST Ann",
+         {"Name=Ann", "Email=ann@example.org", "text=Hi there"},
+         "TESTING PRESET\nName: Ann\nE-mail: ann@example.org\nNotes: Hi there\n"},
+        {"", "", "www.example.org", "", "TEST ", {"WWW=www.example.org"}, "TESTING PRESET\nWWW: www.example.org\n"},
+        {"",
+         "ann@example.org",
+         "",
+         "",
+         "TEST ",
+         {"Email=ann@example.org"},
+         "TESTING PRESET\nE-mail: ann@example.org\n"},
+        {"Bo",
+         "bo@example.org",
+         "bo.example.org",
+         "All four",
+         "TEST Bo",
+         {"Name=Bo", "Email=bo@example.org", "WWW=bo.example.org", "text=All four"},
+         "TESTING PRESET\nName: Bo\nE-mail: bo@example.org\nWWW: bo.example.org\nNotes: All four\n"},
     };
     for (const auto& c : cases) {
         dialogs.log.entries.clear();
@@ -217,8 +238,7 @@ TEST_F(NContactFormTest, APresetSubmissionPostsTheSettingsAndTheAuthor) {
         EXPECT_EQ(names,
                   (std::vector<std::string>{"email", "text", "subject", "hash", "attachementname", "attachementhex"}));
         EXPECT_EQ(fields[0], std::string("email=") + c.email);
-        EXPECT_EQ(NContactFormField(fields, "text"), std::string("TESTING PRESET\nName: ") + c.name + "\nE-mail: " +
-                                                         c.email + "\nWebsite: " + c.website + "\nNotes: " + c.notes);
+        EXPECT_EQ(NContactFormField(fields, "text"), c.text);
         EXPECT_EQ(fields[2], "subject=QUINDREL (PRESET)");
         const std::string attachmentName = NContactFormField(fields, "attachementname");
         // "Quindrelpresets2026-12-15 07:03:00.xml"

@@ -35,15 +35,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1 || size > 65536) return -1;
     static constexpr char scheme[] = "://";
     if (std::search(data, data + size, scheme, scheme + 3) != data + size) return 0;
-    static FuzzHttpServer* server = [] {
+    // A static object: its destructor ends the server's threads before the process ends.
+    static FuzzHttpServer& server = []() -> FuzzHttpServer& {
         NTCPClient::SetDefaultTimeoutsMilliseconds(2000, 2000);
-        return new FuzzHttpServer;
+        static FuzzHttpServer s;
+        return s;
     }();
     // The replies in turn, whatever the path; an empty one when they are used up.
     auto replies = std::make_shared<std::vector<std::string>>();
     for (const auto& piece : FuzzSupport::Pieces(data + 1, size - 1, 3))
         replies->emplace_back(reinterpret_cast<const char*>(piece.first), piece.second);
-    server->SetAnswer([replies, next = size_t{0}](const std::string&) mutable {
+    server.SetAnswer([replies, next = size_t{0}](const std::string&) mutable {
         return next < replies->size() ? (*replies)[next++] : std::string();
     });
     const NString host("127.0.0.1");
@@ -55,9 +57,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FuzzSupport::Refusable([&] {
             NHTTPStream http;
             if (data[0] % 4 == 0)
-                http.OpenGet(host, NString("/index.php"), &fields, server->port);
+                http.OpenGet(host, NString("/index.php"), &fields, server.port);
             else
-                http.OpenPost(host, NString("/form.php"), &fields, server->port);
+                http.OpenPost(host, NString("/form.php"), &fields, server.port);
             const bool ok = http.SendRequest(2);
             FuzzSupport::Check(!ok || (http.Status() >= 200 && http.Status() <= 299), "a success that is no 2xx");
             FuzzSupport::Check(http.ReplyHeaders().Count() <= NHTTPStream::MaxHeaderLines, "too many header lines");
@@ -71,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // The editor's update check: its reply's lines.
         FuzzSupport::Refusable([&] {
             NHTTPStream http;
-            http.OpenGet(host, NString("/updatecheck.php"), &fields, server->port);
+            http.OpenGet(host, NString("/updatecheck.php"), &fields, server.port);
             if (!http.SendRequest(1)) return;
             NMemoryStream body;
             HttpRepliesReadBody(http, body);
@@ -82,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
     default:
         FuzzSupport::Refusable([&] {
-            SendWebFormMessage(NString::Printf("127.0.0.1:%d/submit.php", server->port), NString("Subject"),
+            SendWebFormMessage(NString::Printf("127.0.0.1:%d/submit.php", server.port), NString("Subject"),
                                NString("check"), NString("A note."), NString("user@example.org"), NString(), NString(),
                                false);
         });

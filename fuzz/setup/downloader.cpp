@@ -3,8 +3,8 @@
 // fetched) and the body the mirror sends for every part. The downloader runs on a document naming the
 // harness's mirror on 127.0.0.1, with its boxes answered at once and the installer never started; a run
 // is cancelled after a few parts. Inputs whose names could leave the download folder
-// (FuzzSupport::CouldLeaveFolder), and files without parts (fetched again until the user cancels), are
-// passed over.
+// (FuzzSupport::CouldLeaveFolder) are passed over. A file that never matches its digest (one without
+// parts, say) is fetched again a few times only and ends the run with its failure.
 
 #include <memory>
 #include <string>
@@ -27,36 +27,29 @@ std::string DownloaderReply(const std::string& body) {
     return "HTTP/1.0 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
 }
 
-// Whether the downloader would take the document as its state and fetch some file of it for ever.
+// Whether the downloader would take the document as its state and write outside the download folder.
 bool DownloaderPassOver(const uint8_t* data, size_t size) {
     NXMLItem state;
     NMemoryStream stream;
     FuzzSupport::AttachInput(stream, data, size);
     if (!FuzzSupport::Refusable([&] { NXMLDocument::LoadCompressedOrPlain(state, stream); })) return false;
-    if (FuzzSupport::CouldLeaveFolder(state)) return true;
-    for (int32_t i = 0; i < state.SubItemCount(); ++i) {
-        const NXMLItem& file = *state.SubItem(i);
-        if (file.name.CompareNoCase(NString("File")) != 0) continue;
-        bool parts = false;
-        for (int32_t k = 0; k < file.SubItemCount() && !parts; ++k)
-            parts = file.SubItem(k)->name.CompareNoCase(NString("Part")) == 0;
-        if (!parts) return true;
-    }
-    return false;
+    return FuzzSupport::CouldLeaveFolder(state);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 65536) return -1;
-    static FuzzHttpServer* server = [] {
+    // A static object: its destructor ends the server's threads before the process ends.
+    static FuzzHttpServer& server = []() -> FuzzHttpServer& {
         FuzzGuiSupport::System();
         NTCPClient::SetDefaultTimeoutsMilliseconds(2000, 2000);
         DownloaderHooks().startInstaller = [](const NString&) {};
         DownloaderHooks().partWritten = [](NProgressWindow& window) {
             if (++downloaderParts >= 8) *window.cancelFlag = true;
         };
-        return new FuzzHttpServer;
+        static FuzzHttpServer s;
+        return s;
     }();
     const auto pieces = FuzzSupport::Pieces(data, size, 3);
     const bool resumed = pieces.size() > 1 && pieces[1].second > 0;
@@ -72,10 +65,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string index(reinterpret_cast<const char*>(pieces[0].first), pieces[0].second);
     const std::string part =
         pieces.size() > 2 ? std::string(reinterpret_cast<const char*>(pieces[2].first), pieces[2].second) : "";
-    server->SetAnswer([index, part](const std::string& path) {
+    server.SetAnswer([index, part](const std::string& path) {
         return DownloaderReply(path.size() >= 9 && path.compare(path.size() - 9, 9, "INDEX.ZIP") == 0 ? index : part);
     });
-    const std::string document = "<downloader ID=\"prod\"><Mirror>http://127.0.0.1:" + std::to_string(server->port) +
+    const std::string document = "<downloader ID=\"prod\"><Mirror>http://127.0.0.1:" + std::to_string(server.port) +
                                  "/base</Mirror></downloader>";
     NMemoryStream source;
     source.Write(document.data(), static_cast<int32_t>(document.size()));

@@ -1,8 +1,3 @@
 #include "graphics/NFileIcon.h"
 
-#include "graphics/bitmaps/NBitmap.h"
-
-bool GetFileIcon(const NString&, int32_t, NBitmap& icon) noexcept {
-    icon.Free();
-    return false;
-}
+bool GetSystemFileIcon(const NString&, int32_t, NBitmap&) noexcept { return false; }

@@ -5,11 +5,13 @@
 
 #include <string>
 
+#include "core/files/NFile.h"
 #include "graphics/bitmaps/NBitmap.h"
 
 namespace {
 
-// The shell wants the system's own separators; a bare drive (C:) needs its root separator.
+// The shell wants the system's own separators; a bare drive (C:) and a folder are asked for with a trailing
+// one.
 std::wstring FileIconShellPath(const NString& path) {
     std::wstring out;
     const int32_t n = path.Length();
@@ -18,31 +20,34 @@ std::wstring FileIconShellPath(const NString& path) {
         const char16_t c = path.CharAt(i);
         out.push_back(c == u'/' ? L'\\' : static_cast<wchar_t>(c));
     }
-    if (n == 2 && path.CharAt(1) == u':') out.push_back(L'\\');
+    const bool drive = n == 2 && path.CharAt(1) == u':';
+    if ((drive || NFile::IsDirectory(path)) && out.back() != L'\\') out.push_back(L'\\');
     return out;
 }
 
 }  // namespace
 
-bool GetFileIcon(const NString& path, int32_t size, NBitmap& icon) noexcept {
-    icon.Free();
+bool GetSystemFileIcon(const NString& path, int32_t size, NBitmap& icon) noexcept {
+    // An empty path names no file: the shell is not asked to guess one (it would answer for the current
+    // drive's root).
     if (path.IsEmpty()) return false;
     try {
         const std::wstring shellPath = FileIconShellPath(path);
         SHFILEINFOW info{};
-        const UINT flags = SHGFI_ICON | (size <= 16 ? SHGFI_SMALLICON : SHGFI_LARGEICON);
+        const UINT flags = SHGFI_ICON | (size <= 24 ? SHGFI_SMALLICON : SHGFI_LARGEICON);
         if (SHGetFileInfoW(shellPath.c_str(), 0, &info, sizeof info, flags) == 0 || info.hIcon == nullptr) return false;
-        bool loaded = false;
+        // Read into a bitmap of its own, so that an icon that cannot be read leaves the caller's as it was.
+        NBitmap loaded;
+        bool done = false;
         try {
-            loaded = icon.LoadFromIcon(info.hIcon);
+            done = loaded.LoadFromIcon(info.hIcon);
         } catch (...) {
-            loaded = false;
+            done = false;
         }
         DestroyIcon(info.hIcon);
-        if (!loaded) icon.Free();
-        return loaded;
+        if (done) icon.CopyFrom(loaded);
+        return done;
     } catch (...) {
-        icon.Free();
         return false;
     }
 }

@@ -39,6 +39,7 @@ NContentData::NContentData(const NContentData& other)
       customObject(other.customObject),
       borderX(other.borderX),
       borderY(other.borderY),
+      minimalLineHeight(other.minimalLineHeight),
       alignment(other.alignment) {
     if (other.ownedBitmap_) {
         ownedBitmap_ = std::make_unique<NBitmap>();

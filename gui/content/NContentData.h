@@ -155,6 +155,13 @@ public:
     void ComputeSize(NDrawer& drawer, int32_t& width, int32_t& height) const;
     // The natural height (ComputeSize's).
     int32_t GetHeight(NDrawer& drawer) const;
+    // The height of one line of text in font: the font's line height, but at least minimalLineHeight. (Our
+    // fonts keep one line height, so the content needs no line mode choosing between two.)
+    int32_t GetLineHeight(NFont& font) const;
+    // Whether the content can grow in height as it gets narrower: a custom-drawn content as its custom object
+    // answers (never while a painter draws it), rich text as its document answers, a text unless it is
+    // single-line; any other content cannot.
+    bool CanWrap() const;
     // Draws the content into rect (in the drawer's coordinates): a block of the measured size placed by
     // the alignment (alignment 5 takes the whole rectangle unmeasured), less the borders, clipped to rect;
     // the drawer's clip rectangle is restored afterwards.
@@ -223,6 +230,7 @@ public:
     NContentObject* customObject = nullptr;  // the owned one, or one that stays the caller's
     int16_t borderX = 0;                     // used with ExplicitBorders, else the style's borders
     int16_t borderY = 0;
+    int32_t minimalLineHeight = 0;         // the least height of a line of text (GetLineHeight); kept by Clear
     uint8_t alignment = DefaultAlignment;  // NAlignment of the whole content in the control
     NTag attached;                         // an attached object; an owned one is deleted with the content
 
@@ -249,6 +257,8 @@ public:
     virtual int32_t ComputeHeight(const NContentData& content, NDrawer& drawer, int32_t width, int32_t* usedWidth) = 0;
     virtual int32_t ComputeMinimalWidth(const NContentData& content, NDrawer& drawer) = 0;
     virtual void ComputeSize(const NContentData& content, NDrawer& drawer, int32_t& width, int32_t& height) = 0;
+    // Whether it grows in height as it gets narrower (NContentData::CanWrap); the base: no.
+    virtual bool CanWrap(const NContentData& content);
     // An independent copy, for the copy of a content that owns the object.
     virtual std::unique_ptr<NContentObject> Clone() const = 0;
 };

@@ -287,6 +287,18 @@ int32_t NContentData::GetHeight(NDrawer& drawer) const {
     return height;
 }
 
+int32_t NContentData::GetLineHeight(NFont& font) const { return std::max(font.LineHeight(), minimalLineHeight); }
+
+bool NContentData::CanWrap() const {
+    if ((flags & CustomDrawn) != 0)
+        return painter == nullptr && customObject != nullptr && customObject->CanWrap(*this);
+    if ((flags & IsSTML) != 0) return stml_ != nullptr && stml_->CanWrap();
+    if ((flags & HasText) != 0) return (textFlags & SingleLineTextFlag) == 0;
+    return false;
+}
+
+bool NContentObject::CanWrap(const NContentData&) { return false; }
+
 // ---- Drawing --------------------------------------------------------------------------------------------
 
 void NContentData::Draw(NDrawer& drawer, const NRect& rect) const {

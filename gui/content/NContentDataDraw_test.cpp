@@ -172,6 +172,8 @@ public:
         h = 10;
     }
     std::unique_ptr<NContentObject> Clone() const override { return std::make_unique<FixedObject>(*this); }
+    bool CanWrap(const NContentData&) override { return wraps; }
+    bool wraps = false;
     NRect drawnIn;
     int32_t askedHeight = 0;
     int32_t askedWidth = 0;
@@ -318,6 +320,61 @@ TEST_F(ContentDrawTest, RichTextMeasuresThroughItsDocument) {
     rich.ComputeSize(drawer, w, h);
     EXPECT_EQ(h, L() + 2 * BY);  // unwrapped: one line
     EXPECT_EQ(rich.ComputeHeight(drawer, w), h);
+}
+
+// Whether a content grows in height as it gets narrower, by what it holds.
+TEST_F(ContentDrawTest, WhatCanWrap) {
+    FixedObject wrapping;
+    wrapping.wraps = true;
+    FixedObject fixed;
+    const struct {
+        const char* name;
+        void (*make)(NContentData& c, NContentObject* wrapping, NContentObject* fixed);
+        bool wraps;
+    } cases[] = {
+        {"empty", [](NContentData&, NContentObject*, NContentObject*) {}, false},
+        {"text", [](NContentData& c, NContentObject*, NContentObject*) { c.SetText(NString("a b")); }, true},
+        {"empty text", [](NContentData& c, NContentObject*, NContentObject*) { c.SetText(NString()); }, true},
+        {"single-line text",
+         [](NContentData& c, NContentObject*, NContentObject*) {
+             c.SetText(NString("a b"));
+             c.textFlags = 24;
+         },
+         false},
+        {"picture", [](NContentData& c, NContentObject*, NContentObject*) { c.SetStdIcon(0); }, false},
+        {"rich text", [](NContentData& c, NContentObject*, NContentObject*) { c.SetSTMLFromText(NString("a b")); },
+         true},
+        {"single-line rich text",
+         [](NContentData& c, NContentObject*, NContentObject*) {
+             c.textFlags = 24;
+             c.SetSTMLFromText(NString("a b"));
+         },
+         false},
+        {"wrapping object", [](NContentData& c, NContentObject* w, NContentObject*) { c.SetCustomObject(w); }, true},
+        {"fixed object", [](NContentData& c, NContentObject*, NContentObject* f) { c.SetCustomObject(f); }, false},
+        {"painter over a wrapping object",
+         [](NContentData& c, NContentObject* w, NContentObject*) {
+             c.SetCustomObject(w);
+             c.SetPainter(NoPainting);
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        NContentData content;
+        c.make(content, &wrapping, &fixed);
+        EXPECT_EQ(content.CanWrap(), c.wraps) << c.name;
+    }
+}
+
+// A line is the font's line height, or the content's minimal line height when that is more.
+TEST_F(ContentDrawTest, LineHeightHasAFloor) {
+    NContentData content;
+    EXPECT_EQ(content.GetLineHeight(Font()), L());
+    content.minimalLineHeight = L() + 7;
+    EXPECT_EQ(content.GetLineHeight(Font()), L() + 7);
+    EXPECT_EQ(NContentData(content).GetLineHeight(Font()), L() + 7);  // copies keep it
+    content.minimalLineHeight = L() - 1;
+    EXPECT_EQ(content.GetLineHeight(Font()), L());
 }
 
 // ---- Drawing -----------------------------------------------------------------------------------------

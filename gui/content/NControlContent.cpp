@@ -10,8 +10,12 @@ NMeasuringScope::NMeasuringScope(NControl& control) {
     if (renderer_ != nullptr) drawer_ = renderer_->CreateDrawer(&control);
 }
 
-NMeasuringScope::~NMeasuringScope() {
-    if (drawer_ != nullptr) renderer_->DestroyDrawer(drawer_);
+NMeasuringScope::~NMeasuringScope() { EndStyleServiceScope(*this); }
+
+void EndStyleServiceScope(NMeasuringScope& scope) noexcept {
+    NDrawer* drawer = scope.drawer_;
+    scope.drawer_ = nullptr;
+    if (drawer != nullptr) scope.renderer_->DestroyDrawer(drawer);
 }
 
 NControlContent::NControlContent(NControl* parent, const NString& id, const NSharedContent& initial)

@@ -79,7 +79,7 @@ public:
 };
 
 // The style's measuring drawer for a control, given back when the scope ends (also when an exception
-// leaves it). Without a style or renderer there is no drawer.
+// leaves it), or earlier through EndStyleServiceScope. Without a style or renderer there is no drawer.
 class NMeasuringScope {
 public:
     explicit NMeasuringScope(NControl& control);
@@ -87,10 +87,16 @@ public:
     NMeasuringScope(const NMeasuringScope&) = delete;
     NMeasuringScope& operator=(const NMeasuringScope&) = delete;
 
-    // Null when the control has no style with a renderer.
+    // Null when the control has no style with a renderer, and once the scope has ended.
     NDrawer* Drawer() const noexcept { return drawer_; }
 
 private:
+    friend void EndStyleServiceScope(NMeasuringScope& scope) noexcept;
+
     class NRenderer* renderer_ = nullptr;
     NDrawer* drawer_ = nullptr;
 };
+
+// Ends the scope: its drawer goes back to the renderer that made it. A scope ends once; ending it again, or
+// letting it go out of scope after, does nothing more.
+void EndStyleServiceScope(NMeasuringScope& scope) noexcept;

@@ -14,6 +14,7 @@
 #include "core/text/NStringTestSupport.h"
 #include "graphics/text/NFont.h"
 #include "gui/style/NDrawerUsingStyle.h"
+#include "gui/style/NRenderer_NBitmap.h"
 #include "gui/windows/NGuiTestSupport.h"
 #include "gui/style/NTestStyle.h"
 #include "gui/stml/NSTMLTestSupport.h"
@@ -175,6 +176,45 @@ TEST_F(ContentControl, MeasuringTakesTheWindowLockFirst) {
     }
     measuring.join();
     EXPECT_TRUE(measured);
+}
+
+// The measuring drawer goes back to its renderer once, whether the scope is ended early, ended twice or
+// left to its end.
+TEST(MeasuringScope, GivesItsDrawerBackOnce) {
+    class CountingRenderer : public NRenderer_NBitmap {
+    public:
+        CountingRenderer() : NRenderer_NBitmap(false, true) {}
+        void DestroyDrawer(NDrawer* drawer) override {
+            ++given;
+            NRenderer_NBitmap::DestroyDrawer(drawer);
+        }
+        int32_t given = 0;
+    };
+    class CountingStyle : public NTestStyle {
+    public:
+        CountingStyle() {
+            delete renderer_;
+            renderer_ = renderer = new CountingRenderer;
+            renderer_->SetOwner(this);
+        }
+        CountingRenderer* renderer;
+    };
+    auto* style = new CountingStyle;
+    Session session(style);
+    auto window = MakeWindow(u"window", 0, 0, 100, 50);
+    for (int32_t ends : {0, 1, 2}) {
+        SCOPED_TRACE(ends);
+        style->renderer->given = 0;
+        {
+            NMeasuringScope scope(*window);
+            ASSERT_NE(scope.Drawer(), nullptr);
+            for (int32_t i = 0; i < ends; ++i) EndStyleServiceScope(scope);
+            EXPECT_EQ(style->renderer->given, ends > 0 ? 1 : 0);
+            EXPECT_EQ(scope.Drawer() == nullptr, ends > 0);
+        }
+        EXPECT_EQ(style->renderer->given, 1);
+    }
+    window.reset();
 }
 
 TEST_F(ContentControl, PaintsIntoTheClientRectangleAsTheStyleOffsetsIt) {

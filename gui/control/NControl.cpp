@@ -59,6 +59,8 @@ NControl::NControl(NControl* parentControl, const NString& controlId) {
     }
 }
 
+std::atomic<bool> NControl::CloseWhenDeactivatedDefault{false};
+
 void NControl::ResetDefaults() {
     id = "IDNotDefined";
     style = nullptr;
@@ -93,6 +95,7 @@ void NControl::ResetDefaults() {
                               NControlFlag::ConsumesPresses,
                               NControlFlag::LayoutsGiveSize})
         flags.Set(flag);
+    if (CloseWhenDeactivatedDefault.load(std::memory_order_relaxed)) flags.Set(NControlFlag::ClosesOnFocusLoss);
     x = y = width = height = 0;
     minimalWidth = minimalHeight = 0;
     maximalWidth = maximalHeight = Unbounded;
@@ -298,8 +301,7 @@ void NControl::RegisterDefaultControl() {
 
 void NControl::MakeDefault() {
     auto hold = LockExclusive();
-    font = static_cast<int32_t>(NStdFont::Bold);
-    Invalidate();
+    SetFont(static_cast<int32_t>(NStdFont::Bold));
     // Windows make their OK button a default control again after building the rest; it is offered the
     // unused events once.
     for (NControl* registered : topWindow->defaultControls)
@@ -376,12 +378,26 @@ NString NControl::GetCaption() const {
 void NControl::SetCaption(const NString& text, NCaptionType type) {
     auto hold = LockExclusive();
     ReleaseCaptionContent();
+    // An exact comparison: a caption that differs only in letter case or accents is a new caption the
+    // user must see.
     if (type == captionType && text == caption) return;
     caption = text;
     captionType = type;
     if (parent == nullptr && GetFlag(NControlFlag::HasNativeWindow))
         if (NWindowSystem* windowSystem = GetWindowSystem()) windowSystem->SetTitle(this);
     Refresh();
+}
+
+void NControl::SetFont(int32_t newFont) {
+    auto hold = LockExclusive();
+    font = newFont;
+    Invalidate();
+}
+
+void NControl::SetControlType(NControlType type) {
+    auto hold = LockExclusive();
+    controlType = type;
+    Invalidate();
 }
 
 void NControl::SetCaptionType(NCaptionType type) {
@@ -647,9 +663,20 @@ void NControl::UpdateLayout() {
     UpdateWindowPosition();
     UpdateClientRects();
     ArrangeLayouts();
-    // The visible part of the control in window coordinates: its own rectangle inside the parent's.
+    // The visible part of the control in window coordinates: its own rectangle inside the area its parent
+    // gives its children (the layouts' whole area for a control a layout placed, what the layouts left for
+    // any other; an overlay is not held to either), inside the parent's own visible part.
     NRect own{windowX, windowY, windowX + ShownWidth() - 1, windowY + ShownHeight() - 1};
-    clipRect = parent != nullptr ? Intersect(own, parent->clipRect) : own;
+    clipRect = own;
+    if (parent != nullptr) {
+        if (!GetFlag(NControlFlag::Overlay)) {
+            const bool layoutPlaced = GetFlag(NControlFlag::PlacedByLayout) || GetFlag(NControlFlag::PlacementChanged);
+            const NRect& area = layoutPlaced ? parent->laidOutClientRect : parent->clientRect;
+            clipRect = Intersect(clipRect, NRect{area.left + parent->windowX, area.top + parent->windowY,
+                                                 area.right + parent->windowX, area.bottom + parent->windowY});
+        }
+        clipRect = Intersect(clipRect, parent->clipRect);
+    }
     if (clipRect.IsEmpty()) clipRect = NRect();
 }
 
@@ -1169,27 +1196,36 @@ void NControl::ApplyDragRect(const NRect& rect) {
 
 void NControl::Invalidate() {
     auto hold = LockShared();
-    if (!topWindow->GetFlag(NControlFlag::WindowShown) || !IsVisibleOnScreen()) return;
-    NWindowSystem* windowSystem = GetWindowSystem();
-    if (windowSystem == nullptr || clipRect.IsEmpty()) return;
+    NControl* window = topWindow;
+    if (!window->GetFlag(NControlFlag::WindowShown) || window->GetFlag(NControlFlag::PaintingSuspended)) return;
+    if (!IsVisibleOnScreen() || clipRect.IsEmpty()) return;
+    // The clip rectangle is kept in window coordinates; the pending area is the control's own.
+    if (!AddToInvalidArea(NRect{clipRect.left - windowX, clipRect.top - windowY, clipRect.right - windowX,
+                                clipRect.bottom - windowY}))
+        return;
     NRect native = NativeRect(clipRect);
-    windowSystem->Invalidate(this, &native, true);
+    if (NWindowSystem* windowSystem = GetWindowSystem()) windowSystem->Invalidate(this, &native, true);
 }
 
 void NControl::InvalidateRect(const NRect& rect) {
     auto hold = LockShared();
-    if (!topWindow->GetFlag(NControlFlag::WindowShown) || !IsVisibleOnScreen()) return;
-    NWindowSystem* windowSystem = GetWindowSystem();
-    if (windowSystem == nullptr) return;
-    NRect inWindow{rect.left + windowX, rect.top + windowY, rect.right + windowX, rect.bottom + windowY};
-    NRect visible = Intersect(inWindow, clipRect);
+    NControl* window = topWindow;
+    if (!window->GetFlag(NControlFlag::WindowShown) || window->GetFlag(NControlFlag::PaintingSuspended)) return;
+    if (!IsVisibleOnScreen()) return;
+    // The caller's rectangle is cut to the visible part here, not in place: callers hand temporaries and
+    // none reads it back.
+    const NRect visible = Intersect(
+        NRect{rect.left + windowX, rect.top + windowY, rect.right + windowX, rect.bottom + windowY}, clipRect);
     if (visible.IsEmpty()) return;
+    if (!AddToInvalidArea(
+            NRect{visible.left - windowX, visible.top - windowY, visible.right - windowX, visible.bottom - windowY}))
+        return;
     NRect native = NativeRect(visible);
-    windowSystem->Invalidate(this, &native, true);
+    if (NWindowSystem* windowSystem = GetWindowSystem()) windowSystem->Invalidate(this, &native, true);
 }
 
 void NControl::Refresh() {
-    auto hold = LockShared();
+    auto hold = LockExclusive();
     if (!topWindow->GetFlag(NControlFlag::WindowShown)) return;
     if (parent == nullptr) {
         NWindow::PrepareToShow(this);
@@ -1220,14 +1256,13 @@ void NControl::SetVisible(bool visible) {
     if (GetFlag(NControlFlag::PlacedByLayout)) {
         parent->InvalidateLayoutTree();
         parent->Invalidate();
-    } else if (NWindowSystem* windowSystem = GetWindowSystem()) {
-        if (!visible) {
-            NRect native = NativeRect(Intersect(covered, parent->clipRect));
-            if (native.right > native.left && native.bottom > native.top) windowSystem->Invalidate(this, &native, true);
-        } else {
-            UpdateLayout();
-            Invalidate();
-        }
+    } else if (!visible) {
+        // The parent paints the place the control leaves (its own area, so that the paint pass hands it out).
+        parent->InvalidateRect(NRect{covered.left - parent->windowX, covered.top - parent->windowY,
+                                     covered.right - parent->windowX, covered.bottom - parent->windowY});
+    } else {
+        UpdateLayout();
+        Invalidate();
     }
 }
 
@@ -1392,12 +1427,24 @@ void NControl::SetMaximized(bool maximize) {
     auto hold = LockExclusive();
     ReleaseCapture();
     NWindowSystem* windowSystem = GetWindowSystem();
-    if (windowSystem == nullptr) return;
-    if (maximize) {
-        windowSystem->Maximize(this);
-    } else {
-        windowSystem->Restore(this);
+    if (windowSystem != nullptr) {
+        if (maximize) {
+            windowSystem->Maximize(this);
+        } else {
+            windowSystem->Restore(this);
+        }
     }
+    EndFrameDragState();
+}
+
+void NControl::EndFrameDragState() {
+    auto hold = LockExclusive();
+    resizeDrag = 0;
+    dragRect_ = NRect();
+    SetFlag(NControlFlag::BeingMoved, false);
+    // The drag's suspension of hover tracking ends with it: only a drag's own end would lift it, and no drag
+    // is left to end, so the window would stop following the mouse over its controls for good.
+    SetFlag(NControlFlag::MouseTrackingOff, false);
 }
 
 void NControl::Minimize() {
@@ -1415,8 +1462,7 @@ void NControl::Minimize() {
             w = w->GetFlag(NControlFlag::ShownModally) ? w->ownerWindow : nullptr;
         }
     }
-    window->resizeDrag = 0;
-    window->SetFlag(NControlFlag::BeingMoved, false);
+    window->EndFrameDragState();
 }
 
 void NControl::SetPositionInWorkArea(int32_t pointX, int32_t pointY) {

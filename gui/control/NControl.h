@@ -12,6 +12,7 @@
 //
 // Rectangles are inclusive; the empty rectangle is 0, 0, -1, -1.
 
+#include <atomic>
 #include <cstdint>
 
 #include "core/containers/NList.h"
@@ -160,6 +161,9 @@ enum class NControlFlag : uint8_t {
     ChildrenExtendSize,    // children placed freely (not by a layout, not overlays) extend the minimal size
     MinimumToLayoutRatio,  // the layout ratios follow the minimal width and height
     KeepWindowSize,        // top-level windows: the pass never shrinks the window in a direction it cannot grow
+    // Top-level windows: while set, no control of the window takes an invalid area and the paint pass hands
+    // out none (the back buffer keeps its picture until the window is refreshed).
+    PaintingSuspended,
     Count
 };
 
@@ -321,8 +325,14 @@ public:
 
     // ---- Construction and tree -----------------------------------------------------------------------
 
-    // Every field back to its default; the id becomes "IDNotDefined".
+    // Every field back to its default; the id becomes "IDNotDefined". ClosesOnFocusLoss starts as
+    // CloseWhenDeactivatedDefault says.
     void ResetDefaults();
+    // The GUI-wide default of ClosesOnFocusLoss, copied into every control at its reset: off in the
+    // library, switched on by a plug-in's module when it starts, so that a modal window of an editor
+    // ends (result 2) when the user turns to the host instead of waiting hidden behind the host's
+    // windows. Message boxes clear it for themselves.
+    static std::atomic<bool> CloseWhenDeactivatedDefault;
     // Deletes sub-controls from index start on (keeping, from index 1 on, those marked not owned); true
     // when the window's focused control was among them.
     bool DeleteChildren(int32_t start);
@@ -374,6 +384,10 @@ public:
     void SetCaptionType(NCaptionType type);
     // Refreshes only when the flags change.
     void SetCaptionFlags(uint8_t newFlags);
+    // The font (NStdFont) and the background kind the style paints; each stored under the exclusive lock and
+    // the control invalidated.
+    void SetFont(int32_t newFont);
+    void SetControlType(NControlType type);
     void SetEnabled(bool enabled);
     static void SetEnabled(const NList<NControl*>& controls, bool enabled);
     void SetSize(int32_t newWidth, int32_t newHeight);
@@ -445,7 +459,8 @@ public:
     // ProcessEvent on this control: an event made up by code (a host's key) enters the tree here.
     int32_t SendEvent(NSystemEvent* event);
     // Hands an event to a control that may live in another window: a mouse event's point is moved from
-    // this control's window into the target's (by the windows' screen positions) first.
+    // this control's window into the target's (by the windows' screen positions) first, so that it names the
+    // same point of the screen.
     int32_t ForwardEvent(NControl* target, NSystemEvent* event);
     // The control and every visible control below it are being hidden: the renderer drops what it keeps
     // for each, and each processes the control-hidden event.
@@ -465,8 +480,25 @@ public:
     int32_t AfterEvent(NSystemEvent* event, int32_t result);
     // Collapses or expands the control and its collapse group.
     void SetCollapsed(bool collapsed);
+    // Asks for the visible part of the control to be painted again (shared lock). Nothing while the window is
+    // not shown or its painting is suspended, or while the control is not on screen; the window system is
+    // asked only when the control's pending invalid area grew (AddToInvalidArea), so that a second request
+    // for the same area before the next paint pass costs nothing.
     void Invalidate();
+    // The same for a rectangle of the control (control coordinates), cut to its visible part.
     void InvalidateRect(const NRect& rect);
+    // Merges rect (control coordinates) into the control's pending invalid area through the style's renderer
+    // (AddRepaintRect without one), under the paint lock; true when the area grew. False for an empty
+    // rectangle and while the window's painting is suspended.
+    bool AddToInvalidArea(const NRect& rect);
+    // The whole control into its pending invalid area (shared lock); the paint pass does it for a window
+    // whose back buffer was made or resized. Nothing for an empty control or while painting is suspended.
+    void InvalidateWholeArea();
+    // The paint pass's first step, from the window down (shared lock, paint lock): each control's pending
+    // invalid area becomes its paint area and is emptied. rect (control coordinates, or null) joins the
+    // control's area and marks it painted; each visible child gets the part of the paint area it covers, a
+    // hidden or empty child loses its marks and areas. Nothing while the window's painting is suspended.
+    void DistributePaintArea(const NRect* rect);
     // The last pass of painting, after the tree painted its areas: for the control and then each sub-control,
     // the style's renderer paints the control's overlay over the part of its paint area inside its clip
     // rectangle; then the painted callbacks run with the control as sender. Nothing for a control that is
@@ -475,6 +507,8 @@ public:
     // Merges a rectangle into the area the renderer repaints and sets the repaint-pending byte; false
     // when the area already held it.
     bool AddRepaintRect(const NRect& rect);
+    // Nothing while the window is not shown (exclusive lock): a top-level window is prepared again
+    // (NWindow::PrepareToShow); any other visible control is invalidated and its tree laid out again.
     void Refresh();
     // Shows or hides the control (exclusive lock; nothing when unchanged): a control hidden while on screen and
     // the visible controls below it process the control-hidden event; the linked control (chainedControl)
@@ -523,6 +557,8 @@ public:
     // Whether no open modal window blocks the control's window (shared lock).
     bool IsNotBlockedByModal() const;
     void UpdateWindow();
+    // Maximize or restore a resizable top-level window (exclusive lock): the capture is released, the window
+    // system maximizes or restores the native window, and any move or resize drag of the window ends.
     void MaximizeWindow();
     void RestoreWindow();
     // Minimizes the control's top-level window and, while the window just minimized was shown for an owner
@@ -634,8 +670,8 @@ public:
     NList<NLayout*> layouts;
     NLayout* owningLayout = nullptr;  // not owned
     uint8_t placement = 1;            // NAlignment: left, centred vertically
-    NRect repaintRect;
-    NRect paintRect;  // control coordinates; what the current paint pass painted, for the overlay pass
+    NRect repaintRect;                // control coordinates; the pending invalid area since the last paint pass
+    NRect paintRect;  // control coordinates; the paint pass's area of the control, for painting and overlays
     uint8_t repaintPending = 0;
     uint8_t paintPending = 0;
     NString caption;
@@ -715,6 +751,9 @@ private:
     // Invalidates a control that shows a hover look and is not passive.
     void RepaintFeedback();
     void SetMaximized(bool maximize);
+    // Ends a move or resize drag of the window without applying it: maximizing, restoring and minimizing
+    // take the window out of any drag (exclusive lock).
+    void EndFrameDragState();
     // An event of the type at the pointer's place in the window, with the buttons and keys held now.
     NSystemEvent PointerEvent(uint32_t type);
     // Gives the window the rectangle (screen coordinates) of a resize drag: an embedded window takes only its
@@ -743,6 +782,18 @@ public:
     static void DoClose(NControl* window);
     // Prepares the window before it is shown.
     static void PrepareToShow(NControl* window);
+    // Moves the window to the middle of the work area of its owner's monitor, or of the primary work area
+    // when it has no owner (shared lock): ((left + right) / 2 - width / 2, (top + bottom) / 2 - height / 2)
+    // with its shown size. A dialog of an editor on a second monitor opens there. Nothing without a
+    // native window.
+    static void CenterInWorkArea(NControl* window);
+    // Takes the native window's screen rectangle as the window's position; with apply, also as its size: a
+    // collapsed window as its collapsed size (nothing more when that is unchanged), any other through
+    // SetSize, each side at least the minimum, and the window is refreshed. The native window may have been
+    // moved or sized without the window hearing of it (maximized, restored, placed by the system). Nothing
+    // without a native rectangle, and nothing while the window is minimized (the rectangle is then the
+    // icon's). Exclusive lock.
+    static void TakeNativeRect(NControl* window, bool apply);
     // Shows the control's top-level window without a modal loop for the owner it has, brings it to the
     // front with the keyboard focus and has it painted at once, for a window that must be seen before the
     // GUI thread goes back to its messages (a progress window over blocking work). Under the window lock.

@@ -60,7 +60,10 @@ int32_t NControl::SendEvent(NSystemEvent* event) { return ProcessEvent(event); }
 
 int32_t NControl::ForwardEvent(NControl* target, NSystemEvent* event) {
     if (event->type < NSystemEvent::KeyDown) {
-        // Window coordinates on both sides: only the windows' screen positions differ.
+        // Window coordinates on both sides: only the windows' screen positions differ. The controls' own
+        // places in their windows are not added: the event holds a point of the window, which every step of
+        // the routing reads as such, and adding them would move the point by the distance between the two
+        // controls' places in their windows.
         NControl* from = topWindow;
         NControl* to = target->topWindow;
         event->x += from->x - to->x;

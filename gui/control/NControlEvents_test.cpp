@@ -11,6 +11,7 @@
 #include "gui/control/NControl.h"
 #include "gui/control/NControlTestSupport.h"
 #include "gui/windows/NGuiTestSupport.h"
+#include "gui/windows/NWindowSystem.h"
 #include "gui/control/NKeyCodes.h"
 #include "gui/style/NTestStyle.h"
 
@@ -1145,6 +1146,15 @@ TEST(NControlEvents, DroppedFilesReachTheNearestAcceptingControlUnderThePointer)
         blocking.reset();
         window.reset();
     }
+}
+
+// Whole wheel steps: a notch or more truncated toward zero, less than a notch its sign.
+TEST(NSystemEvent, WheelDeltasGiveWholeStepsTowardZero) {
+    const struct {
+        int32_t delta, steps;
+    } cases[] = {{240, 2}, {119, 1},   {-1, -1}, {0, 0},   {-360, -3},
+                 {180, 1}, {-180, -1}, {239, 1}, {120, 1}, {-120, -1}};
+    for (const auto& c : cases) EXPECT_EQ(NSystemEvent::WheelDeltaToSteps(c.delta), c.steps) << c.delta;
 }
 
 }  // namespace

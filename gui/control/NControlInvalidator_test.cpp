@@ -99,6 +99,8 @@ TEST_F(InvalidatorTest, MarksRepaintTheWholeShownControlOnce) {
         control->SetFlag(NControlFlag::Collapsed, c.collapsed);
         control->collapsedWidth = c.collapsedWidth;
         control->collapsedHeight = c.collapsedHeight;
+        // A paint pass took the area the last case asked for.
+        window->DistributePaintArea(nullptr);
         NControlInvalidator invalidator(control);
         PassAndDrain();
         EXPECT_TRUE(log->Repaints().empty()) << "nothing marked yet";
@@ -108,6 +110,63 @@ TEST_F(InvalidatorTest, MarksRepaintTheWholeShownControlOnce) {
         PassAndDrain();
         EXPECT_EQ(log->Repaints(), c.repaints) << "the mark was taken over";
     }
+}
+
+// The window system hears of an area once between two paint passes, and of nothing while the window's
+// painting is suspended.
+TEST_F(InvalidatorTest, AControlAsksTheWindowSystemOnlyWhenItsPendingAreaGrows) {
+    struct Step {
+        const char* name;
+        std::function<void()> run;
+        size_t asked;  // the window system's requests so far
+    };
+    const Step steps[] = {
+        {"a first request", [&] { control->Invalidate(); }, 1},
+        {"the same again", [&] { control->Invalidate(); }, 1},
+        {"a part of it",
+         [&] {
+             control->InvalidateRect(NRect{5, 5, 20, 10});
+         },
+         1},
+        {"after a paint pass took the area",
+         [&] {
+             window->DistributePaintArea(nullptr);
+             control->Invalidate();
+         },
+         2},
+        {"painting suspended",
+         [&] {
+             window->DistributePaintArea(nullptr);
+             window->SetFlag(NControlFlag::PaintingSuspended);
+             control->Invalidate();
+             control->InvalidateRect(NRect{0, 0, 9, 9});
+             window->Invalidate();
+         },
+         2},
+        {"painting again",
+         [&] {
+             window->SetFlag(NControlFlag::PaintingSuspended, false);
+             control->Invalidate();
+         },
+         3},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.run();
+        EXPECT_EQ(log->Repaints().size(), step.asked);
+    }
+    EXPECT_EQ(log->Repaints().back(), (NRect{10, 20, 110, 40}));
+}
+
+// The appearance setters store their value and have the control painted again.
+TEST_F(InvalidatorTest, FontAndControlTypeSettersStoreAndRepaint) {
+    control->SetFont(static_cast<int32_t>(NStdFont::Bold));
+    EXPECT_EQ(control->font, static_cast<int32_t>(NStdFont::Bold));
+    EXPECT_EQ(log->Repaints().size(), 1u);
+    window->DistributePaintArea(nullptr);
+    control->SetControlType(NControlType::Button);
+    EXPECT_EQ(control->controlType, NControlType::Button);
+    EXPECT_EQ(log->Repaints().size(), 2u);
 }
 
 TEST_F(InvalidatorTest, ManyMarksBetweenTwoPassesGiveOneRepaint) {
@@ -283,6 +342,62 @@ TEST(NControlRepaintArea, RectanglesMergeIntoTheSmallestCover) {
         EXPECT_EQ(control.AddRepaintRect(s.add), s.grew);
         EXPECT_EQ(control.repaintRect, s.area);
         EXPECT_EQ(control.repaintPending, s.grew ? 1 : 0);
+    }
+}
+
+// The paint pass's hand-out: each control's pending area and the part of its parent's paint area it covers
+// become its paint area; hidden controls lose theirs; every pending area is empty afterwards.
+TEST(NControlPaintArea, ThePassHandsEachControlItsPart) {
+    NControlTestSupport::Root root;
+    NWindow window(nullptr, "window");
+    window.windowLock.Set(new NERWLock, true);
+    window.SetFlag(NControlFlag::WindowShown);
+    NControlTestSupport::Place(&window, 0, 0, 300, 200);
+    struct Child {
+        const char* name;
+        NRect rect;  // window coordinates
+        bool visible;
+        NRect pending;  // control coordinates; empty: none
+        NRect painted;  // the paint area handed out; empty: not painted
+    };
+    const NRect none;
+    const Child table[] = {
+        {"inside the given area", NRect{10, 20, 109, 39}, true, none, NRect{0, 0, 99, 19}},
+        {"across its edge", NRect{140, 90, 239, 109}, true, none, NRect{0, 0, 10, 10}},
+        {"outside it: its own area only", NRect{200, 150, 249, 179}, true, NRect{0, 0, 4, 4}, NRect{0, 0, 4, 4}},
+        {"outside it, nothing pending", NRect{200, 120, 249, 139}, true, none, none},
+        {"hidden, with an area pending", NRect{10, 60, 59, 79}, false, NRect{0, 0, 9, 9}, none},
+    };
+    std::vector<NControl*> children;
+    for (const Child& c : table) {
+        auto* child = new NControl(&window, c.name);
+        NControlTestSupport::Place(child, c.rect.left, c.rect.top, c.rect.right - c.rect.left + 1,
+                                   c.rect.bottom - c.rect.top + 1);
+        if (!c.pending.IsEmpty()) {
+            EXPECT_TRUE(child->AddToInvalidArea(c.pending));
+        }
+        child->SetFlag(NControlFlag::Visible, c.visible);
+        children.push_back(child);
+    }
+    const NRect given{0, 0, 150, 100};
+
+    window.SetFlag(NControlFlag::PaintingSuspended);
+    window.DistributePaintArea(&given);
+    EXPECT_EQ(window.paintPending, 0) << "suspended: nothing handed out";
+    EXPECT_EQ(children[2]->repaintRect, table[2].pending);
+
+    window.SetFlag(NControlFlag::PaintingSuspended, false);
+    window.DistributePaintArea(&given);
+    EXPECT_EQ(window.paintPending, 1);
+    EXPECT_EQ(window.paintRect, given);
+    for (size_t i = 0; i < children.size(); ++i) {
+        SCOPED_TRACE(table[i].name);
+        EXPECT_EQ(children[i]->paintPending, table[i].painted.IsEmpty() ? 0 : 1);
+        if (!table[i].painted.IsEmpty()) {
+            EXPECT_EQ(children[i]->paintRect, table[i].painted);
+        }
+        EXPECT_TRUE(children[i]->repaintRect.IsEmpty());
+        EXPECT_EQ(children[i]->repaintPending, 0);
     }
 }
 

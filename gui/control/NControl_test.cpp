@@ -73,6 +73,23 @@ TEST(NControlTree, ControlsWithoutAnIdAreNumberedByTheCounter) {
     EXPECT_EQ(named.topWindow, nullptr);
 }
 
+// The GUI-wide default decides whether a control made or reset later closes its modal window when
+// the window loses the activation; controls made before keep what they had.
+TEST(NControlTree, TheCloseWhenDeactivatedDefaultReachesControlsMadeOrResetAfterIt) {
+    ASSERT_FALSE(NControl::CloseWhenDeactivatedDefault.load()) << "off in the library";
+    NControl before(nullptr, "before");
+    EXPECT_FALSE(before.GetFlag(NControlFlag::ClosesOnFocusLoss));
+    NControl::CloseWhenDeactivatedDefault.store(true);
+    NControl after(nullptr, "after");
+    EXPECT_TRUE(after.GetFlag(NControlFlag::ClosesOnFocusLoss));
+    EXPECT_FALSE(before.GetFlag(NControlFlag::ClosesOnFocusLoss));
+    before.ResetDefaults();
+    EXPECT_TRUE(before.GetFlag(NControlFlag::ClosesOnFocusLoss));
+    NControl::CloseWhenDeactivatedDefault.store(false);
+    after.ResetDefaults();
+    EXPECT_FALSE(after.GetFlag(NControlFlag::ClosesOnFocusLoss));
+}
+
 TEST(NControlTree, ChildrenJoinTheirParentAndShareItsTopWindow) {
     NControl window(nullptr, "window");
     auto* a = new NControl(&window, "a");
@@ -557,6 +574,46 @@ TEST(NControlTree, PositionInTheWindowFollowsThePlacementRules) {
     window.x = 40;
     window.UpdateWindowPosition();
     EXPECT_EQ(window.windowX, 0) << "a window is at 0, 0 in itself";
+}
+
+// A control's visible part: its rectangle within the area its parent gives children (the layouts' whole area
+// for a control a layout placed, what the layouts left for a free one, nothing for an overlay), within the
+// parent's visible part; window coordinates.
+TEST(NControlTree, TheClipRectangleKeepsToTheParentsLayoutArea) {
+    struct Case {
+        const char* name;
+        bool overlay, placed;
+        int32_t x, y, width;
+        NRect clip;
+    };
+    // The parent at 100, 50 is 80 x 71; its layouts' whole area is 0, 0 to 60, 70, what they left 3, 20 to
+    // 50, 60. Every child is 10 high.
+    const Case cases[] = {
+        {"free, inside", false, false, 0, 0, 10, NRect{103, 70, 112, 79}},
+        {"free, across the area's right edge", false, false, 40, 0, 20, NRect{143, 70, 150, 79}},
+        {"free, above the area", false, false, 0, -20, 10, NRect{}},
+        {"placed, across the whole area's edge", false, true, 55, 0, 20, NRect{155, 50, 160, 59}},
+        {"overlay, only the parent's edge", true, false, 55, 0, 30, NRect{155, 50, 179, 59}},
+    };
+    NControlTestSupport::Root root;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LockedWindow window("window");
+        auto* parent = new NControl(&window, "parent");
+        Place(parent, 100, 50, 80, 71);
+        parent->clientRect = NRect{3, 20, 50, 60};
+        parent->laidOutClientRect = NRect{0, 0, 60, 70};
+        parent->clipRect = NRect{100, 50, 179, 120};
+        auto* child = new NControl(parent, "child");
+        child->x = c.x;
+        child->y = c.y;
+        child->width = c.width;
+        child->height = 10;
+        child->SetFlag(NControlFlag::Overlay, c.overlay);
+        child->SetFlag(NControlFlag::PlacedByLayout, c.placed);
+        child->UpdateLayout();
+        EXPECT_EQ(child->clipRect, c.clip);
+    }
 }
 
 TEST(NControlTree, OperationsThatChangeNothingLeaveTheFlagsAlone) {

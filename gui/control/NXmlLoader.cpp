@@ -175,6 +175,10 @@ void NControl::NXmlLoader::Initialize() {
     RegisterValue(std::make_unique<Value<NValueEnum<NStdCursor>>>("stdcursor"));
     RegisterValue(std::make_unique<Value<NValueEnum<NStdFont>>>("stdfont"));
     RegisterValue(std::make_unique<Value<NValueEnum<NStdColor>>>("stdcolor"));
+    RegisterValue(std::make_unique<Value<NValueEnum<NHorizontalObjectLayout>>>("horizontalobjectlayout"));
+    RegisterValue(std::make_unique<Value<NValueEnum<NVerticalObjectLayout>>>("verticalobjectlayout"));
+    RegisterValue(std::make_unique<Value<NValueEnum<NLocale::Language>>>("language"));
+    RegisterValue(std::make_unique<Value<NValueEnum<NLocale::Country>>>("country"));
     RegisterValue(std::make_unique<Value<NValueEnum<NThread::Priority>>>("threadpriority"));
     RegisterValue(std::make_unique<Value<NValueEnum<NControlType>>>("controltype"));
     RegisterValue(std::make_unique<Value<NValueEnum<NCaptionType>>>("captiontype"));

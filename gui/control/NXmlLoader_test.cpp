@@ -15,6 +15,9 @@
 #include "gui/layout/NLayoutSwitch.h"
 #include "streams/xml/NXMLItem.h"
 #include "streams/xml/NXMLTestSupport.h"
+#include "gui/style/NEnumTraitsStyle.h"
+#include "values/NEnumTraitsCore.h"
+#include "values/NValue.h"
 
 namespace {
 
@@ -367,6 +370,39 @@ TEST_F(Definitions, RegisteredCreatorsReplaceByNameInAnyCase) {
     EXPECT_EQ(held->calls, 2);
     NControl::NXmlLoader::Register(std::make_unique<Probe>("PROBEelement"));
     EXPECT_NE(NControl::NXmlLoader::Find("probeelement"), held);
+}
+
+// The enumeration value types of definitions: each reads its names without regard to case, an unknown
+// name as the first, and writes the name back as its table spells it.
+TEST(ValueTypes, EnumerationTypesReadAndWriteTheirNames) {
+    struct Case {
+        const char* type;
+        const char* value;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"horizontalobjectlayout", "right", "Right"},
+        {"HorizontalObjectLayout", "nowhere", "Left"},
+        {"verticalobjectlayout", "CENTER", "Center"},
+        {"verticalobjectlayout", "stretch", "Stretch"},
+        {"language", "english", "English"},
+        {"language", "Nynorsk", "Nynorsk"},
+        {"country", "antiguaandbarbuda", "AntiguaAndBarbuda"},
+        {"country", "Atlantis", "Default"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + " " + c.value);
+        auto definition = Parse(std::string("<value type=\"") + c.type + "\" value=\"" + c.value + "\"/>");
+        std::unique_ptr<NValue> value = NControl::NXmlLoader::CreateValue(definition.get());
+        ASSERT_NE(value, nullptr);
+        EXPECT_EQ(Utf8(value->GetText()), c.text);
+    }
+    EXPECT_NE(dynamic_cast<NValueEnum<NLocale::Country>*>(
+                  NControl::NXmlLoader::CreateValue(Parse("<value type=\"country\"/>").get()).get()),
+              nullptr);
+    EXPECT_NE(dynamic_cast<NValueEnum<NVerticalObjectLayout>*>(
+                  NControl::NXmlLoader::CreateValue(Parse("<value type=\"verticalobjectlayout\"/>").get()).get()),
+              nullptr);
 }
 
 }  // namespace

@@ -7,13 +7,6 @@
 
 namespace NSTMLValues {
 
-namespace {
-const char* const HorizontalNames[] = {"Left", "Center", "Right"};
-const char* const VerticalNames[] = {"Top", "Center", "Bottom"};
-const NEnumNameTable HorizontalTable(HorizontalNames, 3);
-const NEnumNameTable VerticalTable(VerticalNames, 3);
-}  // namespace
-
 int64_t ReadDecimal(const NString& value) { return value.ToInteger(10); }
 
 int64_t ReadHex(const NString& value) { return value.ToInteger(16); }
@@ -55,9 +48,9 @@ int32_t ReadLength(const NString& value) {
     return static_cast<int32_t>(std::clamp<int64_t>(ReadSaturated(value), 0, INT32_MAX));
 }
 
-int32_t ReadHorizontalLayout(const NString& value) { return HorizontalTable.Parse(value); }
+int32_t ReadHorizontalLayout(const NString& value) { return NHorizontalObjectLayoutNames.Parse(value); }
 
-int32_t ReadVerticalLayout(const NString& value) { return VerticalTable.Parse(value); }
+int32_t ReadVerticalLayout(const NString& value) { return NVerticalObjectLayoutNames.Parse(value); }
 
 // The style enumerations' own tables, so that markup names the icons, colours, bitmaps and metrics as
 // style and control definitions do.

@@ -29,9 +29,10 @@ void ReadSize(const NString& value, int32_t& kind, int32_t& number, int32_t& met
 int16_t ReadSpace(const NString& value);
 // A decimal length: 0 to 2147483647.
 int32_t ReadLength(const NString& value);
-// "Left", "Center", "Right" (0 to 2); any other name 0.
+// NHorizontalObjectLayout: "Left", "Center", "Right" (0 to 2); any other name 0.
 int32_t ReadHorizontalLayout(const NString& value);
-// "Top", "Center", "Bottom" (0 to 2); any other name 0.
+// NVerticalObjectLayout: "Top", "Center", "Bottom", "Stretch" (0 to 3); any other name 0. The layout places
+// a stretched object as a top one.
 int32_t ReadVerticalLayout(const NString& value);
 // The style identifiers (NStdColor, NStdIcon, NStdBitmap, NStyleMetric);
 // any other name 0.

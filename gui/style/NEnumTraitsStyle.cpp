@@ -56,6 +56,8 @@ const char* const StyleMetricNames[] = {"deflayoutspace",
 
 const char* const CheckBoxStateNames[] = {"off", "on", "grayed"};
 const char* const ModalValueNames[] = {"none", "ok", "cancel", "yes", "no"};
+const char* const HorizontalObjectLayoutNames[] = {"Left", "Center", "Right"};
+const char* const VerticalObjectLayoutNames[] = {"Top", "Center", "Bottom", "Stretch"};
 
 template <size_t N>
 constexpr int32_t CountOf(const char* const (&)[N]) {
@@ -88,6 +90,8 @@ const NEnumNameTable NStdIconNames(StdIconNames, NStdIconCount);
 const NEnumNameTable NStyleMetricNames(StyleMetricNames, NStyleMetricCount);
 const NEnumNameTable NCheckBoxStateNames(CheckBoxStateNames, NCheckBoxStateCount);
 const NEnumNameTable NModalValueNames(ModalValueNames, NModalValueCount);
+const NEnumNameTable NHorizontalObjectLayoutNames(HorizontalObjectLayoutNames, NHorizontalObjectLayoutCount);
+const NEnumNameTable NVerticalObjectLayoutNames(VerticalObjectLayoutNames, NVerticalObjectLayoutCount);
 
 NString NEnumTraits<NStdFont>::GetDisplayName(int32_t value) { return StdFontDisplayTable.GetName(value); }
 

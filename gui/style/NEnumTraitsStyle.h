@@ -35,6 +35,10 @@ extern const NEnumNameTable NStyleMetricNames;
 extern const NEnumNameTable NCheckBoxStateNames;
 // "none", "ok", "cancel", "yes", "no".
 extern const NEnumNameTable NModalValueNames;
+// "Left", "Center", "Right".
+extern const NEnumNameTable NHorizontalObjectLayoutNames;
+// "Top", "Center", "Bottom", "Stretch".
+extern const NEnumNameTable NVerticalObjectLayoutNames;
 
 template <>
 struct NEnumTraits<NControlType> : NEnumTraitsOfTable<NControlTypeCount, NControlTypeNames> {};
@@ -54,6 +58,12 @@ template <>
 struct NEnumTraits<NCheckBoxState> : NEnumTraitsOfTable<NCheckBoxStateCount, NCheckBoxStateNames> {};
 template <>
 struct NEnumTraits<NModalValue> : NEnumTraitsOfTable<NModalValueCount, NModalValueNames> {};
+template <>
+struct NEnumTraits<NHorizontalObjectLayout>
+    : NEnumTraitsOfTable<NHorizontalObjectLayoutCount, NHorizontalObjectLayoutNames> {};
+template <>
+struct NEnumTraits<NVerticalObjectLayout> : NEnumTraitsOfTable<NVerticalObjectLayoutCount, NVerticalObjectLayoutNames> {
+};
 
 template <>
 struct NEnumTraits<NStdFont> : NEnumTraitsOfTable<NStdFontCount, NStdFontNames> {

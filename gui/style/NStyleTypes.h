@@ -157,6 +157,13 @@ constexpr int32_t NCheckBoxStateCount = 3;
 enum class NModalValue : int32_t { None = 0, Ok = 1, Cancel = 2, Yes = 3, No = 4 };
 constexpr int32_t NModalValueCount = 5;
 
+// Where an object sits in the width it is given (a rich-text object's "align").
+enum class NHorizontalObjectLayout : int32_t { Left = 0, Center = 1, Right = 2 };
+constexpr int32_t NHorizontalObjectLayoutCount = 3;
+// Where an object sits in the height it is given (a rich-text object's or cell's "valign"); Stretch fills it.
+enum class NVerticalObjectLayout : int32_t { Top = 0, Center = 1, Bottom = 2, Stretch = 3 };
+constexpr int32_t NVerticalObjectLayoutCount = 4;
+
 enum class NStyleMetric : int32_t {
     DefLayoutSpace = 0,
     ScrollerLayoutSpace = 1,

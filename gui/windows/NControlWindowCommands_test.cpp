@@ -1,5 +1,6 @@
 // Window commands of the control base: the closing a window confirms first, the linked control that shows
-// and hides with its control, and the ring of controls that collapse together.
+// and hides with its control, the ring of controls that collapse together, the monitor a window opens on
+// and the drags that maximizing, restoring and minimizing end.
 
 #include <gtest/gtest.h>
 
@@ -43,7 +44,117 @@ public:
     int32_t events = 0;
 };
 
+// Two monitors side by side: the primary one, with a task bar at its bottom, and a second one to its right
+// whose task bar is on its left.
+void UseTwoMonitors(NWindowSystemOffscreen& system) {
+    system.SetMonitors(
+        {{NRect{0, 0, 1919, 1079}, NRect{0, 0, 1919, 1039}}, {NRect{1920, 0, 3839, 1079}, NRect{1980, 0, 3839, 1079}}});
+}
+
 }  // namespace
+
+TEST(NControlWindowCommands, AWindowOpensInTheMiddleOfItsOwnersMonitor) {
+    struct Case {
+        const char* name;
+        bool owned;
+        NVector2DT<int> ownerAt;  // the owner's place on the screen
+        NVector2DT<int> at;       // where the window was made
+        NVector2DT<int> centred;  // where it opens, 200 x 100
+    };
+    const Case cases[] = {
+        // (1980 + 3839) / 2 - 100, (0 + 1079) / 2 - 50.
+        {"owner on the second monitor", true, {2500, 300}, {0, 0}, {2809, 489}},
+        // (0 + 1919) / 2 - 100, (0 + 1039) / 2 - 50.
+        {"owner on the first monitor", true, {100, 100}, {3000, 500}, {859, 469}},
+        {"no owner: the primary work area, wherever it was made", false, {2500, 300}, {3000, 500}, {859, 469}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NGuiTestSupport::Session session(new NTestStyle);
+        NWindowSystemOffscreen& system = session.System();
+        UseTwoMonitors(system);
+        auto owner = NGuiTestSupport::MakeWindow("owner", c.ownerAt.x, c.ownerAt.y, 600, 400);
+        owner->Show(nullptr);
+        auto dialog = NGuiTestSupport::MakeWindow("dialog", c.at.x, c.at.y, 200, 100, c.owned ? owner.get() : nullptr);
+        dialog->SetFlag(NControlFlag::MoveToScreenCentre);
+        dialog->Show(c.owned ? owner.get() : nullptr);
+        ASSERT_TRUE(NGuiTestSupport::Drain(system));
+        NRect rect;
+        system.GetRect(rect, dialog.get());
+        EXPECT_EQ(rect.left, c.centred.x);
+        EXPECT_EQ(rect.top, c.centred.y);
+        EXPECT_EQ(dialog->x, c.centred.x);
+        EXPECT_EQ(dialog->y, c.centred.y);
+        dialog.reset();
+        owner.reset();
+    }
+}
+
+// Maximizing, restoring or minimizing a window while its frame is dragged ends the drag: the mouse moves
+// the window no more, the capture is given back, and the window follows the mouse over its controls again.
+TEST(NControlWindowCommands, MaximizingRestoringOrMinimizingEndsAFrameDrag) {
+    enum Command { Maximize, Restore, Minimize };
+    struct Case {
+        const char* name;
+        NVector2DT<int> press;  // window coordinates of a 400 x 300 window
+        Command command;
+    };
+    const Case cases[] = {
+        {"move, maximized", {250, 200}, Maximize}, {"resize, maximized", {398, 150}, Maximize},
+        {"move, restored", {250, 200}, Restore},   {"resize, restored", {398, 150}, Restore},
+        {"move, minimized", {250, 200}, Minimize}, {"resize, minimized", {398, 150}, Minimize},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NGuiTestSupport::Session session(new NTestStyle);
+        NWindowSystemOffscreen& system = session.System();
+        UseTwoMonitors(system);
+        auto window = NGuiTestSupport::MakeWindow("window", 2100, 100, 400, 300);
+        window->SetFlag(NControlFlag::MoveOnlyOnStyleAreas, false);
+        auto* child =
+            NGuiTestSupport::AddChild<NGuiTestSupport::Recorder<NControl>>(window.get(), "child", 100, 100, 100, 50);
+        child->answer = 0;
+        window->Show(nullptr);
+        ASSERT_TRUE(NGuiTestSupport::Drain(system));
+        NGuiTestSupport::Mouse(system, window.get(), NSystemEvent::LeftDown, c.press.x, c.press.y,
+                               NSystemEvent::LeftButton);
+        ASSERT_TRUE(NGuiTestSupport::Drain(system));
+        ASSERT_TRUE(window->GetFlag(NControlFlag::BeingMoved) || window->resizeDrag != 0) << "no drag began";
+
+        switch (c.command) {
+        case Maximize: window->MaximizeWindow(); break;
+        case Restore: window->RestoreWindow(); break;
+        case Minimize: window->Minimize(); break;
+        }
+        EXPECT_FALSE(window->GetFlag(NControlFlag::BeingMoved));
+        EXPECT_EQ(window->resizeDrag, 0);
+        EXPECT_EQ(system.GetCaptureWindow(), nullptr);
+        NRect before;
+        system.GetRect(before, window.get());
+        if (c.command == Maximize) {
+            EXPECT_EQ(before, (NRect{1980, 0, 3839, 1079})) << "the window's own monitor";
+        }
+
+        // The mouse goes on with the button held, over the child: the window stays, the child is hovered.
+        const int32_t overX = child->windowX + 5;
+        const int32_t overY = child->windowY + 5;
+        NGuiTestSupport::Mouse(system, window.get(), NSystemEvent::MouseMove, overX, overY, NSystemEvent::LeftButton);
+        ASSERT_TRUE(NGuiTestSupport::Drain(system));
+        NRect after;
+        system.GetRect(after, window.get());
+        EXPECT_EQ(after, before);
+        EXPECT_TRUE(child->GetFlag(NControlFlag::MouseOver));
+        NGuiTestSupport::Mouse(system, window.get(), NSystemEvent::LeftUp, overX, overY);
+        ASSERT_TRUE(NGuiTestSupport::Drain(system));
+        system.GetRect(after, window.get());
+        EXPECT_EQ(after, before);
+        // Off the child again: the window follows the mouse, so the child hears that it left.
+        NGuiTestSupport::Mouse(system, window.get(), NSystemEvent::MouseMove, overX + child->width, overY);
+        ASSERT_TRUE(NGuiTestSupport::Drain(system));
+        EXPECT_FALSE(child->GetFlag(NControlFlag::MouseOver));
+        window.reset();
+    }
+}
 
 TEST(NControlWindowCommands, AWindowThatConfirmsItsClosingAsksFirst) {
     enum How { CloseBox, Escape };

@@ -28,7 +28,9 @@ bool InTree(const NControl* control, const NControl* candidate) {
     return false;
 }
 
-// Paints the part of control (and then of its sub-controls) inside area (window coordinates).
+// Paints the controls of the tree that the pass marked (DistributePaintArea), each within its paint area,
+// parents before their children. area (window coordinates) is what the control's parent shows: nothing of
+// a control or its children outside it is painted.
 void PaintTree(NControl* control, const NRect& area, NDrawerToNBitmap& drawer, NRenderer* renderer,
                const NRect& whole) {
     if (!control->GetFlag(NControlFlag::Visible)) return;
@@ -37,23 +39,33 @@ void PaintTree(NControl* control, const NRect& area, NDrawerToNBitmap& drawer, N
     if (w <= 0 || h <= 0) return;
     const NRect own{control->windowX, control->windowY, control->windowX + w - 1, control->windowY + h - 1};
     // A control laid out with a narrower visible part (a scroller's content) shows no more than that.
-    const NRect visible = Intersect(Intersect(own, area), control->clipRect.IsEmpty() ? own : control->clipRect);
-    if (visible.IsEmpty()) return;
-    // What this pass painted of the control, for the overlay pass.
-    control->paintRect =
-        NRect{visible.left - own.left, visible.top - own.top, visible.right - own.left, visible.bottom - own.top};
-    control->paintPending = 1;
-    if (renderer != nullptr) {
-        renderer->PaintControl(control, NRect{visible.left - own.left, visible.top - own.top, visible.right - own.left,
-                                              visible.bottom - own.top});
-    } else {
-        drawer.SetClipRect(visible);
-        NDrawer face(&drawer, own.left, own.top, w, h);
-        control->PaintBackground(face);
-        control->Paint(face);
-        drawer.SetClipRect(whole);
+    const NRect shown = Intersect(Intersect(own, area), control->clipRect.IsEmpty() ? own : control->clipRect);
+    if (shown.IsEmpty()) {
+        control->paintPending = 0;
+        return;
     }
-    for (NControl* child : control->children) PaintTree(child, visible, drawer, renderer, whole);
+    if (control->paintPending != 0) {
+        const NRect& marked = control->paintRect;
+        const NRect visible = Intersect(shown, NRect{marked.left + own.left, marked.top + own.top,
+                                                     marked.right + own.left, marked.bottom + own.top});
+        if (visible.IsEmpty()) {
+            control->paintPending = 0;
+        } else {
+            // What this pass painted of the control, for the overlay pass.
+            control->paintRect = NRect{visible.left - own.left, visible.top - own.top, visible.right - own.left,
+                                       visible.bottom - own.top};
+            if (renderer != nullptr) {
+                renderer->PaintControl(control, control->paintRect);
+            } else {
+                drawer.SetClipRect(visible);
+                NDrawer face(&drawer, own.left, own.top, w, h);
+                control->PaintBackground(face);
+                control->Paint(face);
+                drawer.SetClipRect(whole);
+            }
+        }
+    }
+    for (NControl* child : control->children) PaintTree(child, shown, drawer, renderer, whole);
 }
 
 }  // namespace
@@ -150,13 +162,19 @@ void PaintWindow(NControl* window, NBitmap& backBuffer, NDrawerToNBitmap& drawer
     if (backBuffer.Size().x != w || backBuffer.Size().y != h) {
         backBuffer.Resize(NVector2DT<int>{w, h}, systemBitmap);
         area = whole;
+        window->InvalidateWholeArea();
     }
     drawer.bitmap = &backBuffer;
     drawer.SetClipRect(whole);
+    // The controls' pending areas become this pass's paint areas. The area the system asks for joins them:
+    // it holds every area a control asked for, and also what the system itself wants painted (a window
+    // shown, sized or uncovered, an area marked by the system alone), which no control's area records.
+    const NRect given = Intersect(area, whole);
+    window->DistributePaintArea(&given);
     // A window that paints overlays over whole controls draws everything in the overlay pass.
     if (!window->GetFlag(NControlFlag::PaintsOverlaysWhole)) {
         NStyle* style = window->GetStyle();
-        PaintTree(window, Intersect(area, whole), drawer, style != nullptr ? style->GetRenderer() : nullptr, whole);
+        PaintTree(window, whole, drawer, style != nullptr ? style->GetRenderer() : nullptr, whole);
         drawer.SetClipRect(whole);
     }
     window->PaintOverlays();

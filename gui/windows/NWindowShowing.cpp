@@ -29,11 +29,31 @@ bool IsNativelyVisible(NControl* window) {
     return visible;
 }
 
+// Puts a window's shown flag back as it was when the scope began, also when an exception leaves it.
+class RestoreWindowShownFlag {
+public:
+    explicit RestoreWindowShownFlag(NControl* window) noexcept
+        : window_(window), shown_(window->GetFlag(NControlFlag::WindowShown)) {}
+    ~RestoreWindowShownFlag() { window_->SetFlag(NControlFlag::WindowShown, shown_); }
+    RestoreWindowShownFlag(const RestoreWindowShownFlag&) = delete;
+    RestoreWindowShownFlag& operator=(const RestoreWindowShownFlag&) = delete;
+
+private:
+    NControl* window_;
+    bool shown_;
+};
+
 // Shows a top-level window and then every window it owns that was shown with it.
 void ShowWindowTree(NControl* window) {
     {
         auto hold = window->LockExclusive();
         window->SetFlag(NControlFlag::Visible);
+        // The native window may have been moved or sized meanwhile (maximized and restored, placed by the
+        // system) without the window hearing of it: it takes the native rectangle, quietly, as the
+        // preparation below lays it out and paints it anyway.
+        RestoreWindowShownFlag restore(window);
+        window->SetFlag(NControlFlag::WindowShown, false);
+        NWindow::TakeNativeRect(window, true);
     }
     NWindow::PrepareToShow(window);
     {
@@ -99,16 +119,46 @@ NControl* FindBlocking(NControl* from) {
     return nullptr;
 }
 
-void MoveToScreenCentre(NControl* window) {
-    NWindowSystem* windowSystem = NControl::GetWindowSystem();
+}  // namespace
+
+void NWindow::CenterInWorkArea(NControl* window) {
+    auto hold = window->LockShared();
+    NWindowSystem* windowSystem = GetWindowSystem();
     if (windowSystem == nullptr || !window->GetFlag(NControlFlag::HasNativeWindow)) return;
-    const NRect area = NControl::GetMonitorWorkArea(window);
-    const int32_t x = area.left + (area.right - area.left + 1 - window->ShownWidth()) / 2;
-    const int32_t y = area.top + (area.bottom - area.top + 1 - window->ShownHeight()) / 2;
+    // Windows are made at 0, 0: their own place says nothing of where the user works, their owner's does.
+    const NRect area = GetMonitorWorkArea(window->ownerWindow);
+    const int32_t x = static_cast<int32_t>((int64_t(area.left) + area.right) / 2 - window->ShownWidth() / 2);
+    const int32_t y = static_cast<int32_t>((int64_t(area.top) + area.bottom) / 2 - window->ShownHeight() / 2);
     windowSystem->SetPosition(window, NVector2DT<int>{x, y});
 }
 
-}  // namespace
+void NWindow::TakeNativeRect(NControl* window, bool apply) {
+    auto hold = window->LockExclusive();
+    NWindowSystem* windowSystem = GetWindowSystem();
+    if (windowSystem == nullptr || !window->GetFlag(NControlFlag::HasNativeWindow)) return;
+    // A minimized window's native rectangle is its icon's place, not the window's: it is kept until the
+    // window comes back.
+    bool minimized = false;
+    windowSystem->IsMinimized(window, minimized);
+    if (minimized) return;
+    NRect rect;
+    windowSystem->GetRect(rect, window);
+    if (rect.IsEmpty()) return;
+    window->x = rect.left;
+    window->y = rect.top;
+    if (!apply) return;
+    const int32_t w = rect.right - rect.left + 1;
+    const int32_t h = rect.bottom - rect.top + 1;
+    if (window->GetFlag(NControlFlag::Collapsed)) {
+        // A collapsed window's native size is its collapsed size; its own size waits for it to expand.
+        if (window->collapsedWidth == w && window->collapsedHeight == h) return;
+        window->collapsedWidth = w;
+        window->collapsedHeight = h;
+    } else {
+        window->SetSize(std::max(w, window->minimalWidth), std::max(h, window->minimalHeight));
+    }
+    window->Refresh();
+}
 
 void NSetStateFileLoader(NStateFileLoader loader) noexcept { stateFileLoader = loader; }
 
@@ -254,7 +304,7 @@ void NWindow::PrepareToShow(NControl* w) {
     }
     w->InvalidateLayoutTree();
     if (w->GetFlag(NControlFlag::MoveToScreenCentre)) {
-        if (!(loadedNow && w->GetFlag(NControlFlag::PlacementRestored))) MoveToScreenCentre(w);
+        if (!(loadedNow && w->GetFlag(NControlFlag::PlacementRestored))) CenterInWorkArea(w);
         w->SetFlag(NControlFlag::MoveToScreenCentre, false);
     }
     w->SetFlag(NControlFlag::Prepared);

@@ -390,7 +390,8 @@ TEST_F(OffscreenWindows, PreparationRunsItsOneShotStepsOnce) {
     EXPECT_TRUE(window->GetFlag(NControlFlag::WindowShown));
     NRect rect;
     system.GetRect(rect, window.get());
-    EXPECT_EQ(rect.left, (1920 - window->ShownWidth()) / 2);  // centred: no state restored the placement
+    // Centred: no state restored the placement.
+    EXPECT_EQ(rect.left, 1919 / 2 - window->ShownWidth() / 2);
     EXPECT_FALSE(window->GetFlag(NControlFlag::MoveToScreenCentre));
     EXPECT_TRUE(window->GetFlag(NControlFlag::MinimalSizeDetected));
     EXPECT_EQ(window->minimalWidth, 40);

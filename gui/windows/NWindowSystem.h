@@ -58,6 +58,12 @@ struct NSystemEvent {
     static constexpr uint8_t Alt = 0x20;
     static constexpr uint8_t Shift = 0x40;
 
+    // Whole steps of a wheel delta: delta / 120 truncated toward zero for a notch or more, else the delta's
+    // sign (a fine-grained wheel's small deltas still step by one).
+    static constexpr int32_t WheelDeltaToSteps(int32_t delta) noexcept {
+        return delta >= 120 || delta <= -120 ? delta / 120 : (delta > 0) - (delta < 0);
+    }
+
     uint32_t type = 0;
     int32_t x = 0;
     int32_t y = 0;

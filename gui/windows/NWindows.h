@@ -90,6 +90,10 @@ public:
     // the GUI core, which installs them here (NMessageDialogWindow::InstallQuestion); without a handler no
     // question can be asked. GUI thread.
     bool (*askQuestion)(const NSharedContent& question, NControl* window) = nullptr;
+    // Shows a failure's message in the standard error box owned by window, with the box's own caption. The
+    // message boxes install it (NMessageDialogWindow::InstallErrorBox); without a handler the message is not
+    // shown. GUI thread.
+    void (*showError)(const NSharedContent& message, NControl* window) = nullptr;
 
 private:
     void StopThreads() noexcept;

@@ -4,6 +4,12 @@
 // the last one to go destroys it, whichever interface each of them serves. One lock keeps the count
 // and the module's creation and destruction together, so an adapter created while the last one of
 // another kind is destroyed never finds the module gone.
+//
+// The library's unloading destroys the module as well (NLibraryProcessDetach), whatever the count: that
+// is the end a library without host adapters (a setup program's) relies on. Following the last adapter
+// on top of it gives back what the module holds (resources, the window system, fonts) as soon as a host
+// has closed every instance: hosts keep a scanned or unused plug-in library loaded for the whole session,
+// and the next instance simply builds a fresh module.
 
 #include <cstdint>
 

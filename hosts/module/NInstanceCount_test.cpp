@@ -7,6 +7,9 @@
 #include <thread>
 #include <vector>
 
+#include "core/threads/NThread.h"
+#include "hosts/module/NLibraryEntry.h"
+
 namespace {
 
 TEST(NInstanceCount, TheModuleLivesWhileAnyInstanceLives) {
@@ -51,6 +54,21 @@ TEST(NInstanceCount, InstancesComingAndGoingOnManyThreadsNeverLoseTheModule) {
     EXPECT_EQ(NInstanceCount::Live(), 1);
     NInstanceCount::Release();
     EXPECT_EQ(GetModule(), nullptr);
+}
+
+// Unloading ends the module whatever the count; the adapters still alive at that point (a host that
+// never released them) release into nothing.
+TEST(NInstanceCount, UnloadingDestroysTheModuleEvenWhileInstancesLive) {
+    DestroyModuleInstance();
+    NInstanceCount::Acquire();
+    ASSERT_NE(GetModule(), nullptr);
+    NLibraryProcessDetach();
+    EXPECT_EQ(GetModule(), nullptr);
+    EXPECT_EQ(NInstanceCount::Live(), 1);
+    NInstanceCount::Release();
+    EXPECT_EQ(GetModule(), nullptr);
+    EXPECT_EQ(NInstanceCount::Live(), 0);
+    SetLibraryDetaching(false);
 }
 
 }  // namespace

@@ -1,9 +1,10 @@
 #pragma once
 // NModule: the one module object of a library built on this class library (in the plug-in, one per
 // DLL). It is created by the first entry point that needs it (EnsureModuleCreated) or by a loading
-// host (NLibraryDLLInitialize) and destroyed when the library is unloaded (NLibraryProcessDetach). It
-// owns the library's per-module state: its path and name, its resources, its named services and its
-// console, and it gives the per-product folders, configuration files and documentation texts.
+// host (NLibraryDLLInitialize) and destroyed when the library is unloaded (NLibraryProcessDetach), or
+// earlier when the last host adapter goes (NInstanceCount). It owns the library's per-module state: its
+// path and name, its resources, its named services and its console, and it gives the per-product
+// folders, configuration files and documentation texts.
 
 #include <cstdint>
 

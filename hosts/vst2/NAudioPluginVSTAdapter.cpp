@@ -4,9 +4,11 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "core/NException.h"
 #include "core/NRounding.h"
+#include "core/text/NUnicode.h"
 #include "core/threads/NPlatformSync.h"
 #include "hosts/module/NInstanceCount.h"
 #include "hosts/state/NHostStateChunk.h"
@@ -21,16 +23,38 @@ namespace {
 constexpr intptr_t BlockTimeFilter = 0x3EC7;
 constexpr intptr_t EventTimeFilter = 0x2E00;
 
-// The text as UTF-8 in a host buffer of size bytes, NUL included, cut at a character boundary.
-void CopyHostText(char* to, int32_t size, const NString& text) {
+// The code units of the text's first `characters` characters (a surrogate pair is one character).
+int32_t UnitsOfCharacters(const NString& text, int32_t characters) {
+    int32_t units = 0;
+    for (int32_t n = 0; n < characters && units < text.Length(); ++n) {
+        const bool pair = NUnicode::IsHighSurrogate(text.CharAt(units)) && units + 1 < text.Length() &&
+                          NUnicode::IsLowSurrogate(text.CharAt(units + 1));
+        units += pair ? 2 : 1;
+    }
+    return units;
+}
+
+// The text as UTF-8 in a host buffer of size bytes, NUL included, cut at a character boundary; at
+// most its first `characters` characters.
+void CopyHostText(char* to, int32_t size, const NString& text, int32_t characters = INT32_MAX) {
     if (to == nullptr || size <= 0) return;
-    const NDataBlockHolder utf8 = text.ToUTF8(false);
+    const int32_t units = UnitsOfCharacters(text, characters);
+    const NDataBlockHolder utf8 = (units < text.Length() ? text.Mid(0, units) : text).ToUTF8(false);
     const char* bytes = reinterpret_cast<const char*>(utf8->data);
     int32_t n = std::min(static_cast<int32_t>(utf8->size), size - 1);
     if (n < static_cast<int32_t>(utf8->size))
         while (n > 0 && (static_cast<uint8_t>(bytes[n]) & 0xC0) == 0x80) --n;  // a sequence's inner byte
     if (n > 0) std::memcpy(to, bytes, static_cast<size_t>(n));
     to[n] = 0;
+}
+
+// A host's terminated UTF-8 text, read no further than size bytes.
+NString HostText(const char* text, int32_t size) {
+    int32_t n = 0;
+    while (n < size && text[n] != 0) ++n;
+    std::u16string units(static_cast<size_t>(n), u'\0');
+    const int32_t count = NUnicode::DecodeUTF8(reinterpret_cast<const uint8_t*>(text), n, units.data());
+    return NString(units.data(), count);
 }
 
 NAudioPluginVSTAdapter* Of(Vst2Effect* effect) noexcept {
@@ -200,6 +224,7 @@ intptr_t NAudioPluginVSTAdapter::Dispatch(int32_t opcode, int32_t index, intptr_
     case Vst2SetChunk: return setChunk(ptr, value);
     case Vst2ProcessEvents: return processEvents(static_cast<const Vst2Events*>(ptr));
     case Vst2CanBeAutomated: return index >= 0 && index < effect_.numParams ? 1 : 0;
+    case Vst2String2Parameter: return string2Parameter(index, static_cast<const char*>(ptr)) ? 1 : 0;
     case Vst2GetInputProperties: return getInputProperties(index, static_cast<Vst2PinProperties*>(ptr)) ? 1 : 0;
     case Vst2GetOutputProperties: return getOutputProperties(index, static_cast<Vst2PinProperties*>(ptr)) ? 1 : 0;
     case Vst2GetPlugCategory: return IsSynth() ? Vst2CategorySynth : Vst2CategoryEffect;
@@ -278,21 +303,31 @@ float NAudioPluginVSTAdapter::getParameter(int32_t index) {
 void NAudioPluginVSTAdapter::getParameterName(int32_t index, char* text) {
     if (text == nullptr) return;
     text[0] = 0;
-    if (index >= 0 && index < effect_.numParams) CopyHostText(text, ParameterTextSize, plugin_->GetParameterID(index));
+    if (index >= 0 && index < effect_.numParams)
+        CopyHostText(text, HostTextBytes, plugin_->GetParameterID(index), ParameterNameCharacters);
 }
 
 void NAudioPluginVSTAdapter::getParameterDisplay(int32_t index, char* text) {
     if (text == nullptr) return;
     text[0] = 0;
     if (index >= 0 && index < effect_.numParams)
-        CopyHostText(text, ParameterTextSize, plugin_->GetParameterValueName(index));
+        CopyHostText(text, HostTextBytes, plugin_->GetParameterValueName(index), ParameterTextCharacters);
 }
 
 void NAudioPluginVSTAdapter::getParameterLabel(int32_t index, char* text) {
     if (text == nullptr) return;
     text[0] = 0;
     if (index >= 0 && index < effect_.numParams)
-        CopyHostText(text, ParameterTextSize, plugin_->GetParameterUnitsName(index));
+        CopyHostText(text, HostTextBytes, plugin_->GetParameterUnitsName(index), ParameterTextCharacters);
+}
+
+bool NAudioPluginVSTAdapter::string2Parameter(int32_t index, const char* text) {
+    if (index < 0 || index >= effect_.numParams) return false;
+    if (text == nullptr) return true;
+    const double value = plugin_->ParseParameterValueName(index, HostText(text, TypedTextBytes));
+    if (!std::isfinite(value)) return false;
+    plugin_->SetParameter(index, std::clamp(value, 0.0, 1.0), false);
+    return true;
 }
 
 bool NAudioPluginVSTAdapter::getEffectName(char* text) {
@@ -469,6 +504,9 @@ void NAudioPluginVSTAdapter::PrepareProcessing() {
     }
 }
 
+// No flag of the GUI root is raised here: the GUI runs its queue of pending events after each of its
+// own messages and at the host's editor idle, so nothing needs waking, and this call (on the audio
+// thread) touches nothing of the GUI.
 int32_t NAudioPluginVSTAdapter::processEvents(const Vst2Events* events) {
     if (events != nullptr && events->count > 0 && plugin_) {
         const auto* time =

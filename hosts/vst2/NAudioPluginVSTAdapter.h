@@ -25,8 +25,16 @@ public:
     // MIDI events the plug-in can queue between two blocks; more are dropped until the next block
     // sends the queue (the queue never grows on the audio thread).
     static constexpr int32_t MidiQueueCapacity = 1024;
-    // Parameter texts (name, label, display) are cut to the narrower of the published buffer sizes.
-    static constexpr int32_t ParameterTextSize = Vst2ParamStringSize;
+    // Parameter names are the parameter's ID cut to ParameterNameCharacters characters; display and
+    // unit texts go whole up to ParameterTextCharacters characters. Hosts hand 64 to 256 bytes for
+    // these texts whatever the nominal 8-byte field says, and a name cut to 7 characters leaves a
+    // host's list of parameters unreadable; no text is written beyond HostTextBytes bytes (the NUL
+    // included), and none is cut inside a character.
+    static constexpr int32_t ParameterNameCharacters = 24;
+    static constexpr int32_t ParameterTextCharacters = 24;
+    static constexpr int32_t HostTextBytes = 64;
+    // A typed text is read no further than this (the NUL included).
+    static constexpr int32_t TypedTextBytes = 256;
 
     // Takes over the plug-in, fills the effect record and, with a host, asks its version, fits the
     // channel lists to it, reports the latency and resumes. Failures inside are caught: the adapter
@@ -56,10 +64,14 @@ public:
     void setParameter(int32_t index, float value);
     // 0 for an index out of range.
     float getParameter(int32_t index);
-    // The parameter's ID, display text and unit text, cut to ParameterTextSize bytes with the NUL.
+    // The parameter's ID, display text and unit text as UTF-8, cut as said above.
     void getParameterName(int32_t index, char* text);
     void getParameterDisplay(int32_t index, char* text);
     void getParameterLabel(int32_t index, char* text);
+    // A value typed in the host as the parameter shows it ("1000 Hz", "50.0%"): the plug-in reads
+    // it and sets the parameter. A null text asks whether the parameter reads typed values. False
+    // for an index out of range.
+    bool string2Parameter(int32_t index, const char* text);
     // Product and maker names, cut to Vst2NameSize bytes; true.
     bool getEffectName(char* text);
     bool getProductString(char* text);

@@ -183,14 +183,45 @@ TEST_F(NAudioPluginVSTAdapterTest, OlderHostsSeeTwoChannelsPerGroup) {
     }
 }
 
+// A test plug-in whose unit text a test chooses.
+class UnitTextPlugin : public HostTestPlugin {
+public:
+    NString GetParameterUnitsName(int32_t index) override {
+        return index == 1 ? unit : HostTestPlugin::GetParameterUnitsName(index);
+    }
+    NString unit;
+};
+
 TEST_F(NAudioPluginVSTAdapterTest, TextsAreCutToTheHostBuffers) {
-    Instance instance;
-    // Parameter texts keep to the narrowest published buffer: 7 bytes and the NUL.
+    Instance instance(std::make_unique<UnitTextPlugin>());
+    // A name is the ID's first 24 characters, whatever the nominal 8-byte field says.
     EXPECT_EQ(instance.Text(Vst2GetParamName, 0), "Gain");
-    EXPECT_EQ(instance.Text(Vst2GetParamName, 1), "Offset ");
+    EXPECT_EQ(instance.Text(Vst2GetParamName, 1), "Offset of the output in ");
     EXPECT_EQ(instance.Text(Vst2GetParamLabel, 0), "x");
-    EXPECT_EQ(instance.Text(Vst2GetParamLabel, 1), "units");
     EXPECT_EQ(instance.Text(Vst2GetParamDisplay, 0), "1.00");
+    // Display and unit texts go whole up to 24 characters, within 64 bytes with the NUL, and are
+    // never cut inside a character.
+    struct Case {
+        std::u16string unit;
+        std::string written;
+    };
+    const std::string e("\xC3\xA9"), euro("\xE2\x82\xAC"), clef("\xF0\x9D\x84\x9E");
+    auto times = [](const std::string& s, int n) {
+        std::string out;
+        while (n-- > 0) out += s;
+        return out;
+    };
+    for (const Case& c :
+         {Case{u"units", "units"}, Case{std::u16string(24, u'u'), std::string(24, 'u')},
+          Case{std::u16string(30, u'u'), std::string(24, 'u')}, Case{std::u16string(30, u'\u00e9'), times(e, 24)},
+          Case{std::u16string(30, u'\u20ac'), times(euro, 21)},
+          Case{u"a\U0001D11E\U0001D11E" + std::u16string(30, u'b'), "a" + times(clef, 2) + std::string(21, 'b')},
+          Case{u"", ""}}) {
+        static_cast<UnitTextPlugin*>(instance.plugin)->unit = NString(c.unit.c_str());
+        const std::string label = instance.Text(Vst2GetParamLabel, 1);
+        EXPECT_EQ(label, c.written) << c.written;
+        EXPECT_LT(label.size(), 64u);
+    }
     for (int32_t index : {-1, 2, 1 << 30}) {
         EXPECT_EQ(instance.Text(Vst2GetParamName, index), "") << index;
         EXPECT_EQ(instance.Text(Vst2GetParamDisplay, index), "") << index;
@@ -315,6 +346,19 @@ TEST_F(NAudioPluginVSTAdapterTest, HostParameterChangesReachThePlugin) {
     EXPECT_EQ(instance.plugin->GetParameter(1), 0.5);
     EXPECT_EQ(instance.Dispatch(Vst2CanBeAutomated, 1), 1);
     EXPECT_EQ(instance.Dispatch(Vst2CanBeAutomated, 2), 0);
+
+    // A typed value is read as the plug-in reads its texts and sets the parameter; a null text asks
+    // whether the parameter takes one.
+    char typed[] = "0.25";
+    EXPECT_EQ(instance.Dispatch(Vst2String2Parameter, 0, 0, typed), 1);
+    EXPECT_EQ(instance.plugin->GetParameter(0), 0.25);
+    EXPECT_EQ(instance.Dispatch(Vst2String2Parameter, 0), 1);
+    for (int32_t index : {-1, 2, 1 << 30}) {
+        EXPECT_EQ(instance.Dispatch(Vst2String2Parameter, index, 0, typed), 0) << index;
+        EXPECT_EQ(instance.Dispatch(Vst2String2Parameter, index), 0) << index;
+    }
+    EXPECT_EQ(instance.plugin->GetParameter(0), 0.25);
+    EXPECT_EQ(instance.plugin->GetParameter(1), 0.5);
 }
 
 TEST_F(NAudioPluginVSTAdapterTest, ThePluginsChangesReachTheHostOnceAndAreNotSetAgain) {

@@ -42,7 +42,7 @@ TEST(NVst2Module, DescribesThePlugin) {
     ASSERT_EQ(d.parameters.size(), 2u);
     EXPECT_EQ(d.parameters[0].name, "Gain");
     EXPECT_EQ(d.parameters[0].label, "x");
-    EXPECT_EQ(d.parameters[1].name, "Offset ");
+    EXPECT_EQ(d.parameters[1].name, "Offset of the output in ") << "the identifier's first 24 characters";
     EXPECT_EQ(d.parameters[0].defaultValue, 0.5);
     EXPECT_NE(plugin->Effect()->flags & Vst2FlagProgramChunks, 0);
 }

@@ -77,7 +77,7 @@ enum Vst2Opcode : int32_t {
     Vst2GetProgram = 3,
     Vst2SetProgramName = 4,  // ptr
     Vst2GetProgramName = 5,  // ptr, Vst2ProgramNameSize
-    Vst2GetParamLabel = 6,   // index, ptr, Vst2ParamStringSize
+    Vst2GetParamLabel = 6,   // index, ptr (nominally Vst2ParamStringSize)
     Vst2GetParamDisplay = 7,
     Vst2GetParamName = 8,
     Vst2SetSampleRate = 10,  // opt
@@ -92,7 +92,7 @@ enum Vst2Opcode : int32_t {
     Vst2SetChunk = 24,       // index, value = size, ptr = data
     Vst2ProcessEvents = 25,  // ptr: Vst2Events*
     Vst2CanBeAutomated = 26,
-    Vst2String2Parameter = 27,
+    Vst2String2Parameter = 27,  // index, ptr: the typed text (null: can the parameter read one?)
     Vst2GetProgramNameIndexed = 29,
     Vst2GetInputProperties = 33,  // index, ptr: Vst2PinProperties*
     Vst2GetOutputProperties = 34,
@@ -157,7 +157,9 @@ enum Vst2HostOpcode : int32_t {
 };
 
 // Buffer sizes of the text opcodes, NUL included. Public descriptions disagree (parameter texts 8 or
-// 32, program names 24 or 25); these are the narrower ones, which every host gives at least.
+// 32, program names 24 or 25); these are the narrower ones. The 8 bytes of a parameter text are a
+// nominal size only: hosts hand 64 to 256 bytes, and plug-ins write longer parameter names and texts
+// into them (the adapter's limits are its own).
 constexpr int32_t Vst2ParamStringSize = 8;
 constexpr int32_t Vst2ProgramNameSize = 24;
 constexpr int32_t Vst2NameSize = 64;

@@ -212,6 +212,8 @@ void NAudioPluginVST3Adapter::RegisterParameters() {
         Vst3ParameterInfo info{};
         info.id = static_cast<Vst3ParamId>(i);
         CopyText(info.title, 128, plugin_->GetParameterName(i));
+        // Hosts show the short title where the title does not fit; left empty, they show nothing there.
+        CopyText(info.shortTitle, 128, plugin_->GetParameterShortName(i));
         info.stepCount = plugin_->GetParameterType(i) == NParameterInfo::TypeSwitch ? 1 : 0;
         info.defaultNormalizedValue = static_cast<float>(Normalised(plugin_->GetParameterDefaultValue(i)));
         info.flags = Vst3ParamCanAutomate;
@@ -221,6 +223,7 @@ void NAudioPluginVST3Adapter::RegisterParameters() {
     Vst3ParameterInfo bypass{};
     bypass.id = BypassId;
     CopyText(bypass.title, 128, u"Bypass");
+    CopyText(bypass.shortTitle, 128, u"Bypass");
     bypass.stepCount = 1;
     bypass.flags = Vst3ParamCanAutomate | Vst3ParamIsBypass;
     parameters_.push_back(bypass);
@@ -228,7 +231,9 @@ void NAudioPluginVST3Adapter::RegisterParameters() {
     for (int32_t k = 1; k <= ControllerCount; ++k) {
         Vst3ParameterInfo info{};
         info.id = ControllerBase + static_cast<Vst3ParamId>(k - 1);
-        CopyText(info.title, 128, NString::Printf("Controller %d", static_cast<int>(k)));
+        const NString title = NString::Printf("Controller %d", static_cast<int>(k));
+        CopyText(info.title, 128, title);
+        CopyText(info.shortTitle, 128, title);
         parameters_.push_back(info);
         controllerValues_.push_back(0.0);
     }
@@ -383,6 +388,9 @@ uint32_t NAudioPluginVST3Adapter::getTailSamples() {
 
 Vst3Result NAudioPluginVST3Adapter::setupProcessing(Vst3ProcessSetup& setup) {
     return NCatchAll("NAudioPluginVST3Adapter::setupProcessing", Vst3InternalError, [&] {
+        // The sample size is checked before the rate is taken: a refused set-up is one the host does
+        // not run, so it must leave the plug-in at the rate of the set-up still in force rather than
+        // re-initialised half way to one that never comes.
         if (canProcessSampleSize(setup.symbolicSampleSize) != Vst3ResultOk) return Vst3ResultFalse;
         const double rate = setup.sampleRate;
         if (std::isfinite(rate) && rate > 100.0 && rate < 2147483647.0) {
@@ -533,7 +541,10 @@ Vst3Result NAudioPluginVST3Adapter::process(Vst3ProcessData& data) {
             p.advanceSongPosition && p.HostSampleRate() > 0 ? p.tempo / (p.HostSampleRate() * 60.0) : 0.0;
 
         // The block is cut where a parameter change falls; each queue's points apply in order at
-        // their offsets (offsets outside the block at its nearest end).
+        // their offsets (offsets outside the block at its nearest end). A deliberate improvement on
+        // taking only each queue's last point at the start of the block: automation moves at the
+        // sample the host wrote it for, a ramp inside one block is heard as a ramp, and a block
+        // renders the same whatever block size the host chose.
         int32_t next[TrackedQueues];
         const int32_t tracked = std::min(queues, TrackedQueues);
         for (int32_t q = 0; q < tracked; ++q) next[q] = 0;
@@ -711,8 +722,8 @@ bool NAudioPluginVST3Adapter::ChangeEditorSize(int32_t width, int32_t height) {
             ~ResizingScope() { flag = false; }
         } scope(resizing_);
         Vst3ViewRect rect{0, 0, width, height};
-        frame_->resizeView(view_, &rect);
-        return true;
+        // The host's answer: a frame that refused keeps its size, and the editor must keep its own.
+        return frame_->resizeView(view_, &rect) == Vst3ResultOk;
     });
 }
 

@@ -161,8 +161,8 @@ public:
     void GenerateMIDIEvent(int32_t offset, const uint8_t message[4]) override;
     // The host is not told.
     void LatencyChanged(int32_t) override {}
-    // Asks the host's frame to resize the view; true also while a resize the host started is running
-    // (its echo). False without an editor, a view or a frame.
+    // Asks the host's frame to resize the view; true when the frame did, and also while a resize the
+    // host started is running (its echo). False without an editor, a view or a frame.
     bool ChangeEditorSize(int32_t width, int32_t height) override;
 
     // The editor view: embeds, sizes and hides the plug-in's editor root, which lives as long as the

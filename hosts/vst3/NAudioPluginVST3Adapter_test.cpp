@@ -86,6 +86,7 @@ struct Block {
 Vst3AudioProcessor* Processor(const Vst3Instance& i) { return static_cast<Vst3AudioProcessor*>(i.adapter); }
 
 std::string Title(const Vst3ParameterInfo& info) { return QdUtf8(info.title, 128); }
+std::string ShortTitle(const Vst3ParameterInfo& info) { return QdUtf8(info.shortTitle, 128); }
 
 // ---- Set-up, buses and the parameter list ---------------------------------------------------------
 
@@ -193,6 +194,8 @@ TEST(NAudioPluginVST3Adapter, FortyParametersGiveTheirListThenBypassThenTheContr
         EXPECT_EQ(info.id, static_cast<Vst3ParamId>(i));
         EXPECT_EQ(info.flags, Vst3ParamCanAutomate);
         EXPECT_EQ(info.unitId, 0);
+        // The plug-in's short name, which is its name unless it gives another.
+        EXPECT_EQ(ShortTitle(info), Title(info));
     }
     a->getParameterInfo(0, info);
     EXPECT_EQ(Title(info), "Gain");
@@ -207,12 +210,14 @@ TEST(NAudioPluginVST3Adapter, FortyParametersGiveTheirListThenBypassThenTheContr
     a->getParameterInfo(40, info);
     EXPECT_EQ(info.id, NAudioPluginVST3Adapter::BypassId);
     EXPECT_EQ(Title(info), "Bypass");
+    EXPECT_EQ(ShortTitle(info), "Bypass");
     EXPECT_EQ(info.stepCount, 1);
     EXPECT_EQ(info.flags, Vst3ParamCanAutomate | Vst3ParamIsBypass);
     for (int32_t k = 1; k <= 130; ++k) {
         ASSERT_EQ(a->getParameterInfo(40 + k, info), Vst3ResultOk);
         EXPECT_EQ(info.id, 9999u + k);
         EXPECT_EQ(Title(info), "Controller " + std::to_string(k));
+        EXPECT_EQ(ShortTitle(info), Title(info));
         EXPECT_EQ(info.flags, 0);
         EXPECT_EQ(info.stepCount, 0);
     }

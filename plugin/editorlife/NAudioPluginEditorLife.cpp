@@ -56,6 +56,12 @@ void NAudioPlugin::DestroyEditor() noexcept {
     });
 }
 
+bool NAudioPlugin::ResizeEditor(int32_t width, int32_t height) {
+    if (adapter_ == nullptr || !adapter_->ChangeEditorSize(width, height)) return false;
+    if (editorServices_ != nullptr) editorServices_->SetEditorSize(*this, width, height);
+    return true;
+}
+
 NAudioPlugin::NEditor* NAudioPlugin::CreateEditorRoot(NControl* parent, const NString& id) {
     return editorServices_ != nullptr ? editorServices_->CreatePlainEditor(*this, parent, id) : nullptr;
 }

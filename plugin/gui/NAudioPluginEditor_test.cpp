@@ -88,10 +88,13 @@ public:
     EditorTestTrace* trace = &ownTrace;
 };
 
-// The VST2 host: answers its version and, when asked to, agrees to sizeWindow.
+// The VST2 host: answers its version and, when asked to, agrees to sizeWindow. It notes the width the
+// watched control had when each request came.
 struct EditorTestVst2Host {
     bool agreeToSize = false;
     std::vector<std::pair<int32_t, intptr_t>> sizeRequests;
+    const NControl* watched = nullptr;
+    std::vector<int32_t> watchedWidths;
 };
 EditorTestVst2Host* editorTestVst2Host = nullptr;
 
@@ -99,6 +102,8 @@ intptr_t EditorTestVst2Callback(Vst2Effect*, int32_t opcode, int32_t index, intp
     if (opcode == Vst2HostVersion) return Vst2Version;
     if (opcode == Vst2HostSizeWindow && editorTestVst2Host != nullptr) {
         editorTestVst2Host->sizeRequests.emplace_back(index, value);
+        if (editorTestVst2Host->watched != nullptr)
+            editorTestVst2Host->watchedWidths.push_back(editorTestVst2Host->watched->width);
         return editorTestVst2Host->agreeToSize ? 1 : 0;
     }
     return 0;
@@ -347,6 +352,81 @@ TEST(NAudioPluginEditor, Vst2SizeRequestsGoToTheHostOnlyWhileOpen) {
     EXPECT_EQ(vst2.host.sizeRequests[1], (std::pair<int32_t, intptr_t>(500, 350)));
 }
 
+// The host's frame of a VST3 view: records resize requests (with the width the watched control had
+// when asked) and, like hosts do, resizes the view in turn, unless it is told to refuse or to agree
+// without doing so.
+class EditorTestFrame final : public Vst3PlugFrame {
+public:
+    Vst3Result queryInterface(const char*, void** object) override {
+        *object = nullptr;
+        return Vst3NoInterface;
+    }
+    uint32_t addRef() override { return 1; }
+    uint32_t release() override { return 1; }
+    Vst3Result resizeView(Vst3PlugView* view, Vst3ViewRect* size) override {
+        requests.push_back(*size);
+        widthsWhenAsked.push_back(watched != nullptr ? watched->width : -1);
+        if (!agree) return Vst3ResultFalse;
+        if (resizeInTurn) view->onSize(size);
+        return Vst3ResultOk;
+    }
+    std::vector<Vst3ViewRect> requests;
+    bool agree = true;
+    bool resizeInTurn = true;
+    const NControl* watched = nullptr;
+    std::vector<int32_t> widthsWhenAsked;
+};
+
+// The plug-in resizes its editor only through the host: asked first, and sized only when the host
+// agreed.
+TEST(NAudioPluginEditor, ResizeEditorAsksTheHostFirst) {
+    Session session(new NTestStyle);
+    {
+        EditorTestVst2 vst2;
+        ASSERT_NE(vst2.Rect(), nullptr);
+        ASSERT_EQ(vst2.Dispatch(Vst2EditOpen, 0, 0, editorTestParent), 1);
+        EditorTestRoot* root = vst2.plugin->root;
+        vst2.host.watched = root;
+        vst2.host.agreeToSize = true;
+        EXPECT_TRUE(vst2.plugin->ResizeEditor(420, 310));
+        ASSERT_FALSE(vst2.host.sizeRequests.empty());
+        EXPECT_EQ(vst2.host.sizeRequests[0], (std::pair<int32_t, intptr_t>(420, 310)));
+        EXPECT_EQ(vst2.host.watchedWidths[0], 300) << "the host is asked before the editor changes";
+        EXPECT_EQ(root->width, 420);
+        EXPECT_EQ(root->height, 310);
+    }
+    for (const bool agree : {true, false}) {
+        SCOPED_TRACE(agree ? "the frame agrees" : "the frame refuses");
+        auto owned = std::make_unique<EditorTestPlugin>();
+        EditorTestPlugin* plugin = owned.get();
+        NInstanceCount::Acquire();  // given back by the adapter's destructor
+        auto* adapter = new NAudioPluginVST3Adapter(std::move(owned));
+        EXPECT_EQ(adapter->initialize(nullptr), Vst3ResultOk);  // attaches the plug-in to the adapter
+        auto* view = static_cast<Vst3PlugView*>(adapter->createView("editor"));
+        adapter->release();  // the view keeps the adapter
+        ASSERT_NE(view, nullptr);
+        Vst3ViewRect size{};
+        ASSERT_EQ(view->getSize(&size), Vst3ResultOk);
+        EditorTestFrame frame;
+        frame.agree = agree;
+        frame.resizeInTurn = false;  // the plug-in's own step sizes the editor
+        frame.watched = plugin->root;
+        view->setFrame(&frame);
+        ASSERT_EQ(view->attached(editorTestParent, "HWND"), Vst3ResultOk);
+        EXPECT_EQ(plugin->ResizeEditor(640, 480), agree);
+        ASSERT_FALSE(frame.widthsWhenAsked.empty());
+        EXPECT_EQ(frame.widthsWhenAsked[0], 300);
+        EXPECT_EQ(plugin->root->width, agree ? 640 : 300);
+        EXPECT_EQ(plugin->root->height, agree ? 480 : 200);
+        view->removed();
+        view->setFrame(nullptr);
+        view->release();
+    }
+    // Without a host adapter there is no one to ask.
+    EditorTestPlugin alone;
+    EXPECT_FALSE(alone.ResizeEditor(640, 480));
+}
+
 TEST(NAudioPluginEditor, TranslatesHostVirtualKeys) {
     const int32_t expected[] = {0,  8,  9,  0,  13, 0,  27, 32, 34, 35, 36, 37, 38,
                                 39, 40, 33, 34, 0,  42, 13, 0,  45, 46, 47, 0};
@@ -411,23 +491,6 @@ TEST(NAudioPluginEditor, HostKeysBecomeCharacterAndKeyEvents) {
     session.System().SetInputState(0);
     EXPECT_FALSE(ProcessVSTKeyDown(u'a', 0, nullptr, true));
 }
-
-// The host's frame of a VST3 view: records resize requests and, like hosts do, resizes the view in turn.
-class EditorTestFrame final : public Vst3PlugFrame {
-public:
-    Vst3Result queryInterface(const char*, void** object) override {
-        *object = nullptr;
-        return Vst3NoInterface;
-    }
-    uint32_t addRef() override { return 1; }
-    uint32_t release() override { return 1; }
-    Vst3Result resizeView(Vst3PlugView* view, Vst3ViewRect* size) override {
-        requests.push_back(*size);
-        view->onSize(size);
-        return Vst3ResultOk;
-    }
-    std::vector<Vst3ViewRect> requests;
-};
 
 TEST(NAudioPluginEditor, Vst3ViewEmbedsSizesAndHidesTheEditor) {
     Session session(new NTestStyle);

@@ -11,6 +11,7 @@
 #include "controls/values/NControlValue.h"
 #include "controls/values/NKnob.h"
 #include "controls/values/NSwitcher.h"
+#include "controls/tabs/NSelector.h"
 #include "controls/values/NValueEditorControl.h"
 #include "controls/views/NScroller.h"
 #include "core/threads/NLock.h"
@@ -35,6 +36,8 @@ constexpr uint8_t NPluginParametersCompactLabelFlags = 25;
 constexpr int32_t NPluginParametersLabelBorder = 2;
 constexpr int32_t NPluginParametersEnableIcon = 31;
 constexpr int32_t NPluginParametersGroupWidth = 195;
+// The least client height of a list shown as a selector row.
+constexpr int32_t NPluginParametersSelectorHeight = 24;
 
 // The description a value's text hook formats with, and the lock its fields are read under.
 struct NPluginParametersFormatContext : NObject {
@@ -80,6 +83,13 @@ NValue* NPluginParametersInner(NValue* value) {
     return value;
 }
 
+// The value a value entry's control shows: a value control's, or a selector's (a list shown as a row).
+NValue* NPluginParametersControlValue(NControl* control) {
+    if (auto* valueControl = dynamic_cast<NControlValue*>(control)) return valueControl->GetValue();
+    if (auto* selector = dynamic_cast<NSelector*>(control)) return selector->GetValueObject();
+    return nullptr;
+}
+
 // "Range: lo to hi, default d" in the description's own texts.
 NString NPluginParametersRangeHelp(const NParameterInfo& info) {
     NParameterInfo copy = info;
@@ -116,7 +126,8 @@ private:
     bool shown_;
 };
 
-// The mode a description asks for; one it does not know builds sliders.
+// The mode a description asks for; one it does not know builds sliders (a description keeps its columns and
+// moves for three modes only).
 int32_t NPluginParametersEditorMode(const NPluginDescription& description) {
     const NProcessingState* state = description.processingState;
     const int32_t mode = state != nullptr && state->editorMode != nullptr ? *state->editorMode : 0;
@@ -257,11 +268,13 @@ bool NPluginParameters::Clear() {
     return focused;
 }
 
-NControl* NPluginParameters::CreateParameterControl(NParameterInfo& info, NControl* container, bool& label) {
+NControl* NPluginParameters::CreateParameterControl(NParameterInfo& info, NControl* container, bool& label,
+                                                    int32_t mode) {
     NPlugin& effect = *ShownEffect();
     const NString id = NPluginParametersControlId(info, static_cast<int32_t>(&info - effect.Description().parameters));
     label = true;
     NOwnerPointer<NValue> value;
+    bool switcher = false;
     switch (info.type) {
     case NParameterInfo::TypeFloat: {
         auto number = NMakeOwned<NPluginParametersFloat>(NValueLink<double>(ShownValue(info)), info.v.f.minimum,
@@ -278,17 +291,39 @@ NControl* NPluginParameters::CreateParameterControl(NParameterInfo& info, NContr
         number->defaultValue = info.v.i.defaultValue;
         if (!info.format.IsEmpty()) number->format = info.format;
         value = std::move(number);
+        switcher = info.v.i.switcher != 0;
         break;
     }
     case NParameterInfo::TypeEnum: {
         const int32_t count = info.v.e.itemNames != nullptr ? std::max(info.v.e.itemCount, 0) : 0;
-        return new NSwitcher(
-            container, id,
-            NMakeOwned<NPluginParametersEnum>(NValueLink<int32_t>(info.v.e.index), info.v.e.itemNames, count));
+        auto list = NMakeOwned<NPluginParametersEnum>(NValueLink<int32_t>(info.v.e.index), info.v.e.itemNames, count);
+        list->defaultValue = info.v.e.defaultIndex;
+        NControl* made = nullptr;
+        if (info.v.e.selector == 0) {
+            made = new NSwitcher(container, id, std::move(list));
+        } else {
+            auto* selector = new NSelector(container, id, std::move(list));
+            selector->SetSelectorFlags(NSelector::GradientHighlight, true);
+            selector->minimalClientHeight = NPluginParametersSelectorHeight;
+            made = selector;
+        }
+        made->help = info.help;
+        return made;
     }
-    case NParameterInfo::TypeSwitch:
-        return new NCheckBox(container, id, NSharedContent(), NValueLink<int8_t>(info.v.s.value != 0 ? 1 : 0));
-    case NParameterInfo::TypeText: return new NEdit(container, id, info.textValue);
+    case NParameterInfo::TypeSwitch: {
+        // The check box shows the name as its own caption.
+        label = false;
+        auto* box =
+            new NCheckBox(container, id, NContentData::CreateSharedFromString(info.name, NPluginParametersTextFlags),
+                          NValueLink<int8_t>(info.v.s.value != 0 ? 1 : 0));
+        box->help = info.help;
+        return box;
+    }
+    case NParameterInfo::TypeText: {
+        auto* edit = new NEdit(container, id, info.textValue);
+        edit->help = info.help;
+        return edit;
+    }
     default: return nullptr;
     }
     if (info.formatter != nullptr)
@@ -297,8 +332,12 @@ NControl* NPluginParameters::CreateParameterControl(NParameterInfo& info, NContr
         value = NMakeOwned<NValueScalePower<2>>(std::move(value));
     else if (info.type == NParameterInfo::TypeFloat && info.v.f.curve == NParameterInfo::CurveFourth)
         value = NMakeOwned<NValueScalePower<4>>(std::move(value));
-    NControlValue* control = CreateValueEditorControl(container, id, std::move(value), editorMode_);
-    control->help = info.help + NPluginParametersRangeHelp(info);
+    // A mode other than 0, 1 and 2 makes no control (and the holder deletes the value).
+    NControlValue* control = switcher ? new NSwitcher(container, id, std::move(value))
+                                      : CreateValueControlForMode(container, id, std::move(value), mode);
+    if (control == nullptr) return nullptr;
+    // The range line follows the parameter's own help only: a parameter without help gets none.
+    if (!info.help.IsEmpty()) control->help = info.help + NPluginParametersRangeHelp(info);
     // A knob shows the parameter's name itself.
     if (auto* knob = dynamic_cast<NKnob*>(control)) {
         knob->SetLabel(NContentData::CreateSharedFromString(info.name, NPluginParametersTextFlags));
@@ -492,7 +531,7 @@ void NPluginParameters::Build(NPluginDescription& description) {
             control = button;
             kind = Kind::Button;
         } else {
-            control = CreateParameterControl(info, current, label);
+            control = CreateParameterControl(info, current, label, mode);
             if (control == nullptr) continue;
             kind = info.type == NParameterInfo::TypeSwitch ? Kind::Check
                    : info.type == NParameterInfo::TypeText ? Kind::Text
@@ -570,12 +609,14 @@ void NPluginParameters::ReadValue(const Entry& entry) {
     }
     switch (entry.kind) {
     case Kind::Value: {
-        auto* control = static_cast<NControlValue*>(entry.control);
-        NValue* value = NPluginParametersInner(control->GetValue());
+        NValue* value = NPluginParametersInner(NPluginParametersControlValue(entry.control));
         if (auto* number = dynamic_cast<NPluginParametersFloat*>(value)) number->Set(ShownValue(copy));
         if (auto* integer = dynamic_cast<NPluginParametersInteger*>(value)) integer->Set(copy.v.i.value);
         if (auto* choice = dynamic_cast<NPluginParametersEnum*>(value)) choice->Set(copy.v.e.index);
-        control->Actualise();
+        if (auto* selector = dynamic_cast<NSelector*>(entry.control))
+            selector->Actualise();
+        else
+            static_cast<NControlValue*>(entry.control)->Actualise();
         break;
     }
     case Kind::Check:
@@ -613,7 +654,7 @@ void NPluginParameters::WriteValue(const Entry& entry) {
         const bool ramping = (info.flags & NParameterInfo::FlagRamping) != 0;
         switch (entry.kind) {
         case Kind::Value: {
-            NValue* value = NPluginParametersInner(static_cast<NControlValue*>(entry.control)->GetValue());
+            NValue* value = NPluginParametersInner(NPluginParametersControlValue(entry.control));
             if (auto* number = dynamic_cast<NPluginParametersFloat*>(value))
                 (ramping ? info.v.f.rampValue : info.v.f.value) = number->Get();
             if (auto* integer = dynamic_cast<NPluginParametersInteger*>(value))

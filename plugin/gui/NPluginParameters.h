@@ -118,6 +118,13 @@ protected:
     virtual void OnParameterControlChanged(int32_t) {}
     // The effect whose descriptions the panel shows (null while detached).
     NPlugin* ShownEffect() const noexcept;
+    // The control of one description of the shown effect in container, for an editor mode (0 sliders, 1 knobs,
+    // 2 value buttons), or null. Numbers: a slider, a knob or a value button by the mode (none for another
+    // mode), an integer marked as switcher a switcher; lists: a switcher, or a selector row when marked; a
+    // switch a check box captioned with the name; a text an edit. label comes back false where the control
+    // shows the name itself (knobs, check boxes). A number with help text gets the line of its range and
+    // default in its own texts after it.
+    NControl* CreateParameterControl(NParameterInfo& info, NControl* container, bool& label, int32_t mode);
 
 private:
     enum class Kind : uint8_t { Value, Check, Text, Button, Group, Caption };
@@ -138,8 +145,6 @@ private:
     // Gives the host back its callbacks and user slot and tells the effect its controls are gone.
     void Detach() noexcept;
     void UpdateEnabled(const Entry& entry);
-    // The value control of one description in container; label says whether it wants a label.
-    NControl* CreateParameterControl(NParameterInfo& info, NControl* container, bool& label);
     // Writes what entry's control shows into its description, under the effect's state lock.
     void WriteValue(const Entry& entry);
     // Reads the description into entry's control.

@@ -11,6 +11,7 @@
 #include "controls/buttons/NCheckBox.h"
 #include "controls/edit/NEdit.h"
 #include "controls/scrolling/NScrollBar.h"
+#include "controls/tabs/NSelector.h"
 #include "controls/values/NControlValue.h"
 #include "controls/values/NKnob.h"
 #include "controls/values/NValueButton.h"
@@ -95,6 +96,7 @@ int64_t PluginParametersTestInterface(void* instance, int32_t opcode, NHostCallA
 // A panel that records the changes it passes on.
 class PluginParametersTestPanel : public NPluginParameters {
 public:
+    using NPluginParameters::CreateParameterControl;
     using NPluginParameters::NPluginParameters;
     std::vector<int32_t> hooked;
 
@@ -579,6 +581,7 @@ TEST_F(PluginParametersTest, EditorModesPlaceTheLabels) {
         bool centred;
     };
     const Case cases[] = {{0, "tracker", false}, {1, "knob", true}, {2, "value button", false}, {7, "tracker", false}};
+    effect->p[Effect::Steps].v.i.switcher = 1;
     Attach();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
@@ -596,9 +599,9 @@ TEST_F(PluginParametersTest, EditorModesPlaceTheLabels) {
         if (auto* knob = dynamic_cast<NKnob*>(gain)) {
             EXPECT_EQ(Utf8(knob->GetLabel()->GetText()), "Gain");
         }
-        // The labels of the first column: "Mode" and "Invert" have different widths.
+        // The labels of the first column: "Mode" and "Steps" (a switcher in every mode).
         auto* mode0 = panel->ParameterControl(Effect::Mode)->chainedControl;
-        auto* invert = panel->ParameterControl(Effect::Invert)->chainedControl;
+        auto* invert = panel->ParameterControl(Effect::Steps)->chainedControl;
         ASSERT_NE(mode0, nullptr);
         ASSERT_NE(invert, nullptr);
         // Narrower than the column, the label shows where it is placed in its cell.
@@ -612,6 +615,88 @@ TEST_F(PluginParametersTest, EditorModesPlaceTheLabels) {
             EXPECT_EQ(mode0->x, left);
             EXPECT_EQ(invert->x, left);
         }
+    }
+}
+
+// One description and an editor mode give one control: numbers by the mode (none for a mode the panel does
+// not know) unless an integer asks for a switcher, lists a switcher or a selector row, a switch a check box
+// captioned with the name, a text an edit. Knobs and check boxes show the name themselves; a number with
+// help gets its range line in its own texts, and its value is the same after that line was made.
+TEST_F(PluginParametersTest, TheKindAndItsFlagsChooseTheControl) {
+    Attach();
+    NParameterInfo& cutoff = effect->p[Effect::Cutoff];
+    cutoff.v.f = {-24.0, 24.0, 0.0, 6.0, 6.0, 6.0, NParameterInfo::CurveLinear};
+    cutoff.format = NString("{0;.1} dB");
+    cutoff.help = NString("Cut.");
+    effect->p[Effect::Steps].help = NString("Steps.");
+    effect->p[Effect::Mode].help = NString("Mode.");
+    const std::string cutoffHelp = "Cut.<p><range>Range: -24.0 dB to 24.0 dB, default 0.0 dB</range>";
+    const std::string stepsHelp = "Steps.<p><range>Range: 0 to 10, default 3</range>";
+    struct Case {
+        int32_t index;
+        int32_t mode;
+        uint8_t flag;  // the integer's switcher flag, the list's selector flag
+        const char* kind;
+        bool label;
+        std::string help;
+    };
+    const Case cases[] = {
+        {Effect::Cutoff, 0, 0, "tracker", true, cutoffHelp},
+        {Effect::Cutoff, 1, 0, "knob", false, cutoffHelp},
+        {Effect::Cutoff, 2, 0, "value button", true, cutoffHelp},
+        {Effect::Cutoff, 3, 0, "none", true, ""},
+        {Effect::Cutoff, -1, 0, "none", true, ""},
+        {Effect::Gain, 2, 0, "value button", true,
+         "The gain.<p><range>Range: 0.000000 to 2.000000, default 1.000000</range>"},
+        {Effect::Hidden, 0, 0, "tracker", true, ""},  // no help: no range line either
+        {Effect::Steps, 1, 0, "knob", false, stepsHelp},
+        {Effect::Steps, 1, 1, "switcher", true, stepsHelp},
+        {Effect::Steps, 3, 1, "switcher", true, stepsHelp},
+        {Effect::Mode, 1, 0, "switcher", true, "Mode."},
+        {Effect::Mode, 0, 1, "selector", true, "Mode."},
+        {Effect::Invert, 0, 0, "checkbox", false, ""},
+        {Effect::Note, 1, 0, "edit", true, ""},
+        {Effect::Filter, 0, 0, "none", true, ""},
+        {Effect::Reset, 0, 0, "none", true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.index << " mode " << c.mode << " flag " << int(c.flag));
+        NParameterInfo& info = effect->p[c.index];
+        if (info.type == NParameterInfo::TypeInteger) info.v.i.switcher = c.flag;
+        if (info.type == NParameterInfo::TypeEnum) info.v.e.selector = c.flag;
+        const double cutoffBefore = cutoff.v.f.value;
+        auto* container = new NPanel(window.get(), NString("cases"), false);  // owned by the window
+        bool label = !c.label;
+        NControl* control = panel->CreateParameterControl(info, container, label, c.mode);
+        const std::string kind = control == nullptr                                ? "none"
+                                 : dynamic_cast<NKnob*>(control) != nullptr        ? "knob"
+                                 : dynamic_cast<NTracker*>(control) != nullptr     ? "tracker"
+                                 : dynamic_cast<NValueButton*>(control) != nullptr ? "value button"
+                                 : dynamic_cast<NSwitcher*>(control) != nullptr    ? "switcher"
+                                 : dynamic_cast<NSelector*>(control) != nullptr    ? "selector"
+                                 : dynamic_cast<NCheckBox*>(control) != nullptr    ? "checkbox"
+                                 : dynamic_cast<NEdit*>(control) != nullptr        ? "edit"
+                                                                                   : "other";
+        EXPECT_EQ(kind, c.kind);
+        EXPECT_EQ(label, c.label);
+        EXPECT_EQ(cutoff.v.f.value, cutoffBefore);
+        if (control != nullptr) {
+            EXPECT_EQ(control->parent, container);
+            EXPECT_EQ(control->id, info.id);
+            EXPECT_EQ(Utf8(control->help), c.help);
+        }
+        if (auto* knob = dynamic_cast<NKnob*>(control)) {
+            EXPECT_EQ(Utf8(knob->GetLabel()->GetText()), Utf8(info.name));
+        }
+        if (auto* box = dynamic_cast<NCheckBox*>(control)) {
+            EXPECT_EQ(Utf8(box->GetContent()->GetText()), "Invert");
+        }
+        if (auto* selector = dynamic_cast<NSelector*>(control)) {
+            EXPECT_EQ(selector->minimalClientHeight, 24);
+            EXPECT_EQ(selector->GetCount(), 3);
+            EXPECT_EQ(selector->GetSelected(), 1);
+        }
+        delete container;
     }
 }
 

@@ -2,6 +2,11 @@
 // An equalizer's 42 band values as one host parameter of a plug-in: forwards the framework's
 // parameter operations to the equalizer's NEqualizerAutomation and sends the equalizer's reports to
 // the host. The plug-in that registers it sets plugin and firstIndex (AddAutomationAdapter).
+//
+// The product registers none: its equalizers are the modulators' side-chain equalizers, whose bands are
+// no host parameters (the dynamics settings window edits them, the modulator's settings store them), and
+// an equalizer without a registered adapter reports nothing. A plug-in that lets hosts automate an
+// equalizer's bands registers one per equalizer.
 
 #include "audio/equalizer/NEqualizerBase.h"
 #include "plugin/NAudioPlugin.h"

@@ -61,13 +61,13 @@ public:
     };
     struct IntegerBlock {
         int32_t minimum, maximum, defaultValue, value, rampValue;
-        uint8_t spare;
+        uint8_t switcher;  // panel: shown as a switcher of its steps, whatever the editor mode
     };
     struct EnumBlock {
         const char* const* itemNames;  // borrowed, one 8-bit text per item
         int32_t itemCount, defaultIndex, index;
         uint8_t matchedByName;  // the stored item-name attribute existed
-        uint8_t spare;
+        uint8_t selector;       // panel: shown as a selector row, else as a switcher
     };
     struct SwitchBlock {
         uint8_t defaultValue, value, captionButton;

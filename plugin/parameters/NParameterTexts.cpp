@@ -14,6 +14,16 @@ bool ReadTyped(const NString& text, double& number) {
     return true;
 }
 
+// A typed frequency in Hz: a number alone or in Hz, or in kHz when the text says so (the texts
+// shown from 10 kHz up); false for a text that does not start with a finite number.
+bool ReadTypedFrequency(const NString& text, double& hz) {
+    static constexpr const char* KiloHertz[] = {"kHz", nullptr};
+    NNumberText typed;
+    if (!ScanNumberText(text, typed) || !std::isfinite(typed.number)) return false;
+    hz = UnitIs(typed.unit, KiloHertz) ? typed.number * 1000.0 : typed.number;
+    return std::isfinite(hz);
+}
+
 // A value that overflowed on the way (10^(dB/20) of a huge number) leaves the record as it was.
 void Store(NParameterInfo& record, double value) {
     if (!std::isfinite(value)) return;
@@ -41,7 +51,7 @@ NString ConvertLogFrequencyText(NParameterInfo& record, const NString& text) {
     if (text.IsEmpty()) return FormatFrequencyLogText(record.v.f.value);
     double hz;
     // Not positive: no logarithm, the value stays.
-    if (ReadTyped(text, hz) && hz > 0.0) Store(record, std::log10(hz));
+    if (ReadTypedFrequency(text, hz) && hz > 0.0) Store(record, std::log10(hz));
     return NString();
 }
 
@@ -55,7 +65,14 @@ NString ConvertTimeText(NParameterInfo& record, const NString& text) {
 NString ConvertFrequencyText(NParameterInfo& record, const NString& text) {
     if (text.IsEmpty()) return FormatFrequencyText(record.v.f.value);
     double hz;
-    if (ReadTyped(text, hz) && hz > 0.0) Store(record, hz);
+    if (ReadTypedFrequency(text, hz) && hz > 0.0) Store(record, hz);
+    return NString();
+}
+
+NString ConvertPanText(NParameterInfo& record, const NString& text) {
+    if (text.IsEmpty()) return FormatPanText(record.v.f.value);
+    double pan;
+    if (ParsePanText(text, pan) && std::isfinite(pan)) Store(record, pan);
     return NString();
 }
 

@@ -41,10 +41,19 @@ TEST(NParameterTexts, ShowAndTakeTypedNumbers) {
         {ConvertDegreesText, 0, 1, 0.25, "90.0? (25.0%)", "180", 0.5},
         {ConvertDegreesText, 0, 1, 0.1, "36.0? (10.0%)", "-90", 0.0},
         {ConvertLogFrequencyText, lo, hi, fifty, "50.0 Hz", "440", std::log10(440.0)},
-        {ConvertLogFrequencyText, lo, hi, 3.0, "1000 Hz", "0", 3.0},                   // not positive: unchanged
-        {ConvertLogFrequencyText, lo, hi, 3.0, "1000 Hz", "-50", 3.0},                 // not positive: unchanged
-        {ConvertLogFrequencyText, lo, hi, 3.0, "1000 Hz", "1e30", hi},                 // limited to the range
-        {ConvertLogFrequencyText, lo, hi, 4.0, "10.0 kHz", "2 kHz", std::log10(2.0)},  // Hz, whatever the unit
+        {ConvertLogFrequencyText, lo, hi, 3.0, "1000 Hz", "0", 3.0},    // not positive: unchanged
+        {ConvertLogFrequencyText, lo, hi, 3.0, "1000 Hz", "-50", 3.0},  // not positive: unchanged
+        {ConvertLogFrequencyText, lo, hi, 3.0, "1000 Hz", "1e30", hi},  // limited to the range
+        // A text as shown reads back as the value it shows, kilohertz included.
+        {ConvertLogFrequencyText, lo, hi, 4.0, "10.0 kHz", "2 kHz", std::log10(2000.0)},
+        {ConvertLogFrequencyText, lo, hi, std::log10(12500.0), "12.5 kHz", "12.5 kHz", std::log10(12500.0)},
+        {ConvertLogFrequencyText, lo, hi, 3.0, "1000 Hz", "1000 Hz", 3.0},
+        {ConvertFrequencyText, 20, 20000, 440, "440 Hz", "1.5 kHz", 1500.0},
+        {ConvertPanText, -1, 1, 0.0, "C", "-50", -0.5},
+        {ConvertPanText, -1, 1, -0.5, "50.0% L", "25% R", 0.25},
+        {ConvertPanText, -1, 1, 0.25, "25.0% R", "C", 0.0},
+        {ConvertPanText, -1, 1, 0.25, "25.0% R", "300", 1.0},    // limited to the range
+        {ConvertPanText, -1, 1, 0.25, "25.0% R", "left", 0.25},  // no panorama: unchanged
     };
     for (const Case& c : cases) {
         NParameterInfo p = Record(c.lo, c.hi, c.start);

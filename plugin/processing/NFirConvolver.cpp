@@ -12,7 +12,7 @@ void NFirConvolver::FreeSpec() noexcept {
     block_ = 0;
 }
 
-bool NFirConvolver::SetFilter(const float* taps, int32_t count, int32_t order) {
+bool NFirConvolver::Setup(int32_t order) {
     FreeSpec();
     if (order < 1 || order > 20 || VecFftRealCreate(&spec_, order, 8, 1) != VecOk) {
         spec_ = nullptr;
@@ -24,15 +24,31 @@ bool NFirConvolver::SetFilter(const float* taps, int32_t count, int32_t order) {
     const int32_t size = 1 << order;
     block_ = size / 2;
     response_.assign(static_cast<size_t>(size), 0.0f);
-    std::copy(taps, taps + std::min(count, block_ + 1), response_.begin());
-    VecAssertDone(VecFftRealForward(response_.data(), spec_, work_.empty() ? nullptr : work_.data()));
-    const float scale = 1.0f / static_cast<float>(size);
-    for (float& x : response_) x *= scale;
     input_.assign(static_cast<size_t>(block_), 0.0f);
     output_.assign(static_cast<size_t>(block_), 0.0f);
     overlap_.assign(static_cast<size_t>(block_), 0.0f);
     frame_.assign(static_cast<size_t>(size), 0.0f);
+    return true;
+}
+
+void NFirConvolver::FinishResponse() noexcept {
+    const float scale = 1.0f / static_cast<float>(2 * block_);
+    for (float& x : response_) x *= scale;
     Reset();
+}
+
+bool NFirConvolver::SetFilter(const float* taps, int32_t count, int32_t order) {
+    if (!Setup(order)) return false;
+    std::copy(taps, taps + std::clamp(count, 0, block_ + 1), response_.begin());
+    VecAssertDone(VecFftRealForward(response_.data(), spec_, work_.empty() ? nullptr : work_.data()));
+    FinishResponse();
+    return true;
+}
+
+bool NFirConvolver::SetSpectrum(const float* spectrum, int32_t order) {
+    if (!Setup(spectrum != nullptr ? order : 0)) return false;
+    std::copy(spectrum, spectrum + response_.size(), response_.begin());
+    FinishResponse();
     return true;
 }
 

@@ -23,6 +23,11 @@ public:
     // B + 1 are ignored) and resets. False when the transform could not be
     // set up (the convolver then passes silence).
     bool SetFilter(const float* taps, int32_t count, int32_t order);
+    // The same from the filter's spectrum made beforehand: 2^order values in
+    // the real transform's packed layout, unscaled (the filter library's FIR
+    // spectra, NFIRSpectrum); the inverse transform's 1 / 2^order is applied
+    // here. A null spectrum, like a bad order, leaves it passing silence.
+    bool SetSpectrum(const float* spectrum, int32_t order);
     // Empties the queues and primes the output with one block of zeros.
     void Reset() noexcept;
     // Filters n samples in place.
@@ -33,6 +38,11 @@ public:
 private:
     void RunBlock() noexcept;
     void FreeSpec() noexcept;
+    // Sets the transform and the buffers up for 2^order; the response is
+    // left zero.
+    bool Setup(int32_t order);
+    // Scales the response by 1 / 2B and resets.
+    void FinishResponse() noexcept;
 
     VecFftRealSpec* spec_ = nullptr;
     int32_t block_ = 0;

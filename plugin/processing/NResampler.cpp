@@ -52,16 +52,30 @@ void NResampler::Redesign() {
     }
     longFilter_ = internalRate > LongFilterAbove;
     const double cutoff = static_cast<double>(0.49f * static_cast<float>(hostRate_));
-    std::vector<float> taps(static_cast<size_t>(LongTaps));
     if (longFilter_) {
-        const int32_t n = DesignLowPassFir(taps.data(), LongTaps, LongTaps, cutoff, internalRate, longWindow_);
-        longUp_.SetFilter(taps.data(), n, 12);
-        longDown_.SetFilter(taps.data(), n, 12);
+        if (longSpectrum_ == nullptr) longSpectrum_ = std::make_unique<NFIRSpectrum>();
+        DesignFir(*longSpectrum_, longWindow_, cutoff, internalRate, longUp_, longDown_);
     } else {
-        const int32_t n = DesignLowPassFir(taps.data(), ShortTaps, ShortTaps, cutoff, internalRate, shortWindow_);
-        shortUp_.SetFilter(taps.data(), n, 10);
-        shortDown_.SetFilter(taps.data(), n, 10);
+        if (shortSpectrum_ == nullptr) shortSpectrum_ = std::make_unique<NFIRSpectrum1024>();
+        DesignFir(*shortSpectrum_, shortWindow_, cutoff, internalRate, shortUp_, shortDown_);
     }
+}
+
+namespace {
+static_assert(NResampler::ShortTaps == NFIRSpectrum1024::tapCount && NResampler::LongTaps == NFIRSpectrum::tapCount);
+bool ResamplerSpectrum(NFIRSpectrum& filter) { return ComputeZeroPaddedSpectrum(filter); }
+bool ResamplerSpectrum(NFIRSpectrum1024& filter) { return ComputeZeroPaddedSpectrum1024(filter); }
+}  // namespace
+
+template <class Spectrum>
+void NResampler::DesignFir(Spectrum& filter, NSignalWindow& window, double cutoff, double rate, NFirConvolver& up,
+                           NFirConvolver& down) {
+    constexpr int32_t taps = Spectrum::tapCount;
+    filter.length = DesignLowPassFir(filter.taps.data(), taps, taps, cutoff, rate, window);
+    std::fill(filter.taps.begin() + filter.length, filter.taps.end(), 0.0f);
+    const float* spectrum = ResamplerSpectrum(filter) ? filter.spectrum.data() : nullptr;
+    up.SetSpectrum(spectrum, filter.fftOrder);
+    down.SetSpectrum(spectrum, filter.fftOrder);
 }
 
 int32_t NResampler::Latency() const noexcept { return highQuality_ ? ResamplerLatency(factor_, longFilter_) : 0; }

@@ -10,10 +10,12 @@
 // allocate only when a block is longer than every block before it.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "audio/equalizer/NEqualizerProcessor.h"
 #include "audio/filters/NAudioFilters.h"
+#include "audio/filters/NFIRSpectrum.h"
 #include "plugin/processing/NFirConvolver.h"
 #include "vector/windows/NSignalWindow.h"
 
@@ -66,6 +68,11 @@ private:
     void FilterIir(FilterState* states, float* data, int32_t n) noexcept;
     NFirConvolver& UpFilter() noexcept { return longFilter_ ? longUp_ : shortUp_; }
     NFirConvolver& DownFilter() noexcept { return longFilter_ ? longDown_ : shortDown_; }
+    // Designs the low-pass into filter's taps, makes its spectrum and hands it to both directions'
+    // convolvers (which pass silence when the transform cannot be had).
+    template <class Spectrum>
+    void DesignFir(Spectrum& filter, NSignalWindow& window, double cutoff, double rate, NFirConvolver& up,
+                   NFirConvolver& down);
 
     int32_t hostRate_ = 44100;
     int32_t factor_ = 1;
@@ -77,6 +84,10 @@ private:
     NSignalWindow shortWindow_;
     NSignalWindow longWindow_;
     NFirConvolver shortUp_, shortDown_, longUp_, longDown_;
+    // The two filters' taps and spectra (513 taps on 1024 points, 2049 on 4096), made at the first design
+    // that needs them.
+    std::unique_ptr<NFIRSpectrum1024> shortSpectrum_;
+    std::unique_ptr<NFIRSpectrum> longSpectrum_;
     NAudioFilters::BiquadCascade iir_;
     FilterState iirUp_[NAudioFilters::MaxCascadeSections] = {};
     FilterState iirDown_[NAudioFilters::MaxCascadeSections] = {};

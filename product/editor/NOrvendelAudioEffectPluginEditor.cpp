@@ -2,6 +2,7 @@
 // builder.
 
 #include "core/NException.h"
+#include "gui/windows/NWindowSystem.h"
 #include "hosts/module/NModule.h"
 #include "product/editor/NCustomEditor.h"
 #include "product/NGuiStartup.h"
@@ -13,10 +14,27 @@ NAudioPlugin::NEditor* NOrvendelAudioEffectPlugin::CreateEditorRoot(NControl* pa
 }
 
 int32_t NOrvendelAudioEffectPlugin::CreateEditorContents() {
-    return NCatchAll("Main CreateEditorContents", 0, [&] {
-        auto* editor = static_cast<NCustomEditor*>(GetPluginEditor(*this));
-        if (editor == nullptr) return 0;
+    auto* editor = static_cast<NCustomEditor*>(GetPluginEditor(*this));
+    if (editor == nullptr) return 0;
+    const int32_t built = NCatchAll("Main CreateEditorContents", 0, [&] {
         BuildEditorContents(editor);
         return 1;
     });
+    // The editor exists from here until BeforeEditorDeletion, built whole or not: the model reaches it
+    // through its view.
+    SetEditorView(&editor->View());
+    return built;
+}
+
+void NOrvendelAudioEffectPlugin::NCustomEditor::ModelView::Refresh() {
+    plugin_.MultiBand().UpdateBandParameterDisplay();
+    editor_.Refresh();
+}
+
+void NOrvendelAudioEffectPlugin::NCustomEditor::ModelView::Invalidate() { editor_.Invalidate(); }
+
+bool NOrvendelAudioEffectPlugin::NCustomEditor::ModelView::AltHeld() {
+    uint8_t keys = 0;
+    if (NWindowSystem* system = editor_.GetWindowSystem()) system->GetInputState(keys);
+    return (keys & NSystemEvent::Alt) != 0;
 }

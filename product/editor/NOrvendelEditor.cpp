@@ -174,7 +174,13 @@ void NOrvendelEditorParts::OnContentsBuilt(NControl*) {
     activePresetsPanel.ActualiseActivePresetsAfterLoading();
 }
 
+void NOrvendelEditorParts::RefreshModulationTargets() { plugin.RefreshModulationTargets(); }
+
 // ---- The plug-in's side ------------------------------------------------------------------------------------
+
+void NOrvendelAudioEffectPlugin::ActualiseActivePresetsAfterLoading() {
+    if (editorParts_) editorParts_->activePresetsPanel.ActualiseActivePresetsAfterLoading();
+}
 
 void NOrvendelAudioEffectPlugin::OnBandParameterEdited(int32_t band, int32_t index) {
     if (band < 0 || band >= BandCount) return;

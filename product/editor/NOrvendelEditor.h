@@ -97,6 +97,7 @@ public:
     bool Confirm(const NString& question) override;
     NString PluginName() override;
     void OnContentsBuilt(NControl* parent) override;
+    void RefreshModulationTargets() override;
 
     NOrvendelAudioEffectPlugin& plugin;
     NModulatorEditorSlots modulatorSlots;

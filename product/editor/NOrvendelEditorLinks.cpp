@@ -156,7 +156,6 @@ NOrvendelEditorLinks::NOrvendelEditorLinks(NOrvendelAudioEffectPlugin& owner)
     modulatorsMenu.showModulatorPresets = [this](NControl* editorWindow) {
         product.Presets().Modulators.OpenPresetWindow(editorWindow);
     };
-    ReadActivePresets();
 }
 
 NOrvendelEditorLinks::~NOrvendelEditorLinks() { ForgetEditor(); }
@@ -185,6 +184,9 @@ void NOrvendelEditorLinks::Deliver() noexcept {
 void NOrvendelEditorLinks::EditorOpened(bool open) noexcept {
     if (open) {
         product.SetGUILink(&gui);
+        // Processing initialised while the editor was hidden had no GUI link to tell: the GUI part runs
+        // at the next tick all the same.
+        gui.ProcessingInitialised();
         return;
     }
     product.SetGUILink(nullptr);
@@ -306,4 +308,18 @@ void InstallOrvendelEditorSeams() {
 void NOrvendelAudioEffectPlugin::SetEditorOpen(bool open) {
     NAudioEffectPluginToAudioPluginAdapter::SetEditorOpen(open);
     editorLinks_.EditorOpened(open);
+}
+
+void NOrvendelAudioEffectPlugin::LoadActivePresetsFile(bool noDefaultSettings) {
+    // The multiparameter controls and the shown page are the editor's, which does not exist yet: the
+    // editor made later applies the edit flag.
+    if (noDefaultSettings) activePresetEdit = false;
+    editorLinks_.ReadActivePresets();
+    if (!noDefaultSettings) return;
+    currentActivePreset = 0;
+    NCatchAll("LoadActivePreset", [&] {
+        LoadActivePresetSettings(*this, 0, [](NAudioEffectPluginToAudioPluginAdapter& adapter) {
+            AssignMultiParameterControllers(adapter.controllerSlots, adapter.multiParameters);
+        });
+    });
 }

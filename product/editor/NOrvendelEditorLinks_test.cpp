@@ -38,6 +38,7 @@
 #include "product/editor/NOrvendelEditor.h"
 #include "streams/NMemoryStream.h"
 #include "streams/net/NWebForm.h"
+#include "streams/xml/NXMLDocument.h"
 #include "streams/xml/NXMLItem.h"
 
 namespace {
@@ -340,15 +341,60 @@ TEST_F(OrvendelEditorLinksTest, MenusOpenFromTheirButtonsAndAHiddenEditorDropsIt
     controls.ForgetControls();
 }
 
-// A new plug-in reads the product's active presets file into its list.
+// A new plug-in reads the product's active presets file into its list once its default settings are applied.
+// Without stored default settings it clears the edit flag (the simple page shows) and loads entry 0; a damaged
+// entry 0 or an empty list loads nothing. With stored default settings the entries wait for the user's choice.
 TEST_F(OrvendelEditorLinksTest, ANewPluginReadsTheActivePresetsFile) {
-    PresetsTestSupport::WriteBytes(ActivePresetsFilePath(NString("Quindrel")),
-                                   "<ActivePresets><preset Name=\"Soft\">0102</preset>"
-                                   "<preset Name=\"Hard\">ABCD</preset></ActivePresets>");
-    auto other = std::make_unique<NOrvendelAudioEffectPlugin>(configuration);
-    ASSERT_EQ(other->activePresets.size(), 2u);
-    EXPECT_EQ(Utf8(other->activePresets[1].name), "Hard");
-    EXPECT_EQ(Utf8(other->activePresets[1].settings), "ABCD");
+    PresetsTestSupport::TemporaryPresetFolder presetFolder;
+    // The settings of a plug-in of five bands, as an active preset keeps them.
+    plugin->MultiBand().CreateDefaultBands(5, true);
+    NXMLItem five(NString("Settings"));
+    plugin->StoreSettings(NStorage{true, &five});
+    NXMLItem fiveText;
+    NXMLDocument::WriteXMLAsBinary(fiveText, five, true);
+    plugin->MultiBand().CreateDefaultBands(3, true);
+    EXPECT_FALSE(plugin->activePresetEdit) << "made without default settings";
+    plugin->activePresetEdit = true;
+
+    struct Case {
+        const char* name;
+        bool defaults;      // default settings stored (the current ones: three bands, editing)
+        const char* first;  // the settings text of entry 0, null: no file
+        bool edit;
+        int32_t bands;
+        size_t entries;
+    };
+    const std::string fiveHex = Utf8(fiveText.text);
+    const Case cases[] = {
+        {"no default settings", false, fiveHex.c_str(), false, 5, 2},
+        {"no default settings, entry 0 damaged", false, "0102", false, 3, 2},
+        {"no default settings, no file", false, nullptr, false, 3, 0},
+        {"default settings", true, fiveHex.c_str(), true, 3, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.defaults) {
+            ASSERT_TRUE(configuration.SetDefaultSettingsToCurrent([&](const NStorage& s) { plugin->Store(s); }));
+        }
+        const NString path = ActivePresetsFilePath(NString("Quindrel"));
+        if (c.first != nullptr) {
+            PresetsTestSupport::WriteBytes(path, "<ActivePresets><preset Name=\"Soft\">" + std::string(c.first) +
+                                                     "</preset><preset Name=\"Hard\">ABCD</preset></ActivePresets>");
+        } else if (NFile::Exists(path)) {
+            NFile::Delete(path);
+        }
+        auto other = std::make_unique<NOrvendelAudioEffectPlugin>(configuration);
+        EXPECT_TRUE(other->activePresets.empty()) << "read once the plug-in is made";
+        ASSERT_TRUE(other->Initialize("Quindrel", "Orvendel", &VelmoraAudioEffectPluginInterface, 660, 0));
+        ASSERT_EQ(other->activePresets.size(), c.entries);
+        if (c.entries == 2) {
+            EXPECT_EQ(Utf8(other->activePresets[1].name), "Hard");
+            EXPECT_EQ(Utf8(other->activePresets[1].settings), "ABCD");
+        }
+        EXPECT_EQ(other->activePresetEdit, c.edit);
+        EXPECT_EQ(other->currentActivePreset, 0);
+        EXPECT_EQ(other->MultiBand().BandCount, c.bands);
+    }
     EXPECT_TRUE(plugin->activePresets.empty()) << "made before the file existed";
 }
 

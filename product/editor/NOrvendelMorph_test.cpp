@@ -28,6 +28,7 @@
 #include "editor/morph/NMorphCommands.h"
 #include "effect/VelmoraAudioEffectPlugin.h"
 #include "gui/windows/NGuiTestSupport.h"
+#include "gui/style/NStyleTypes.h"
 #include "gui/style/NTestStyle.h"
 #include "gui/windows/NWindows.h"
 #include "gui/offscreen/NWindowSystemOffscreen.h"
@@ -474,11 +475,25 @@ TEST_F(OrvendelMorphTest, AutoButtonFollowsTheModifierKeys) {
     Build();
     ASSERT_NE(plugin->EditorParts(), nullptr);
     std::vector<int32_t> waits;
-    plugin->autoGainWait = [&](int32_t ms) { waits.push_back(ms); };
+    std::vector<int32_t> cursors;  // the GUI's override cursor during each wait
+    plugin->autoGainWait = [&](int32_t ms) {
+        waits.push_back(ms);
+        cursors.push_back(NWindows::Root()->applicationCursor);
+    };
     plugin->automaticGainCompensation = false;
     plugin->EditorParts()->AutomaticGainCompensation();
     EXPECT_EQ(waits, std::vector<int32_t>{4000});
+    EXPECT_EQ(cursors, std::vector<int32_t>{static_cast<int32_t>(NStdCursor::Wait)});
+    EXPECT_EQ(NWindows::Root()->applicationCursor, -1) << "restored";
     EXPECT_FALSE(plugin->automaticGainCompensation);
+
+    // With the compensation on the gain is corrected at once: no wait, no wait cursor.
+    waits.clear();
+    cursors.clear();
+    plugin->automaticGainCompensation = true;
+    plugin->EditorParts()->AutomaticGainCompensation();
+    EXPECT_TRUE(waits.empty());
+    EXPECT_EQ(NWindows::Root()->applicationCursor, -1);
 
     waits.clear();
     system.SetInputState(NSystemEvent::Ctrl | NSystemEvent::Alt | NSystemEvent::Shift);

@@ -30,22 +30,6 @@ using QuindrelBandPanel = NAudioEffectPluginToAudioPluginMultiBandAdapter::Plugi
 class QuindrelBandPanels : public QuindrelEditorFixture {
 protected:
     void SetUp() override { StartSession("qd-band-panels"); }
-
-    QuindrelBandPanel* Panel(int32_t band) {
-        NMultiBandEditor* contents = MultiBandContents();
-        return contents != nullptr ? contents->bandPanels[band] : nullptr;
-    }
-    // The band panel the editor shows (null: none or several).
-    QuindrelBandPanel* ShownPanel() {
-        QuindrelBandPanel* shown = nullptr;
-        for (int32_t b = 0; b < NMultiBandEditor::BandCount; ++b) {
-            QuindrelBandPanel* panel = Panel(b);
-            if (panel == nullptr || !panel->GetFlag(NControlFlag::Visible)) continue;
-            if (shown != nullptr) return nullptr;
-            shown = panel;
-        }
-        return shown;
-    }
 };
 
 // The default band 1, then a state whose band 2 differs, shown after a click on band 2 in the band graph:
@@ -115,8 +99,9 @@ TEST_F(QuindrelBandPanels, ShowTheBandsParametersAsTheyAreFormatted) {
 }
 
 // Every parameter the band effect describes has the control its kind asks for, in the panel of every band:
-// a group a titled panel with the oscillator's Enable caption button, a switch a labelled check box, a
-// number a value control showing the description's own text and the parameter's name; a hidden switch none.
+// a group a titled panel with the oscillator's Enable caption button, a switch a check box captioned with its
+// name, a number a value control showing the description's own text and the parameter's name; a hidden switch
+// none.
 // Each shape the effect describes has its shape editor, titled with the shape's name.
 TEST_F(QuindrelBandPanels, EveryKindTheEffectDescribesHasItsControl) {
     NControl* editor = OpenEditor();
@@ -149,10 +134,10 @@ TEST_F(QuindrelBandPanels, EveryKindTheEffectDescribesHasItsControl) {
                 break;
             }
             case NParameterInfo::TypeSwitch: {
-                ASSERT_NE(dynamic_cast<NCheckBox*>(control), nullptr);
-                NControl* label = QuindrelFindControl(panel, info.id + NString("Label"));
-                ASSERT_NE(label, nullptr);
-                EXPECT_EQ(Utf8(static_cast<NControlContent*>(label)->content->GetText()), Utf8(info.name));
+                auto* box = dynamic_cast<NCheckBox*>(control);
+                ASSERT_NE(box, nullptr);
+                EXPECT_EQ(Utf8(box->content->GetText()), Utf8(info.name));
+                EXPECT_EQ(QuindrelFindControl(panel, info.id + NString("Label")), nullptr);
                 break;
             }
             case NParameterInfo::TypeFloat: {

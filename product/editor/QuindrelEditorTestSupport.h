@@ -67,7 +67,7 @@ protected:
     NControl* OpenEditor(const std::function<void(NOrvendelAudioEffectPlugin&)>& after = nullptr) {
         // On the heap: the object is far larger than a thread's stack under Windows.
         plugin = std::make_unique<NOrvendelAudioEffectPlugin>(configuration);
-        if (!plugin->Initialize("Quindrel", "Orvendel", &VelmoraAudioEffectPluginInterface, 660, 0)) return nullptr;
+        if (!plugin->Initialize("Quindrel", "Orvendel", bandEffect, 660, 0)) return nullptr;
         if (after) after(*plugin);
         if (!plugin->CreateEditor()) return nullptr;
         plugin->OpenEditor();
@@ -83,11 +83,31 @@ protected:
         for (int32_t i = 0; i < 4; ++i) ExecuteQueuedEvents(GetGlobalEventProcessor());
         EXPECT_TRUE(NGuiTestSupport::Drain(*system));
     }
-    // The multiband contents of the open editor, or null.
-    NMultiBandEditor* MultiBandContents() const {
-        return plugin != nullptr && plugin->EditorParts() != nullptr ? plugin->EditorParts()->multiBand.get() : nullptr;
+    // The multiband contents of the open editor of p (the fixture's plug-in when null), or null.
+    NMultiBandEditor* MultiBandContents(NOrvendelAudioEffectPlugin* p = nullptr) const {
+        if (p == nullptr) p = plugin.get();
+        return p != nullptr && p->EditorParts() != nullptr ? p->EditorParts()->multiBand.get() : nullptr;
+    }
+    using BandPanel = NAudioEffectPluginToAudioPluginMultiBandAdapter::PluginParametersExtMB;
+    // Band b's panel in the open editor of p (the fixture's plug-in when null), or null.
+    BandPanel* Panel(int32_t band, NOrvendelAudioEffectPlugin* p = nullptr) const {
+        NMultiBandEditor* contents = MultiBandContents(p);
+        return contents != nullptr ? contents->bandPanels[band] : nullptr;
+    }
+    // The band panel the editor shows (null: none or several).
+    BandPanel* ShownPanel(NOrvendelAudioEffectPlugin* p = nullptr) const {
+        BandPanel* shown = nullptr;
+        for (int32_t b = 0; b < NMultiBandEditor::BandCount; ++b) {
+            BandPanel* panel = Panel(b, p);
+            if (panel == nullptr || !panel->GetFlag(NControlFlag::Visible)) continue;
+            if (shown != nullptr) return nullptr;
+            shown = panel;
+        }
+        return shown;
     }
 
+    // The effect every band of the next OpenEditor runs.
+    NPluginInterfaceFunction bandEffect = &VelmoraAudioEffectPluginInterface;
     NWindowsModule module;
     NWindowSystemOffscreen* system = nullptr;  // owned by the root
     NString folder;

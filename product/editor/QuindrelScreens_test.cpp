@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -174,6 +175,35 @@ TEST_F(QuindrelScreens, WritesEveryWindow) {
                 }
             EXPECT_EQ(differing, 0);
             EXPECT_GT(colours.size(), 2u) << "a painted control, not an empty area";
+        }
+    }
+
+    // Six bands, band 4 muted: each band's level line is painted in its colour (purple, red, green, blue, then
+    // purple and red again), and the muted band has none.
+    {
+        SCOPED_TRACE("six bands in their colours");
+        NAudioEffectPluginToAudioPluginMultiBandAdapter& layer = plugin->MultiBand();
+        layer.CreateDefaultBands(6, true);
+        layer.OnBandSwitch(3, NAudioEffectPluginToAudioPluginMultiBandAdapter::BandSwitchMute);
+        Shoot(editor, "editor_six_bands");
+        NMultiBandEditor* contents = MultiBandContents();
+        ASSERT_NE(contents, nullptr);
+        NGraphIntervals& graph = contents->bandGraph;
+        ASSERT_EQ(graph.intervals.Count(), 6);
+        NBitmap painted;
+        system->CaptureWindowBitmap(editor, painted);
+        const NGraphEditor& bands = *contents->bandEditor;
+        const uint32_t expected[6] = {0x640064, 0x640000, 0x006400, 0x000064, 0x640064, 0x640000};
+        for (int32_t b = 0; b < 6; ++b) {
+            SCOPED_TRACE(b);
+            const int32_t x = bands.windowX + static_cast<int32_t>(graph.IntervalLeft(b) + 2.0);
+            const int32_t line = bands.windowY + static_cast<int32_t>(std::floor(graph.transform.y.ToPixel(0.5)));
+            bool found = false;
+            for (int32_t y = line - 1; y <= line + 1; ++y) {
+                const NColor c = painted.PixelAt(x, y);
+                found = found || (uint32_t(c.red) << 16 | uint32_t(c.green) << 8 | c.blue) == expected[b];
+            }
+            EXPECT_EQ(found, b != 3) << "the level line in the band's colour";
         }
     }
 

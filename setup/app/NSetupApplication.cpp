@@ -62,6 +62,7 @@ void SetupApplicationStartGui(NSetupApplication& application) {
     if (NWindows* root = NWindows::Root()) {
         root->moduleName = application.name;
         NMessageDialogWindow::InstallQuestion(*root);
+        NMessageDialogWindow::InstallErrorBox(*root);
         application.ownsWindowSystem = 1;
     }
 }

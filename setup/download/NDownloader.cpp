@@ -26,6 +26,8 @@
 namespace {
 
 constexpr int32_t downloaderAttempts = 10;
+// How often a whole file whose digest does not match is fetched again before the download gives up.
+constexpr int32_t downloaderFileRetries = 3;
 constexpr int32_t downloaderIndexRedirects = 10;
 constexpr int32_t downloaderBlockSize = 65536;
 constexpr const char* downloaderNoMirrors = "No mirrors are available. Please check your internet connection.";
@@ -196,11 +198,12 @@ private:
         SaveState();
     }
 
-    // One file, part by part, until its digest matches; false when the user cancelled.
+    // One file, part by part, until its digest matches; false when the user cancelled. A file that still
+    // differs after downloaderFileRetries new downloads throws.
     bool DownloadFile(NXMLItem& item) {
         const NString path = CombinePaths(folder_, item.text);
         const NString fileId = item.GetRequiredAttribute(NString("ID"));
-        for (;;) {
+        for (int32_t failures = 0;; ++failures) {
             if (NFile::Exists(path) && item.HasAttribute(NString("Finished"))) return true;
             NStdFileStream file;
             if (NFile::Exists(path))
@@ -248,10 +251,20 @@ private:
                 SaveState();
                 return true;
             }
-            SetInfo("Download failed, retrying...");
+            // The retries are bounded: a server that sends a damaged or wrong file (or an index with a wrong
+            // digest) would otherwise have the file fetched again and again, loading the server, until the
+            // user noticed. After the last one the file's position goes back to its start in the saved
+            // state, as for a retry, and the failure is reported like every other; a later run starts the
+            // file afresh.
             DownloaderSetNumber(item, "NextPartIndex", 0);
             DownloaderSetNumber(item, "NextPartSize", 0);
-            // A file of the index that never matches its digest would be fetched for ever: the user may stop it.
+            if (failures >= downloaderFileRetries) {
+                SaveProgress(item, 0, 0);
+                NThrowGeneral(NFormatter(DownloaderText("The downloaded file {0} is damaged. Please try again later."))
+                                  .AddString(item.text)
+                                  .GetResult());
+            }
+            SetInfo("Download failed, retrying...");
             if (window_->IsCancelled()) {
                 SaveProgress(item, 0, 0);
                 return false;

@@ -3,8 +3,9 @@
 // download ("ID") and its mirror servers ("Mirror") fetches the download's index ("INDEX.ZIP") from the
 // first mirror that answers, keeps it as the resumable state "downloader.dat" in the download folder (the
 // program's path without its extension), downloads every file of the index in parts from mirrors chosen
-// at random with an MD5 check of each part and of each whole file, and then offers to start the
-// installer it downloaded. A run that was interrupted continues where it stopped.
+// at random with an MD5 check of each part and of each whole file (a file that fails its check is fetched
+// again, three times at most), and then offers to start the installer it downloaded. A run that was
+// interrupted continues where it stopped.
 //
 // Everything a mirror sends is outside data: bodies are read within bounds, file and folder names of the
 // index must stay inside the download folder, the saved state is checked against the files on disk, and

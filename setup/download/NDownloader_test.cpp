@@ -301,6 +301,50 @@ TEST_F(DownloaderTest, PartWithWrongDigestIsFetchedAgain) {
     EXPECT_EQ(NUpdateTestSupport::FileText(InFolder("Setup.exe")), downloaderTestFiles[0].Whole());
 }
 
+// A file whose whole digest never matches (its parts all do) is fetched again three times, no more; then
+// the download ends with the failure shown, and the saved state starts that file over at its first part.
+TEST_F(DownloaderTest, AFileThatNeverMatchesItsDigestEndsTheDownloadAfterThreeRetries) {
+    const struct {
+        size_t wrong;       // the file whose digest in the index is wrong
+        const char* shown;  // the failure
+        size_t setupFetches, readmeFetches;
+        const char* downloaded;
+    } cases[] = {
+        {0, "The downloaded file Setup.exe is damaged. Please try again later.", 4, 0, "0"},
+        {1, "The downloaded file docs/readme.txt is damaged. Please try again later.", 1, 4, "37"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.wrong);
+        NFile::ForEachInTree(root, NFile::DeleteTreeEntry, 0, true);
+        boxes.clear();
+        std::string index = DownloaderTestIndex(downloaderTestFiles, downloaderTestDirectories);
+        const std::string digest = DownloaderTestMd5(downloaderTestFiles[c.wrong].Whole());
+        index.replace(index.find(digest), digest.size(), std::string(32, '0'));
+        DownloaderTestMirror mirror(DownloaderTestRoutes(downloaderTestFiles, index));
+        ASSERT_TRUE(mirror.Ok());
+        Run(Document({mirror.Base()}), {0});
+
+        EXPECT_EQ(boxes, std::vector<std::string>{c.shown});
+        EXPECT_TRUE(DownloaderTestStarted().empty());
+        for (const char* part : {"/base/prod/s1.0.zip", "/base/prod/s1.2.zip"})
+            EXPECT_EQ(mirror.Count(part), c.setupFetches) << part;
+        EXPECT_EQ(mirror.Count("/base/prod/r1.0.zip"), c.readmeFetches);
+        NXMLItem state;
+        LoadState(state);
+        EXPECT_EQ(Utf8(state.GetAttributeOrDefault(NString("Downloaded"), NString("0"))), c.downloaded);
+        EXPECT_EQ(Utf8(state.GetAttributeOrDefault(NString("DownloadedTotal"), NString())), c.downloaded);
+        int32_t seen = 0;
+        for (int32_t i = 0; i < state.SubItemCount(); ++i) {
+            NXMLItem& file = *state.SubItem(i);
+            if (file.name != NString("File") || seen++ != static_cast<int32_t>(c.wrong)) continue;
+            EXPECT_FALSE(file.HasAttribute(NString("Finished")));
+            EXPECT_EQ(Utf8(file.GetAttributeOrDefault(NString("NextPartIndex"), NString())), "0");
+            EXPECT_EQ(Utf8(file.GetAttributeOrDefault(NString("NextPartSize"), NString())), "0");
+        }
+        EXPECT_EQ(seen, 2);
+    }
+}
+
 TEST_F(DownloaderTest, InterruptedDownloadResumesFromItsState) {
     // The third part never arrives: ten attempts, then the position is saved and the failure shown.
     auto routes =

@@ -1,5 +1,6 @@
 #include "shapes/gui/NSignalGeneratorEditor.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -12,6 +13,8 @@
 #include "core/NException.h"
 #include "graphics/bitmaps/NBitmap.h"
 #include "graphics/drawing/NDrawerToNBitmap.h"
+#include "gui/style/NDrawerUsingStyle.h"
+#include "gui/style/NStyleTypes.h"
 #include "shapes/gui/envelopes/NEnvelopeEditor.h"
 #include "shapes/gui/NSignalGeneratorEditorAdvanced.h"
 #include "shapes/gui/NSignalGeneratorViewer.h"
@@ -178,21 +181,31 @@ NSignalGeneratorEditor::~NSignalGeneratorEditor() {
 NBitmap* NSignalGeneratorEditor::GetShapePicture(int32_t shape) {
     if (shape < 0 || shape >= NSignalGenerator::WaveShapeCount) return nullptr;
     if (!shapePictures[shape]) {
-        constexpr int32_t width = 54, height = 25;
-        auto picture = std::make_unique<NBitmap>(NVector2DT<int>{width, height}, false);
-        NDrawerToNBitmap drawer(*picture);
-        drawer.FillRectangle({0, 0, width - 1, height - 1}, NColor::FromRGBA(0, 0, 0, 0), NColorOp::Copy);
+        constexpr int32_t width = 54, height = 25, middle = 12;
+        auto picture = std::make_unique<NBitmap>(NVector2DT<int>{width, height}, true);
+        // The style's shape colour, of the menu the picture is shown in when there is one, so that the
+        // pictures stay readable on dark styles as on light ones.
+        NControl* shownIn = shapeMenu != nullptr ? static_cast<NControl*>(shapeMenu.get()) : this;
+        NDrawerUsingStyle<NDrawerToNBitmap> drawer(picture.get(), shownIn->GetStyle(), shownIn, NVisualState::Enabled,
+                                                   0, false);
+        const NColor colour = drawer.GetColor(static_cast<int32_t>(NStdColor::Shape));
+        drawer.FillRectangle({0, 0, width - 1, height - 1}, NColor{colour.blue, colour.green, colour.red, 0},
+                             NColorOp::Copy);
+        // The area between the middle row and the curve in the inverted colour, then the curve over it.
+        const NColor inverted{uint8_t(255 - colour.blue), uint8_t(255 - colour.green), uint8_t(255 - colour.red),
+                              colour.alpha};
         const float* wave = NSignalGenerator::WaveShape(shape);
-        const NColor ink = NColor::FromRGBA(0, 0, 0, 255);
-        const double middle = (height - 1) / 2.0;
+        NVector2DT<double> points[width];
         for (int32_t x = 0; x < width; ++x) {
-            const int32_t i = x * NSignalGenerator::TableSize / width;
-            const double y = middle - wave[i] * (middle - 1.0);
-            if (x == 0)
-                drawer.MoveToF({0.0, y});
-            else
-                drawer.LineToF({double(x), y}, ink, NColorOp::Alphablend);
+            const float v = 12.0f * wave[x * NSignalGenerator::TableSize / width];
+            points[x] = {double(x), middle - double(v)};
+            const int32_t end = middle - static_cast<int32_t>(v);
+            drawer.MoveTo({x, std::min(middle, end)});
+            drawer.LineTo({x, std::max(middle, end)}, inverted, NColorOp::Overlay);
         }
+        const NColor line{colour.blue, colour.green, colour.red, 255};
+        drawer.MoveToF(points[0]);
+        for (int32_t x = 1; x < width; ++x) drawer.LineToF(points[x], line, NColorOp::Overlay);
         shapePictures[shape] = std::move(picture);
     }
     return shapePictures[shape].get();

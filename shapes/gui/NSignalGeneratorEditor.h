@@ -95,7 +95,8 @@ public:
     // Sets the shape value and the generator's shape position to the basic shape (0..15; others are
     // ignored), refreshes the shape control, recomputes, redraws and fires the change notification.
     void OnShapeMenuItem(int32_t shape);
-    // The picture of a basic shape (54 x 25 pixels), made on first use and kept; null outside 0..15.
+    // The picture of a basic shape (54 x 25 pixels) in the style's shape colour, made on first use and kept;
+    // null outside 0..15.
     NBitmap* GetShapePicture(int32_t shape);
 
     NSignalGenerator& Generator() noexcept { return generator.Get(); }

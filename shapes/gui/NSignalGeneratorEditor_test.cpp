@@ -371,6 +371,25 @@ TEST_F(SignalGeneratorEditorTest, TheViewersRightClickPicksABasicShape) {
     EXPECT_EQ(picture->Size().y, 25);
     EXPECT_EQ(editor->GetShapePicture(3), picture);
     EXPECT_EQ(editor->GetShapePicture(16), nullptr);
+    // A picture is drawn in the style's shape colour (of the menu it was made for): the curve in the colour,
+    // the area between it and the middle row in the inverted colour, the rest transparent.
+    const NColor shape = NTestStyle::FlatColor(NControlType::Menu, NVisualState::Enabled);
+    const NColor inverted{uint8_t(255 - shape.blue), uint8_t(255 - shape.green), uint8_t(255 - shape.red), 255};
+    const float* wave = NSignalGenerator::WaveShape(5);
+    int32_t top = 0;  // the column of the highest sample
+    for (int32_t x = 1; x < 54; ++x)
+        if (wave[x * NSignalGenerator::TableSize / 54] > wave[top * NSignalGenerator::TableSize / 54]) top = x;
+    const int32_t peak = 12 - static_cast<int32_t>(12.0f * wave[top * NSignalGenerator::TableSize / 54]);
+    ASSERT_LE(peak, 2);
+    NBitmap* sine = editor->GetShapePicture(5);
+    // The curve's pixels are blended over the area's (within rounding).
+    const NColor curve = sine->PixelAt(0, 12 - static_cast<int32_t>(12.0f * wave[0]));
+    EXPECT_NEAR(curve.red, shape.red, 2);
+    EXPECT_NEAR(curve.green, shape.green, 2);
+    EXPECT_NEAR(curve.blue, shape.blue, 2);
+    EXPECT_EQ(curve.alpha, 255);
+    EXPECT_EQ(sine->PixelAt(top, 11).Word(), inverted.Word());
+    EXPECT_EQ(sine->PixelAt(top, 24).alpha, 0);
     editor->OnShapeMenuItem(-1);
     editor->OnShapeMenuItem(16);
     EXPECT_EQ(generator.value, 12.0);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "controls/values/NControlValue.h"
 #include "core/threads/NLock.h"
 #include "graphics/drawing/NDrawer.h"
 #include "gui/style/NStyle.h"
@@ -92,7 +91,7 @@ int32_t NSignalGeneratorViewer::OnEvent(NSystemEvent* event) {
         }
         return 1;
     }
-    case NSystemEvent::Wheel: MovePhase(NControlValue::WheelNotches(event->wheel) * 0.01); return 1;
+    case NSystemEvent::Wheel: MovePhase(NSystemEvent::WheelDeltaToSteps(event->wheel) * 0.01); return 1;
     default: break;
     }
     return NControl::OnEvent(event);

@@ -348,6 +348,9 @@ bool NStepSequencerEditor::LoadPreset(NXMLItem& preset) {
     for (int32_t i = 0; i < NStepSequencerGraphBase::MaxSteps; ++i)
         graph.values[i] = static_cast<float>(std::clamp(double(levels[i]), lowest, highest));
     if (graph.generator != nullptr) {
+        // A type is the step's shape (0 flat, else one of the step shapes), as the generator's own settings
+        // store it, not an on/off flag: reading any value but 0 as 1 would turn every shaped step of a
+        // preset into the first shape. A stored 5 loads as shape 5 and is saved back as 5.
         int8_t* types = graph.generator->Types;
         storage.StoreByteArray(types, graph.StepCount(), NString("Types"), 0, 0);
         for (int32_t i = 0; i < NStepSequencerGraphBase::MaxSteps; ++i)

@@ -543,6 +543,30 @@ TEST_F(StepSequencerEditorTest, PresetsRoundTripAndLoadKeepsCountLevelsAndTypesI
         EXPECT_NE(plainPreset.AttributeAt(i).name.FindNoCase(NString("Types")), 0);
 }
 
+// A stored type is the generator's step shape, not an on/off flag: it loads as the shape it names and is
+// saved back as that shape; a missing entry (a preset saved without a generator) loads as the flat step.
+TEST_F(StepSequencerEditorTest, PresetTypesAreStepShapesAndMissingOnesAreFlat) {
+    auto editor = Open(true);
+    const struct {
+        const char* stored;  // null: no attribute
+        int8_t loaded;
+        const char* saved;  // null: no attribute
+    } cases[] = {{"5", 5, "5"}, {"1", 1, "1"}, {"36", 36, "36"}, {"0", 0, nullptr}, {nullptr, 0, nullptr}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored != nullptr ? c.stored : "(none)");
+        generator.Types[3] = 7;
+        NXMLItem preset("preset");
+        preset.SetAttribute(NString("Count"), NString("8"));
+        if (c.stored != nullptr) preset.SetAttribute(NString("Types3"), NString(c.stored));
+        ASSERT_TRUE(editor->LoadPreset(preset));
+        EXPECT_EQ(generator.Types[3], c.loaded);
+        NXMLItem saved("preset");
+        ASSERT_TRUE(editor->SavePreset(saved, 0, nullptr, true));
+        EXPECT_EQ(saved.GetAttributeOrDefault(NString("Types3"), NString("none")),
+                  NString(c.saved != nullptr ? c.saved : "none"));
+    }
+}
+
 // Each way of ending the window after the count, the levels, the types and the base were changed.
 TEST_F(StepSequencerEditorTest, OkKeepsTheEditsAndEveryOtherEndRestoresThem) {
     enum End { Ok, CancelButton, CloseBox };

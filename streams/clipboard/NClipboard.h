@@ -29,6 +29,10 @@ public:
     // format throws "No data present in clipboard. ".
     static void GetData(uint32_t format, NDataBlockHolder& block);
 
+    // Empties the clipboard: no format holds data afterwards. Failing to open the clipboard throws
+    // "Error opening system clipboard. ", failing to empty it "Error accessing clipboard. ".
+    static void Clear();
+
     // The system's text formats: 8-bit text and UTF-16 text.
     static constexpr uint32_t TextFormat = 1;
     static constexpr uint32_t UnicodeTextFormat = 13;

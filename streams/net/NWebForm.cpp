@@ -64,6 +64,9 @@ void SendWebFormMessage(const NString& address, const NString& subject, const NS
     if (answer.Length() > limit) answer = answer.Mid(0, limit < 0 ? 0 : limit);
 
     if (!answer.IsEmpty()) NThrowGeneral(answer);
+    // An error status with an empty body is a failure too: a script that is missing or broken (404, 500)
+    // often answers with no text, and taking that for success would tell the user that a message was
+    // posted that the maker never received.
     if (!accepted) {
         NString text = TranslateText("The server did not accept the message (HTTP status {0}).");
         NThrowGeneral(NStream::FillMessage(text, NString::FormatInteger(http.Status(), 10)));

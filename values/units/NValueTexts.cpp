@@ -98,6 +98,11 @@ NString FormatDegreesText(double turns) {
     return Format1(NString(degreesFormat), turns * 360.0) + FormatPercentsText(turns) + NString(")");
 }
 
+NString FormatPanText(double pan) {
+    if (std::fabs(pan) < 1e-50) return NString("C");
+    return FormatPercentsText(std::fabs(pan)) + NString(pan < 0 ? " L" : " R");
+}
+
 NString FormatMIDINoteText(int32_t note) {
     // Notes are 0 or more; the floor division keeps a stray negative number
     // inside the table, in 64 bits so that the most negative one cannot overflow.
@@ -246,6 +251,32 @@ bool UnitIs(const NString& unit, const char* const* candidates) {
         if (EqualsAsciiNoCase(unit, *candidates)) return true;
     }
     return false;
+}
+
+bool ParsePanText(const NString& text, double& pan) {
+    static constexpr const char* NoUnit[] = {"", nullptr};
+    static constexpr const char* CentreWords[] = {"C", nullptr};
+    static constexpr const char* LeftWords[] = {"L", nullptr};
+    static constexpr const char* RightWords[] = {"R", nullptr};
+    NNumberText number;
+    if (!ScanNumberText(text, number)) {
+        if (!UnitIs(TrimmedRest(text, 0), CentreWords)) return false;
+        pan = 0.0;
+        return true;
+    }
+    NString side = number.unit;
+    if (!side.IsEmpty() && side.CharAt(0) == u'%') side = TrimmedRest(side, 1);
+    const double ratio = number.number * 0.01;
+    if (UnitIs(side, NoUnit)) {
+        pan = ratio;
+    } else if (UnitIs(side, LeftWords)) {
+        pan = -std::fabs(ratio);
+    } else if (UnitIs(side, RightWords)) {
+        pan = std::fabs(ratio);
+    } else {
+        return false;
+    }
+    return true;
 }
 
 bool ParseSignalGeneratorShapeText(const NString& text, double& position) {

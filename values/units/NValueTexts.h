@@ -36,6 +36,10 @@ NString FormatVolumeNumberText(double gain);
 // FormatVolumeNumberText followed by " dB" ("silence" stays alone).
 NString FormatVolumeText(double gain);
 
+// A panorama from -1 (left) to 1 (right): "C" for the centre (|pan| < 1e-50), otherwise the side's
+// percentage ("50.0% L", "25.0% R").
+NString FormatPanText(double pan);
+
 // A fraction of a turn as an angle with its percentage: "90.0° (25.0%)".
 NString FormatDegreesText(double turns);
 
@@ -92,6 +96,9 @@ bool UnitIs(const NString& unit, const char* const* candidates);
 // Shape position from the text FormatSignalGeneratorShapeText makes, from one
 // shape name, or from a plain number; false for anything else.
 bool ParseSignalGeneratorShapeText(const NString& text, double& position);
+// A panorama from the texts FormatPanText makes ("50.0% L", "25 R", "C") or from a signed percentage
+// ("-50" -> -0.5); false (pan untouched) for anything else. Not limited to -1..1.
+bool ParsePanText(const NString& text, double& pan);
 // MIDI note from "C#5"-style text or from a plain whole number.
 bool ParseMIDINoteText(const NString& text, int64_t& note);
 

@@ -7,16 +7,12 @@
 
 namespace {
 
-constexpr const char* NoUnit[] = {"", nullptr};
 constexpr const char* PercentUnits[] = {"", "%", nullptr};
 constexpr const char* HertzUnits[] = {"", "Hz", nullptr};
 constexpr const char* KiloHertzUnits[] = {"kHz", nullptr};
 constexpr const char* DecibelUnits[] = {"", "dB", nullptr};
 constexpr const char* MillisecondUnits[] = {"", "ms", nullptr};
 constexpr const char* SilenceWords[] = {"silence", nullptr};
-constexpr const char* CentreWords[] = {"C", nullptr};
-constexpr const char* LeftWords[] = {"L", nullptr};
-constexpr const char* RightWords[] = {"R", nullptr};
 
 // A number in one of the listed units; false for any other text.
 bool ReadNumber(const NString& text, const char* const* units, double& out) {
@@ -119,34 +115,9 @@ bool NValueVolume::ParseNumber(const NString& text, double& out) const {
 
 // ---- Panorama ------------------------------------------------------------------------------
 
-NString NValuePan::FormatNumber(double v) const {
-    if (std::fabs(v) < 1e-50) return NString("C");
-    return FormatPercentsText(std::fabs(v)) + NString(v < 0 ? " L" : " R");
-}
+NString NValuePan::FormatNumber(double v) const { return FormatPanText(v); }
 
-bool NValuePan::ParseNumber(const NString& text, double& out) const {
-    NNumberText number;
-    if (!ScanNumberText(text, number)) {
-        NString word = TrimLeft(text, 0);
-        while (!word.IsEmpty() && word.CharAt(word.Length() - 1) <= 32) word = word.Mid(0, word.Length() - 1);
-        if (!UnitIs(word, CentreWords)) return false;
-        out = 0.0;
-        return true;
-    }
-    NString side = number.unit;
-    if (!side.IsEmpty() && side.CharAt(0) == u'%') side = TrimLeft(side, 1);
-    double ratio = number.number * 0.01;
-    if (UnitIs(side, NoUnit)) {
-        out = ratio;
-    } else if (UnitIs(side, LeftWords)) {
-        out = -std::fabs(ratio);
-    } else if (UnitIs(side, RightWords)) {
-        out = std::fabs(ratio);
-    } else {
-        return false;
-    }
-    return true;
-}
+bool NValuePan::ParseNumber(const NString& text, double& out) const { return ParsePanText(text, out); }
 
 // ---- Time ------------------------------------------------------------------------------------
 

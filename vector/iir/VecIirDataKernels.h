@@ -130,11 +130,11 @@ struct VecIirDataKernels {
     // ---------------------------------------------------------------------------------------------
     // The block method with float state for 16-bit data, on the rows of a float state
     // (blockNumeratorTaps: each tap four times; blockRecursionTable: N rows of four and the tail of
-    // twelve, or a section's 20 values). w 16-byte aligned. Numerator: w[i] = sum over k of
-    // bk x[i+N-k]. Recursive: y[k] = w[k-N] + sum of Aj y[k-j] for k = N..N+len-1, out[k] the
-    // converted y[k]; the direct form stores every float output to y, the biquad section only those
-    // of its last four-output step and those formed one at a time (y[len] and y[len+1] are always
-    // the newest two on return).
+    // twelve, or a section's 20 values), with the sums and brackets of the float block method, so that
+    // they give its bits. w 16-byte aligned. Numerator: w[i] = sum over k of bk x[i+N-k]. Recursive:
+    // y[k] = w[k-N] + sum of Aj y[k-j] for k = N..N+len-1, out[k] the converted y[k]; the direct form
+    // stores every float output to y, the biquad section only those of its last four-output step and
+    // those formed one at a time (y[len] and y[len+1] are always the newest two on return).
     void (*blockNumeratorS16F32)(const int16_t* x, float* w, int64_t len, const float* rows, int32_t order);
     void (*blockRecursiveS16F32)(const float* w, float* y, int64_t len, const float* table, int32_t order, int16_t* out,
                                  int32_t scaleFactor);

@@ -19,6 +19,7 @@
 
 #include "vector/VecTestSupport.h"
 #include "vector/cpu/VecFloatState.h"
+#include "vector/iir/VecIirTestStates.h"
 #include "vector/memory/VecMemory.h"
 
 namespace {
@@ -169,26 +170,7 @@ Unrolled Unroll(const Coeffs& c) {
     return u;
 }
 
-// A 32-byte-aligned array from the vector library's heap.
-template <class T>
-class Aligned {
-public:
-    explicit Aligned(size_t n, T fill = T(0))
-        : n_(n), p_(static_cast<T*>(VecMalloc(static_cast<int32_t>(n * sizeof(T) + 64)))) {
-        std::fill(p_, p_ + n + 64 / sizeof(T), fill);
-    }
-    ~Aligned() { VecFree(p_); }
-    Aligned(const Aligned&) = delete;
-    Aligned& operator=(const Aligned&) = delete;
-    T* data() { return p_; }
-    const T* data() const { return p_; }
-    T& operator[](size_t i) { return p_[i]; }
-    size_t size() const { return n_; }
-
-private:
-    size_t n_;
-    T* p_;
-};
+using vectest::Aligned;
 
 // Real double tables: each numerator tap twice; the recursion rows and the tail of twelve.
 void RealTables(const Coeffs& c, double* taps, double* table) {

@@ -882,82 +882,186 @@ struct NoOutputF32 {
     void Put1(int64_t, float) const {}
 };
 
-// w[k] = sum of Bj·x[k+N-j] for k in [0, count), from BN·x[k] up; rows holds each Bj four times. X is
-// float or 16-bit input.
+// One name for four-lane and one-lane float arithmetic, so that a bracketed sum is written once for the
+// vector steps and the single outputs. The brackets of the float block method are part of its
+// contract: every code path, and the 16-bit kernels on the same rows, must give the same bits.
+inline __m128 Add(__m128 a, __m128 b) { return _mm_add_ps(a, b); }
+inline __m128 Mul(__m128 a, __m128 b) { return _mm_mul_ps(a, b); }
+inline float Add(float a, float b) { return a + b; }
+inline float Mul(float a, float b) { return a * b; }
+
+// The numerator sum of orders 0 to 3 with their fixed brackets, for four consecutive outputs as lanes
+// or for one: x(t) is the input t samples after the oldest one the output reads, b(j) the tap Bj.
+template <int Order, class In, class Tap>
+inline auto NumeratorSumLow(In x, Tap b) {
+    if constexpr (Order == 0) {
+        return Mul(x(0), b(0));
+    } else if constexpr (Order == 1) {
+        return Add(Mul(x(0), b(1)), Mul(x(1), b(0)));
+    } else if constexpr (Order == 2) {
+        return Add(Add(Mul(x(0), b(2)), Mul(x(1), b(1))), Mul(x(2), b(0)));
+    } else {
+        return Add(Add(Mul(x(0), b(3)), Mul(x(1), b(2))), Add(Mul(x(3), b(0)), Mul(x(2), b(1))));
+    }
+}
+
+template <int Order, class X>
+void NumeratorLowF32(const X* x, float* w, int64_t count, const float* rows) {
+    __m128 b[Order + 1];
+    for (int j = 0; j <= Order; ++j) b[j] = _mm_load_ps(rows + 4 * j);
+    int64_t k = 0;
+    for (; k + 4 <= count; k += 4) {
+        _mm_store_ps(w + k,
+                     NumeratorSumLow<Order>([&](int t) { return Load4(x + k + t); }, [&](int j) { return b[j]; }));
+    }
+    for (; k < count; ++k) {
+        w[k] = NumeratorSumLow<Order>([&](int t) { return static_cast<float>(x[k + t]); },
+                                      [rows](int j) { return rows[4 * j]; });
+    }
+}
+
+// w[k] = sum of Bj·x[k+N-j] for k in [0, count); rows holds each Bj four times. X is float or 16-bit
+// input. Orders 0 to 3 have sums of their own; higher orders take the taps from BN down in groups of
+// four onto an accumulator that starts at zero, and their single outputs add term by term from zero.
 template <class X>
 void NumeratorF32(const X* x, float* w, int64_t count, const float* rows, int64_t order) {
-    int64_t k = 0;
-    if (order == 2) {
-        const __m128 b0 = _mm_load_ps(rows), b1 = _mm_load_ps(rows + 4), b2 = _mm_load_ps(rows + 8);
-        for (; k + 8 <= count; k += 8) {
-            const __m128 lo = _mm_add_ps(_mm_add_ps(_mm_mul_ps(Load4(x + k), b2), _mm_mul_ps(Load4(x + k + 1), b1)),
-                                         _mm_mul_ps(Load4(x + k + 2), b0));
-            const __m128 hi = _mm_add_ps(_mm_add_ps(_mm_mul_ps(Load4(x + k + 4), b2), _mm_mul_ps(Load4(x + k + 5), b1)),
-                                         _mm_mul_ps(Load4(x + k + 6), b0));
-            _mm_store_ps(w + k, lo);
-            _mm_store_ps(w + k + 4, hi);
-        }
+    switch (order) {
+    case 0: return NumeratorLowF32<0>(x, w, count, rows);
+    case 1: return NumeratorLowF32<1>(x, w, count, rows);
+    case 2: return NumeratorLowF32<2>(x, w, count, rows);
+    case 3: return NumeratorLowF32<3>(x, w, count, rows);
+    default: break;
     }
+    auto b = [rows](int64_t j) { return _mm_load_ps(rows + 4 * j); };
+    int64_t k = 0;
     for (; k + 4 <= count; k += 4) {
-        __m128 acc = _mm_mul_ps(Load4(x + k), _mm_load_ps(rows + 4 * order));
-        for (int64_t j = order - 1; j >= 0; --j) {
-            acc = _mm_add_ps(acc, _mm_mul_ps(Load4(x + k + order - j), _mm_load_ps(rows + 4 * j)));
+        auto in = [x, k](int64_t t) { return Load4(x + k + t); };
+        __m128 acc = _mm_setzero_ps();
+        int64_t t = 0;
+        for (; order + 1 - t >= 4; t += 4) {
+            const int64_t j = order - t;
+            acc = Add(acc, Add(Add(Mul(in(t), b(j)), Mul(in(t + 1), b(j - 1))),
+                               Add(Mul(in(t + 3), b(j - 3)), Mul(in(t + 2), b(j - 2)))));
+        }
+        switch (order + 1 - t) {
+        case 1: acc = Add(acc, Mul(in(t), b(0))); break;
+        case 2: acc = Add(acc, Add(Mul(in(t), b(1)), Mul(in(t + 1), b(0)))); break;
+        case 3: acc = Add(Add(acc, Mul(in(t + 2), b(0))), Add(Mul(in(t), b(2)), Mul(in(t + 1), b(1)))); break;
+        default: break;
         }
         _mm_store_ps(w + k, acc);
     }
     for (; k < count; ++k) {
-        float acc = static_cast<float>(x[k]) * rows[4 * order];
-        for (int64_t j = order - 1; j >= 0; --j) acc = acc + static_cast<float>(x[k + order - j]) * rows[4 * j];
+        float acc = 0.0f;
+        for (int64_t j = 0; j <= order; ++j) acc = acc + static_cast<float>(x[k + j]) * rows[4 * (order - j)];
         w[k] = acc;
     }
 }
 
-// y[t] = w[t-N] + sum of A(k)·y[t-k] for t in [N, N + count); four outputs per step. Every output also
-// goes to out. Order 2 keeps the two previous outputs in registers; without StoreAll it then stores
-// only the outputs of the last four-output step into y, and those formed one at a time.
-template <class Out = NoOutputF32, bool StoreAll = true>
-void RecursiveF32(const float* w, float* y, int64_t count, const float* table, int64_t order, const Out& out = Out{}) {
+// Four outputs y[k..k+3] of the recursion with the brackets fixed for each order (Order 0 stands for
+// every order above 4): yp(j) is y[k-1-j] in all lanes times the row Pj, vt0..vt2 the inputs
+// w[k-N..k-N+2] in all lanes times the rows T0..T2, mask the input w[k-N+3] alone in lane 3.
+template <int Order, class History>
+inline __m128 RecursiveStepF32(History yp, __m128 vt0, __m128 vt1, __m128 vt2, __m128 mask, int64_t order) {
+    if constexpr (Order == 1) {
+        return Add(Add(yp(0), vt0), Add(Add(vt1, vt2), mask));
+    } else if constexpr (Order == 2) {
+        return Add(Add(yp(1), yp(0)), Add(Add(vt0, vt1), Add(vt2, mask)));
+    } else if constexpr (Order == 3) {
+        return Add(Add(Add(yp(2), yp(1)), mask), Add(Add(yp(0), vt0), Add(vt1, vt2)));
+    } else if constexpr (Order == 4) {
+        return Add(Add(Add(yp(3), yp(2)), Add(yp(1), yp(0))), Add(Add(vt0, vt1), Add(vt2, mask)));
+    } else {
+        // The history from the oldest value in groups of four while more than four values remain after
+        // the group; the last one to four values join the inputs.
+        __m128 acc = _mm_setzero_ps();
+        int64_t j = order - 1;
+        for (; j >= 4; j -= 4) acc = Add(acc, Add(Add(yp(j), yp(j - 1)), Add(yp(j - 2), yp(j - 3))));
+        switch (j + 1) {
+        case 4: return Add(acc, RecursiveStepF32<4>(yp, vt0, vt1, vt2, mask, 4));
+        case 3: return Add(Add(acc, mask), Add(Add(vt1, vt2), Add(Add(yp(2), yp(1)), Add(yp(0), vt0))));
+        case 2: return Add(acc, RecursiveStepF32<2>(yp, vt0, vt1, vt2, mask, 2));
+        default: return Add(acc, Add(Add(Add(yp(0), vt0), mask), Add(vt1, vt2)));
+        }
+    }
+}
+
+// One output y[t] from lane 0 of the rows (Ai = table[4 (i - 1)]) with the brackets of its order.
+inline float RecursiveSingleF32(const float* w, const float* y, int64_t t, const float* table, int64_t order) {
+    auto term = [&](int64_t i) { return y[t - i] * table[4 * (i - 1)]; };
+    const float v = w[t - order];
+    switch (order) {
+    case 1: return term(1) + v;
+    case 2: return (v + term(2)) + term(1);
+    case 3: return (term(1) + term(2)) + (v + term(3));
+    case 4: return (term(1) + term(2)) + ((term(3) + term(4)) + v);
+    default: {
+        float acc = 0.0f;
+        for (int64_t i = order; i >= 1; --i) acc = acc + term(i);
+        return acc + v;
+    }
+    }
+}
+
+template <int Order, class Out, bool StoreAll>
+void RecursiveOrderF32(const float* w, float* y, int64_t count, const float* table, int64_t order, const Out& out) {
     const float* tail = table + 4 * order;
     const __m128 t0 = _mm_load_ps(tail), t1 = _mm_load_ps(tail + 4), t2 = _mm_load_ps(tail + 8);
     int64_t t = order;
     const int64_t end = order + count;
-    auto numeratorPart = [&](const float* wv) {
-        const __m128 v = _mm_loadu_ps(wv);
-        const __m128 v0 = _mm_shuffle_ps(v, v, 0x00), v1 = _mm_shuffle_ps(v, v, 0x55), v2 = _mm_shuffle_ps(v, v, 0xAA);
-        return _mm_add_ps(_mm_add_ps(_mm_mul_ps(v0, t0), _mm_mul_ps(v1, t1)),
-                          _mm_add_ps(_mm_mul_ps(v2, t2), _mm_and_ps(v, Lane3Mask)));
-    };
-    if (order == 2) {
-        const __m128 r0 = _mm_load_ps(table), r1 = _mm_load_ps(table + 4);
+    if constexpr (Order == 2) {
+        // The two previous outputs stay in registers from step to step; without StoreAll only the last
+        // step's outputs reach y.
+        const __m128 p0 = _mm_load_ps(table), p1 = _mm_load_ps(table + 4);
         __m128 yPrev2 = _mm_set1_ps(y[0]), yPrev1 = _mm_set1_ps(y[1]);
         for (; t + 4 <= end; t += 4) {
+            const __m128 v = _mm_loadu_ps(w + t - 2);
+            auto yp = [&](int j) { return j == 0 ? Mul(yPrev1, p0) : Mul(yPrev2, p1); };
             const __m128 r =
-                _mm_add_ps(_mm_add_ps(_mm_mul_ps(yPrev2, r1), _mm_mul_ps(yPrev1, r0)), numeratorPart(w + t - 2));
-            if (StoreAll) _mm_storeu_ps(y + t, r);
+                RecursiveStepF32<2>(yp, Mul(_mm_shuffle_ps(v, v, 0x00), t0), Mul(_mm_shuffle_ps(v, v, 0x55), t1),
+                                    Mul(_mm_shuffle_ps(v, v, 0xAA), t2), _mm_and_ps(v, Lane3Mask), 2);
+            if (StoreAll || t + 8 > end) _mm_storeu_ps(y + t, r);
             out.Put4(t, r);
             yPrev2 = _mm_shuffle_ps(r, r, 0xAA);
             yPrev1 = _mm_shuffle_ps(r, r, 0xFF);
-            if (!StoreAll && t + 8 > end) _mm_storeu_ps(y + t, r);  // the last step
         }
-        const float c1 = table[0], c2 = table[4];
-        for (; t < end; ++t) {
-            y[t] = (w[t - 2] + y[t - 2] * c2) + y[t - 1] * c1;
-            out.Put1(t, y[t]);
+    } else {
+        static_assert(StoreAll, "only order 2 keeps its history in registers");
+        __m128 p[Order == 0 ? 1 : Order];
+        for (int j = 0; j < Order; ++j) p[j] = _mm_load_ps(table + 4 * j);
+        for (; t + 4 <= end; t += 4) {
+            const __m128 v = _mm_loadu_ps(w + t - order);
+            auto yp = [&](int64_t j) {
+                return Mul(_mm_set1_ps(y[t - 1 - j]), Order == 0 ? _mm_load_ps(table + 4 * j) : p[j]);
+            };
+            const __m128 r =
+                RecursiveStepF32<Order>(yp, Mul(_mm_shuffle_ps(v, v, 0x00), t0), Mul(_mm_shuffle_ps(v, v, 0x55), t1),
+                                        Mul(_mm_shuffle_ps(v, v, 0xAA), t2), _mm_and_ps(v, Lane3Mask), order);
+            _mm_storeu_ps(y + t, r);
+            out.Put4(t, r);
         }
-        return;
-    }
-    for (; t + 4 <= end; t += 4) {
-        __m128 acc = numeratorPart(w + t - order);
-        for (int64_t j = order - 1; j >= 0; --j)
-            acc = _mm_add_ps(acc, _mm_mul_ps(_mm_set1_ps(y[t - 1 - j]), _mm_load_ps(table + 4 * j)));
-        _mm_storeu_ps(y + t, acc);
-        out.Put4(t, acc);
     }
     for (; t < end; ++t) {
-        float acc = 0.0f;
-        for (int64_t k = order; k >= 1; --k) acc = acc + y[t - k] * table[4 * (k - 1)];
-        y[t] = acc + w[t - order];
+        y[t] = RecursiveSingleF32(w, y, t, table, order);
         out.Put1(t, y[t]);
+    }
+}
+
+// y[t] = w[t-N] + sum of A(k)·y[t-k] for t in [N, N + count); four outputs per step, the last count mod 4
+// one at a time. Every output also goes to out. Without StoreAll (order 2 only) y receives only the
+// outputs of the last four-output step and those formed one at a time.
+template <class Out = NoOutputF32, bool StoreAll = true>
+void RecursiveF32(const float* w, float* y, int64_t count, const float* table, int64_t order, const Out& out = Out{}) {
+    if constexpr (StoreAll) {
+        switch (order) {
+        case 1: return RecursiveOrderF32<1, Out, true>(w, y, count, table, order, out);
+        case 2: return RecursiveOrderF32<2, Out, true>(w, y, count, table, order, out);
+        case 3: return RecursiveOrderF32<3, Out, true>(w, y, count, table, order, out);
+        case 4: return RecursiveOrderF32<4, Out, true>(w, y, count, table, order, out);
+        default: return RecursiveOrderF32<0, Out, true>(w, y, count, table, order, out);
+        }
+    } else {
+        RecursiveOrderF32<2, Out, false>(w, y, count, table, 2, out);
     }
 }
 
@@ -1028,8 +1132,10 @@ void DirectOrder2F32(const float* x, float* dst, int64_t n, VecIirState* state) 
     } else {
         y[0] = SampleDirect(x[0], taps, d, 2);
         y[1] = SampleDirect(x[1], taps, d, 2);
-        d[0] = taps[2] * x[n - 2] + taps[1] * x[n - 1];
-        d[1] = taps[2] * x[n - 1];
+        // The numerator half of the new delay values, each sum starting from 0 as in the block method of
+        // the other orders (so that products of -0 leave +0).
+        d[0] = (0.0f + taps[2] * x[n - 2]) + taps[1] * x[n - 1];
+        d[1] = 0.0f + taps[2] * x[n - 1];
 #if VEC_PATH_IS_AVX
         DirectOrder2BlockF32(x, y, n, static_cast<const float*>(state->blockRecursionTable), taps);
 #endif

@@ -14,6 +14,7 @@
 #include "vector/VecTestSupport.h"
 #include "vector/VecTesting.h"
 #include "vector/basic/VecBasic.h"
+#include "vector/iir/VecIirTestStates.h"
 #include "vector/memory/VecMemory.h"
 
 namespace {
@@ -135,48 +136,7 @@ std::vector<long double> ReferenceDelay(const double* taps, int order, const std
 enum class Form { F64, F32F64, F32 };
 const char* FormName(Form f) { return f == Form::F64 ? "F64" : f == Form::F32F64 ? "F32F64" : "F32"; }
 
-// A direct-form state in a block of the test's own: the library creates none. Every table is given
-// room whatever the path, and the last delay element is 0.
-class DirectBlock {
-public:
-    DirectBlock(uint32_t tag, int32_t order, size_t element) {
-        auto r16 = [](size_t v) { return (v + 15) & ~size_t{15}; };
-        const size_t n = static_cast<size_t>(order);
-        const size_t sizes[] = {r16(sizeof(VecIirState)),
-                                r16((2 * n + 1) * element),
-                                r16((n + 1) * element),
-                                r16(4 * (n + 1) * element),
-                                r16(std::max<size_t>(4 * n + 12, 120) * element),
-                                r16(VecIirChunk * element),
-                                VecIirChunk * 8};
-        size_t total = 0;
-        for (size_t s : sizes) total += s;
-        block_ = static_cast<unsigned char*>(VecMalloc(static_cast<int32_t>(total)));
-        std::memset(block_, 0, total);
-        void* at[7];
-        size_t offset = 0;
-        for (int i = 0; i < 7; ++i) {
-            at[i] = block_ + offset;
-            offset += sizes[i];
-        }
-        VecIirState* s = state();
-        s->tag = tag;
-        s->taps = at[1];
-        s->delayLine = at[2];
-        s->delayLength = order;
-        s->blockNumeratorTaps = at[3];
-        s->blockRecursionTable = at[4];
-        s->workBuffer = at[5];
-        s->historyBuffer = tag == VecIirTagF32F64Direct ? at[6] : nullptr;
-    }
-    ~DirectBlock() { VecFree(block_); }
-    DirectBlock(const DirectBlock&) = delete;
-    DirectBlock& operator=(const DirectBlock&) = delete;
-    VecIirState* state() { return reinterpret_cast<VecIirState*>(block_); }
-
-private:
-    unsigned char* block_;
-};
+using vectest::DirectBlock;
 
 // One filter of a form: created (biquad) or laid out by the test (direct form), released at the end.
 class TestFilter {

@@ -1,9 +1,7 @@
 #include "core/text/format/NLocale.h"
 
-namespace {
-
 // Indexed by the enumeration value; names without spaces, each word capitalised.
-constexpr const char* LanguageNames[142] = {
+const char* const NLocale::LanguageNames[NLocale::LanguageCount] = {
     "Default",     "C",          "Abkhazian",   "Afan",      "Afar",          "Afrikaans",
     "Albanian",    "Amharic",    "Arabic",      "Armenian",  "Assamese",      "Aymara",
     "Azerbaijani", "Bashkir",    "Basque",      "Bengali",   "Bhutani",       "Bihari",
@@ -30,7 +28,7 @@ constexpr const char* LanguageNames[142] = {
     "Yoruba",      "Zhuang",     "Zulu",        "Nynorsk",
 };
 
-constexpr const char* CountryNames[241] = {
+const char* const NLocale::CountryNames[NLocale::CountryCount] = {
     "Default",
     "Afghanistan",
     "Albania",
@@ -273,11 +271,6 @@ constexpr const char* CountryNames[241] = {
     "Zambia",
     "Zimbabwe",
 };
-
-constexpr int32_t LanguageCount = 142;
-constexpr int32_t CountryCount = 241;
-
-}  // namespace
 
 NString NLocale::GetLanguageName(Language language) {
     int32_t index = static_cast<int32_t>(language);

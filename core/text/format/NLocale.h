@@ -13,6 +13,12 @@ enum class Language : int32_t {};
 // Country 0 is "Default"; values up to 240 are named.
 enum class Country : int32_t {};
 
+constexpr int32_t LanguageCount = 142;
+constexpr int32_t CountryCount = 241;
+// The static names, indexed by the enumeration value.
+extern const char* const LanguageNames[LanguageCount];
+extern const char* const CountryNames[CountryCount];
+
 // A literal text referring to the static name; the empty text for a value
 // outside the table.
 NString GetLanguageName(Language language);

@@ -23,7 +23,8 @@ public:
         if (count_ == FlushCount) Flush();
     }
 
-    // Appends the units held (every one, a 0 unit included) to the target and
+    // Appends the units held (every one, a 0 unit included: a text may carry
+    // one, and stopping there would drop what follows it) to the target and
     // empties the buffer.
     void Flush();
 

@@ -1,7 +1,6 @@
 #include "shapes/gui/envelopes/NEnvelopeGraph.h"
 
 #include "controls/graphs/NGraphEditor.h"
-#include "controls/values/NControlValue.h"
 #include "core/threads/NLock.h"
 #include "shapes/gui/envelopes/NEnvelopeGraphDrawing.h"
 #include "gui/control/NKeyCodes.h"
@@ -144,7 +143,7 @@ int32_t NEnvelopeGraph::OnEvent(NGraphEditor& editor, NSystemEvent& event) {
         MoveMouse(view, x, y, keys);
         return 1;
     }
-    case NSystemEvent::Wheel: return TurnWheel(view, x, y, NControlValue::WheelNotches(event.wheel)) ? 1 : 0;
+    case NSystemEvent::Wheel: return TurnWheel(view, x, y, NSystemEvent::WheelDeltaToSteps(event.wheel)) ? 1 : 0;
     case NSystemEvent::KeyUp:
         if (event.key == NKeyCode::Delete) return DeleteSelectedPoints(view) ? 1 : 0;
         if (event.key == NKeyCode::A && keys.ctrl) {

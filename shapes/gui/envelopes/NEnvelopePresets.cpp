@@ -87,6 +87,10 @@ bool NEnvelopePresetPicture(NEnvelopePresetBase& owner, const NXMLItem& preset, 
         NDrawerToNBitmap drawer(*picture);
         drawer.FillRectangle({0, 0, width - 1, height - 1}, background, NColorOp::Copy);
         drawer.Rectangle({0, 0, width - 1, height - 1}, frame, NColorOp::Copy);
+        // The curve stays inside the one-pixel frame: columns 1 to width - 2 sample the whole range,
+        // the last one at the envelope's end (not one step short of it), and the levels run from
+        // row height - 2 (bottom of the range) up to row 1 (its top), so the top never lands on the
+        // frame's line. Values outside the range are held at its edges.
         const double spanX = envelope.MaxX - envelope.MinX;
         const double spanY = envelope.MaxY - envelope.MinY;
         for (int32_t x = 1; x <= width - 2; ++x) {

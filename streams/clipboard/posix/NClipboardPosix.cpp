@@ -35,6 +35,12 @@ void NClipboard::SetData(uint32_t format, NDataBlockHolder block) {
     c.data[format] = std::move(copy);
 }
 
+void NClipboard::Clear() {
+    Clipboard& c = TheClipboard();
+    std::lock_guard<std::mutex> guard(c.lock);
+    c.data.clear();
+}
+
 void NClipboard::GetData(uint32_t format, NDataBlockHolder& block) {
     std::vector<uint8_t> copy;
     {

@@ -6,6 +6,8 @@
 #include <string>
 #include <utility>
 
+#include "core/NException.h"
+
 namespace {
 
 void Put(uint32_t format, const std::string& bytes) {
@@ -34,4 +36,21 @@ TEST(NClipboard, GetTextReadsNoFurtherThanTheData) {
     EXPECT_EQ(NClipboard::GetText(), NString(u"Qr"));
     Put(NClipboard::UnicodeTextFormat, std::string("Q\0\0\0r\0", 6));
     EXPECT_EQ(NClipboard::GetText(), NString(u"Q"));
+}
+
+// After Clear no format holds data: reading text fails as on an empty system clipboard.
+TEST(NClipboard, ClearLeavesNothingToRead) {
+    Put(NClipboard::TextFormat, std::string("8-bit", 5));
+    Put(NClipboard::UnicodeTextFormat, std::string("U\0", 2));
+    NClipboard::Clear();
+    for (uint32_t format : {NClipboard::TextFormat, NClipboard::UnicodeTextFormat}) {
+        NDataBlockHolder block;
+        EXPECT_THROW(NClipboard::GetData(format, block), NException) << format;
+    }
+    try {
+        NClipboard::GetText();
+        FAIL() << "no exception";
+    } catch (const NException& e) {
+        EXPECT_EQ(e.Message(), NString("No data present in clipboard. "));
+    }
 }

@@ -55,6 +55,16 @@ void NClipboard::SetData(uint32_t format, NDataBlockHolder block) {
     CloseClipboard();
 }
 
+void NClipboard::Clear() {
+    if (!OpenClipboard(nullptr)) ThrowClipboardError("Error opening system clipboard. ");
+    if (!EmptyClipboard()) {
+        DWORD error = GetLastError();
+        CloseClipboard();
+        ThrowClipboardErrorAfter("Error accessing clipboard. ", error);
+    }
+    CloseClipboard();
+}
+
 void NClipboard::GetData(uint32_t format, NDataBlockHolder& block) {
     if (!OpenClipboard(nullptr)) ThrowClipboardError("Error accessing clipboard. ");
     HANDLE memory = GetClipboardData(format);

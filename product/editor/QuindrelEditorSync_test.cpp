@@ -1,0 +1,234 @@
+// The product's editor kept in step with the plug-in, as a host and a user meet it: the editor is the model's
+// view from its opening until it goes (no test installs a view of its own), Alt held in it links the bands'
+// parameters, a processing initialisation reaches its GUI part at its next tick, and a state the host loads
+// through either interface (on its GUI thread, or on a thread of its own with the refresh left to the tick)
+// shows in the band graph, the band panels, the band meters and the active presets panel.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "controls/meters/NPeakMeter.h"
+#include "controls/tabs/NSelector.h"
+#include "controls/values/NControlValue.h"
+#include "editor/multiband/NMultiBandEditor.h"
+#include "editor/multiparameters/NActivePresetsPanel.h"
+#include "effect/gui/NMetersPanel.h"
+#include "hosts/module/NInstanceCount.h"
+#include "hosts/state/NHostStateChunk.h"
+#include "hosts/vst2/NAudioPluginVSTAdapter.h"
+#include "hosts/vst3/NAudioPluginVST3Adapter.h"
+#include "product/editor/NCustomEditor.h"
+#include "product/editor/QuindrelEditorTestSupport.h"
+#include "testhost/QdVst3HostObjects.h"
+
+namespace {
+
+using namespace NGuiTestSupport;
+
+// The ring modulator, counting the GUI-side initialisations of every instance.
+std::atomic<int32_t> quindrelSyncGuiInitialisations{0};
+
+class QuindrelSyncCountingRingModulator : public VelmoraAudioEffectPlugin {
+public:
+    void Notify107() override { ++quindrelSyncGuiInitialisations; }
+};
+
+int64_t QuindrelSyncCountingRingModulatorInterface(void* instance, int32_t opcode, NHostCallArgs& args) {
+    return NPluginInterfaceEntry<QuindrelSyncCountingRingModulator>(instance, opcode, args);
+}
+
+intptr_t QuindrelSyncVst2Host(Vst2Effect*, int32_t opcode, int32_t, intptr_t, void*, float) {
+    return opcode == Vst2HostVersion ? 2400 : 0;
+}
+
+class QuindrelEditorSync : public QuindrelEditorFixture {
+protected:
+    void SetUp() override { StartSession("qd-editor-sync"); }
+
+    int32_t Parameter(NOrvendelAudioEffectPlugin& p, const std::string& id) {
+        const int32_t index = p.FindParameterByID(NString(id.c_str()));
+        EXPECT_GE(index, 0) << id;
+        return index;
+    }
+};
+
+// The editor is the model's view from its opening until it goes, hidden by the host or not.
+TEST_F(QuindrelEditorSync, TheEditorIsThePluginsViewWhileItExists) {
+    ASSERT_NE(OpenEditor(), nullptr);
+    auto* root = static_cast<NOrvendelAudioEffectPlugin::NCustomEditor*>(GetPluginEditor(*plugin));
+    EXPECT_EQ(plugin->EditorView(), &root->View());
+    plugin->EditorServices()->HideEditor(*plugin);
+    Settle();
+    EXPECT_EQ(plugin->EditorView(), &root->View()) << "hidden, it still exists";
+    plugin->DestroyEditor();
+    EXPECT_EQ(plugin->EditorView(), nullptr);
+}
+
+// A band effect's parameter moved in its band panel takes the same parameter of the other bands along while
+// Alt is held in the editor (or Link is on), and only the moved one without.
+TEST_F(QuindrelEditorSync, AltHeldInTheEditorLinksTheBands) {
+    ASSERT_NE(OpenEditor(), nullptr);
+    ASSERT_EQ(plugin->MultiBand().BandCount, 3);
+    struct Case {
+        const char* name;
+        uint8_t keys;
+        bool link;
+        bool follows;
+    };
+    const Case cases[] = {
+        {"Alt held", NSystemEvent::Alt, false, true},
+        {"no key", 0, false, false},
+        {"Link on", 0, true, true},
+    };
+    const int32_t depth[3] = {Parameter(*plugin, "Band 1 Depth (Oscillator 1)"),
+                              Parameter(*plugin, "Band 2 Depth (Oscillator 1)"),
+                              Parameter(*plugin, "Band 3 Depth (Oscillator 1)")};
+    double position = 0.1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int32_t index : depth) plugin->SetParameter(index, 0.75, false);
+        position += 0.1;
+        plugin->MultiBand().Link = c.link;
+        system->SetInputState(c.keys);
+        auto* control =
+            dynamic_cast<NControlValue*>(Panel(1)->ParameterControl(VelmoraAudioEffectPlugin::DepthIndex(0)));
+        ASSERT_NE(control, nullptr);
+        control->SetPosition(position, false);
+        Settle();
+        system->SetInputState(0);
+        const double moved = plugin->GetParameter(depth[1]);
+        EXPECT_NE(moved, 0.75);
+        for (int32_t b : {0, 2}) EXPECT_EQ(plugin->GetParameter(depth[b]), c.follows ? moved : 0.75) << b;
+    }
+}
+
+// A rate or a channel change (each re-initialises processing) reaches the open editor's GUI part at its next
+// tick: every band effect's GUI-side initialisation, and the meters show the channels now processed.
+TEST_F(QuindrelEditorSync, AProcessingInitialisationReachesTheEditorAtItsTick) {
+    bandEffect = &QuindrelSyncCountingRingModulatorInterface;
+    ASSERT_NE(OpenEditor(), nullptr);
+    plugin->SetRequestedChannels(2, 2);
+    plugin->ProcessUpdate();
+    NPeakMeter2::Item* input = MultiBandContents()->meters->meters[0];
+    ASSERT_NE(input, nullptr);
+    ASSERT_TRUE(input->bars[1]->GetFlag(NControlFlag::Visible));
+    struct Case {
+        const char* name;
+        void (*change)(NOrvendelAudioEffectPlugin&);
+        bool secondChannel;
+    };
+    const Case cases[] = {
+        {"rate",
+         [](NOrvendelAudioEffectPlugin& p) {
+             // As a host's new sample rate reaches the plug-in.
+             p.SetSampleRate(96000);
+             p.InitProcessing();
+         },
+         true},
+        {"one channel", [](NOrvendelAudioEffectPlugin& p) { p.SetRequestedChannels(1, 1); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        quindrelSyncGuiInitialisations = 0;
+        c.change(*plugin);
+        plugin->ProcessUpdate();  // the editor's tick
+        EXPECT_EQ(quindrelSyncGuiInitialisations.load(), NOrvendelAudioEffectPlugin::BandCount);
+        EXPECT_EQ(input->bars[1]->GetFlag(NControlFlag::Visible), c.secondChannel);
+    }
+}
+
+// A state of five bands (band 4 muted, band 5 with its own depth, the active presets' simple page on its
+// second entry) loaded into an open editor of three bands, by the host through VST2 on the editor's thread and
+// through VST3 on a thread of its own, and as a preset of the whole plug-in: the band graph, the band panels,
+// the band meters and the active presets panel follow, at once on the editor's thread, at the editor's tick
+// from another.
+TEST_F(QuindrelEditorSync, AStateWithAnotherBandCountShowsInTheOpenEditor) {
+    std::vector<uint8_t> state;
+    NXMLItem preset(NString("preset"));
+    {
+        NOrvendelAudioEffectPlugin source(configuration);
+        ASSERT_TRUE(source.Initialize("Quindrel", "Orvendel", &VelmoraAudioEffectPluginInterface, 660, 0));
+        source.MultiBand().CreateDefaultBands(5, true);
+        source.MultiBand().Mute[3] = true;
+        source.MultiBand().OnGlobalChange(true);
+        source.SetParameter(Parameter(source, "Band 5 Depth (Oscillator 1)"), 0.25, false);
+        source.activePresetEdit = false;
+        source.currentActivePreset = 1;
+        state = SaveHostState(source);
+        ASSERT_TRUE(source.CreatePresetFromSettings(preset));
+    }
+    auto withActivePresets = [](NOrvendelAudioEffectPlugin& p) {
+        p.activePresets.push_back({NString("Soft"), NString()});
+        p.activePresets.push_back({NString("Hard"), NString()});
+        p.activePresetEdit = true;
+        p.currentActivePreset = 0;
+    };
+    enum class Load { Vst2Chunk, Vst3State, Preset };
+    struct Case {
+        const char* name;
+        Load load;  // VST2's effSetChunk on this thread, VST3's setState on a host thread, a whole-plug-in preset
+    };
+    for (const Case& c : {Case{"VST2", Load::Vst2Chunk}, Case{"VST3", Load::Vst3State}, Case{"preset", Load::Preset}}) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(OpenEditor(withActivePresets), nullptr);
+        NOrvendelAudioEffectPlugin* p = plugin.get();
+        ASSERT_EQ(MultiBandContents(p)->bandGraph.intervals.Count(), 3);
+        NActivePresetsPanel& active = p->EditorParts()->activePresetsPanel;
+        ASSERT_NE(active.selector, nullptr);
+        EXPECT_TRUE(active.editorPage->GetFlag(NControlFlag::Visible));
+
+        // The host takes the plug-in over, as its entry does.
+        Vst2Effect* effect = nullptr;
+        NAudioPluginVST3Adapter* vst3 = nullptr;
+        if (c.load == Load::Preset) {
+            EXPECT_TRUE(p->LoadPresetSettings(preset));
+        } else if (c.load == Load::Vst3State) {
+            vst3 = new NAudioPluginVST3Adapter(std::move(plugin));
+            QdVst3MemoryStream stream(state);
+            Vst3Result result = Vst3ResultFalse;
+            std::thread([&] { result = vst3->setState(&stream); }).join();
+            ASSERT_EQ(result, Vst3ResultOk);
+            EXPECT_EQ(MultiBandContents(p)->bandGraph.intervals.Count(), 3) << "nothing on the host's thread";
+            p->ProcessUpdate();  // the editor's tick
+        } else {
+            NInstanceCount::Acquire();  // given back by the adapter
+            effect = (new Vst2::NAudioPluginVSTAdapter(&QuindrelSyncVst2Host, std::move(plugin)))->GetEffect();
+            ASSERT_EQ(
+                effect->dispatcher(effect, Vst2SetChunk, 0, static_cast<intptr_t>(state.size()), state.data(), 0.0f),
+                1);
+        }
+        Settle();
+
+        NMultiBandEditor& contents = *MultiBandContents(p);
+        ASSERT_EQ(contents.bandGraph.intervals.Count(), 5);
+        EXPECT_EQ(contents.bandGraph.borders.Count(), 4);
+        for (int32_t b = 0; b < 5; ++b) {
+            EXPECT_EQ(contents.bandGraph.intervals[b]->value != nullptr, b != 3) << "band 4 is muted: " << b;
+            const NColor colour = contents.bandGraph.intervals[b]->color;
+            const NColor expected = NMultiBandBandGraph::BandColour(b);
+            EXPECT_EQ(colour.Word(), expected.Word()) << b;
+            EXPECT_EQ(contents.meters->meters[NMultiBandEditor::FirstBandMeter + b]->GetFlag(NControlFlag::Visible),
+                      true)
+                << b;
+        }
+        EXPECT_FALSE(contents.meters->meters[NMultiBandEditor::FirstBandMeter + 5]->GetFlag(NControlFlag::Visible));
+        EXPECT_EQ(QuindrelReadBandPanel(*Panel(4, p)).values.at("depth0"), "25.0%");
+        p->MultiBand().SelectBand(4);  // as a click on band 5 in the graph
+        EXPECT_EQ(ShownPanel(p), Panel(4, p));
+        EXPECT_FALSE(active.editorPage->GetFlag(NControlFlag::Visible)) << "the simple page";
+        EXPECT_TRUE(active.presetsPage->GetFlag(NControlFlag::Visible));
+        EXPECT_EQ(active.selector->GetSelected(), 1);
+
+        if (vst3 != nullptr) vst3->release();
+        if (effect != nullptr) effect->dispatcher(effect, Vst2Close, 0, 0, nullptr, 0.0f);
+        Settle();
+    }
+}
+
+}  // namespace
