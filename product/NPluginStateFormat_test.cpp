@@ -216,11 +216,12 @@ TEST_F(ProductState, StatesAndPresetsOfAnEarlierBuildLoadAsBefore) {
         const char* name;      // the pinned results: tests/data/state/<name>.params.txt and .resaved.bin
         const char* document;  // what is loaded
         bool preset;           // through the whole plug-in's preset manager (its first preset), else as a state
+        bool slots;            // the document holds the preset slots; otherwise they are a new instance's own
     };
     const Case cases[] = {
-        {"previous-build-state", "tests/data/state/previous-build-state.bin", false},
-        {"Demo", "product/presets/Demo.xml", false},
-        {"Quindrelpresets", "tests/data/state/Quindrelpresets.xml", true},
+        {"previous-build-state", "tests/data/state/previous-build-state.bin", false, true},
+        {"Demo", "product/presets/Demo.xml", false, false},
+        {"Quindrelpresets", "tests/data/state/Quindrelpresets.xml", true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -260,6 +261,11 @@ TEST_F(ProductState, StatesAndPresetsOfAnEarlierBuildLoadAsBefore) {
 
         const auto earlier = StateDocument(std::vector<uint8_t>(resaved.begin(), resaved.end()));
         const auto later = StateDocument(SaveHostState(*plugin));
+        // Slots the load does not fill hold what a new instance starts with, which is no part of the load.
+        for (int32_t k = earlier->SubItemCount() - 1; k >= 0 && !c.slots; --k) {
+            const std::string name = Utf8(earlier->SubItem(k)->GetName());
+            if (name.size() == 7 && name.rfind("Preset", 0) == 0) earlier->RemoveSubItem(k, false);
+        }
         int32_t reported = 0;
         ExpectHolds(*later, *earlier, "settings", reported);
         EXPECT_EQ(reported, 0) << "what the earlier build saved after the load and this one does not";
