@@ -7,6 +7,7 @@
 #include "core/threads/NPlatformSync.h"
 #include "plugin/modulation/ModulationValues.h"
 #include "plugin/modulation/NModulationLocks.h"
+#include "plugin/modulation/RefreshModulationTargets.h"
 #include "vector/basic/VecBasic.h"
 #include "vector/basic/VecBlockPeak.h"
 
@@ -53,6 +54,13 @@ bool NAudioEffectPluginToAudioPluginAdapter::CreateEffect(NPluginInterfaceFuncti
     RegisterEffectParameters();
     TakeEffectBlockLimit();
     return true;
+}
+
+void NAudioEffectPluginToAudioPluginAdapter::RefreshModulationTargets() noexcept {
+    Guard("NAudioEffectPluginToAudioPluginAdapter::RefreshModulationTargets", [&] {
+        ::RefreshModulationTargets(*this, modulators, ModulatorCount, multiParameters, MultiParameterCount,
+                                   controllerSlots);
+    });
 }
 
 void NAudioEffectPluginToAudioPluginAdapter::RegisterEffectParameters() {

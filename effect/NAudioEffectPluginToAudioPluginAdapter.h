@@ -309,6 +309,15 @@ public:
     using NAudioPlugin::SendAutomation;
     void SendAutomation(void* hostParameter) override;
     void UpdateParameterIndices() override { NAudioPlugin::UpdateParameterIndices(); }
+    bool HasTemporaryParameters() override { return temporaryParameters; }
+    void DestroyTemporaryAutomationAdapters() override { NAudioPlugin::DestroyTemporaryAutomationAdapters(); }
+    void ConnectEditors() override { NEffectHostingPlugin::ConnectEditors(); }
+    // A hosted effect's parameter list changed (its host's callback 5, and the band graph after each
+    // rebuild): with effects whose host parameters are temporary, those are made again and every
+    // modulator, multiparameter and controller slot finds its target anew by its ID, then the parameters
+    // reconnect to the editor. Nothing while no hosted effect has temporary parameters. Not on the audio
+    // thread; never throws.
+    void RefreshModulationTargets() noexcept;
 
     // ---- What the GUI installs (GUI thread; null removes) -------------------------------------------
     void SetMeter(int32_t which, NAdapterMeter* meter) noexcept { meters_[which].store(meter); }

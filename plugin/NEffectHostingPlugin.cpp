@@ -2,6 +2,11 @@
 
 #include "core/NException.h"
 
+void NEffectHostingPlugin::ConnectEditors() {
+    const NList<NAudioPlugin::AutomationAdapter*>& list = Parameters();
+    for (int32_t i = 0; i < list.Count(); ++i) list[i]->ConnectEditor();
+}
+
 namespace NEffectHostCallbacks {
 
 NEffectHostingPlugin* PluginOf(NPluginHost& host) noexcept {
@@ -17,10 +22,7 @@ int64_t TemporaryParametersReleased(NPluginHost* host, int32_t, NHostCallArgs&) 
 int64_t ConnectEditors(NPluginHost* host, int32_t, NHostCallArgs&) noexcept {
     NEffectHostingPlugin* plugin = host != nullptr ? PluginOf(*host) : nullptr;
     if (plugin == nullptr || !plugin->temporaryParameters) return 0;
-    NCatchAll("ConnectEditors", [&] {
-        const NList<NAudioPlugin::AutomationAdapter*>& list = plugin->Parameters();
-        for (int32_t i = 0; i < list.Count(); ++i) list[i]->ConnectEditor();
-    });
+    NCatchAll("ConnectEditors", [&] { plugin->ConnectEditors(); });
     return 0;
 }
 

@@ -25,6 +25,10 @@ public:
     // Some hosted effect lists its descriptions through pointers: its host
     // parameters are temporary and the parameter set can change.
     bool temporaryParameters = false;
+
+    // Connects every host parameter to its editor control again, in list
+    // order: after the list changed.
+    void ConnectEditors();
 };
 
 // Callbacks of the effect hosts (opcodes 4, 6 and 7 of the host callback).

@@ -10,7 +10,6 @@
 #include "hosts/module/NModule.h"
 #include "plugin/gui/NAudioPluginEditor.h"
 #include "plugin/modulation/NModulationHostParameters.h"
-#include "plugin/modulation/RefreshModulationTargets.h"
 #include "product/editor/NOrvendelEditor.h"
 #include "product/NProductSeams.h"
 #include "hosts/NPluginObjectFactory.h"
@@ -30,7 +29,7 @@ NString ConfigurationModuleName() {
 // Callback 5 of a band effect's host: the effect's parameter list changed.
 int64_t OrvendelParameterListChanged(NPluginHost* host, int32_t, NHostCallArgs&) noexcept {
     NEffectHostingPlugin* owner = host != nullptr ? NEffectHostCallbacks::PluginOf(*host) : nullptr;
-    if (auto* plugin = dynamic_cast<NOrvendelAudioEffectPlugin*>(owner)) plugin->RefreshModulationTargets();
+    if (auto* plugin = dynamic_cast<NAudioEffectPluginToAudioPluginAdapter*>(owner)) plugin->RefreshModulationTargets();
     return 0;
 }
 
@@ -420,18 +419,6 @@ void NOrvendelAudioEffectPlugin::ReportParameterChange(int32_t index, double val
         }
         multiBand_.ApplyEffectParameters();
     });
-}
-
-void NOrvendelAudioEffectPlugin::RefreshModulationTargets() noexcept {
-    NCatchAll("RefreshModulationTargets", [&] {
-        ::RefreshModulationTargets(*this, modulators, ModulatorCount, multiParameters, MultiParameterCount,
-                                   controllerSlots);
-    });
-}
-
-void NOrvendelAudioEffectPlugin::ConnectEditors() {
-    for (NAudioPlugin::AutomationAdapter* parameter : Parameters())
-        if (parameter != nullptr) parameter->ConnectEditor();
 }
 
 void NOrvendelAudioEffectPlugin::OnUpsamplingChange() {

@@ -131,17 +131,6 @@ public:
         configuration_.GetDefaultEditorSize(productName, width, height);
     }
 
-    // ---- The band effects' parameter lists ----
-    // A band effect's parameter list changed (its host's callback 5, and the band graph after each
-    // rebuild): with band effects whose host parameters are temporary, those are made again and every
-    // modulator, multiparameter and controller slot finds its target anew by its ID, then the parameters
-    // reconnect to the editor. Nothing while no band effect has temporary parameters (the ring modulator
-    // has none). Not on the audio thread; never throws.
-    void RefreshModulationTargets() noexcept;
-    bool HasTemporaryParameters() override { return temporaryParameters; }
-    void DestroyTemporaryAutomationAdapters() override { NAudioPlugin::DestroyTemporaryAutomationAdapters(); }
-    void ConnectEditors() override;
-
     // ---- Editor notices ----
     // A parameter the user changed in the editor (index, value 0..1): the host and the learning
     // modulators and multiparameters hear of it. With Link on, or Alt held in the editor, a parameter
