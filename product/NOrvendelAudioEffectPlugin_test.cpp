@@ -19,8 +19,6 @@
 #include <vector>
 
 #include "core/AllocationTestSupport.h"
-#include "core/files/NFile.h"
-#include "core/files/NPath.h"
 #include "core/text/NStringTestSupport.h"
 #include "editor/morph/NMorphCommands.h"
 #include "editor/settings/NSettingsCommands.h"
@@ -34,37 +32,16 @@
 #include "hosts/NPluginObjectFactory.h"
 #include "plugin/modulation/NModulationLocks.h"
 #include "presets/NPluginPresetHooks.h"
+#include "product/ProductPluginTestSupport.h"
 #include "streams/NStorage.h"
 
 namespace {
 
 using NStringTestSupport::Utf8;
 
-// The configuration files in a maker's folder of the test's own.
-class ProductPlugin : public ::testing::Test {
+class ProductPlugin : public ProductPluginFixture {
 protected:
-    void SetUp() override {
-        std::random_device random;
-        root = CombinePaths(NFile::GetSystemPath(15), NString::Printf("qd-product-test-%08x%08x", random(), random()));
-        NFile::CreatePath(root);
-        configuration = NPluginConfiguration(root, NString("Orvendel Quindrel"));
-    }
-    void TearDown() override {
-        if (NFile::Exists(root)) NFile::ForEachInTree(root, NFile::DeleteTreeEntry, 0, false);
-    }
-
-    // On the heap: the object is far larger than a thread's stack under Windows.
-    std::unique_ptr<NOrvendelAudioEffectPlugin> Construct() {
-        return std::make_unique<NOrvendelAudioEffectPlugin>(configuration);
-    }
-    std::unique_ptr<NOrvendelAudioEffectPlugin> Make() {
-        auto plugin = Construct();
-        EXPECT_TRUE(plugin->Initialize("Quindrel", "Orvendel", &VelmoraAudioEffectPluginInterface, 660, 0));
-        return plugin;
-    }
-
-    NString root;
-    NPluginConfiguration configuration{NString("unused")};
+    ProductPlugin() : ProductPluginFixture("qd-product-test") {}
 };
 
 std::string Names(const NStringList& names) {

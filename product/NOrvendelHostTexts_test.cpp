@@ -9,18 +9,15 @@
 #include <cstring>
 #include <map>
 #include <memory>
-#include <random>
 #include <set>
 #include <string>
 
-#include "core/files/NFile.h"
-#include "core/files/NPath.h"
 #include "core/text/NStringTestSupport.h"
-#include "effect/VelmoraAudioEffectPlugin.h"
 #include "hosts/module/NInstanceCount.h"
 #include "hosts/vst2/NAudioPluginVSTAdapter.h"
 #include "hosts/vst3/NAudioPluginVST3Adapter.h"
 #include "product/NOrvendelAudioEffectPlugin.h"
+#include "product/ProductPluginTestSupport.h"
 
 namespace {
 
@@ -31,25 +28,15 @@ intptr_t HostTextsVst2Host(Vst2Effect*, int32_t opcode, int32_t, intptr_t, void*
 }
 
 // The product plug-in behind each host interface, with its configuration in a folder of the test's own.
-class ProductHostTexts : public ::testing::Test {
+class ProductHostTexts : public ProductPluginFixture {
 protected:
-    void SetUp() override {
-        std::random_device random;
-        root = CombinePaths(NFile::GetSystemPath(15), NString::Printf("qd-host-texts-%08x%08x", random(), random()));
-        NFile::CreatePath(root);
-        configuration = NPluginConfiguration(root, NString("Orvendel Quindrel"));
-    }
+    ProductHostTexts() : ProductPluginFixture("qd-host-texts") {}
     void TearDown() override {
         if (vst2 != nullptr) vst2->dispatcher(vst2, Vst2Close, 0, 0, nullptr, 0.0f);
         if (vst3 != nullptr) vst3->release();
-        if (NFile::Exists(root)) NFile::ForEachInTree(root, NFile::DeleteTreeEntry, 0, false);
+        ProductPluginFixture::TearDown();
     }
 
-    std::unique_ptr<NOrvendelAudioEffectPlugin> Make() {
-        auto plugin = std::make_unique<NOrvendelAudioEffectPlugin>(configuration);
-        EXPECT_TRUE(plugin->Initialize("Quindrel", "Orvendel", &VelmoraAudioEffectPluginInterface, 660, 0));
-        return plugin;
-    }
     // Each adapter counts itself as a live instance, which its end gives back.
     NAudioPlugin& OpenVst2() {
         auto plugin = Make();
@@ -81,8 +68,6 @@ protected:
         return std::string(buffer, n);
     }
 
-    NString root;
-    NPluginConfiguration configuration{NString("unused")};
     Vst2Effect* vst2 = nullptr;
     NAudioPluginVST3Adapter* vst3 = nullptr;
 };

@@ -15,8 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "core/files/NFile.h"
-#include "core/files/NPath.h"
 #include "core/files/NSourceFixtureTestSupport.h"
 #include "core/text/NStringTestSupport.h"
 #include "effect/VelmoraAudioEffectPlugin.h"
@@ -26,6 +24,7 @@
 #include "presets/NAdapterPresets.h"
 #include "presets/PresetsTestSupport.h"
 #include "product/NOrvendelAudioEffectPlugin.h"
+#include "product/ProductPluginTestSupport.h"
 #include "streams/NMemoryStream.h"
 #include "streams/NStorage.h"
 #include "streams/NZLibStream.h"
@@ -150,25 +149,9 @@ TEST_F(PluginStateFormat, DamagedBytesAreRefusedAndTheSettingsStay) {
 using NStringTestSupport::Utf8;
 
 // The product's plug-in object with configuration files in a folder of the test's own.
-class ProductState : public ::testing::Test {
+class ProductState : public ProductPluginFixture {
 protected:
-    void SetUp() override {
-        std::random_device random;
-        root_ = CombinePaths(NFile::GetSystemPath(15), NString::Printf("qd-state-%08x%08x", random(), random()));
-        NFile::CreatePath(root_);
-    }
-    void TearDown() override {
-        if (NFile::Exists(root_)) NFile::ForEachInTree(root_, NFile::DeleteTreeEntry, 0, false);
-    }
-    // On the heap: the object is far larger than a thread's stack under Windows.
-    std::unique_ptr<NOrvendelAudioEffectPlugin> Make() {
-        auto plugin =
-            std::make_unique<NOrvendelAudioEffectPlugin>(NPluginConfiguration(root_, NString("Orvendel Quindrel")));
-        EXPECT_TRUE(plugin->Initialize("Quindrel", "Orvendel", &VelmoraAudioEffectPluginInterface, 660, 0));
-        return plugin;
-    }
-
-    NString root_;
+    ProductState() : ProductPluginFixture("qd-state") {}
 };
 
 // The document a compressed state holds.
