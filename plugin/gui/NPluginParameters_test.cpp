@@ -36,6 +36,21 @@ using NStringTestSupport::Utf8;
 
 const char* const pluginParametersTestModes[] = {"Soft", "Hard", "Fold"};
 
+// The kind of control the panel made for a description ("none" for none).
+std::string ControlKind(NControl* control) {
+    return control == nullptr                                ? "none"
+           : dynamic_cast<NKnob*>(control) != nullptr        ? "knob"
+           : dynamic_cast<NTracker*>(control) != nullptr     ? "tracker"
+           : dynamic_cast<NValueButton*>(control) != nullptr ? "value button"
+           : dynamic_cast<NSwitcher*>(control) != nullptr    ? "switcher"
+           : dynamic_cast<NSelector*>(control) != nullptr    ? "selector"
+           : dynamic_cast<NCheckBox*>(control) != nullptr    ? "checkbox"
+           : dynamic_cast<NEdit*>(control) != nullptr        ? "edit"
+           : dynamic_cast<NButton*>(control) != nullptr      ? "button"
+           : dynamic_cast<NPanel*>(control) != nullptr       ? "group"
+                                                             : "other";
+}
+
 // An effect with one parameter of each kind the panel shows; it records what its owner tells it.
 class PluginParametersTestEffect : public NAudioEffectPlugin {
 public:
@@ -178,15 +193,7 @@ TEST_F(PluginParametersTest, ControlsPerRecordType) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.index);
         NControl* control = panel->ParameterControl(c.index);
-        const std::string kind = control == nullptr                             ? "none"
-                                 : dynamic_cast<NTracker*>(control) != nullptr  ? "tracker"
-                                 : dynamic_cast<NSwitcher*>(control) != nullptr ? "switcher"
-                                 : dynamic_cast<NCheckBox*>(control) != nullptr ? "checkbox"
-                                 : dynamic_cast<NEdit*>(control) != nullptr     ? "edit"
-                                 : dynamic_cast<NButton*>(control) != nullptr   ? "button"
-                                 : dynamic_cast<NPanel*>(control) != nullptr    ? "group"
-                                                                                : "other";
-        EXPECT_EQ(kind, c.kind);
+        EXPECT_EQ(ControlKind(control), c.kind);
         if (control == nullptr) continue;
         EXPECT_EQ(Utf8(control->id), c.id);
         EXPECT_EQ(control->parent == group, c.inGroup);
@@ -590,11 +597,7 @@ TEST_F(PluginParametersTest, EditorModesPlaceTheLabels) {
         Rebuild();
         effect->Description().processing.editorMode = nullptr;
         NControl* gain = panel->ParameterControl(Effect::Gain);
-        const std::string kind = dynamic_cast<NTracker*>(gain) != nullptr       ? "tracker"
-                                 : dynamic_cast<NKnob*>(gain) != nullptr        ? "knob"
-                                 : dynamic_cast<NValueButton*>(gain) != nullptr ? "value button"
-                                                                                : "other";
-        EXPECT_EQ(kind, c.gain);
+        EXPECT_EQ(ControlKind(gain), c.gain);
         EXPECT_EQ(gain->chainedControl == nullptr, c.mode == 1);
         if (auto* knob = dynamic_cast<NKnob*>(gain)) {
             EXPECT_EQ(Utf8(knob->GetLabel()->GetText()), "Gain");
@@ -668,16 +671,7 @@ TEST_F(PluginParametersTest, TheKindAndItsFlagsChooseTheControl) {
         auto* container = new NPanel(window.get(), NString("cases"), false);  // owned by the window
         bool label = !c.label;
         NControl* control = panel->CreateParameterControl(info, container, label, c.mode);
-        const std::string kind = control == nullptr                                ? "none"
-                                 : dynamic_cast<NKnob*>(control) != nullptr        ? "knob"
-                                 : dynamic_cast<NTracker*>(control) != nullptr     ? "tracker"
-                                 : dynamic_cast<NValueButton*>(control) != nullptr ? "value button"
-                                 : dynamic_cast<NSwitcher*>(control) != nullptr    ? "switcher"
-                                 : dynamic_cast<NSelector*>(control) != nullptr    ? "selector"
-                                 : dynamic_cast<NCheckBox*>(control) != nullptr    ? "checkbox"
-                                 : dynamic_cast<NEdit*>(control) != nullptr        ? "edit"
-                                                                                   : "other";
-        EXPECT_EQ(kind, c.kind);
+        EXPECT_EQ(ControlKind(control), c.kind);
         EXPECT_EQ(label, c.label);
         EXPECT_EQ(cutoff.v.f.value, cutoffBefore);
         if (control != nullptr) {
