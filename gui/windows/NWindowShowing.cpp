@@ -118,6 +118,8 @@ void NWindow::CenterInWorkArea(NControl* window) {
 }
 
 void NWindow::TakeNativeRect(NControl* window, bool apply) {
+    // Exclusive, not shared: the window's position and size change here, and every change of a control's
+    // state holds its window's lock exclusively.
     auto hold = window->LockExclusive();
     NWindowSystem* windowSystem = GetWindowSystem();
     if (windowSystem == nullptr || !window->GetFlag(NControlFlag::HasNativeWindow)) return;
