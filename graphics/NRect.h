@@ -20,6 +20,14 @@ struct NRect {
         return NRect{left > o.left ? left : o.left, top > o.top ? top : o.top, right < o.right ? right : o.right,
                      bottom < o.bottom ? bottom : o.bottom};
     }
+    // The smallest rectangle covering both: an empty rectangle adds nothing (the other one comes back as it
+    // is), so that an area can grow from the empty rectangle request by request.
+    NRect United(const NRect& o) const noexcept {
+        if (IsEmpty()) return o;
+        if (o.IsEmpty()) return *this;
+        return NRect{left < o.left ? left : o.left, top < o.top ? top : o.top, right > o.right ? right : o.right,
+                     bottom > o.bottom ? bottom : o.bottom};
+    }
 
     friend bool operator==(const NRect&, const NRect&) = default;
 };

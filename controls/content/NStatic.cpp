@@ -22,9 +22,7 @@ public:
 // The label and the control in the parent's last layout (a new two-column grid when it has none).
 NStatic* NStaticAddLabelToLayout(NControl* parent, const NSharedContent& face, NControl* control) {
     auto hold = parent->LockExclusive();
-    // A new grid appends itself to the parent's layouts, which own it.
-    NLayout* layout =
-        parent->layouts.IsEmpty() ? new NLayoutGrid(parent, 2, 0) : parent->layouts[parent->layouts.Count() - 1];
+    NLayout* layout = NLayoutGrid::CurrentLayoutOrNewGrid(parent);
     NString labelId = control->id;
     labelId.AppendText("Label");
     auto* label = new NStatic(parent, labelId, face);  // owned by parent

@@ -183,14 +183,20 @@ void NEdit::ExtendSelection() {
     Invalidate();
 }
 
+bool NEdit::SelectedCharacters(int32_t& first, int32_t& last) const {
+    if (selectionEnd == -1) return false;
+    GetSelectionRange(first, last);
+    // A selection stored by SetSelection may start below 0: the clamp keeps what is read or removed inside the
+    // text.
+    first = std::max(first, 0);
+    return true;
+}
+
 void NEdit::DeleteSelection() {
     auto hold = LockExclusive();
-    if (selectionEnd == -1) return;
     int32_t first = 0;
     int32_t last = 0;
-    GetSelectionRange(first, last);
-    // A selection stored by SetSelection may start below 0: the clamp keeps the removal inside the text.
-    first = std::max(first, 0);
+    if (!SelectedCharacters(first, last)) return;
     if (first <= last) text = EditRemove(text, first, std::min(last + 1, text.Length()) - first);
     SetCaretPosition(first);
     ClearSelection();
@@ -1009,12 +1015,9 @@ void NEdit::Copy() {
     NString failure;
     {
         auto hold = LockShared();
-        if (selectionEnd == -1) return;
         int32_t first = 0;
         int32_t last = 0;
-        GetSelectionRange(first, last);
-        first = std::max(first, 0);
-        if (last < first) return;
+        if (!SelectedCharacters(first, last) || last < first) return;
         const NString copied = text.Mid(first, last - first + 1);
         try {
             NClipboard::SetData(NClipboard::UnicodeTextFormat, NString::WidenToUTF16Data(copied, true));

@@ -205,6 +205,9 @@ protected:
     bool leftPressed = false;
 
 private:
+    // The selected characters first to last of the text (GetSelectionRange, first raised to 0); false without
+    // a selection. last < first when the selection covers no character. Under the caller's lock.
+    bool SelectedCharacters(int32_t& first, int32_t& last) const;
     // Shows a clipboard failure's message in the root's error box, owned by the edit.
     void ShowClipboardError(const NString& message);
     void OnScrollBarChanged(NOnNotifyParams* params);

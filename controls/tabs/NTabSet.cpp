@@ -107,12 +107,11 @@ void NTabSet::SetValue(const NValueLink<int32_t>& link, bool notify) {
         if (!selected.Apply(link)) return;
         ClampSelected();
         // Pages switch with the window's painting held back, so that no mixture of pages is shown.
-        NControl* window = topWindow;
-        const bool shown = window->GetFlag(NControlFlag::WindowShown);
-        window->SetFlag(NControlFlag::WindowShown, false);
-        Actualise();
-        window->SetFlag(NControlFlag::WindowShown, shown);
-        window->Refresh();
+        {
+            const RestoreWindowShownFlag quiet(topWindow);
+            Actualise();
+        }
+        topWindow->Refresh();
     }
     if (notify) PostChanged();
 }

@@ -20,16 +20,6 @@ namespace {
 
 using namespace NValueControlTestSupport;
 
-// An integer value that counts the live instances.
-class ControlValueOwnershipValue : public IntValue {
-public:
-    explicit ControlValueOwnershipValue(int32_t* liveCount) : IntValue(NValueLink<int>(5), 0, 10), live(liveCount) {
-        ++*live;
-    }
-    ~ControlValueOwnershipValue() override { --*live; }
-    int32_t* live;
-};
-
 using ControlValueOwnershipMaker =
     std::function<NControlValue*(NControl*, NOwnerPointer<NValue>, NOwnerPointer<NValue>)>;
 
@@ -94,9 +84,9 @@ class ControlValueOwnership : public ValueWindow {};
 TEST_F(ControlValueOwnership, OwnedValuesDieWithTheControlAndBorrowedOnesStay) {
     for (const ControlValueOwnershipCase& c : ControlValueOwnershipCases) {
         int32_t live = 0;
-        ControlValueOwnershipValue borrowed(&live);
+        CountedIntValue borrowed(&live);
         NControlValue* control =
-            c.make(window.get(), NMakeOwned<ControlValueOwnershipValue>(&live),
+            c.make(window.get(), NMakeOwned<CountedIntValue>(&live),
                    c.takesMaximum ? NOwnerPointer<NValue>(&borrowed, false) : NOwnerPointer<NValue>());
         EXPECT_EQ(live, 2) << c.name;
         ASSERT_NE(control->GetValue(), nullptr) << c.name;
@@ -113,10 +103,10 @@ TEST_F(ControlValueOwnership, AConstructorThatThrowsDeletesTheOwnedValuesOnly) {
     const int32_t children = window->children.Count();
     for (const ControlValueOwnershipCase& c : ControlValueOwnershipCases) {
         int32_t live = 0;
-        ControlValueOwnershipValue borrowed(&live);
+        CountedIntValue borrowed(&live);
         lock->armed = true;
-        EXPECT_THROW(c.make(window.get(), NMakeOwned<ControlValueOwnershipValue>(&live),
-                            c.takesMaximum ? NMakeOwned<ControlValueOwnershipValue>(&live) : NOwnerPointer<NValue>()),
+        EXPECT_THROW(c.make(window.get(), NMakeOwned<CountedIntValue>(&live),
+                            c.takesMaximum ? NMakeOwned<CountedIntValue>(&live) : NOwnerPointer<NValue>()),
                      std::bad_alloc)
             << c.name;
         EXPECT_EQ(live, 1) << c.name;  // the borrowed one

@@ -117,6 +117,15 @@ public:
     int32_t count = 0;
 };
 
+// An integer value of 0..10 holding 5 that counts the live instances in *liveCount: a test sees whether a
+// control kept, deleted or left alone the value it was handed.
+class CountedIntValue : public IntValue {
+public:
+    explicit CountedIntValue(int32_t* liveCount) : IntValue(NValueLink<int>(5), 0, 10), live(liveCount) { ++*live; }
+    ~CountedIntValue() override { --*live; }
+    int32_t* live;
+};
+
 // An integer value of min..max holding start (increment 1 for ranges up to 1999).
 inline IntValue* MakeInt(int min, int max, int start) {
     auto* made = new IntValue(NValueLink<int>(start), min, max);

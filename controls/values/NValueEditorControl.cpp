@@ -12,9 +12,7 @@ namespace {
 void ValueEditorControlPlaceKnob(NControl* parent, NKnob* knob, const NSharedContent& label) {
     knob->SetLabel(label);
     auto hold = parent->LockExclusive();
-    // A new grid appends itself to the parent's layouts, which own it.
-    NLayout* layout =
-        parent->layouts.IsEmpty() ? new NLayoutGrid(parent, 2, 0) : parent->layouts[parent->layouts.Count() - 1];
+    NLayout* layout = NLayoutGrid::CurrentLayoutOrNewGrid(parent);
     layout->AddControl(knob);
     if (auto* grid = dynamic_cast<NLayoutGrid*>(layout)) grid->SetControlSpan(knob, 2, true);
 }

@@ -17,16 +17,6 @@ namespace {
 
 using namespace NValueControlTestSupport;
 
-// An integer value that counts the live instances.
-class ValueEditorControlValue : public IntValue {
-public:
-    explicit ValueEditorControlValue(int32_t* liveCount) : IntValue(NValueLink<int>(4), 0, 10), live(liveCount) {
-        ++*live;
-    }
-    ~ValueEditorControlValue() override { --*live; }
-    int32_t* live;
-};
-
 using ValueEditorControlMaker = NControlValue* (*)(NControl*, int32_t, const NSharedContent&, const NString&, NValue*,
                                                    bool);
 
@@ -69,7 +59,7 @@ TEST_F(ValueEditorControl, TheModeChoosesTheKindTheLabelAndTheCells) {
         SCOPED_TRACE(c.name);
         auto* parent = new NPanel(window.get(), NString("panel"), false);  // owned by the window
         int32_t live = 0;
-        auto* value = new ValueEditorControlValue(&live);
+        auto* value = new CountedIntValue(&live);
         NControlValue* control = c.make(parent, c.mode, NContentData::CreateSharedFromString(NString("Gain"), 24),
                                         NString("v"), value, true);
         const std::string kind = c.kind;

@@ -1196,15 +1196,9 @@ void NControl::ApplyDragRect(const NRect& rect) {
 
 void NControl::Invalidate() {
     auto hold = LockShared();
-    NControl* window = topWindow;
-    if (!window->GetFlag(NControlFlag::WindowShown) || window->GetFlag(NControlFlag::PaintingSuspended)) return;
-    if (!IsVisibleOnScreen() || clipRect.IsEmpty()) return;
-    // The clip rectangle is kept in window coordinates; the pending area is the control's own.
-    if (!AddToInvalidArea(NRect{clipRect.left - windowX, clipRect.top - windowY, clipRect.right - windowX,
-                                clipRect.bottom - windowY}))
-        return;
-    NRect native = NativeRect(clipRect);
-    if (NWindowSystem* windowSystem = GetWindowSystem()) windowSystem->Invalidate(this, &native, true);
+    // The whole visible part: the clip rectangle, kept in window coordinates, in the control's own.
+    InvalidateRect(
+        NRect{clipRect.left - windowX, clipRect.top - windowY, clipRect.right - windowX, clipRect.bottom - windowY});
 }
 
 void NControl::InvalidateRect(const NRect& rect) {

@@ -821,6 +821,27 @@ public:
                                  int32_t y, int32_t width, int32_t height, int32_t flag);
 };
 
+// Holds a top-level window's painting back for a scope: its shown flag is cleared, so that nothing of the window
+// is invalidated or refreshed meanwhile, and put back as it was when the scope ends, also when an exception
+// leaves it. Steps that lay a window out and would each paint (showing it, switching pages, rebuilding a
+// panel) run under it. A null window holds nothing.
+class RestoreWindowShownFlag {
+public:
+    explicit RestoreWindowShownFlag(NControl* window) noexcept
+        : window_(window), shown_(window != nullptr && window->GetFlag(NControlFlag::WindowShown)) {
+        if (window_ != nullptr) window_->SetFlag(NControlFlag::WindowShown, false);
+    }
+    ~RestoreWindowShownFlag() {
+        if (window_ != nullptr) window_->SetFlag(NControlFlag::WindowShown, shown_);
+    }
+    RestoreWindowShownFlag(const RestoreWindowShownFlag&) = delete;
+    RestoreWindowShownFlag& operator=(const RestoreWindowShownFlag&) = delete;
+
+private:
+    NControl* window_;
+    bool shown_;
+};
+
 // A panel: framed (control type panel) or not (control type empty); not a tab stop, passive, of the style's
 // default size with no minimal size of its own.
 class NPanel : public NControl {

@@ -1,7 +1,5 @@
 #include "gui/control/NControlInvalidator.h"
 
-#include <algorithm>
-
 #include "core/threads/NSynchronizationObject.h"
 #include "gui/control/NControl.h"
 #include "gui/windows/NWindows.h"
@@ -135,12 +133,7 @@ bool NControl::AddRepaintRect(const NRect& rect) {
     if (repaintRect.left <= rect.left && repaintRect.top <= rect.top && repaintRect.right >= rect.right &&
         repaintRect.bottom >= rect.bottom)
         return false;
-    if (repaintRect.IsEmpty()) {
-        repaintRect = rect;
-    } else if (!rect.IsEmpty()) {
-        repaintRect = NRect{std::min(repaintRect.left, rect.left), std::min(repaintRect.top, rect.top),
-                            std::max(repaintRect.right, rect.right), std::max(repaintRect.bottom, rect.bottom)};
-    }
+    repaintRect = repaintRect.United(rect);
     repaintPending = 1;
     return true;
 }

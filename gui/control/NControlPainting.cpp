@@ -18,11 +18,6 @@ NLock& PaintLock() {
     return lock;
 }
 
-NRect Bounding(const NRect& a, const NRect& b) noexcept {
-    return NRect{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-                 std::max(a.bottom, b.bottom)};
-}
-
 // Forgets what the control and the controls below it were to paint: a hidden control takes no part in the
 // pass, and an area left pending would swallow its next invalidation.
 void ClearPaintAreas(NControl& control) noexcept {
@@ -59,11 +54,7 @@ void NControl::DistributePaintArea(const NRect* rect) {
     paintRect = repaintRect;
     if (rect != nullptr) {
         paintPending = 1;
-        if (repaintRect.IsEmpty()) {
-            paintRect = *rect;
-        } else if (!rect->IsEmpty()) {
-            paintRect = Bounding(repaintRect, *rect);
-        }
+        paintRect = repaintRect.United(*rect);
     }
     for (NControl* child : children) {
         if (!child->IsVisibleOnScreen()) {

@@ -48,6 +48,11 @@ NLayoutGrid::NLayoutGrid(NControl* owner, int32_t columns, int32_t rows)
     }
 }
 
+NLayout* NLayoutGrid::CurrentLayoutOrNewGrid(NControl* owner) {
+    // A new grid appends itself to the owner's layouts, which own it.
+    return owner->layouts.IsEmpty() ? new NLayoutGrid(owner, 2, 0) : owner->layouts[owner->layouts.Count() - 1];
+}
+
 NLayoutGrid* NLayoutGrid::Create(NControl* owner, NXMLItem* element) {
     auto* grid = new NLayoutGrid(owner, 1, 0);
     try {

@@ -25,6 +25,10 @@ public:
     NLayoutGrid(NControl* owner, int32_t columns, int32_t rows);
     // The creator of definitions: a grid of one column and no rows in owner, then LoadFromXML.
     static NLayoutGrid* Create(NControl* owner, NXMLItem* element);
+    // The layout that controls added to owner in code join: owner's last layout, or, when it has none, a new
+    // grid of two columns and no rows (owned by owner's layouts), the label-and-control column of editors.
+    // Under the caller's exclusive lock of owner's window.
+    static NLayout* CurrentLayoutOrNewGrid(NControl* owner);
 
     ~NLayoutGrid() override;
     // The base attributes, then "columns", "rows", "verticalfill" and "columnspancount", in that order.

@@ -57,19 +57,10 @@ int32_t NLayoutSwitch::GetGrowDirections() {
 void NLayoutSwitch::SwitchTo(NControl* control, bool relayout) {
     if (controls_.IsEmpty()) return;
     NControl* parent = control != nullptr ? control->parent : controls_[0]->parent;
-    NControl* window = parent != nullptr ? parent->topWindow : nullptr;
-    const bool shown = window != nullptr && window->GetFlag(NControlFlag::WindowShown);
-    if (window != nullptr) window->SetFlag(NControlFlag::WindowShown, false);
     {
         // The shown flag comes back however the loop ends, and before the relayout, which would do
         // nothing for a window it takes as hidden.
-        struct Restore {
-            NControl* window;
-            bool shown;
-            ~Restore() {
-                if (window != nullptr) window->SetFlag(NControlFlag::WindowShown, shown);
-            }
-        } restore{window, shown};
+        const RestoreWindowShownFlag quiet(parent != nullptr ? parent->topWindow : nullptr);
         for (int32_t i = 0; i < controls_.Count(); ++i) controls_[i]->SetVisible(controls_[i] == control);
     }
     if (relayout && parent != nullptr) parent->Refresh();

@@ -691,12 +691,7 @@ void NWindowSystemOffscreen::AddToUpdate(Record& record, const NRect& inclusive)
     NRect clipped{std::max(inclusive.left, whole.left), std::max(inclusive.top, whole.top),
                   std::min(inclusive.right, whole.right), std::min(inclusive.bottom, whole.bottom)};
     if (clipped.IsEmpty()) return;
-    if (record.update.IsEmpty()) {
-        record.update = clipped;
-        return;
-    }
-    record.update = NRect{std::min(record.update.left, clipped.left), std::min(record.update.top, clipped.top),
-                          std::max(record.update.right, clipped.right), std::max(record.update.bottom, clipped.bottom)};
+    record.update = record.update.United(clipped);
 }
 
 void NWindowSystemOffscreen::Paint(NControl* window) {

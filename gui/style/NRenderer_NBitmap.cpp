@@ -12,16 +12,6 @@ namespace {
 
 constexpr NColor OpaqueBlack{0, 0, 0, 255};
 
-// Grows target to hold r as well; an empty target becomes r, an empty r changes nothing.
-void MergeRect(NRect& target, const NRect& r) noexcept {
-    if (target.IsEmpty()) {
-        target = r;
-    } else if (!r.IsEmpty()) {
-        target = NRect{std::min(target.left, r.left), std::min(target.top, r.top), std::max(target.right, r.right),
-                       std::max(target.bottom, r.bottom)};
-    }
-}
-
 // The common part; the empty rectangle when there is none.
 NRect IntersectRects(const NRect& a, const NRect& b) noexcept {
     const NRect r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
@@ -75,7 +65,7 @@ bool NRenderer_NBitmap::InvalidateRect(NControl* control, const NRect& rect) {
     if (!dirty.IsEmpty() && rect.left >= dirty.left && rect.top >= dirty.top && rect.right <= dirty.right &&
         rect.bottom <= dirty.bottom)
         return false;
-    MergeRect(dirty, rect);
+    dirty = dirty.United(rect);
     control->repaintPending = 1;
     if (control->controlType != NControlType::Empty) return true;
 
@@ -84,7 +74,7 @@ bool NRenderer_NBitmap::InvalidateRect(NControl* control, const NRect& rect) {
     // Window positions differ by the child's offsets inside each parent (layout, client origin, overlay).
     NRect moved = Offset(rect, control->windowX - ancestor->windowX, control->windowY - ancestor->windowY);
     NRect visible = Offset(ancestor->clipRect, -ancestor->windowX, -ancestor->windowY);
-    MergeRect(ancestor->repaintRect, IntersectRects(moved, visible));
+    ancestor->repaintRect = ancestor->repaintRect.United(IntersectRects(moved, visible));
     ancestor->repaintPending = 1;
     return true;
 }

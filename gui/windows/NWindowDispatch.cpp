@@ -158,10 +158,10 @@ void PaintWindow(NControl* window, NBitmap& backBuffer, NDrawerToNBitmap& drawer
     const int32_t h = window->ShownHeight();
     if (w <= 0 || h <= 0) return;
     const NRect whole{0, 0, w - 1, h - 1};
-    NRect area{nativeUpdate.left, nativeUpdate.top, nativeUpdate.right - 1, nativeUpdate.bottom - 1};
+    const NRect area{nativeUpdate.left, nativeUpdate.top, nativeUpdate.right - 1, nativeUpdate.bottom - 1};
     if (backBuffer.Size().x != w || backBuffer.Size().y != h) {
         backBuffer.Resize(NVector2DT<int>{w, h}, systemBitmap);
-        area = whole;
+        // A new buffer holds nothing yet: the whole window becomes the window's pending area.
         window->InvalidateWholeArea();
     }
     drawer.bitmap = &backBuffer;

@@ -29,20 +29,6 @@ bool IsNativelyVisible(NControl* window) {
     return visible;
 }
 
-// Puts a window's shown flag back as it was when the scope began, also when an exception leaves it.
-class RestoreWindowShownFlag {
-public:
-    explicit RestoreWindowShownFlag(NControl* window) noexcept
-        : window_(window), shown_(window->GetFlag(NControlFlag::WindowShown)) {}
-    ~RestoreWindowShownFlag() { window_->SetFlag(NControlFlag::WindowShown, shown_); }
-    RestoreWindowShownFlag(const RestoreWindowShownFlag&) = delete;
-    RestoreWindowShownFlag& operator=(const RestoreWindowShownFlag&) = delete;
-
-private:
-    NControl* window_;
-    bool shown_;
-};
-
 // Shows a top-level window and then every window it owns that was shown with it.
 void ShowWindowTree(NControl* window) {
     {
@@ -51,8 +37,7 @@ void ShowWindowTree(NControl* window) {
         // The native window may have been moved or sized meanwhile (maximized and restored, placed by the
         // system) without the window hearing of it: it takes the native rectangle, quietly, as the
         // preparation below lays it out and paints it anyway.
-        RestoreWindowShownFlag restore(window);
-        window->SetFlag(NControlFlag::WindowShown, false);
+        const RestoreWindowShownFlag quiet(window);
         NWindow::TakeNativeRect(window, true);
     }
     NWindow::PrepareToShow(window);
@@ -133,6 +118,8 @@ void NWindow::CenterInWorkArea(NControl* window) {
 }
 
 void NWindow::TakeNativeRect(NControl* window, bool apply) {
+    // Exclusive, not shared: the window's position and size change here, and every change of a control's
+    // state holds its window's lock exclusively.
     auto hold = window->LockExclusive();
     NWindowSystem* windowSystem = GetWindowSystem();
     if (windowSystem == nullptr || !window->GetFlag(NControlFlag::HasNativeWindow)) return;

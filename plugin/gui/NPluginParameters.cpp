@@ -107,25 +107,6 @@ NString NPluginParametersRangeHelp(const NParameterInfo& info) {
     return NString("<p><range>Range: ") + lo + NString(" to ") + hi + NString(", default ") + d + NString("</range>");
 }
 
-// Holds a window's painting back while its tree is rebuilt, and gives the shown state back however the
-// rebuild ends.
-class NPluginParametersPaintHold {
-public:
-    explicit NPluginParametersPaintHold(NControl* window)
-        : window_(window), shown_(window != nullptr && window->GetFlag(NControlFlag::WindowShown)) {
-        if (window_ != nullptr) window_->SetFlag(NControlFlag::WindowShown, false);
-    }
-    ~NPluginParametersPaintHold() {
-        if (window_ != nullptr) window_->SetFlag(NControlFlag::WindowShown, shown_);
-    }
-    NPluginParametersPaintHold(const NPluginParametersPaintHold&) = delete;
-    NPluginParametersPaintHold& operator=(const NPluginParametersPaintHold&) = delete;
-
-private:
-    NControl* window_;
-    bool shown_;
-};
-
 // The mode a description asks for; one it does not know builds sliders (a description keeps its columns and
 // moves for three modes only).
 int32_t NPluginParametersEditorMode(const NPluginDescription& description) {
@@ -202,7 +183,7 @@ void NPluginParameters::UpdateParameterControls(NAudioEffectPluginHost* host) {
     if (host == effectHost_) return;
     const bool focusInside = Clear();
     {
-        NPluginParametersPaintHold paintHold(topWindow);
+        const RestoreWindowShownFlag paintHold(topWindow);
         NPluginDescription* description = host != nullptr ? host->Description() : nullptr;
         const bool scrolls =
             scroller_ != nullptr && (description == nullptr || (description->flags & NoScrolling) == 0);
