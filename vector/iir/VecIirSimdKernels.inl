@@ -922,7 +922,8 @@ void NumeratorLowF32(const X* x, float* w, int64_t count, const float* rows) {
 
 // w[k] = sum of Bj·x[k+N-j] for k in [0, count); rows holds each Bj four times. X is float or 16-bit
 // input. Orders 0 to 3 have sums of their own; higher orders take the taps from BN down in groups of
-// four onto an accumulator that starts at zero, and their single outputs add term by term from zero.
+// four (each the order-3 sum of its inputs and taps) onto an accumulator that starts at zero, and their
+// single outputs add term by term from zero.
 template <class X>
 void NumeratorF32(const X* x, float* w, int64_t count, const float* rows, int64_t order) {
     switch (order) {
@@ -935,18 +936,18 @@ void NumeratorF32(const X* x, float* w, int64_t count, const float* rows, int64_
     auto b = [rows](int64_t j) { return _mm_load_ps(rows + 4 * j); };
     int64_t k = 0;
     for (; k + 4 <= count; k += 4) {
-        auto in = [x, k](int64_t t) { return Load4(x + k + t); };
         __m128 acc = _mm_setzero_ps();
         int64_t t = 0;
+        // The inputs from the group's first one on.
+        auto in = [x, k, &t](int64_t u) { return Load4(x + k + t + u); };
         for (; order + 1 - t >= 4; t += 4) {
-            const int64_t j = order - t;
-            acc = Add(acc, Add(Add(Mul(in(t), b(j)), Mul(in(t + 1), b(j - 1))),
-                               Add(Mul(in(t + 3), b(j - 3)), Mul(in(t + 2), b(j - 2)))));
+            const int64_t lowest = order - t - 3;  // the group's taps B(lowest + 3) down to B(lowest)
+            acc = Add(acc, NumeratorSumLow<3>(in, [&](int64_t j) { return b(lowest + j); }));
         }
         switch (order + 1 - t) {
-        case 1: acc = Add(acc, Mul(in(t), b(0))); break;
-        case 2: acc = Add(acc, Add(Mul(in(t), b(1)), Mul(in(t + 1), b(0)))); break;
-        case 3: acc = Add(Add(acc, Mul(in(t + 2), b(0))), Add(Mul(in(t), b(2)), Mul(in(t + 1), b(1)))); break;
+        case 1: acc = Add(acc, NumeratorSumLow<0>(in, b)); break;
+        case 2: acc = Add(acc, NumeratorSumLow<1>(in, b)); break;
+        case 3: acc = Add(Add(acc, Mul(in(2), b(0))), Add(Mul(in(0), b(2)), Mul(in(1), b(1)))); break;
         default: break;
         }
         _mm_store_ps(w + k, acc);
