@@ -1010,17 +1010,19 @@ void RecursiveOrderF32(const float* w, float* y, int64_t count, const float* tab
     const __m128 t0 = _mm_load_ps(tail), t1 = _mm_load_ps(tail + 4), t2 = _mm_load_ps(tail + 8);
     int64_t t = order;
     const int64_t end = order + count;
+    // The four outputs from t on, with the weighted history yp.
+    auto step = [&](auto yp) {
+        const __m128 v = _mm_loadu_ps(w + t - order);
+        return RecursiveStepF32<Order>(yp, Mul(_mm_shuffle_ps(v, v, 0x00), t0), Mul(_mm_shuffle_ps(v, v, 0x55), t1),
+                                       Mul(_mm_shuffle_ps(v, v, 0xAA), t2), _mm_and_ps(v, Lane3Mask), order);
+    };
     if constexpr (Order == 2) {
         // The two previous outputs stay in registers from step to step; without StoreAll only the last
         // step's outputs reach y.
         const __m128 p0 = _mm_load_ps(table), p1 = _mm_load_ps(table + 4);
         __m128 yPrev2 = _mm_set1_ps(y[0]), yPrev1 = _mm_set1_ps(y[1]);
         for (; t + 4 <= end; t += 4) {
-            const __m128 v = _mm_loadu_ps(w + t - 2);
-            auto yp = [&](int j) { return j == 0 ? Mul(yPrev1, p0) : Mul(yPrev2, p1); };
-            const __m128 r =
-                RecursiveStepF32<2>(yp, Mul(_mm_shuffle_ps(v, v, 0x00), t0), Mul(_mm_shuffle_ps(v, v, 0x55), t1),
-                                    Mul(_mm_shuffle_ps(v, v, 0xAA), t2), _mm_and_ps(v, Lane3Mask), 2);
+            const __m128 r = step([&](int j) { return j == 0 ? Mul(yPrev1, p0) : Mul(yPrev2, p1); });
             if (StoreAll || t + 8 > end) _mm_storeu_ps(y + t, r);
             out.Put4(t, r);
             yPrev2 = _mm_shuffle_ps(r, r, 0xAA);
@@ -1031,13 +1033,9 @@ void RecursiveOrderF32(const float* w, float* y, int64_t count, const float* tab
         __m128 p[Order == 0 ? 1 : Order];
         for (int j = 0; j < Order; ++j) p[j] = _mm_load_ps(table + 4 * j);
         for (; t + 4 <= end; t += 4) {
-            const __m128 v = _mm_loadu_ps(w + t - order);
-            auto yp = [&](int64_t j) {
+            const __m128 r = step([&](int64_t j) {
                 return Mul(_mm_set1_ps(y[t - 1 - j]), Order == 0 ? _mm_load_ps(table + 4 * j) : p[j]);
-            };
-            const __m128 r =
-                RecursiveStepF32<Order>(yp, Mul(_mm_shuffle_ps(v, v, 0x00), t0), Mul(_mm_shuffle_ps(v, v, 0x55), t1),
-                                        Mul(_mm_shuffle_ps(v, v, 0xAA), t2), _mm_and_ps(v, Lane3Mask), order);
+            });
             _mm_storeu_ps(y + t, r);
             out.Put4(t, r);
         }
