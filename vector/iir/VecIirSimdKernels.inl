@@ -905,6 +905,9 @@ inline auto NumeratorSumLow(In x, Tap b) {
     }
 }
 
+// Four outputs per step at every order, though orders 1 to 3 could take steps of 8 or 16 outputs: the
+// width changes no sum, and the float biquad benchmark ran no faster with eight-output steps of order 2,
+// so one loop serves every order.
 template <int Order, class X>
 void NumeratorLowF32(const X* x, float* w, int64_t count, const float* rows) {
     __m128 b[Order + 1];
