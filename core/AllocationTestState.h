@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 
@@ -79,6 +80,40 @@ inline void AllocateTwiceObservably() {
     ::operator delete[](::operator new[](16));
 }
 
+// While a MisalignedBlocks lives, the plain operator new of the constructing thread hands out blocks at
+// 8 mod 16, as the heap of a 32-bit Windows program may: for tests that code needs of a plain heap block
+// no more than eight-byte alignment. The blocks come from an arena of their own, so that operator delete
+// tells them from the C heap's by their address; freeing one gives nothing back.
+inline thread_local bool misaligning = false;
+inline constexpr std::size_t MisalignedArenaBytes = std::size_t{8} << 20;
+alignas(16) inline unsigned char misalignedArena[MisalignedArenaBytes];
+inline std::atomic<std::size_t> misalignedArenaUsed{0};
+// How many blocks were handed out at 8 mod 16 so far.
+inline std::atomic<int> misalignedHandedOut{0};
+
+class MisalignedBlocks {
+public:
+    MisalignedBlocks() { misaligning = true; }
+    ~MisalignedBlocks() { misaligning = false; }
+    MisalignedBlocks(const MisalignedBlocks&) = delete;
+    MisalignedBlocks& operator=(const MisalignedBlocks&) = delete;
+};
+
+// A block of size bytes at 8 mod 16, or null when the arena is used up.
+inline void* AllocateMisaligned(std::size_t size) noexcept {
+    const std::size_t room = (size + 8 + 15) & ~std::size_t{15};
+    const std::size_t at = misalignedArenaUsed.fetch_add(room, std::memory_order_relaxed);
+    if (room > MisalignedArenaBytes || at > MisalignedArenaBytes - room) return nullptr;
+    misalignedHandedOut.fetch_add(1, std::memory_order_relaxed);
+    return misalignedArena + at + 8;
+}
+
+inline bool IsMisalignedBlock(const void* p) noexcept {
+    const auto address = reinterpret_cast<std::uintptr_t>(p);
+    const auto arena = reinterpret_cast<std::uintptr_t>(misalignedArena);
+    return address >= arena && address < arena + MisalignedArenaBytes;
+}
+
 inline void Note(std::size_t bytes) noexcept {
     ++threadAllocations;
     if (!counting.load(std::memory_order_relaxed)) return;
@@ -95,8 +130,13 @@ inline void* Allocate(std::size_t size) noexcept {
         return nullptr;
     }
     insideOperatorNew = true;
-    void* p = std::malloc(size != 0 ? size : 1);
+    void* p = misaligning ? AllocateMisaligned(size) : nullptr;
+    if (p == nullptr) p = std::malloc(size != 0 ? size : 1);
     insideOperatorNew = false;
     return p;
+}
+
+inline void Free(void* p) noexcept {
+    if (!IsMisalignedBlock(p)) std::free(p);
 }
 }  // namespace AllocationTestSupport

@@ -26,9 +26,9 @@ void* operator new[](std::size_t size) {
 }
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return AllocationTestSupport::Allocate(size); }
 void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return AllocationTestSupport::Allocate(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete(void* p) noexcept { AllocationTestSupport::Free(p); }
+void operator delete[](void* p) noexcept { AllocationTestSupport::Free(p); }
+void operator delete(void* p, std::size_t) noexcept { AllocationTestSupport::Free(p); }
+void operator delete[](void* p, std::size_t) noexcept { AllocationTestSupport::Free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { AllocationTestSupport::Free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { AllocationTestSupport::Free(p); }

@@ -35,15 +35,31 @@ mingw=$build/mingw32
 configure "$mingw" -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake"
 regex=$(cat "$mingw/setup-tests.regex")
 status=0
-if [ -x /usr/lib/wine/wine ] && bash "$root/scripts/kernel-runs-i386.sh"; then
-  echo "   the kernel runs 32-bit programs: the Windows build's tests under 32-bit Wine"
+# QD_I686_ROAD=qemu takes the qemu-user road on any kernel, to try it on a machine that would take Wine
+# (scripts/install-deps.sh then installs its packages too); QD_I686_ROAD=wine insists on Wine.
+road=${QD_I686_ROAD:-}
+why="QD_I686_ROAD=$road"
+if [ -z "$road" ]; then
+  road=qemu
+  why="the kernel runs no 32-bit programs"
+  if [ -x /usr/lib/wine/wine ] && bash "$root/scripts/kernel-runs-i386.sh"; then
+    road=wine
+    why="the kernel runs 32-bit programs"
+  fi
+fi
+case "$road" in wine | qemu) ;; *) echo "QD_I686_ROAD is wine or qemu, not $road" >&2; exit 2 ;; esac
+if [ "$road" = wine ]; then
+  echo "   $why: the Windows build's tests under 32-bit Wine"
   cmake --build "$mingw" -j "$jobs" --target qd_setup_tests setup_program
   bash "$root/scripts/wine-run.sh" wineboot --init >/dev/null 2>&1 || true
   WINEPREFIX=${QD_WINEPREFIX:-$PWD/wineprefix} wineserver -w || true
-  ctest --test-dir "$mingw" --timeout "$test_timeout" --output-on-failure -j "$jobs" -R "$regex" || status=$?
+  # Inside a virtual X server, as the x86-64 leg runs them: under Wine the screen is the X display's, and
+  # the test of the drag frame reads back what was drawn on it.
+  xvfb-run -a ctest --test-dir "$mingw" --timeout "$test_timeout" --output-on-failure -j "$jobs" -R "$regex" ||
+    status=$?
   summaries "$mingw"
 else
-  echo "   the kernel runs no 32-bit programs: the tests of a 32-bit Linux build under qemu-user"
+  echo "   $why: the tests of a 32-bit Linux build under qemu-user"
   cmake --build "$mingw" -j "$jobs" --target qd_setup_tests_libs setup_program
   linux=$build/linux-i686
   # The libraries are compiled for a short build (-O1; the test code at -Og, as everywhere): under the

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -80,4 +81,43 @@ TEST(NSpareObjects, AnObjectTakenBelongsToOneThreadUntilGivenBack) {
         EXPECT_EQ(SpareTestObject::alive.load(), spares.Kept());
     }
     EXPECT_EQ(SpareTestObject::alive.load(), 0);
+}
+
+namespace {
+
+// Kinds of working state that hold vector registers' worth of data.
+struct alignas(16) SpareSixteenAligned {
+    float lanes[4] = {};
+};
+struct alignas(32) SpareThirtyTwoAligned {
+    double lanes[4] = {};
+};
+
+template <class T>
+void ExpectEveryTakenObjectAligned() {
+    // The heap of a 32-bit Windows program gives blocks of eight-byte alignment, and where a block lands
+    // depends on what was allocated before it: blocks of mixed sizes in between put the objects at every
+    // offset the heap can give.
+    NSpareObjects<T, 4> spares;
+    std::vector<std::unique_ptr<char[]>> between;
+    std::vector<std::unique_ptr<T>> taken;
+    for (int i = 0; i < 64; ++i) {
+        between.push_back(std::make_unique<char[]>(static_cast<size_t>(1 + i * 7 % 61)));
+        taken.push_back(spares.Take());
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(taken.back().get()) % alignof(T), 0u) << "object " << i;
+        taken.back()->lanes[0] = 1;
+    }
+    // Kept ones come back as they were given, and new ones are made beside them.
+    for (int i = 0; i < 8; ++i) spares.Give(std::move(taken[static_cast<size_t>(i)]));
+    for (int i = 0; i < 8; ++i) {
+        std::unique_ptr<T> again = spares.Take();
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(again.get()) % alignof(T), 0u) << "again " << i;
+    }
+}
+
+}  // namespace
+
+TEST(NSpareObjects, ObjectsOfAnOverAlignedKindComeWithTheirAlignment) {
+    ExpectEveryTakenObjectAligned<SpareSixteenAligned>();
+    ExpectEveryTakenObjectAligned<SpareThirtyTwoAligned>();
 }

@@ -104,11 +104,11 @@ inline bool ValueEndsAt(const char16_t* units, int32_t offset) noexcept {
 }
 
 // Whether the first count units (1 to 8) of a and b are equal; eight units
-// of each are readable, and b is aligned to sixteen bytes (a kept copy).
+// of each are readable. Neither needs any alignment (b is a kept copy).
 inline bool SameUnits(const char16_t* a, const char16_t* b, int32_t count) noexcept {
 #if defined(__SSE2__)
     const __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a));
-    const __m128i vb = _mm_load_si128(reinterpret_cast<const __m128i*>(b));
+    const __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
     const unsigned wanted = (1u << (2 * count)) - 1;
     return (static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(va, vb))) & wanted) == wanted;
 #else
@@ -117,15 +117,15 @@ inline bool SameUnits(const char16_t* a, const char16_t* b, int32_t count) noexc
 }
 
 // Whether the first count units (1 to 16) of a and b are equal; sixteen
-// units of each are readable, and b is aligned to sixteen bytes (a kept copy).
+// units of each are readable. Neither needs any alignment (b is a kept copy).
 inline bool SameUnits16(const char16_t* a, const char16_t* b, int32_t count) noexcept {
 #if defined(__SSE2__)
     const auto* pa = reinterpret_cast<const __m128i*>(a);
     const auto* pb = reinterpret_cast<const __m128i*>(b);
     const uint32_t low =
-        static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_loadu_si128(pa), _mm_load_si128(pb))));
+        static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_loadu_si128(pa), _mm_loadu_si128(pb))));
     const uint32_t high =
-        static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_loadu_si128(pa + 1), _mm_load_si128(pb + 1))));
+        static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_loadu_si128(pa + 1), _mm_loadu_si128(pb + 1))));
     const uint32_t wanted = static_cast<uint32_t>((uint64_t{1} << (2 * count)) - 1);
     return ((low | high << 16) & wanted) == wanted;
 #else

@@ -356,7 +356,7 @@ private:
     // always checked, so a wrong one costs only time. previous and ascending:
     // the name that came before it there, and their order.
     struct RecentName {
-        alignas(16) char16_t units[8] = {};
+        char16_t units[8] = {};
         const char* text = nullptr;
         const char* previous = nullptr;
         int32_t length = 0;
@@ -372,7 +372,7 @@ private:
     // Units equal to those are read exactly as the general reading reads
     // them, so a layout is always checked, never trusted.
     struct LayoutSlot {
-        alignas(16) char16_t units[16];
+        char16_t units[16];
         int32_t length;
         const char* name;
         int32_t nameLength;
@@ -397,6 +397,9 @@ private:
     // applies, so it stays good from one document to the next: a few sets
     // are kept between parses, each lent to one parse at a time, and a
     // document of a kind read before starts with its layouts known.
+    // The sets are made on the heap, which on 32-bit Windows gives only
+    // eight-byte alignment: no member asks for more, and the kept units are
+    // compared with unaligned loads.
     struct Guesses {
         OrderSlot order[OrderSlotCount];
         RecentName recent[RecentNameCount];
@@ -404,6 +407,7 @@ private:
         // The layouts by their last use, the latest first.
         int32_t layoutOrder[LayoutCount] = {0, 1, 2, 3};
     };
+    static_assert(alignof(Guesses) <= 8, "any heap block holds a set");
     // A kept set lent to one parse.
     class GuessesLease;
     Guesses* guesses_ = nullptr;

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/AllocationTestSupport.h"
 #include "core/NException.h"
 #include "streams/codecs/NEncoding.h"
 #include "streams/NMemoryStream.h"
@@ -1138,4 +1139,74 @@ TEST(NXMLReader, NameSlotsTellNamesApartAtEveryPosition) {
         ASSERT_EQ(item.AttributeCount(), 1) << i;
         EXPECT_EQ(item.AttributeAt(0).name.Compare(name), 0) << i;
     }
+}
+
+namespace {
+
+// Loads its document again in the handler of the document's first start tag, so that `depth` loads are
+// under way at once, each with what the reader keeps for a load (more than it keeps between loads), and
+// collects the trees the nested loads built.
+class NMLParserTestNestedLoad : public NLibraryInternals::NXMLParser {
+public:
+    NMLParserTestNestedLoad(NXMLItem* target, const std::string& doc, int depth, std::vector<std::string>& dumps)
+        : NXMLParser(target), doc_(doc), depth_(depth), dumps_(dumps) {}
+
+    static bool Load(NXMLItem& item, NStream& stream, const std::string& doc, int depth,
+                     std::vector<std::string>& dumps) {
+        NTextStream textStream(stream, NEncoding::UTF8(), NTextStream::Reading);
+        NTextStreamReadScope discard(textStream);
+        NMLParserTestNestedLoad parser(&item, doc, depth, dumps);
+        NMLReader reader(&textStream);
+        reader.ReadWholeInput();
+        return parser.Parse(reader);
+    }
+
+protected:
+    bool OnElement(const NString& name, NAttributeList& attributes, bool end) override {
+        if (!end && !nested_ && depth_ > 1) {
+            nested_ = true;
+            NXMLItem inner;
+            const Outcome loaded = RunOver(inner, doc_, [&](NStream& stream) {
+                return Load(inner, stream, doc_, depth_ - 1, dumps_);
+            });
+            dumps_.push_back(loaded.threw ? loaded.message : loaded.dump);
+        }
+        return NXMLParser::OnElement(name, attributes, end);
+    }
+
+private:
+    const std::string& doc_;
+    const int depth_;
+    std::vector<std::string>& dumps_;
+    bool nested_ = false;
+};
+
+}  // namespace
+
+// A 32-bit Windows program's heap gives blocks of eight-byte alignment: what the reader keeps for its
+// loads works in blocks at 8 mod 16, for loads of tags that repeat their names and layouts, at once and
+// one after another.
+TEST(NXMLReader, ReadsWithHeapBlocksOfEightByteAlignment) {
+    const std::string doc = "<r><a b=\"1\"/><a b=\"1\"/><e id=\"7\" value=\"0.5\"/><e id=\"8\" value=\"0.25\"/></r>";
+    const Outcome alone = LoadLineByLine(doc);
+    ASSERT_FALSE(alone.threw);
+    const int handedOut = AllocationTestSupport::misalignedHandedOut.load();
+    // More loads at once than the reader keeps sets for between loads: the innermost ones make new ones.
+    constexpr int Depth = 12;
+    std::vector<std::string> dumps;
+    {
+        AllocationTestSupport::MisalignedBlocks misaligned;
+        NXMLItem outer;
+        const Outcome nested = RunOver(outer, doc, [&](NStream& stream) {
+            return NMLParserTestNestedLoad::Load(outer, stream, doc, Depth, dumps);
+        });
+        EXPECT_FALSE(nested.threw) << nested.message;
+        EXPECT_EQ(nested.dump, alone.dump);
+        for (int round = 0; round < 2; ++round) EXPECT_EQ(LoadText(doc).dump, alone.dump);
+    }
+    EXPECT_GT(AllocationTestSupport::misalignedHandedOut.load(), handedOut);
+    ASSERT_EQ(dumps.size(), static_cast<size_t>(Depth - 1));
+    for (const std::string& dump : dumps) EXPECT_EQ(dump, alone.dump);
+    // The sets made then serve later loads.
+    for (int round = 0; round < 2; ++round) EXPECT_EQ(LoadText(doc).dump, alone.dump);
 }
