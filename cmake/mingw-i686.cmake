@@ -7,14 +7,8 @@ set(CMAKE_RC_COMPILER i686-w64-mingw32-windres)
 # Floating point in the SSE registers, as on x86-64: the x87 unit's excess precision and range would give the
 # 32-bit program other results than the 64-bit builds (rounded percentages, label counts, sums that do not
 # overflow). Every processor that runs the supported Windows versions has SSE2.
-#
-# Alignment: the 32-bit Windows heap (malloc, and so the plain operator new) gives blocks of eight-byte
-# alignment, and a thread or a window procedure may be entered with a stack of four-byte alignment, where the
-# compiler assumes sixteen for both. -faligned-new=8 has every new-expression and container of a type aligned
-# above eight ask the aligned operator new for its alignment; -mincoming-stack-boundary=2 has each function
-# whose locals need more than four bytes' alignment align its own frame.
-set(CMAKE_C_FLAGS_INIT "-msse2 -mfpmath=sse -mincoming-stack-boundary=2")
-set(CMAKE_CXX_FLAGS_INIT "-msse2 -mfpmath=sse -mincoming-stack-boundary=2 -faligned-new=8")
+set(CMAKE_C_FLAGS_INIT "-msse2 -mfpmath=sse")
+set(CMAKE_CXX_FLAGS_INIT "-msse2 -mfpmath=sse")
 set(CMAKE_FIND_ROOT_PATH /usr/i686-w64-mingw32)
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)

@@ -93,17 +93,23 @@ inline std::atomic<int> misalignedHandedOut{0};
 
 class MisalignedBlocks {
 public:
-    MisalignedBlocks() { misaligning = true; }
-    ~MisalignedBlocks() { misaligning = false; }
+    MisalignedBlocks() : before_(misaligning) { misaligning = true; }
+    ~MisalignedBlocks() { misaligning = before_; }
     MisalignedBlocks(const MisalignedBlocks&) = delete;
     MisalignedBlocks& operator=(const MisalignedBlocks&) = delete;
+
+private:
+    const bool before_;
 };
 
-// A block of size bytes at 8 mod 16, or null when the arena is used up.
+// A block of size bytes at 8 mod 16, or null when the arena has no room for it.
 inline void* AllocateMisaligned(std::size_t size) noexcept {
+    if (size > MisalignedArenaBytes - 24) return nullptr;
     const std::size_t room = (size + 8 + 15) & ~std::size_t{15};
-    const std::size_t at = misalignedArenaUsed.fetch_add(room, std::memory_order_relaxed);
-    if (room > MisalignedArenaBytes || at > MisalignedArenaBytes - room) return nullptr;
+    std::size_t at = misalignedArenaUsed.load(std::memory_order_relaxed);
+    do {
+        if (room > MisalignedArenaBytes - at) return nullptr;
+    } while (!misalignedArenaUsed.compare_exchange_weak(at, at + room, std::memory_order_relaxed));
     misalignedHandedOut.fetch_add(1, std::memory_order_relaxed);
     return misalignedArena + at + 8;
 }

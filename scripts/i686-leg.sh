@@ -50,9 +50,13 @@ fi
 case "$road" in wine | qemu) ;; *) echo "QD_I686_ROAD is wine or qemu, not $road" >&2; exit 2 ;; esac
 if [ "$road" = wine ]; then
   echo "   $why: the Windows build's tests under 32-bit Wine"
+  # A Wine prefix of the leg's own: the x86-64 leg's tests may still run in theirs, on another X display,
+  # and a program of a prefix whose Wine server serves another display's windows fails on the first of them
+  # ("BadWindow").
+  export QD_WINEPREFIX="${QD_WINEPREFIX:-$PWD/wineprefix}-i686"
   cmake --build "$mingw" -j "$jobs" --target qd_setup_tests setup_program
   bash "$root/scripts/wine-run.sh" wineboot --init >/dev/null 2>&1 || true
-  WINEPREFIX=${QD_WINEPREFIX:-$PWD/wineprefix} wineserver -w || true
+  WINEPREFIX=$QD_WINEPREFIX wineserver -w || true
   # Inside a virtual X server, as the x86-64 leg runs them: under Wine the screen is the X display's, and
   # the test of the drag frame reads back what was drawn on it.
   xvfb-run -a ctest --test-dir "$mingw" --timeout "$test_timeout" --output-on-failure -j "$jobs" -R "$regex" ||

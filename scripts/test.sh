@@ -11,7 +11,7 @@
 #           later legs: they mostly wait)
 #   win32   i686 (scripts/i686-leg.sh): the setup program's Windows build and the product's setup.exe, and the
 #           tests of what it links as 32-bit code: under Wine where the kernel runs 32-bit programs, elsewhere
-#           as a 32-bit Linux build under qemu-user
+#           as a 32-bit Linux build under qemu-user (QD_I686_ROAD=qemu or wine chooses the road on any kernel)
 #   fuzz    native x86-64, clang with libFuzzer: every fuzzing harness of fuzz/ over its seed corpus and for
 #           a few seconds more (scripts/fuzz-long.sh runs them for longer)
 #

@@ -11,6 +11,7 @@
 // rule (NListWantedCapacity). Reading and exchanging never allocate;
 // appending allocates only when the queue grows beyond its storage.
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +24,7 @@
 template <class T>
 class NArrayQueue : public NObject {
     static_assert(std::is_trivially_copyable_v<T>, "samples are moved as bytes");
+    static_assert(alignof(T) <= alignof(std::max_align_t), "the array comes from the C heap");
 
 public:
     NArrayQueue() noexcept = default;

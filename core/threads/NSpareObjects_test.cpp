@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -107,11 +108,17 @@ void ExpectEveryTakenObjectAligned() {
         EXPECT_EQ(reinterpret_cast<uintptr_t>(taken.back().get()) % alignof(T), 0u) << "object " << i;
         taken.back()->lanes[0] = 1;
     }
-    // Kept ones come back as they were given, and new ones are made beside them.
-    for (int i = 0; i < 8; ++i) spares.Give(std::move(taken[static_cast<size_t>(i)]));
+    // The store keeps four of the eight given back; they come back first, then new ones are made.
+    std::vector<const T*> given;
+    for (size_t i = 0; i < 8; ++i) {
+        given.push_back(taken[i].get());
+        spares.Give(std::move(taken[i]));
+    }
     for (int i = 0; i < 8; ++i) {
         std::unique_ptr<T> again = spares.Take();
         EXPECT_EQ(reinterpret_cast<uintptr_t>(again.get()) % alignof(T), 0u) << "again " << i;
+        if (i < 4) EXPECT_NE(std::find(given.begin(), given.end(), again.get()), given.end()) << "again " << i;
+        taken.push_back(std::move(again));
     }
 }
 

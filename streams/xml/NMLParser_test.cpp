@@ -1166,9 +1166,8 @@ protected:
         if (!end && !nested_ && depth_ > 1) {
             nested_ = true;
             NXMLItem inner;
-            const Outcome loaded = RunOver(inner, doc_, [&](NStream& stream) {
-                return Load(inner, stream, doc_, depth_ - 1, dumps_);
-            });
+            const Outcome loaded =
+                RunOver(inner, doc_, [&](NStream& stream) { return Load(inner, stream, doc_, depth_ - 1, dumps_); });
             dumps_.push_back(loaded.threw ? loaded.message : loaded.dump);
         }
         return NXMLParser::OnElement(name, attributes, end);

@@ -3,6 +3,7 @@
 // non-recursive tree walks. It grows by doubling and never shrinks until it
 // is destroyed, so push/pop sequences cost no reallocation churn.
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +14,7 @@
 template <class T>
 class NXMLStack {
     static_assert(std::is_trivially_copyable_v<T>, "plain records only");
+    static_assert(alignof(T) <= alignof(std::max_align_t), "the array comes from the C heap");
 
 public:
     NXMLStack() = default;
