@@ -117,7 +117,9 @@ void ExpectEveryTakenObjectAligned() {
     for (int i = 0; i < 8; ++i) {
         std::unique_ptr<T> again = spares.Take();
         EXPECT_EQ(reinterpret_cast<uintptr_t>(again.get()) % alignof(T), 0u) << "again " << i;
-        if (i < 4) EXPECT_NE(std::find(given.begin(), given.end(), again.get()), given.end()) << "again " << i;
+        if (i < 4) {
+            EXPECT_NE(std::find(given.begin(), given.end(), again.get()), given.end()) << "again " << i;
+        }
         taken.push_back(std::move(again));
     }
 }
