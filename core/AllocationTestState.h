@@ -87,9 +87,8 @@ inline void AllocateTwiceObservably() {
 inline thread_local bool misaligning = false;
 inline constexpr std::size_t MisalignedArenaBytes = std::size_t{8} << 20;
 alignas(16) inline unsigned char misalignedArena[MisalignedArenaBytes];
+// The bytes of the arena handed out so far: it grows with every block.
 inline std::atomic<std::size_t> misalignedArenaUsed{0};
-// How many blocks were handed out at 8 mod 16 so far.
-inline std::atomic<int> misalignedHandedOut{0};
 
 class MisalignedBlocks {
 public:
@@ -110,7 +109,6 @@ inline void* AllocateMisaligned(std::size_t size) noexcept {
     do {
         if (room > MisalignedArenaBytes - at) return nullptr;
     } while (!misalignedArenaUsed.compare_exchange_weak(at, at + room, std::memory_order_relaxed));
-    misalignedHandedOut.fetch_add(1, std::memory_order_relaxed);
     return misalignedArena + at + 8;
 }
 

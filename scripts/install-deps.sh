@@ -62,10 +62,12 @@ packages+=(iproute2)
 # are the native ones): two builds of their -dev packages would give scripts/build-win-deps.sh two versions.
 dpkg --print-foreign-architectures | grep -qx i386 || dpkg --add-architecture i386
 # QD_I686_ROAD=qemu (scripts/i686-leg.sh) asks for the qemu-user road's packages on any kernel.
-if bash "$(dirname "$0")/kernel-runs-i386.sh"; then
+runs_i386=no
+bash "$(dirname "$0")/kernel-runs-i386.sh" && runs_i386=yes
+if [ $runs_i386 = yes ]; then
   packages+=(wine32:i386)
 fi
-if [ "${QD_I686_ROAD:-}" = qemu ] || ! bash "$(dirname "$0")/kernel-runs-i386.sh"; then
+if [ "${QD_I686_ROAD:-}" = qemu ] || [ $runs_i386 = no ]; then
   packages+=(g++-multilib qemu-user-static zlib1g-dev:i386 libpng16-16:i386 libfreetype6:i386 libbz2-1.0:i386)
 fi
 

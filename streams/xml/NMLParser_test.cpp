@@ -1189,7 +1189,7 @@ TEST(NXMLReader, ReadsWithHeapBlocksOfEightByteAlignment) {
     const std::string doc = "<r><a b=\"1\"/><a b=\"1\"/><e id=\"7\" value=\"0.5\"/><e id=\"8\" value=\"0.25\"/></r>";
     const Outcome alone = LoadLineByLine(doc);
     ASSERT_FALSE(alone.threw);
-    const int handedOut = AllocationTestSupport::misalignedHandedOut.load();
+    const std::size_t handedOut = AllocationTestSupport::misalignedArenaUsed.load();
     // More loads at once than the reader keeps sets for between loads: the innermost ones make new ones.
     constexpr int Depth = 12;
     std::vector<std::string> dumps;
@@ -1203,7 +1203,7 @@ TEST(NXMLReader, ReadsWithHeapBlocksOfEightByteAlignment) {
         EXPECT_EQ(nested.dump, alone.dump);
         for (int round = 0; round < 2; ++round) EXPECT_EQ(LoadText(doc).dump, alone.dump);
     }
-    EXPECT_GT(AllocationTestSupport::misalignedHandedOut.load(), handedOut);
+    EXPECT_GT(AllocationTestSupport::misalignedArenaUsed.load(), handedOut);
     ASSERT_EQ(dumps.size(), static_cast<size_t>(Depth - 1));
     for (const std::string& dump : dumps) EXPECT_EQ(dump, alone.dump);
     // The sets made then serve later loads.
