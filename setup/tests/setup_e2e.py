@@ -587,14 +587,19 @@ class Wine(System):
         return values
 
     def registry_keys(self):
-        """The keys of the machine's and the user's registry, but those Wine itself rewrites at a start (the
-        network adapters it finds)."""
+        """The keys of the machine's and the user's registry, but those Wine itself rewrites: at a start (the
+        network adapters it finds), and when it first sets up the fonts of a program's width (the font lists:
+        on busy processors the 32-bit one has been seen written only once the first program ran, after the
+        prefix was made)."""
         keys = set()
         for reg in ("system.reg", "user.reg"):
             for line in open(os.path.join(self.prefix, reg), encoding="utf-8", errors="replace"):
                 key = line.split("]")[0].lower()
-                if line.startswith("[") and "\\\\currentversion\\\\networkcards" not in key:
-                    keys.add(reg + ":" + key)
+                if not line.startswith("[") or "\\\\currentversion\\\\networkcards" in key:
+                    continue
+                if key.endswith("\\\\currentversion\\\\fonts"):
+                    continue
+                keys.add(reg + ":" + key)
         return keys
 
     def render(self, module, vst3, output):
