@@ -30,6 +30,8 @@ NAudioEffectPluginToAudioPluginAdapter::NAudioEffectPluginToAudioPluginAdapter(N
         multiParameters[k].index = k;
         multiParameters[k].siblings = multiParameters;
     }
+    // The host adapters report it, so that the host sends MIDI: controllers, notes, program changes.
+    midiInput = true;
     if (function != nullptr) CreateEffect(function);
 }
 

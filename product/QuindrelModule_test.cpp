@@ -28,6 +28,7 @@
 #include "streams/xml/NXMLItem.h"
 #include "testhost/QdRender.h"
 #include "testhost/QdTestModule.h"
+#include "testhost/QdText.h"
 #include "testhost/QdVst2Plugin.h"
 #include "testhost/QdVst3Plugin.h"
 #include "vector/VecDispatch.h"
@@ -631,3 +632,112 @@ TEST_P(QuindrelModule, ProcessingWhileOtherThreadsSaveAndSetParameters) {
 }
 
 }  // namespace
+
+// A real host sends MIDI only to a plug-in that says it takes MIDI: through VST2 its canDo answer and
+// its wish in resume, through VST3 an event input bus.
+TEST(QuindrelModuleMidi, BothInterfacesDeclareTheirMidiInput) {
+    auto vst2 = LoadVst2();
+    ASSERT_TRUE(vst2);
+    char receive[] = "receiveVstMidiEvent";
+    EXPECT_EQ(vst2->Dispatch(Vst2CanDo, 0, 0, receive), 1);
+    ASSERT_TRUE(vst2->Start(rate, 512));
+    EXPECT_TRUE(vst2->AskedForMidi()) << "resume asks the host for MIDI (wantEvents)";
+
+    auto vst3 = LoadVst3();
+    ASSERT_TRUE(vst3);
+    ASSERT_EQ(vst3->Component()->getBusCount(Vst3MediaEvent, Vst3DirectionInput), 1);
+    Vst3BusInfo bus{};
+    ASSERT_EQ(vst3->Component()->getBusInfo(Vst3MediaEvent, Vst3DirectionInput, 0, bus), Vst3ResultOk);
+    EXPECT_EQ(QdUtf8(bus.name, 128), "Midi In");
+    EXPECT_EQ(bus.busType, Vst3BusMain);
+    EXPECT_EQ(bus.channelCount, 1);
+}
+
+// MIDI sent as each host interface carries it: controller 7 moves "Output gain" through the first
+// controller slot that a loaded state aims at it, and program changes switch between slots A and B.
+TEST_P(QuindrelModule, AMidiControllerMovesItsSlotsTargetAndProgramChangesSwitchSlots) {
+    auto names = LoadVst2();
+    ASSERT_TRUE(names);
+    const std::string target = names->Describe().parameters[outputGain].name;
+    auto plugin = Load();
+    ASSERT_TRUE(plugin);
+    ASSERT_TRUE(plugin->LoadState(EditedState(*plugin, [&](NXMLItem& settings) {
+        settings.SetAttribute(NString("ControllersEnabled"), NString("1"));
+        NXMLItem* slot = settings.GetOrAddSubItem(NString("Controllers"))->GetOrAddSubItem(NString("Controller0"));
+        const std::pair<const char*, std::string> fields[] = {{"Enabled", "1"},   {"ParameterName", target},
+                                                              {"Value", "0"},     {"Range", "1"},
+                                                              {"FullRange", "2"}, {"Controller", "7"},
+                                                              {"Channel", "0"}};
+        for (const auto& [name, value] : fields)
+            slot->SetAttribute(NString::CopyText(name), NString::CopyText(value.c_str()));
+    })));
+    constexpr int32_t block = 256;
+    ASSERT_TRUE(plugin->Start(rate, block));
+    std::vector<float> silence(block), out[2] = {silence, silence};
+    float* ins[2] = {silence.data(), silence.data()};
+    float* outs[2] = {out[0].data(), out[1].data()};
+    const auto send = [&](const std::vector<QdMidiMessage>& midi) {
+        ASSERT_TRUE(plugin->Process(ins, outs, block, midi, {}, QdTransport{}));
+    };
+    for (const uint8_t value : {uint8_t{96}, uint8_t{20}}) {
+        SCOPED_TRACE(static_cast<int>(value));
+        send({{10, {0xB0, 7, value}}});
+        EXPECT_NEAR(plugin->GetParameter(outputGain), value / 127.0, 1e-3);
+    }
+
+    // Slot A holds "Output gain" at 20/127; slot B the initial settings.
+    const auto waitFor = [&](const std::function<bool(double)>& reached) {
+        for (int32_t tries = 0; tries < 400 && !reached(plugin->GetParameter(outputGain)); ++tries) {
+            send({});
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return reached(plugin->GetParameter(outputGain));
+    };
+    const double inA = plugin->GetParameter(outputGain);
+    send({{0, {0xC0, 9, 0}}});
+    EXPECT_TRUE(waitFor([&](double v) { return std::fabs(v - inA) > 0.05; })) << "program 9 selects slot B";
+    send({{0, {0xC0, 8, 0}}});
+    EXPECT_TRUE(waitFor([&](double v) { return std::fabs(v - inA) < 1e-6; })) << "program 8 selects slot A";
+}
+
+// A host shows a new VST3 instance, and resets it, from each parameter's default: for every parameter
+// it is the value the new instance holds, and the value the VST2 interface reads for it.
+TEST(QuindrelModuleDefaults, EveryVst3DefaultIsTheNewInstancesValueAndTheVst2One) {
+    auto vst3 = LoadVst3();
+    auto vst2 = LoadVst2();
+    ASSERT_TRUE(vst3 && vst2);
+    Vst3EditController& controller = *vst3->Controller();
+    const int32_t shared = vst2->Effect()->numParams;
+    int32_t differing = 0;
+    for (int32_t i = 0; i < controller.getParameterCount(); ++i) {
+        Vst3ParameterInfo info{};
+        ASSERT_EQ(controller.getParameterInfo(i, info), Vst3ResultOk) << i;
+        const double fresh = static_cast<float>(controller.getParamNormalized(info.id));
+        const double vst2Value = info.id < static_cast<Vst3ParamId>(shared) ? vst2->GetParameter(static_cast<int32_t>(info.id)) : fresh;
+        if (info.defaultNormalizedValue == fresh && info.defaultNormalizedValue == vst2Value) continue;
+        if (++differing <= 10)
+            ADD_FAILURE() << QdUtf8(info.title, 128) << " (" << info.id << "): default " << info.defaultNormalizedValue
+                          << ", the new instance " << fresh << ", VST2 " << vst2Value;
+    }
+    EXPECT_EQ(differing, 0) << "parameters whose default is not the new instance's value";
+}
+
+// A VST3 host sets a value on the controller, and saves before the block that hands it to the
+// processor: the state holds the value the host shows, whatever it sets before loading it back.
+TEST(QuindrelModuleState, AVst3StateHoldsValuesTheHostSetBeforeTheirBlock) {
+    auto plugin = LoadVst3();
+    ASSERT_TRUE(plugin);
+    ASSERT_TRUE(plugin->Start(rate, 512));
+    Settle(*plugin, 512);
+    Vst3EditController& controller = *plugin->Controller();
+    for (const Vst3ParamId id : {Vst3ParamId{0}, Vst3ParamId{outputGain}}) {
+        SCOPED_TRACE(id);
+        plugin->SetParameter(static_cast<int32_t>(id), 0.3);  // its point waits for the next block
+        std::vector<uint8_t> state;
+        ASSERT_TRUE(plugin->SaveState(state));
+        plugin->SetParameter(static_cast<int32_t>(id), 0.8);
+        ASSERT_TRUE(plugin->LoadState(state));
+        EXPECT_NEAR(controller.getParamNormalized(id), 0.3, 1e-6);
+        Settle(*plugin, 512);
+    }
+}

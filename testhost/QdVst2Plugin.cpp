@@ -47,6 +47,8 @@ std::unique_ptr<QdVst2Plugin> QdVst2Plugin::Load(const NString& path, std::strin
     effect->user = plugin.get();
     plugin->effect_ = effect;
     plugin->Dispatch(Vst2Open);
+    char midi[] = "receiveVstMidiEvent";
+    plugin->answersMidi_ = plugin->Dispatch(Vst2CanDo, 0, 0, midi) == 1;
     return plugin;
 }
 
@@ -71,6 +73,9 @@ intptr_t QdVst2Plugin::HostCallback(Vst2Effect* effect, int32_t opcode, int32_t 
     case Vst2HostAutomate:
         if (host != nullptr) host->automation_.emplace_back(index, opt);
         return 0;
+    case Vst2HostWantMidi:
+        if (host != nullptr) host->askedForMidi_ = true;
+        return 1;
     case Vst2HostGetTime: return host != nullptr ? reinterpret_cast<intptr_t>(&host->time_) : 0;
     case Vst2HostGetSampleRate: return host != nullptr ? static_cast<intptr_t>(host->sampleRate_) : 0;
     case Vst2HostGetBlockSize: return host != nullptr ? host->maxBlock_ : 0;
@@ -182,7 +187,7 @@ bool QdVst2Plugin::Process(float* const* in, float* const* out, int32_t frames, 
                            const std::vector<QdParameterChange>& changes, const QdTransport& transport) {
     if (effect_->processReplacing == nullptr || frames < 0) return false;
     SetTransport(transport);
-    if (!midi.empty()) {
+    if (!midi.empty() && AcceptsMidi()) {
         std::vector<Vst2MidiEvent> events(midi.size());
         // The array's header, then one pointer per event.
         std::vector<intptr_t> block(2 + midi.size(), 0);

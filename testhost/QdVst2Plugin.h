@@ -32,6 +32,10 @@ public:
 
     Vst2Effect* Effect() const noexcept { return effect_; }
     intptr_t Dispatch(int32_t opcode, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr, float opt = 0.0f);
+    // Whether the plug-in takes MIDI: it answers canDo "receiveVstMidiEvent" or asked for it through
+    // the callback (wantEvents). Like a real host, this one sends MIDI only then.
+    bool AcceptsMidi() const noexcept { return answersMidi_ || askedForMidi_; }
+    bool AskedForMidi() const noexcept { return askedForMidi_; }
     // Automation the plug-in reported through the callback since the last call.
     std::vector<std::pair<int32_t, float>> TakeAutomation();
 
@@ -53,4 +57,6 @@ private:
     int32_t maxBlock_ = 512;
     Vst2TimeInfo time_{};
     std::vector<std::pair<int32_t, float>> automation_;
+    bool answersMidi_ = false;
+    bool askedForMidi_ = false;
 };

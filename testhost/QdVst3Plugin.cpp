@@ -241,7 +241,28 @@ bool QdVst3Plugin::Run(T* const* in, T* const* out, int32_t frames, const std::v
     }
     inEvents_.events.clear();
     outEvents_.events.clear();
+    inBytes_.clear();
+    inBytes_.reserve(midi.size());
+    // Like a real host, MIDI goes only to a component with an event input bus; controllers, channel
+    // pressure and pitch bend travel as the parameters the controller's MIDI mapping names.
+    const bool acceptsMidi = component_->getBusCount(Vst3MediaEvent, Vst3DirectionInput) > 0;
+    const auto mapping = Vst3Query<Vst3MidiMapping>(controller_.Get());
     for (const QdMidiMessage& m : midi) {
+        if (!acceptsMidi) break;
+        const uint8_t status = m.bytes[0] & 0xF0;
+        const int16_t controllerNumber = status == 0xB0 ? m.bytes[1] : status == 0xD0 ? 128 : status == 0xE0 ? 129 : -1;
+        if (controllerNumber >= 0) {
+            Vst3ParamId id = 0;
+            if (!mapping || mapping->getMidiControllerAssignment(0, static_cast<int16_t>(m.bytes[0] & 15),
+                                                                 controllerNumber, id) != Vst3ResultOk)
+                continue;
+            const double value = status == 0xB0   ? m.bytes[2] / 127.0
+                                 : status == 0xD0 ? m.bytes[1] / 127.0
+                                                  : ((m.bytes[2] << 7) | m.bytes[1]) / 16383.0;
+            int32_t index = 0, point = 0;
+            inChanges_.addParameterData(id, index)->addPoint(m.frame, value, point);
+            continue;
+        }
         Vst3Event e{};
         e.sampleOffset = m.frame;
         e.flags = Vst3EventIsLive;
@@ -259,7 +280,10 @@ bool QdVst3Plugin::Run(T* const* in, T* const* out, int32_t frames, const std::v
             e.noteOff = Vst3NoteOffEvent{static_cast<int16_t>(m.bytes[0] & 15), static_cast<int16_t>(m.bytes[1]),
                                          m.bytes[2] / 127.0f, -1, 0.0f};
         } else {
-            continue;  // controllers travel as parameters in this interface
+            // Anything else (a program change among them) as the bytes of a data event.
+            inBytes_.push_back({m.bytes[0], m.bytes[1], m.bytes[2]});
+            e.type = Vst3EventData;
+            e.data = Vst3DataEvent{3, 0, inBytes_.back().data()};
         }
         inEvents_.events.push_back(e);
     }

@@ -2,6 +2,7 @@
 // Drives a VST3 plug-in through `GetPluginFactory`: the first audio module class, its component,
 // audio processor and edit controller (one object or two joined through their connection points).
 
+#include <array>
 #include <memory>
 #include <mutex>
 
@@ -60,6 +61,7 @@ private:
     QdVst3ComponentHandler handler_;
     QdVst3ParameterChanges inChanges_, outChanges_;
     QdVst3EventList inEvents_, outEvents_;
+    std::vector<std::array<uint8_t, 3>> inBytes_;  // the bytes of this block's data events
     Vst3ProcessContext context_{};
 
     void* library_ = nullptr;

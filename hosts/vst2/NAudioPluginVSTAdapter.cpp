@@ -136,7 +136,12 @@ void NAudioPluginVSTAdapter::Construct() {
 }
 
 NAudioPluginVSTAdapter::~NAudioPluginVSTAdapter() {
-    NCatchAll("NAudioPluginVSTAdapter::~NAudioPluginVSTAdapter", [&] { plugin_.reset(); });
+    NCatchAll("NAudioPluginVSTAdapter::~NAudioPluginVSTAdapter", [&] {
+        // The plug-in's own threads may call back into this adapter until its destructor has
+        // stopped them: it stays reachable while it goes (a reset would empty the pointer first).
+        delete plugin_.get();
+        (void)plugin_.release();
+    });
     NInstanceCount::Release();
 }
 

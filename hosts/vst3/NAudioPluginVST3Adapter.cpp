@@ -65,7 +65,10 @@ NAudioPluginVST3Adapter::NAudioPluginVST3Adapter(std::unique_ptr<NAudioPlugin> p
 NAudioPluginVST3Adapter::~NAudioPluginVST3Adapter() {
     NCatchAll("NAudioPluginVST3Adapter::~NAudioPluginVST3Adapter", [&] {
         terminate();
-        plugin_.reset();
+        // The plug-in's own threads may call back into this adapter until its destructor has
+        // stopped them: it stays reachable while it goes (a reset would empty the pointer first).
+        delete plugin_.get();
+        (void)plugin_.release();
     });
     // The module goes with the last plug-in instance of either interface.
     NInstanceCount::Release();
@@ -145,7 +148,7 @@ Vst3Result NAudioPluginVST3Adapter::terminate() {
         eventInputs_.clear();
         eventOutputs_.clear();
         parameters_.clear();
-        controllerValues_.clear();
+        controllerValues_.reset();
         pluginParameterCount_ = 0;
         setComponentHandler(nullptr);
         peer_.Reset();
@@ -206,7 +209,7 @@ void NAudioPluginVST3Adapter::RegisterParameters() {
     // Identifiers from 10000 up belong to the controllers.
     const int32_t n = std::clamp(plugin_->GetParameterCount(), 0, static_cast<int32_t>(ControllerBase));
     parameters_.clear();
-    controllerValues_.clear();
+    controllerValues_ = std::make_unique<ControllerValue[]>(static_cast<size_t>(n + 1 + ControllerCount));
     parameters_.reserve(static_cast<size_t>(n + 1 + ControllerCount));
     for (int32_t i = 0; i < n; ++i) {
         Vst3ParameterInfo info{};
@@ -215,10 +218,14 @@ void NAudioPluginVST3Adapter::RegisterParameters() {
         // Hosts show the short title where the title does not fit; left empty, they show nothing there.
         CopyText(info.shortTitle, 128, plugin_->GetParameterShortName(i));
         info.stepCount = plugin_->GetParameterType(i) == NParameterInfo::TypeSwitch ? 1 : 0;
-        info.defaultNormalizedValue = static_cast<float>(Normalised(plugin_->GetParameterDefaultValue(i)));
+        // The value a new instance holds, which is what this list is built from: the descriptions'
+        // own defaults (0.5 for switches, shapes and envelope times, the band limits' lowest end)
+        // differ from it for many parameters, and a host shows and resets to this default.
+        const double initial = Normalised(plugin_->GetParameter(i));
+        info.defaultNormalizedValue = static_cast<float>(initial);
         info.flags = Vst3ParamCanAutomate;
+        controllerValues_[parameters_.size()].value.store(initial);
         parameters_.push_back(info);
-        controllerValues_.push_back(Normalised(plugin_->GetParameter(i)));
     }
     Vst3ParameterInfo bypass{};
     bypass.id = BypassId;
@@ -226,8 +233,8 @@ void NAudioPluginVST3Adapter::RegisterParameters() {
     CopyText(bypass.shortTitle, 128, u"Bypass");
     bypass.stepCount = 1;
     bypass.flags = Vst3ParamCanAutomate | Vst3ParamIsBypass;
+    controllerValues_[parameters_.size()].value.store(plugin_->Bypass() ? 1.0 : 0.0);
     parameters_.push_back(bypass);
-    controllerValues_.push_back(plugin_->Bypass() ? 1.0 : 0.0);
     for (int32_t k = 1; k <= ControllerCount; ++k) {
         Vst3ParameterInfo info{};
         info.id = ControllerBase + static_cast<Vst3ParamId>(k - 1);
@@ -235,7 +242,6 @@ void NAudioPluginVST3Adapter::RegisterParameters() {
         CopyText(info.title, 128, title);
         CopyText(info.shortTitle, 128, title);
         parameters_.push_back(info);
-        controllerValues_.push_back(0.0);
     }
     pluginParameterCount_ = n;
 }
@@ -305,13 +311,37 @@ Vst3Result NAudioPluginVST3Adapter::setState(Vst3BStream* state) {
                 return Vst3ResultFalse;
             bytes.insert(bytes.end(), piece, piece + got);
         }
-        return LoadHostState(*plugin_, bytes.data(), bytes.size()) ? Vst3ResultOk : Vst3ResultFalse;
+        const bool loaded = LoadHostState(*plugin_, bytes.data(), bytes.size());
+        // The loaded state holds the settings now: values set before it are not applied after it.
+        if (loaded)
+            for (int32_t at = 0; at <= pluginParameterCount_ && controllerValues_; ++at)
+                controllerValues_[static_cast<size_t>(at)].unapplied.store(false);
+        return loaded ? Vst3ResultOk : Vst3ResultFalse;
     });
+}
+
+void NAudioPluginVST3Adapter::ApplyUnappliedControllerValues() {
+    // One object is both sides, and the saved project must hold what the host shows: a value the host
+    // set on the controller whose block has not come yet goes to the plug-in before a state is taken
+    // (a host may save between its set and the next block, and would restore the older value).
+    // Only then, not in setParamNormalized, which hosts also call to
+    // let the controller follow the processor and which would pull the sound back during automation.
+    if (!controllerValues_) return;
+    for (int32_t at = 0; at <= pluginParameterCount_; ++at) {
+        ControllerValue& held = controllerValues_[static_cast<size_t>(at)];
+        if (!held.unapplied.exchange(false, std::memory_order_acquire)) continue;
+        const double value = held.value.load();
+        if (at == pluginParameterCount_)
+            plugin_->SetBypass(value > 0.5);
+        else
+            plugin_->SetParameterIfChanged(at, value, false);
+    }
 }
 
 Vst3Result NAudioPluginVST3Adapter::getState(Vst3BStream* state) {
     if (state == nullptr) return Vst3InvalidArgument;
     return NCatchAll("NAudioPluginVST3Adapter::getState", Vst3InternalError, [&] {
+        ApplyUnappliedControllerValues();
         std::vector<uint8_t> bytes = SaveHostState(*plugin_);
         if (bytes.empty()) return Vst3InternalError;
         // A stream that takes less than it was given loses the project's state: say so.
@@ -601,6 +631,8 @@ Vst3Result NAudioPluginVST3Adapter::process(Vst3ProcessData& data) {
 void NAudioPluginVST3Adapter::ApplyParameterChange(Vst3ParamId id, double value) {
     if (!std::isfinite(value)) return;
     value = std::clamp(value, 0.0, 1.0);
+    const int32_t at = ParameterPosition(id);
+    if (at >= 0 && at <= pluginParameterCount_) controllerValues_[static_cast<size_t>(at)].unapplied.store(false);
     NAudioPlugin& p = *plugin_;
     if (id == BypassId) {
         p.SetBypass(value > 0.5);
@@ -690,7 +722,10 @@ Vst3ParamValue NAudioPluginVST3Adapter::getParamNormalized(Vst3ParamId id) {
 Vst3Result NAudioPluginVST3Adapter::setParamNormalized(Vst3ParamId id, Vst3ParamValue value) {
     const int32_t at = ParameterPosition(id);
     if (at < 0 || !std::isfinite(value)) return Vst3InvalidArgument;
-    controllerValues_[static_cast<size_t>(at)] = std::clamp(value, 0.0, 1.0);
+    ControllerValue& held = controllerValues_[static_cast<size_t>(at)];
+    held.value.store(std::clamp(value, 0.0, 1.0));
+    // The controllers (10000 up) are MIDI, not settings: no state holds them.
+    if (at <= pluginParameterCount_) held.unapplied.store(true, std::memory_order_release);
     return Vst3ResultOk;
 }
 

@@ -264,7 +264,14 @@ private:
     Vst3Speakers outputArrangement_ = Vst3ArrangementStereo;
     std::vector<Bus> audioInputs_, audioOutputs_, eventInputs_, eventOutputs_;
     std::vector<Vst3ParameterInfo> parameters_;
-    std::vector<double> controllerValues_;  // setParamNormalized's copies, by list position
+    // setParamNormalized's copies, by list position, each marked while no block or state load has
+    // applied it since (set on the host's threads, cleared on the audio thread).
+    struct ControllerValue {
+        std::atomic<double> value{0.0};
+        std::atomic<bool> unapplied{false};
+    };
+    std::unique_ptr<ControllerValue[]> controllerValues_;
+    void ApplyUnappliedControllerValues();
     int32_t pluginParameterCount_ = 0;
     Vst3ProcessSetup setup_{Vst3ModeRealtime, Vst3Sample32, 1024, 44100.0};
     int32_t knobMode_ = 0;
