@@ -83,6 +83,14 @@ TEST(EffectAdapterMIDI, VelocitySources) {
     slot.controller = NController::Velocity;
     a.ProcessNote(0, 0.0, 0, 60, 0.2, false);  // ...but reach source 130
     EXPECT_NEAR(a.GetParameter(1), 0.2, 1e-12);
+
+    // Two slots on one target, slot 1 on source 131 and slot 2 on source 130 mapping to its upper
+    // half: slots answer a note-on in slot order, so slot 2's value stays.
+    slot.controller = NController::VelocityNoteOn;
+    NController& second = LinearSlot(a, 1, NController::Velocity, 0);
+    second.value.v.f.value = 0.5;
+    a.ProcessNote(0, 0.0, 0, 60, 0.4, true);
+    EXPECT_NEAR(a.GetParameter(1), 0.7, 1e-12);
 }
 
 TEST(EffectAdapterMIDI, PresetControllerStepsWhenItCrossesAThird) {

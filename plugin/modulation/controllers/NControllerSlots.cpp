@@ -214,10 +214,15 @@ bool NControllerSlots::ReadNote(int32_t i, NNoteControllerView& out) const noexc
 // ---- MIDI handling ----------------------------------------------------------------------------------
 
 void NControllerSlots::ProcessController(int32_t channel, int32_t source, double v) {
+    ProcessSources(channel, source, source, v);
+}
+
+void NControllerSlots::ProcessSources(int32_t channel, int32_t source, int32_t otherSource, double v) {
     if (!controllersEnabled) return;
+    // A write that throws ends the walk: later slots of this message are not processed.
     for (int32_t i = 0; i < Count; ++i) {
         NControllerView c;
-        if (ReadController(i, c) && c.Accepts(channel, source))
+        if (ReadController(i, c) && (c.Accepts(channel, source) || c.Accepts(channel, otherSource)))
             Write(controllers[i].plugin, c.parameterIndex, c.Map(v));
     }
 }
@@ -228,8 +233,9 @@ void NControllerSlots::ProcessNote(int32_t channel, int32_t note, double velocit
 }
 
 void NControllerSlots::ProcessVelocity(int32_t channel, double velocity, bool on) {
-    ProcessController(channel, NController::Velocity, velocity);
-    if (on) ProcessController(channel, NController::VelocityNoteOn, velocity);
+    // Both velocity sources in one walk, so that of two slots on one target the later one's value
+    // stays, whichever source each takes.
+    ProcessSources(channel, NController::Velocity, on ? NController::VelocityNoteOn : NController::Velocity, velocity);
 }
 
 namespace {

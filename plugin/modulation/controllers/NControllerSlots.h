@@ -172,6 +172,9 @@ public:
     int8_t lastNote = 0;
 
 private:
+    // One walk over the slots in slot order: each enabled slot of the channel whose source is either
+    // one sets its target.
+    void ProcessSources(int32_t channel, int32_t source, int32_t otherSource, double v);
     void PublishController(int32_t i, const NController& from) noexcept;
     void PublishNote(int32_t i, const NNoteController& from) noexcept;
 
