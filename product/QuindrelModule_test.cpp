@@ -183,15 +183,17 @@ TEST_P(QuindrelModule, AudioWithMidiTransportAndAutomationInsideABlock) {
     }
     EXPECT_GT(difference, 1.0) << "the ring modulator changes the signal";
 
-    // "Output gain" to its minimum at one frame of the block: the frames before it are untouched, and
-    // the gain's ramp moves from that frame on (its first step lands on the next sample).
+    // "Output gain" to its minimum at one frame of the block. VST2 hosts cut the block there: the
+    // frames before it are untouched, and the gain's ramp moves from that frame on (its first step
+    // lands on the next sample). A VST3 change applies from the start of the block.
     ASSERT_TRUE(plugin->Process(const_cast<float* const*>(in), outs, block, midi, {{outputGain, at, 0.0}}, transport));
     ASSERT_TRUE(reference->Process(const_cast<float* const*>(in), refs, block, midi, {}, transport));
     int32_t first = block;
     for (int32_t i = 0; i < block && first == block; ++i)
         if (out[0][i] != ref[0][i] || out[1][i] != ref[1][i]) first = i;
-    EXPECT_GE(first, at);
-    EXPECT_LE(first, at + 1);
+    const int32_t from = std::string(GetParam()) == "VST3" ? 0 : at;
+    EXPECT_GE(first, from);
+    EXPECT_LE(first, from + 1);
     EXPECT_NEAR(plugin->GetParameter(outputGain), 0.0, 1e-6);
 }
 

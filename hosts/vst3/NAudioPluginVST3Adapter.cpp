@@ -14,8 +14,6 @@
 
 namespace {
 
-// Parameter changes of more queues than this in one block apply at the start of the block.
-constexpr int32_t TrackedQueues = 1024;
 // The plug-in's note velocity 0..127 as the host's 0..1 (1/127 in single precision).
 constexpr double VelocityScale = 0.007874015718698502;
 
@@ -537,18 +535,10 @@ Vst3Result NAudioPluginVST3Adapter::process(Vst3ProcessData& data) {
     return NCatchAll("NAudioPluginVST3Adapter::process", Vst3InternalError, [&] {
         const int32_t count = data.numSamples;
         Vst3ParameterChanges* changes = data.inputParameterChanges;
-        const int32_t queues = changes != nullptr ? std::max(changes->getParameterCount(), 0) : 0;
-        // A block of no samples still carries the host's parameter values.
+        // A block of no samples still carries the host's parameter values: a host flushes the values
+        // it set between blocks that way, and they would otherwise be lost.
         if (count <= 0) {
-            for (int32_t q = 0; q < queues; ++q) {
-                Vst3ParamValueQueue* queue = changes->getParameterData(q);
-                if (queue == nullptr) continue;
-                int32_t offset = 0;
-                double value = 0.0;
-                if (queue->getPointCount() > 0 &&
-                    queue->getPoint(queue->getPointCount() - 1, offset, value) == Vst3ResultOk)
-                    ApplyParameterChange(queue->getParameterId(), value);
-            }
+            ApplyLastPoints(changes);
             return Vst3ResultOk;
         }
         const bool audio =
@@ -570,56 +560,13 @@ Vst3Result NAudioPluginVST3Adapter::process(Vst3ProcessData& data) {
         const double perSample =
             p.advanceSongPosition && p.HostSampleRate() > 0 ? p.tempo / (p.HostSampleRate() * 60.0) : 0.0;
 
-        // The block is cut where a parameter change falls; each queue's points apply in order at
-        // their offsets (offsets outside the block at its nearest end). A deliberate improvement on
-        // taking only each queue's last point at the start of the block: automation moves at the
-        // sample the host wrote it for, a ramp inside one block is heard as a ramp, and a block
-        // renders the same whatever block size the host chose.
-        int32_t next[TrackedQueues];
-        const int32_t tracked = std::min(queues, TrackedQueues);
-        for (int32_t q = 0; q < tracked; ++q) next[q] = 0;
-        for (int32_t q = tracked; q < queues; ++q) {
-            Vst3ParamValueQueue* queue = changes->getParameterData(q);
-            int32_t offset = 0;
-            double value = 0.0;
-            if (queue != nullptr && queue->getPointCount() > 0 &&
-                queue->getPoint(queue->getPointCount() - 1, offset, value) == Vst3ResultOk)
-                ApplyParameterChange(queue->getParameterId(), value);
+        // Every change applies at the start of the block, which is processed whole.
+        ApplyLastPoints(changes);
+        ProcessEvents(data.inputEvents, 0, count, count, blockPosition, perSample);
+        if (audio) {
+            p.songPosition = blockPosition;
+            ProcessSegment(data, 0, count);
         }
-        int32_t from = 0;
-        while (from < count) {
-            int32_t to = count;
-            for (int32_t q = 0; q < tracked; ++q) {
-                Vst3ParamValueQueue* queue = changes->getParameterData(q);
-                if (queue == nullptr) continue;
-                const int32_t points = queue->getPointCount();
-                while (next[q] < points) {
-                    int32_t offset = 0;
-                    double value = 0.0;
-                    if (queue->getPoint(next[q], offset, value) != Vst3ResultOk) {
-                        ++next[q];
-                        continue;
-                    }
-                    offset = std::clamp(offset, 0, count - 1);
-                    if (offset > from) {
-                        to = std::min(to, offset);
-                        break;
-                    }
-                    p.songPosition = blockPosition + from * perSample;
-                    ApplyParameterChange(queue->getParameterId(), value);
-                    ++next[q];
-                }
-            }
-            segmentStart_.store(from, std::memory_order_relaxed);
-            p.songPosition = blockPosition + from * perSample;
-            ProcessEvents(data.inputEvents, from, to, count, blockPosition, perSample);
-            if (audio) {
-                p.songPosition = blockPosition + from * perSample;
-                ProcessSegment(data, from, to);
-            }
-            from = to;
-        }
-        segmentStart_.store(0, std::memory_order_relaxed);
         p.songPosition = blockPosition;
         if (data.outputEvents != nullptr) FlushOutputEvents(data.outputEvents, count);
         return Vst3ResultOk;
@@ -627,6 +574,19 @@ Vst3Result NAudioPluginVST3Adapter::process(Vst3ProcessData& data) {
 }
 
 // ---- Parameters ----------------------------------------------------------------------------------------
+
+void NAudioPluginVST3Adapter::ApplyLastPoints(Vst3ParameterChanges* changes) {
+    // Earlier points and the sample offsets are not read.
+    const int32_t queues = changes != nullptr ? std::max(changes->getParameterCount(), 0) : 0;
+    for (int32_t q = 0; q < queues; ++q) {
+        Vst3ParamValueQueue* queue = changes->getParameterData(q);
+        int32_t offset = 0;
+        double value = 0.0;
+        if (queue != nullptr && queue->getPointCount() > 0 &&
+            queue->getPoint(queue->getPointCount() - 1, offset, value) == Vst3ResultOk)
+            ApplyParameterChange(queue->getParameterId(), value);
+    }
+}
 
 void NAudioPluginVST3Adapter::ApplyParameterChange(Vst3ParamId id, double value) {
     if (!std::isfinite(value)) return;
@@ -994,7 +954,7 @@ void NAudioPluginVST3Adapter::GenerateMIDIEvent(int32_t offset, const uint8_t me
         Vst3Event& e = outputEvents_[outputEventCount_++];
         e = Vst3Event{};
         e.busIndex = 0;
-        e.sampleOffset = std::max(offset, 0) + segmentStart_.load(std::memory_order_relaxed);
+        e.sampleOffset = std::max(offset, 0);
         e.ppqPosition = 0.0;
         e.flags = 0;
         const int16_t channel = message[0] & 0x0F;

@@ -210,6 +210,8 @@ public:
     // One incoming parameter value (see the identifiers above), at once; unknown identifiers and
     // values that are not finite are ignored.
     void ApplyParameterChange(Vst3ParamId id, double value);
+    // Each queue's last point.
+    void ApplyLastPoints(Vst3ParameterChanges* changes);
 
     // Events the plug-in queued that have not reached a host yet.
     int32_t QueuedOutputEvents() const noexcept { return outputEventCount_; }
@@ -277,8 +279,6 @@ private:
     int32_t knobMode_ = 0;
     double lastSongPosition_ = 0.0;
 
-    // Where the part of the block the plug-in processes starts: its MIDI offsets count from there.
-    std::atomic<int32_t> segmentStart_{0};
     std::atomic<int32_t> selectedUnit_{0};  // the root unit until a host selects another
     NLock outputEventLock_;
     std::unique_ptr<Vst3Event[]> outputEvents_;

@@ -393,31 +393,25 @@ TEST(NAudioPluginVST3Adapter, SetupTakesRoundedRatesAndOnlySinglePrecision) {
 
 // ---- Blocks ------------------------------------------------------------------------------------------
 
-TEST(NAudioPluginVST3Adapter, ParameterChangesTakeEffectAtTheirSampleOffsets) {
+TEST(NAudioPluginVST3Adapter, EachQueuesLastPointAppliesFromTheStartOfTheBlock) {
     Vst3Instance a;
-    Block b(64);
-    b.Change(0, 0, 0.25);
-    b.Change(0, 32, 1.0);
-    b.Change(1, 48, 1.0);  // mute from sample 48
+    // Points at 0, 100 and 200: only 200's value is used, from the first sample on; a mute whose
+    // point falls late in the block mutes the whole of the next one.
+    Block b(256);
+    b.Change(0, 0, 0.1);
+    b.Change(0, 100, 0.2);
+    b.Change(0, 200, 0.3);
     ASSERT_EQ(b.Run(Processor(a)), Vst3ResultOk);
-    for (int i = 0; i < 64; ++i) {
-        const float gain = i < 32 ? 0.5f : i < 48 ? 2.0f : 0.0f;
-        ASSERT_EQ(b.outL[i], 1.0f * gain) << i;
-        ASSERT_EQ(b.outR[i], -1.0f * gain) << i;
+    for (int i = 0; i < 256; ++i) {
+        ASSERT_EQ(b.outL[i], static_cast<float>(2.0 * 0.3)) << i;
+        ASSERT_EQ(b.outR[i], static_cast<float>(-2.0 * 0.3)) << i;
     }
-    EXPECT_EQ(a.plugin->Gain(), 1.0);
-
-    // A queue's last point wins at its offset; offsets beyond the block fall on its last sample.
-    Block c(16);
-    c.Change(0, 0, 0.1);
-    c.Change(0, 8, 0.2);
-    c.Change(0, 8, 0.3);
-    c.Change(0, 500, 0.4);
+    EXPECT_EQ(a.plugin->Gain(), 0.3);
+    Block c(64);
     c.Change(1, 0, 0.0);
+    c.Change(1, 48, 1.0);
     ASSERT_EQ(c.Run(Processor(a)), Vst3ResultOk);
-    EXPECT_EQ(c.outL[7], static_cast<float>(2.0 * 0.1));
-    EXPECT_EQ(c.outL[8], static_cast<float>(2.0 * 0.3));
-    EXPECT_EQ(c.outL[15], static_cast<float>(2.0 * 0.4));
+    for (int i = 0; i < 64; ++i) ASSERT_EQ(c.outL[i], 0.0f) << i;
 
     // A block of no samples still delivers its values.
     Block flush(0);
@@ -464,7 +458,7 @@ TEST(NAudioPluginVST3Adapter, NotesArriveWithPositionsAndGoBackOutAsNoteEvents) 
     b.Note(100, false, 2, 60, 0.25f);
     b.Note(10, true, 16, 60, 1.0f);  // no such channel
     b.Note(10, true, 0, 128, 1.0f);  // no such pitch
-    b.Change(0, 80, 0.9);            // cuts the block between the two notes
+    b.Change(0, 80, 0.9);            // applies at the block's start: the block stays whole
     ASSERT_EQ(b.Run(Processor(a)), Vst3ResultOk);
 
     ASSERT_EQ(a.plugin->noteCount, 2);
@@ -476,7 +470,7 @@ TEST(NAudioPluginVST3Adapter, NotesArriveWithPositionsAndGoBackOutAsNoteEvents) 
     EXPECT_EQ(on.velocity, 0.5);
     EXPECT_TRUE(on.on);
     const NVst3TestPlugin::Note& off = a.plugin->notes[1];
-    EXPECT_EQ(off.offset, 20) << "counted from the part of the block after the change at 80";
+    EXPECT_EQ(off.offset, 100) << "counted from the block's start";
     EXPECT_DOUBLE_EQ(off.time, 8.0 + 100 * 120.0 / (48000.0 * 60.0));
     EXPECT_FALSE(off.on);
 
@@ -638,12 +632,13 @@ TEST(NAudioPluginVST3Adapter, CarelessBlocksAreSurvived) {
         EXPECT_EQ(out[15], 0.0);
     }
     {
-        // Far longer than the set-up announced, with a change near its end.
+        // Far longer than the set-up announced, with a change near its end, which applies from its
+        // start.
         Block b(70000, 0.5f);
         b.Change(0, 69990, 1.0);
         EXPECT_EQ(b.Run(Processor(a)), Vst3ResultOk);
-        EXPECT_EQ(b.outL[69989], 0.5f);
-        EXPECT_EQ(b.outR[69990], -1.0f);
+        EXPECT_EQ(b.outL[0], 1.0f);
+        EXPECT_EQ(b.outR[69999], -1.0f);
         a.plugin->SetParameter(0, 0.5, false);
     }
     {

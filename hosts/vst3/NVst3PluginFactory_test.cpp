@@ -133,10 +133,11 @@ TEST(NVst3PluginFactory, AStateRendersTheSameInANewInstance) {
         ASSERT_TRUE(plugin->Start(48000.0, 100));
         const QdChannels automated = QdRender(*plugin, input, options);
         ASSERT_EQ(automated.size(), 2u);
-        // The change at 250 is inside the third block: it takes effect at its own sample.
-        EXPECT_EQ(automated[0][249], input[0][249] * static_cast<float>(2.0 * 0.5));
-        EXPECT_EQ(automated[0][250], input[0][250] * static_cast<float>(2.0 * 0.9));
-        EXPECT_EQ(automated[0][425], 0.0f) << "muted between 420 and 430";
+        // The change at 250 is inside the third block: it takes effect from that block's start.
+        EXPECT_EQ(automated[0][199], input[0][199] * static_cast<float>(2.0 * 0.5));
+        EXPECT_EQ(automated[0][200], input[0][200] * static_cast<float>(2.0 * 0.9));
+        EXPECT_EQ(automated[0][425], input[0][425] * static_cast<float>(2.0 * 0.9))
+            << "muted at 420 and unmuted at 430, in one block: the last point holds";
         ASSERT_TRUE(plugin->SaveState(state));
         first = QdRender(*plugin, input, QdRenderOptions{48000.0, 100, {}, {}});
     }
