@@ -42,9 +42,7 @@ constexpr uint8_t NMultiBandEditorTextFlags = 24;
 
 NString NMultiBandEditorText(const char* text) { return TranslateText(NString(text)); }
 
-NString NMultiBandEditorDecibelText(NGraphEditor&, double value) {
-    return NString::FormatDouble(value, 2) + NString(" dB");
-}
+NString NMultiBandEditorDecibelText(NGraphEditor&, double value) { return FormatNumberText(NString("{+0.2} dB"), value); }
 
 NString NMultiBandEditorFrequencyText(NGraphEditor&, double value) { return FormatFrequencyLogText(value); }
 
@@ -219,6 +217,9 @@ NMultiBandEditor::NMultiBandEditor(NAudioEffectPluginToAudioPluginMultiBandAdapt
     layer.SetBandView(this);
     layer.SelectBand(0);
     host.OnContentsBuilt(contentParent);
+    // The configuration's "TabletMode" may have changed since the editor opened: the window system takes it
+    // again with every build.
+    if (NAudioEffectPluginToAudioPluginAdapter* plugin = host.Plugin()) plugin->IsTabletMode();
     layer.UpdateBandParameterDisplay();
 }
 
