@@ -88,7 +88,8 @@ ParameterBaseCustom* NOrvendelAudioEffectPlugin::CreateBandParameter(NParameterI
 }
 
 ParameterBaseCustom* NOrvendelAudioEffectPlugin::CreateGlobalValueParameter(NBoundParameterInfo& description) {
-    ParameterBaseCustom* parameter = CreateGlobalParameter(description, *this);
+    ParameterBaseCustom* parameter = CreateGlobalParameter(description, *this, &editorLinks_.globalValues,
+                                                           &NOrvendelGlobalValueNotices::OnGlobalParameterChange);
     parameter->AddChangeCallback(this, &OnLayoutParameterChange);
     return parameter;
 }

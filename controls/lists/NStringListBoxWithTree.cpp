@@ -122,6 +122,8 @@ void NStringListBoxWithTree::SelectByValue(int64_t value) {
     if (entry < 0) throw NException(NString(), NString("Unknown item to set."));
     tree->SetSelectedItem(entries[entry].branch, false);
     RefreshItems();
+    // The exact text: two parameters of one section may differ in letter case alone, and a comparison
+    // that ignores case would pre-select the other one.
     int32_t row = -1;
     for (int32_t k = 0; k < shownItems.Count() && row < 0; ++k)
         if (shownItems[k]->text.Compare(entries[entry].text) == 0) row = k;

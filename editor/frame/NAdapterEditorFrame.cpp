@@ -67,6 +67,14 @@ void NAdapterEditorEvents::OnBypass(NOnItemParams<NCaptionButton*>* params) {
     if (NAudioPluginAdapter* host = adapter_.Adapter()) host->SendBypassAutomation();
 }
 
+void ShowAdapterBypass(NAudioEffectPluginToAudioPluginAdapter& adapter) {
+    NCaptionButton* button = adapter.bypassButton;
+    const bool on = adapter.Bypass();
+    if (button == nullptr || button->IsSwitched() == on) return;
+    button->SetSwitched(on);
+    if (NAdapterEditorView* editor = adapter.EditorView()) editor->Invalidate();
+}
+
 // ---- The adapter's editor -------------------------------------------------------------------------------
 
 NControl* NAudioEffectPluginToAudioPluginAdapter::CreateEditorFrame(NControl* window) {
@@ -80,6 +88,8 @@ NControl* NAudioEffectPluginToAudioPluginAdapter::CreateEditorFrame(NControl* wi
     }
     NControl* content = seams.createActivePresetsEditor ? seams.createActivePresetsEditor(*this, window) : nullptr;
 
+    // The flag is atomic (the audio thread reads it), so the button keeps a copy of its own, brought in line
+    // at each tick (ShowAdapterBypass).
     auto bypass = std::make_unique<NCaptionButton>(
         NString("Bypass"), NContentData::CreateSharedFromString(TranslateText(NString("Bypass")), 24), true);
     bypass->SetSwitched(Bypass());

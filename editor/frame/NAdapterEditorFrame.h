@@ -52,6 +52,10 @@ struct NEditorControlIndex : NObject {
     static int32_t Of(const NControl* control);
 };
 
+// The "Bypass" button shows the plug-in's bypass flag, which the host, a state or a preset may have changed;
+// the editor is redrawn when it changes. Nothing without the button. The editor's tick.
+void ShowAdapterBypass(NAudioEffectPluginToAudioPluginAdapter& adapter);
+
 // The target of the frame's events: attached to the editor window (it dies with it) and bound to the
 // adapter.
 class NAdapterEditorEvents : public NEventTarget {

@@ -3,6 +3,7 @@
 #include "controls/buttons/NButton.h"
 #include "controls/buttons/NCheckBox.h"
 #include "core/NException.h"
+#include "editor/frame/NAdapterEditorFrame.h"
 #include "shapes/gui/envelopes/NADSREditor.h"
 #include "shapes/gui/NSignalGeneratorEditor.h"
 #include "gui/content/NContentData.h"
@@ -38,11 +39,8 @@ NModulatorEditorSlots::~NModulatorEditorSlots() {
 }
 
 int32_t NModulatorEditorSlots::IndexOf(const NObject* control) const noexcept {
-    for (int32_t m = 0; m < Count; ++m)
-        if (control != nullptr && (control == modulatorButtons[m] || control == menuButtons[m] ||
-                                   control == enableBoxes[m] || control == kept_[m].get()))
-            return m;
-    return -1;
+    const int32_t m = NEditorControlIndex::Of(dynamic_cast<const NControl*>(control));
+    return m >= 0 && m < Count ? m : -1;
 }
 
 void NModulatorEditorSlots::ClearNotes(int32_t index) noexcept {
@@ -63,6 +61,7 @@ void NModulatorEditorSlots::CreateModulatorButtons(NControl* parent) {
             "deletes all associated parameters and then activates the learning mode. After that every parameter you "
             "touch will be associated to the modulator including the range you moved. Learning mode is then stopped "
             "by clicking the modulator button."));
+        NEditorControlIndex::Set(button, m);
         row->AddControl(button);
         modulatorButtons[m] = button;
         NEventBase::ConnectMember(&button->leftClick, this, &NModulatorEditorSlots::OnModulatorButtonClicked);
@@ -77,14 +76,19 @@ void NModulatorEditorSlots::CreateModulatorButtons(NControl* parent) {
             "example, to record a frequency slider and make a modulator control it from 1Hz to 10Hz, just enable "
             "the smart learn mode, click the slider the move it from 1Hz to 10Hz. Then disable the learning mode by "
             "clicking on the button.</example>"));
+        NEditorControlIndex::Set(menu, m);
         (new NLayoutRight(button))->AddControl(menu);
         menuButtons[m] = menu;
         NEventBase::ConnectMember(&menu->leftClick, this, &NModulatorEditorSlots::OnModulatorMenuRequested);
         NEventBase::ConnectMember(&menu->rightClick, this, &NModulatorEditorSlots::OnModulatorMenuRequested);
 
-        // The box shows the requested state; the switch is committed (targets captured or restored) on change.
+        // The box shows the modulator's switch (ShowModulatorSwitches keeps it in step) but keeps a byte of its
+        // own: written by the box itself, the switch would turn the modulator on for the audio thread before the
+        // commit captures its targets' values (a block between them would leave modulated values as the values
+        // to restore). A change is committed (targets captured or restored) under the locks.
         auto* box = new NCheckBox(button, ModulatorEditorSlotsNumbered(u"enable", m), NSharedContent(),
                                   NValueLink<int8_t>(int8_t(adapter.modulators[m].IsOn() ? 1 : 0)));
+        NEditorControlIndex::Set(box, m);
         box->layoutRatioX = 0;
         box->layoutRatioY = 100;
         (new NLayoutLeft(button))->AddControl(box);
@@ -127,6 +131,7 @@ NModulatorEditorSlots::LFOEditor* NModulatorEditorSlots::OpenModulatorEditor(int
     if (index < 0 || index >= Count) return nullptr;
     auto editor = std::make_unique<LFOEditor>(index, adapter.modulators[index], adapter);
     LFOEditor* window = editor.get();
+    NEditorControlIndex::Set(window, index);
     NLFO& modulator = adapter.modulators[index];
     modulator.shapeEditor = window->signalEditor;
     modulator.envelope.editor = window->adsrEditor;
@@ -142,7 +147,8 @@ NModulatorEditorSlots::LFOEditor* NModulatorEditorSlots::OpenModulatorEditor(int
 
 void NModulatorEditorSlots::OnModulatorEditorClosed(NOnNotifyParams* params) {
     const int32_t m = IndexOf(params != nullptr ? params->sender : nullptr);
-    if (m < 0 || open_[m] == nullptr) return;
+    // A replaced window of the same modulator closes as it goes: the open one keeps its notes.
+    if (m < 0 || open_[m] == nullptr || params->sender != static_cast<NObject*>(open_[m])) return;
     ClearNotes(m);
     open_[m] = nullptr;
 }
@@ -153,6 +159,14 @@ void NModulatorEditorSlots::OnModulatorEnableChanged(NOnNotifyParams* params) {
     NLFO& modulator = adapter.modulators[m];
     modulator.requestedOn = enableBoxes[m]->GetState() == 1;
     modulator.CommitSwitch();
+}
+
+void NModulatorEditorSlots::ShowModulatorSwitches() {
+    for (int32_t m = 0; m < Count; ++m) {
+        const int8_t on = adapter.modulators[m].IsOn() ? 1 : 0;
+        if (enableBoxes[m] != nullptr && enableBoxes[m]->GetState() != on)
+            enableBoxes[m]->SetCheck(NValueLink<int8_t>(on));
+    }
 }
 
 void NModulatorEditorSlots::OnModulatorMenuRequested(NOnClickParams* params) {

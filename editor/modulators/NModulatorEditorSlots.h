@@ -56,6 +56,9 @@ public:
     void OnModulatorMenuRequested(NOnClickParams* params);
     void OnModulatorsMenu(NOnClickParams* params);
 
+    // Each enable box shows its modulator's committed switch (the host, a state, a preset or a randomisation
+    // may have changed it); a box that changes is redrawn, nothing is committed. The editor's tick.
+    void ShowModulatorSwitches();
     // "Modulator 1" .. "Modulator 4", or "REC" in bold while that modulator records.
     void UpdateModulatorTitles();
     // Every open editor follows its modulator: its target list is rebound and its enabled states follow.

@@ -10,7 +10,9 @@
 #include "controls/lists/NListBoxT.h"
 #include "controls/tabs/NTabSet.h"
 #include "controls/values/NControlValue.h"
+#include "core/text/NStringTestSupport.h"
 #include "core/threads/NLock.h"
+#include "editor/frame/NAdapterEditorFrame.h"
 #include "plugin/modulation/NModulationLocks.h"
 #include "effect/NAdapterTestSupport.h"
 #include "gui/content/NContentData.h"
@@ -75,6 +77,10 @@ TEST_F(ModulatorEditorSlotsTest, RowNamesTitlesAndControls) {
         EXPECT_EQ(slots->modulatorButtons[m]->id, NString(u"lfo") + number);
         EXPECT_EQ(slots->enableBoxes[m]->id, NString(u"enable") + number);
         EXPECT_EQ(slots->menuButtons[m]->id, NString(u"Menu"));
+        // Every control of the modulator carries its number.
+        for (NControl* control : {static_cast<NControl*>(slots->modulatorButtons[m]),
+                                  static_cast<NControl*>(slots->menuButtons[m]), static_cast<NControl*>(slots->enableBoxes[m])})
+            EXPECT_EQ(NEditorControlIndex::Of(control), m) << NStringTestSupport::Utf8(control->id);
         NString title;
         NString::FromInteger(title, m + 1, 10);
         EXPECT_EQ(Title(m), NString(u"Modulator ") + title);

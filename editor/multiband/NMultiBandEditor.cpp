@@ -27,6 +27,7 @@
 #include "gui/layout/NLayoutSide.h"
 #include "gui/layout/NLayoutSwitch.h"
 #include "hosts/module/NModule.h"
+#include "plugin/parameters/NHostParameters.h"
 #include "streams/clipboard/NClipboard.h"
 #include "streams/xml/NXMLDocument.h"
 #include "values/units/NValueTexts.h"
@@ -41,9 +42,7 @@ constexpr uint8_t NMultiBandEditorTextFlags = 24;
 
 NString NMultiBandEditorText(const char* text) { return TranslateText(NString(text)); }
 
-NString NMultiBandEditorDecibelText(NGraphEditor&, double value) {
-    return NString::FormatDouble(value, 2) + NString(" dB");
-}
+NString NMultiBandEditorDecibelText(NGraphEditor&, double value) { return FormatNumberText(NString("{+0.2} dB"), value); }
 
 NString NMultiBandEditorFrequencyText(NGraphEditor&, double value) { return FormatFrequencyLogText(value); }
 
@@ -218,6 +217,9 @@ NMultiBandEditor::NMultiBandEditor(NAudioEffectPluginToAudioPluginMultiBandAdapt
     layer.SetBandView(this);
     layer.SelectBand(0);
     host.OnContentsBuilt(contentParent);
+    // The configuration's "TabletMode" may have changed since the editor opened: the window system takes it
+    // again with every build.
+    if (NAudioEffectPluginToAudioPluginAdapter* plugin = host.Plugin()) plugin->IsTabletMode();
     layer.UpdateBandParameterDisplay();
 }
 
@@ -326,13 +328,15 @@ void NMultiBandEditor::BuildMasterControls() {
     NBoundParameterInfo& dryWet = layer.DryWet();
     NBoundParameterInfo& inputGain = layer.InputGain();
     NBoundParameterInfo& outputGain = layer.OutputGain();
-    // Held here until their controls take them, so that a failure on the way deletes them.
+    // Held here until their controls take them, so that a failure on the way deletes them. Bound to the
+    // records themselves, so that a value the host, a state or a preset wrote shows (ShowMasterValue) and
+    // the next drag starts from it.
     NOwnerPointer<NMultiBandEditorNumber> dryWetValue =
-        NMakeOwned<NValuePercents>(NValueLink<double>(dryWet.v.f.value), dryWet.v.f.minimum, dryWet.v.f.maximum);
+        NMakeOwned<NValuePercents>(NValueLink<double>(&dryWet.v.f.value), dryWet.v.f.minimum, dryWet.v.f.maximum);
     NOwnerPointer<NMultiBandEditorNumber> inputGainValue = NMakeOwned<NMultiBandEditorNumber>(
-        NValueLink<double>(inputGain.v.f.value), inputGain.v.f.minimum, inputGain.v.f.maximum);
+        NValueLink<double>(&inputGain.v.f.value), inputGain.v.f.minimum, inputGain.v.f.maximum);
     NOwnerPointer<NMultiBandEditorNumber> outputGainValue = NMakeOwned<NMultiBandEditorNumber>(
-        NValueLink<double>(outputGain.v.f.value), outputGain.v.f.minimum, outputGain.v.f.maximum);
+        NValueLink<double>(&outputGain.v.f.value), outputGain.v.f.minimum, outputGain.v.f.maximum);
     dryWetValue_ = dryWetValue.Get();
     inputGainValue_ = inputGainValue.Get();
     outputGainValue_ = outputGainValue.Get();
@@ -580,9 +584,23 @@ void NMultiBandEditor::OnMasterValueChanged(NOnNotifyParams* params) {
     const NMultiBandEditorNumber* value = record == &layer.DryWet()      ? dryWetValue_
                                           : record == &layer.InputGain() ? inputGainValue_
                                                                          : outputGainValue_;
-    record->v.f.value = value->Get();
-    layer.OnParameterValueChange(*record);
+    {
+        // The host reads and writes the record under the plug-in's processing lock.
+        auto* parameter = static_cast<ParameterBaseCustom*>(record->hostParameter);
+        NSynchronizerHolder hold(parameter != nullptr && parameter->plugin != nullptr ? parameter->plugin->ProcessingLock()
+                                                                                      : nullptr);
+        record->v.f.value = value->Get();
+        layer.OnParameterValueChange(*record);
+    }
     host.SendAutomation(*record);
+}
+
+void NMultiBandEditor::ShowMasterValue(const NParameterInfo& record) {
+    NControl* control = &record == &layer.DryWet()        ? dryWetEditor
+                        : &record == &layer.InputGain()  ? inputGainEditor
+                        : &record == &layer.OutputGain() ? outputGainEditor
+                                                         : nullptr;
+    if (auto* shown = dynamic_cast<NControlValue*>(control)) shown->Actualise();
 }
 
 // ---- Band menu --------------------------------------------------------------------------------------------

@@ -149,6 +149,10 @@ public:
     // again.
     void FitMultiBandArea();
 
+    // The control of a master value (dry/wet, input or output gain) shows what its record holds now; any
+    // other record changes nothing. GUI thread.
+    void ShowMasterValue(const NParameterInfo& record);
+
     // ---- Band graph events ----
     // Crossover index was moved: its host parameter hears of it, the layer designs.
     void OnBandLimitMoved(int32_t index);

@@ -165,6 +165,9 @@ TEST_F(MultiBandEditorContents, BuildsTheAreasAndSixBandPanels) {
     // Placed in the area the layouts leave, whose coordinates count from the window's edge already.
     EXPECT_TRUE(editor->bandPanelContainer->GetFlag(NControlFlag::PlacedByLayout));
     EXPECT_EQ(editor->bandEditor->graphs.Count(), 1);
+    // The band editor's level texts carry their sign.
+    EXPECT_EQ(editor->bandEditor->GetYValueText(3.0), NString("+3.00 dB"));
+    EXPECT_EQ(editor->bandEditor->GetYValueText(-1.5), NString("-1.50 dB"));
     EXPECT_EQ(editor->bandGraph.intervals.Count(), 3);
     EXPECT_EQ(editor->bandGraph.borders.Count(), 2);
     EXPECT_EQ(window->captionButtons[window->captionButtons.Count() - 1], editor->collapseButton);

@@ -7,6 +7,7 @@
 #include "controls/menus/NMenu.h"
 #include "core/text/format/NFormatter.h"
 #include "core/threads/NLock.h"
+#include "editor/frame/NAdapterEditorFrame.h"
 #include "editor/midi/NControllerEditor.h"
 #include "editor/modulators/NLFOEditor.h"
 #include "editor/modulators/NModulatorEditorSlots.h"
@@ -149,7 +150,13 @@ void NOrvendelGUILink::Deliver() noexcept {
 // ---- The links ----------------------------------------------------------------------------------------------
 
 NOrvendelEditorLinks::NOrvendelEditorLinks(NOrvendelAudioEffectPlugin& owner)
-    : product(owner), settings(owner), gui(owner), notifications(&owner), learnMenus(&owner), modulatorsMenu(owner) {
+    : product(owner),
+      settings(owner),
+      gui(owner),
+      notifications(&owner),
+      globalValues(owner),
+      learnMenus(&owner),
+      modulatorsMenu(owner) {
     notifications.refreshSyncPanels = &NOrvendelEditorLinksRefreshModulatorEditors;
     notifications.actualiseMultiParameterEditors = &NOrvendelEditorLinksRefreshMultiParameterEditors;
     notifications.refreshMultiParameterControls = &NOrvendelEditorLinksRefreshMultiParameter;
@@ -160,10 +167,22 @@ NOrvendelEditorLinks::NOrvendelEditorLinks(NOrvendelAudioEffectPlugin& owner)
 
 NOrvendelEditorLinks::~NOrvendelEditorLinks() { ForgetEditor(); }
 
+void NOrvendelGlobalValueNotices::OnGlobalParameterChange(NOnNotifyParams* params) {
+    auto* parameter = dynamic_cast<ParameterBaseCustom*>(params != nullptr ? params->object : nullptr);
+    NOrvendelEditorParts* parts = product.EditorParts();
+    if (parameter == nullptr || parameter->description == nullptr || parts == nullptr || !parts->multiBand) return;
+    parts->multiBand->ShowMasterValue(*parameter->description);
+}
+
 void NOrvendelEditorLinks::Deliver() noexcept {
     gui.Deliver();
     // Loads on a host or the stepping thread left their editor refreshes for this tick.
     product.DeliverEditorNotices();
+    // The switches the host, a state, a preset or a randomisation may have changed.
+    NCatchAll("NOrvendelEditorLinks::Deliver", [&] {
+        ShowAdapterBypass(product);
+        if (modulatorSlots != nullptr) modulatorSlots->ShowModulatorSwitches();
+    });
     if (!rebuildPending) return;
     rebuildPending = false;
     NCatchAll("NOrvendelEditorLinks::RebuildEditor", [&] {

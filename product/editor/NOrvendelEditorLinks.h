@@ -71,6 +71,19 @@ private:
     std::atomic<bool> metersInvalid_{false};
 };
 
+// The editor's answer to changes of the global values ("Dry/wet", "Input gain", "Output gain"): their host
+// parameters' change events, which run on the GUI thread (after the plug-in's editor refresh), reach it.
+class NOrvendelGlobalValueNotices final : public NEventTarget {
+public:
+    explicit NOrvendelGlobalValueNotices(NOrvendelAudioEffectPlugin& owner) : product(owner) {}
+
+    // The open editor's control of the changed value shows it. The value reached processing when it was
+    // written (the layout parameters' change callback), so nothing else is done here.
+    void OnGlobalParameterChange(NOnNotifyParams* params);
+
+    NOrvendelAudioEffectPlugin& product;
+};
+
 // Everything the product keeps for its editor's connections.
 class NOrvendelEditorLinks {
 public:
@@ -99,6 +112,7 @@ public:
     NOrvendelSettingsLink settings;
     NOrvendelGUILink gui;
     NModulationNotifications notifications;
+    NOrvendelGlobalValueNotices globalValues;
     NLearnMenus learnMenus;
     NModulatorsMenu modulatorsMenu;
     // The modulator and multiparameter windows of the open editor (not owned; null while there is none);

@@ -13,12 +13,15 @@
 #include <thread>
 #include <vector>
 
+#include "controls/buttons/NCheckBox.h"
 #include "controls/meters/NPeakMeter.h"
 #include "controls/tabs/NSelector.h"
 #include "controls/values/NControlValue.h"
+#include "editor/modulators/NModulatorEditorSlots.h"
 #include "editor/multiband/NMultiBandEditor.h"
 #include "editor/multiparameters/NActivePresetsPanel.h"
 #include "effect/gui/NMetersPanel.h"
+#include "gui/windows/NCaptionButton.h"
 #include "hosts/module/NInstanceCount.h"
 #include "hosts/state/NHostStateChunk.h"
 #include "hosts/vst2/NAudioPluginVSTAdapter.h"
@@ -232,3 +235,101 @@ TEST_F(QuindrelEditorSync, AStateWithAnotherBandCountShowsInTheOpenEditor) {
 }
 
 }  // namespace
+
+// The host moves the master values, the bypass and modulator 1's switch while the editor is open: VST2 through
+// the effect's setParameter, VST3 as parameter changes of a block; after the editor's tick each control shows
+// the new value, and the next drag would start from it.
+TEST_F(QuindrelEditorSync, HostAutomationShowsInTheOpenEditor) {
+    enum class Host { Vst2, Vst3 };
+    for (Host h : {Host::Vst2, Host::Vst3}) {
+        SCOPED_TRACE(h == Host::Vst2 ? "VST2" : "VST3");
+        ASSERT_NE(OpenEditor(), nullptr);
+        NOrvendelAudioEffectPlugin* p = plugin.get();
+        NMultiBandEditor& contents = *MultiBandContents(p);
+        NModulatorEditorSlots* slots = p->EditorLinks().modulatorSlots;
+        ASSERT_NE(slots, nullptr);
+        ASSERT_NE(slots->enableBoxes[0], nullptr);
+        ASSERT_NE(p->bypassButton, nullptr);
+        const int32_t modulatorSwitch = Parameter(*p, "LFO 1 Enabled");
+        struct Change {
+            int32_t index;
+            double value;
+            NControl* control;
+            const char* shown;
+        };
+        const std::vector<Change> changes = {
+            {Parameter(*p, "Dry/wet"), 0.25, contents.dryWetEditor, "25.0%"},
+            {Parameter(*p, "Input gain"), 0.75, contents.inputGainEditor, "+12.00 dB"},
+            {Parameter(*p, "Output gain"), 0.25, contents.outputGainEditor, "-12.00 dB"},
+        };
+        for (const Change& c : changes) ASSERT_NE(QuindrelShownText(c.control), c.shown);
+        ASSERT_FALSE(p->bypassButton->IsSwitched());
+        ASSERT_EQ(slots->enableBoxes[0]->GetState(), 0);
+
+        Vst2Effect* effect = nullptr;
+        NAudioPluginVST3Adapter* vst3 = nullptr;
+        if (h == Host::Vst2) {
+            NInstanceCount::Acquire();  // given back by the adapter
+            effect = (new Vst2::NAudioPluginVSTAdapter(&QuindrelSyncVst2Host, std::move(plugin)))->GetEffect();
+            for (const Change& c : changes) effect->setParameter(effect, c.index, static_cast<float>(c.value));
+            effect->setParameter(effect, modulatorSwitch, 1.0f);
+        } else {
+            vst3 = new NAudioPluginVST3Adapter(std::move(plugin));
+            QdVst3HostApplication application;
+            ASSERT_EQ(vst3->initialize(&application), Vst3ResultOk);
+            auto* processor = static_cast<Vst3AudioProcessor*>(vst3);
+            Vst3ProcessSetup setup{Vst3ModeRealtime, Vst3Sample32, 64, 48000.0};
+            ASSERT_EQ(processor->setupProcessing(setup), Vst3ResultOk);
+            ASSERT_EQ(vst3->setActive(1), Vst3ResultOk);
+            processor->setProcessing(1);
+            QdVst3ParameterChanges queues;
+            auto change = [&](Vst3ParamId id, double value) {
+                int32_t index = 0;
+                queues.addParameterData(id, index)->addPoint(0, value, index);
+            };
+            for (const Change& c : changes) change(static_cast<Vst3ParamId>(c.index), c.value);
+            change(static_cast<Vst3ParamId>(modulatorSwitch), 1.0);
+            change(NAudioPluginVST3Adapter::BypassId, 1.0);
+            std::vector<float> in(64, 0.0f), outL(64), outR(64);
+            float* ins[2] = {in.data(), in.data()};
+            float* outs[2] = {outL.data(), outR.data()};
+            Vst3AudioBusBuffers inBus{}, outBus{};
+            inBus.numChannels = outBus.numChannels = 2;
+            inBus.channels32 = ins;
+            outBus.channels32 = outs;
+            Vst3ProcessData data{};
+            data.processMode = Vst3ModeRealtime;
+            data.symbolicSampleSize = Vst3Sample32;
+            data.numSamples = 64;
+            data.numInputs = data.numOutputs = 1;
+            data.inputs = &inBus;
+            data.outputs = &outBus;
+            data.inputParameterChanges = &queues;
+            ASSERT_EQ(processor->process(data), Vst3ResultOk);
+            processor->setProcessing(0);
+            vst3->setActive(0);
+            EXPECT_TRUE(p->Bypass());
+        }
+        // The editor's refresh of the changed parameters (the plug-in's update thread asks for it), then its tick.
+        p->RunEditorUpdates();
+        Settle();
+        p->ProcessUpdate();
+        Settle();
+
+        for (const Change& c : changes) EXPECT_EQ(QuindrelShownText(c.control), c.shown) << c.index;
+        EXPECT_EQ(slots->enableBoxes[0]->GetState(), 1);
+        if (h == Host::Vst3) {
+            EXPECT_TRUE(p->bypassButton->IsSwitched());
+        }
+        // A drag starts from the value shown.
+        auto* dryWet = static_cast<NControlValue*>(contents.dryWetEditor);
+        EXPECT_DOUBLE_EQ(dryWet->GetValue()->GetNormalized(), 0.25);
+
+        if (vst3 != nullptr) {
+            vst3->terminate();
+            vst3->release();
+        }
+        if (effect != nullptr) effect->dispatcher(effect, Vst2Close, 0, 0, nullptr, 0.0f);
+        Settle();
+    }
+}
