@@ -5,10 +5,17 @@
 // into a folder. Each change goes to the document first and is then written to the preset file as
 // a whole (Save). Prompts and confirmations belong to the window: it asks first and then calls.
 //
+// The copy is written whole over the file, so it must hold everything the file holds: a file read
+// only in part (a syntax fault part-way, or no markup at all) is never written, and a file that
+// changed since it was read or written here (another preset window of the kind, the plug-in's own
+// preset commands) is read again before a change is made, so the change lands on what the file
+// holds now. A change whose folder or preset is no longer there after that is refused.
+//
 // Names are stored exactly as given (no trimming, no check for empty texts, duplicates or
 // characters): they are attribute values and never take part in a path.
 
 #include <cstdint>
+#include <functional>
 
 #include "core/containers/NList.h"
 #include "core/text/NString.h"
@@ -24,10 +31,24 @@ public:
 
     // Reads the document from path (a missing file gives an empty document named newRootName),
     // rewrites the file when that compresses any of its presets, and builds the folder tree. Read
-    // failures and a "Directory" without "Name" throw NException.
+    // failures and a "Directory" without "Name" throw NException; the document then keeps what was
+    // read, and is never written (IsReadWhole false).
     void Open(const NString& path, const NString& newRootName);
-    // Writes the whole document to the preset file (its named presets compressed first).
+    // Reads the file at Path again into Document and rebuilds Root, as Open does (without the
+    // rewrite). Every node and element from before is gone.
+    void Reread();
+    // Writes the whole document to the preset file (its named presets compressed first). Refused
+    // with NException when the file was not read whole or changed since it was read or written here.
     void Save();
+    // Whether the last read of the file took all of it (or found no file).
+    bool IsReadWhole() const noexcept { return readWhole_; }
+    // Whether the file at Path now differs from what was last read or written here (its bytes, or
+    // whether it exists). A file that cannot be read throws NException.
+    bool FileChanged() const;
+
+    // Called before a change reads the file again (Reread), so that a window lets go of the nodes
+    // and elements of the old document.
+    std::function<void()> BeforeReread;
 
     // ---- Folders ---------------------------------------------------------------------------------
 
@@ -36,8 +57,9 @@ public:
     // Appends a "Directory" named name as the folder's last sub-item and its node as the folder's
     // last child; saves; returns the new node.
     NPresetTree* NewFolder(NPresetTree& folder, const NString& name);
-    // Sets the folder's "Name" and node name (also when unchanged); saves.
-    void RenameFolder(NPresetTree& folder, const NString& name);
+    // Sets the folder's "Name" and node name (also when unchanged); saves. Returns the folder's node
+    // (a new one when the file was read again).
+    NPresetTree* RenameFolder(NPresetTree& folder, const NString& name);
     // Removes the folder's element with everything inside it and its node; saves. Root cannot be
     // deleted: throws "Index out of range.". Returns the parent node.
     NPresetTree* DeleteFolder(NPresetTree& folder);
@@ -57,8 +79,8 @@ public:
     template <class X>
     void ReplacePreset(NXMLItem& preset, NPresetManagerT<X>& manager, void* parent);
     // Removes preset from the folder and saves; a preset not directly in the folder throws "Index
-    // out of range.".
-    void DeletePreset(NPresetTree& folder, NXMLItem* preset);
+    // out of range.". Returns the folder's node (a new one when the file was read again).
+    NPresetTree* DeletePreset(NPresetTree& folder, NXMLItem* preset);
 
     // ---- Export and import -----------------------------------------------------------------------
 
@@ -79,6 +101,17 @@ public:
 private:
     static void RemoveSubItem(NXMLItem& parent, const NXMLItem* sub);
     static int32_t CountPresets(const NXMLItem& folder);
+    // Reads the file at Path into Document, recording whether it was read whole and its digest.
+    void ReadFile();
+    // The element a change is to be made on: element itself while the file is unchanged; after
+    // the file was read again, the element at the same place (same indices, element names and
+    // names on the way down). Refuses a document not read whole, and a place no longer there.
+    NXMLItem* ElementToChange(NXMLItem* element);
+    // Throws the refusal to write a document that holds only a part of its file.
+    void RefuseUnlessReadWhole() const;
+
+    bool readWhole_ = true;
+    NString digest_;  // of the file as last read or written here; empty for no file
 };
 
 // ---- Template members ----------------------------------------------------------------------------
@@ -92,11 +125,13 @@ void NPresetDocument::LoadPreset(NXMLItem& preset, NPresetManagerT<X>& manager, 
 template <class X>
 bool NPresetDocument::AddPreset(NPresetTree& folder, NPresetManagerT<X>& manager, void* parent) {
     const int32_t rows = CountPresets(*folder.data);
-    NXMLItem* preset = folder.data->AddSubItem(NString("preset"));
-    if (!NPresetHooks<X>::Save(*manager.Target, *preset, rows, parent, false)) {
-        RemoveSubItem(*folder.data, preset);
-        return false;
-    }
+    // Filled apart first: the name prompt is a modal loop, during which another window may write
+    // the file; the preset joins the folder as the file holds it once the prompt has ended.
+    NXMLItem filled(NString("preset"));
+    if (!NPresetHooks<X>::Save(*manager.Target, filled, rows, parent, false)) return false;
+    NXMLItem& target = *ElementToChange(folder.data);
+    NXMLItem* preset = target.AddSubItem(NString("preset"));
+    preset->CopyFrom(filled);
     NPresetManagerBase::CompressPresets(*preset);
     Save();
     manager.CurrentPresetIndex = NPresetManagerBase::FindPresetIndex(Document, preset);
@@ -104,8 +139,10 @@ bool NPresetDocument::AddPreset(NPresetTree& folder, NPresetManagerT<X>& manager
 }
 
 template <class X>
-void NPresetDocument::ReplacePreset(NXMLItem& preset, NPresetManagerT<X>& manager, void* parent) {
-    const int32_t rows = preset.Parent() != nullptr ? CountPresets(*preset.Parent()) : 0;
+void NPresetDocument::ReplacePreset(NXMLItem& chosen, NPresetManagerT<X>& manager, void* parent) {
+    const int32_t rows = chosen.Parent() != nullptr ? CountPresets(*chosen.Parent()) : 0;
+    // The hook runs quietly (no prompt), so nothing can write the file between here and Save.
+    NXMLItem& preset = *ElementToChange(&chosen);
     preset.DeleteSubItems();
     preset.text = NString();
     preset.RemoveAttribute(NString("compressed"));

@@ -79,6 +79,7 @@ void InstallGuiSeams() {
     RegisterVector2DEditorCreators();
     RegisterFileSelectorCreators();
     RegisterSignalGeneratorEditorCreators();
+    InstallSignalShapeRandomizer();
 }
 
 void InstallGuiRootSeams(NWindows& root, const NString& dataFolder) {

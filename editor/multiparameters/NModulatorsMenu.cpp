@@ -35,7 +35,14 @@ const NModulatorsMenuEntry NModulatorsMenuEntries[] = {
 
 }  // namespace
 
-NModulatorsMenu::NModulatorsMenu(Adapter& owner) : adapter(owner) {}
+NModulatorsMenu::NModulatorsMenu(Adapter& owner) : adapter(owner) {
+    // The adapter's own randomizations unless a caller puts others in: without them "Randomize" would
+    // only switch modulators, and the band entries would do nothing even in a multiband plug-in.
+    randomizeModulator = [this](NLFO& modulator, NControl*) {
+        adapter.RandomizeModulator(static_cast<int32_t>(&modulator - adapter.modulators));
+    };
+    generateRandomBandModulation = [this](int32_t kind) { adapter.GenerateRandomBandModulation(kind); };
+}
 
 NModulatorsMenu::~NModulatorsMenu() { DropMenu(); }
 

@@ -59,11 +59,13 @@ public:
     // The same for the modulators that are on, which stay on.
     void RandomizeEnabledModulators();
 
-    // Randomizes one modulator's settings (the modulator randomizer installs it); nothing while empty.
+    // Randomizes one modulator's settings: the adapter's RandomizeModulator unless replaced; nothing
+    // while empty.
     std::function<void(NLFO& modulator, NControl* editorWindow)> randomizeModulator;
     // Opens the preset window of the modulator block for the editor window (the preset helper installs it).
     std::function<void(NControl* editorWindow)> showModulatorPresets;
-    // The random band modulation of kind 0 .. 9 (a multiband plug-in installs it; a single band has none).
+    // The random band modulation of kind 0 .. 9: the adapter's GenerateRandomBandModulation (a multiband
+    // plug-in's; a single band has none) unless replaced; nothing while empty.
     std::function<void(int32_t kind)> generateRandomBandModulation;
 
     Adapter& adapter;

@@ -14,7 +14,6 @@
 #include "gui/content/NControlContent.h"
 #include "gui/layout/NLayoutSide.h"
 #include "presets/gui/NPresetExchangeWindow.h"
-#include "streams/xml/NXMLDocument.h"
 #include "streams/xml/NXMLItem.h"
 
 namespace {
@@ -57,7 +56,7 @@ NPresetWindowBase::NPresetWindowBase(NPresetManagerBase& manager, const NString&
     try {
         Presets.Open(path, GetId() + NString("presets"));
     } catch (const NException&) {
-        // A missing or unreadable file leaves what was read; the first change writes the file. A folder
+        // An unreadable file leaves what was read, which the document refuses to write. A folder
         // without "Name" throws again here and the window is not built.
         Presets.Path = path;
         Presets.Root.DeleteChildren();
@@ -69,8 +68,7 @@ NPresetWindowBase::NPresetWindowBase(NPresetManagerBase& manager, const NString&
         NDateTime::Now(now);
         if (IsExchangeDue(Presets.Document, now, exchangeInterval) && onlineExchange != nullptr) {
             try {
-                if (onlineExchange(manager, NString(exchangeId), parent) > 0)
-                    NXMLDocument::LoadFromFile(Presets.Document, Presets.Path);
+                if (onlineExchange(manager, NString(exchangeId), parent) > 0) Presets.Reread();
             } catch (const NException&) {
                 // The window opens with the document as the failure left it.
             }
@@ -93,6 +91,14 @@ NPresetWindowBase::NPresetWindowBase(NPresetManagerBase& manager, const NString&
     Tree->options = static_cast<uint8_t>(Tree->options & ~NTreeControlBase::OwnsRoot);
     Tree->SetRoot(&Presets.Root);
     Tree->options |= NTreeControlBase::ShowRoot;
+    // A change that finds the file changed reads it again: nothing may keep a node or an element of
+    // the old document. The handler shows the new one afterwards (Refresh).
+    Presets.BeforeReread = [this] {
+        PendingPreset = nullptr;
+        MoveTreeSelection(&Presets.Root);
+        RowPresets.Clear();
+        PresetList->DeleteAllItems();
+    };
     Tree->SetHelp(TranslateText(
         NString("<name>Folders tree</name> lets you organize your presets into any number of folders. Use the "
                 "buttons in the bottom to create, rename or delete subfolders.")));
@@ -292,26 +298,31 @@ void NPresetWindowBase::Refresh() {
 }
 
 void NPresetWindowBase::OnNewFolder() {
+    bool changing = false;
     Guarded([&] {
         NPresetTree* folder = SelectedFolder();
         if (folder == nullptr) return;
         NString name = TranslateText(NString("New folder "));
         if (!AskName("Enter name of the new folder", name)) return;
+        changing = true;
         NPresetTree* node = Presets.NewFolder(*folder, name);
         Tree->SetSelectedItem(node, false);
-        Refresh();
     });
+    // Also after a refused change: the file may have been read again.
+    if (changing) Refresh();
 }
 
 void NPresetWindowBase::OnRenameFolder() {
+    bool changing = false;
     Guarded([&] {
         NPresetTree* folder = SelectedFolder();
         if (folder == nullptr) return;
         NString name = folder->name;
         if (!AskName("Enter new name of the folder", name)) return;
-        Presets.RenameFolder(*folder, name);
-        Refresh();
+        changing = true;
+        Tree->SetSelectedItem(Presets.RenameFolder(*folder, name), false);
     });
+    if (changing) Refresh();
 }
 
 void NPresetWindowBase::OnDeleteFolder() {
@@ -373,22 +384,28 @@ void NPresetWindowBase::OnLoadPreset() {
 }
 
 void NPresetWindowBase::OnAddPreset() {
+    bool changing = false;
     Guarded([&] {
         NPresetTree* folder = SelectedFolder();
         if (folder == nullptr) return;
+        changing = true;
         if (!AddPresetElement(*folder)) return;
         NWindow::Close(this, 2);
     });
+    if (changing) Refresh();
 }
 
 void NPresetWindowBase::OnReplacePreset() {
+    bool changing = false;
     Guarded([&] {
         NXMLItem* preset = SelectedPreset();
         if (preset == nullptr) return;
         if (!Confirm("Are you sure you want to replace selected preset?")) return;
+        changing = true;
         ReplacePresetElement(*preset);
         NWindow::Close(this, 2);
     });
+    if (changing) Refresh();
 }
 
 void NPresetWindowBase::OnDeletePreset() {
@@ -401,7 +418,7 @@ void NPresetWindowBase::OnDeletePreset() {
         if (preset == PendingPreset) PendingPreset = nullptr;
         RowPresets.Clear();
         PresetList->DeleteAllItems();
-        Presets.DeletePreset(*folder, preset);
+        Tree->SetSelectedItem(Presets.DeletePreset(*folder, preset), false);
     });
-    Actualise();
+    Refresh();
 }

@@ -5,8 +5,9 @@
 // depend on the stored type (folders, export, import, deleting a preset). NPresetManagerT<X>::
 // PresetWindow adds the steps that do (a row's content, loading, adding and replacing a preset).
 //
-// Every change goes to the window's document first and is then written whole to the preset file.
-// Handlers report an NException in the error box over the window and return; Cancel or "No" changes
+// Every change goes to the window's document first and is then written whole to the preset file;
+// a file read only in part is never written, and one changed since is read again first
+// (NPresetDocument). Handlers report an NException in the error box over the window and return; Cancel or "No" changes
 // nothing. GUI thread only.
 
 #include <cstdint>
@@ -95,8 +96,8 @@ public:
 
 protected:
     // Builds the window and its controls for the manager (a top-level window of parent's window); the
-    // preset file is read, and rewritten when presets were compressed. An unreadable file gives an
-    // empty document; a folder without "Name" throws. With an exchange id, a due online exchange runs
+    // preset file is read, and rewritten when presets were compressed. An unreadable file gives what
+    // could be read, which is shown but never written; a folder without "Name" throws. With an exchange id, a due online exchange runs
     // first and the file is read again when it brought presets.
     NPresetWindowBase(NPresetManagerBase& manager, const NString& exchangeId, int32_t exchangeInterval,
                       NControl* parent);

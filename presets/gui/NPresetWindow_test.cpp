@@ -387,19 +387,19 @@ TEST_F(PresetWindowTest, HandlersWithoutSelectionDoNothing) {
     EXPECT_TRUE(answers.seen.empty());
 }
 
-// A file that cannot be written: the error box over the window; the document keeps the change, and
-// the tree and the list keep nothing that was removed.
+// A file that can be neither read nor written: the error box over the window; a change is refused
+// before it reaches the document, and the tree and the list keep showing the document.
 TEST_F(PresetWindowTest, WriteFailureShowsTheErrorBox) {
     WriteStandardFile();
     auto window = Open();
-    window->Presets.Path = folder;  // a folder: the file cannot be written
+    window->Presets.Path = folder;  // a folder: the file cannot be read or written
     {
         Answers answers(session, {Answer::Keep(), Answer::Close()});
         window->OnNewFolder();
         ASSERT_EQ(answers.seen.size(), 2u);
         EXPECT_EQ(answers.seen[1].rfind("box:Error|", 0), 0u) << answers.seen[1];
     }
-    EXPECT_EQ(PresetWindowTestOutline(window->Presets.Document), "p1,p2,[A:a1,[B:b1]],[New folder :]");
+    EXPECT_EQ(PresetWindowTestOutline(window->Presets.Document), "p1,p2,[A:a1,[B:b1]]");
     EXPECT_EQ(FileOutline(), "p1,p2,[A:a1,[B:b1]]");
 
     SelectFolder(*window, window->Presets.Root.Child(0)->Child(0));
@@ -409,7 +409,7 @@ TEST_F(PresetWindowTest, WriteFailureShowsTheErrorBox) {
         EXPECT_EQ(answers.Used(), 2u);
     }
     EXPECT_EQ(window->SelectedFolder(), window->Presets.Root.Child(0));
-    EXPECT_EQ(window->Presets.Root.Child(0)->ChildCount(), 0);
+    EXPECT_EQ(window->Presets.Root.Child(0)->ChildCount(), 1);
     EXPECT_EQ(Rows(*window), "a1");
     {
         Answers answers(session, {Answer::Yes(), Answer::Close()});
@@ -417,9 +417,91 @@ TEST_F(PresetWindowTest, WriteFailureShowsTheErrorBox) {
         window->OnDeletePreset();
         EXPECT_EQ(answers.Used(), 2u);
     }
-    EXPECT_EQ(Rows(*window), "");
-    EXPECT_EQ(window->RowPresets.Count(), 0);
+    EXPECT_EQ(Rows(*window), "a1");
+    EXPECT_EQ(window->RowPresets.Count(), 1);
+    EXPECT_EQ(PresetWindowTestOutline(window->Presets.Document), "p1,p2,[A:a1,[B:b1]]");
     EXPECT_EQ(FileOutline(), "p1,p2,[A:a1,[B:b1]]");
+}
+
+// A click on a button of a shown window, through the window system as the mouse gives it.
+void PresetWindowTestClick(NWindowSystemOffscreen& system, NControl* window, NButton* button) {
+    ASSERT_NE(button, nullptr);
+    NGuiTestSupport::Click(system, window, button->windowX + 2, button->windowY + 2);
+    ASSERT_TRUE(NGuiTestSupport::Drain(system));
+}
+
+// A file damaged part-way opens with the part before the fault, and no folder or preset command
+// writes that part over the file: each is refused in the error box.
+TEST_F(PresetWindowTest, ADamagedFileIsNeverWrittenOver) {
+    using PresetsTestSupport::PresetText;
+    const std::string damaged = "<NTestSynthpresets><Directory Name=\"A\">" + PresetText("a1", 1, 0, 0, 0) +
+                                "</Directory><Directory Name=\"B\">" + PresetText("b1", 2, 0, 0, 0) +
+                                "<broken =\"1\"/></Directory></NTestSynthpresets>";
+    PresetsTestSupport::WriteBytes(path, damaged);
+    auto window = Open();
+    window->Show(nullptr);
+    ASSERT_TRUE(NGuiTestSupport::Drain(system));
+    EXPECT_FALSE(window->Presets.IsReadWhole());
+    EXPECT_EQ(window->Presets.Root.ChildCount(), 2);
+    {
+        Answers answers(session, {Answer::Keep(), Answer::Close()});
+        PresetWindowTestClick(system, window.get(), PresetWindowTestButton(window->Tree, "add"));
+        ASSERT_EQ(answers.seen.size(), 2u);
+        EXPECT_EQ(answers.seen[1].rfind("box:Error|The preset file ", 0), 0u) << answers.seen[1];
+        EXPECT_NE(answers.seen[1].find("could not be read completely"), std::string::npos) << answers.seen[1];
+    }
+    synth.nameToGive = "added";
+    {
+        Answers answers(session, {Answer::Close()});
+        PresetWindowTestClick(system, window.get(), PresetWindowTestButton(window->PresetList, "add"));
+        EXPECT_EQ(answers.Used(), 1u);
+    }
+    EXPECT_TRUE(window->GetFlag(NControlFlag::WindowShown));
+    EXPECT_EQ(PresetsTestSupport::ReadBytes(path), damaged);
+}
+
+// Two windows of one kind, each with its copy read at opening: what one writes is read again by the
+// other before its own change, so the file keeps the presets and folders of both.
+TEST_F(PresetWindowTest, TwoWindowsSavingInTurnKeepBoth) {
+    WriteStandardFile();
+    auto first = Open();
+    auto second = Open();
+    auto third = Open();
+    for (auto* window : {first.get(), second.get(), third.get()}) window->Show(nullptr);
+    ASSERT_TRUE(NGuiTestSupport::Drain(system));
+    synth.nameToGive = "one";
+    PresetWindowTestClick(system, first.get(), PresetWindowTestButton(first->PresetList, "add"));
+    EXPECT_EQ(FileOutline(), "p1,p2,[A:a1,[B:b1]],one");
+    synth.nameToGive = "two";
+    PresetWindowTestClick(system, second.get(), PresetWindowTestButton(second->PresetList, "add"));
+    EXPECT_EQ(FileOutline(), "p1,p2,[A:a1,[B:b1]],one,two");
+    EXPECT_EQ(manager.CurrentPresetIndex, 3);  // "two" follows p1, p2 and "one" in the collected list
+    // The third window deletes p2 and makes a folder: both land on what the file holds now, and the
+    // window shows it.
+    third->PresetList->SetSelectedIndex(1, false);
+    {
+        Answers answers(session, {Answer::Yes()});
+        PresetWindowTestClick(system, third.get(), third->DeletePresetButton);
+    }
+    EXPECT_EQ(FileOutline(), "p1,[A:a1,[B:b1]],one,two");
+    EXPECT_EQ(Rows(*third), "p1,one,two");
+    {
+        Answers answers(session, {Answer::Ok("C")});
+        PresetWindowTestClick(system, third.get(), PresetWindowTestButton(third->Tree, "add"));
+    }
+    EXPECT_EQ(FileOutline(), "p1,[A:a1,[B:b1]],one,two,[C:]");
+    // A folder gone from the file meanwhile is not there to be deleted: refused, the file stays.
+    WriteStandardFile();
+    third->Tree->SetSelectedItem(third->Presets.Root.Child(1), true);
+    ASSERT_TRUE(NGuiTestSupport::Drain(system));
+    {
+        Answers answers(session, {Answer::Yes(), Answer::Close()});
+        PresetWindowTestClick(system, third.get(), PresetWindowTestButton(third->Tree, "delete"));
+        ASSERT_EQ(answers.seen.size(), 2u);
+        EXPECT_EQ(answers.seen[1].rfind("box:Error|", 0), 0u) << answers.seen[1];
+    }
+    EXPECT_EQ(FileOutline(), "p1,p2,[A:a1,[B:b1]]");
+    EXPECT_EQ(third->Presets.Root.ChildCount(), 1);
 }
 
 // Export and import through the installed chooser; without one, nothing happens.

@@ -30,12 +30,15 @@
 #include "gui/windows/NGuiTestSupport.h"
 #include "gui/style/NTestStyle.h"
 #include "plugin/gui/NAudioPluginEditor.h"
+#include "plugin/modulation/ModulationValues.h"
 #include "presets/NActivePresetsFile.h"
 #include "presets/NPluginPresetHooks.h"
 #include "presets/NPresetExchange.h"
 #include "presets/PresetsTestSupport.h"
 #include "product/NOrvendelAudioEffectPlugin.h"
 #include "product/editor/NOrvendelEditor.h"
+#include "product/NProductSeams.h"
+#include "shapes/NSignalGenerator.h"
 #include "streams/NMemoryStream.h"
 #include "streams/net/NWebForm.h"
 #include "streams/xml/NXMLDocument.h"
@@ -339,6 +342,103 @@ TEST_F(OrvendelEditorLinksTest, MenusOpenFromTheirButtonsAndAHiddenEditorDropsIt
     plugin->BeforeEditorDeletion();
     slots.ForgetModulatorButtons();
     controls.ForgetControls();
+}
+
+// The modulators menu, opened from the editor's "LFOMenu" button: each entry changes what it names.
+// "Randomize" and "Randomize (only enabled)" give a switched-on modulator new settings, and each band
+// entry spreads its kind of band parameter over the modulators.
+TEST_F(OrvendelEditorLinksTest, ModulatorsMenuEntriesChangeWhatTheyName) {
+    plugin->MultiBand().CreateDefaultBands(3, true);
+    NControl* editor = OpenEditor();
+    NOrvendelEditorLinks& links = plugin->EditorLinks();
+    NModulatorEditorSlots slots(*plugin);
+    slots.CreateModulatorButtons(editor);
+    auto choose = [&](int64_t value) {
+        NOnClickParams click;
+        click.sender = slots.modulatorsMenuButton;
+        slots.OnModulatorsMenu(&click);
+        NMenu* menu = links.modulatorsMenu.menu.Get();
+        ASSERT_NE(menu, nullptr);
+        menu->resultValue = value;
+        NWindow::Close(menu, 1);
+        ASSERT_TRUE(NGuiTestSupport::Drain(system));
+        ExecuteQueuedEvents(GetGlobalEventProcessor());
+    };
+    auto settings = [&](int32_t m) {
+        NXMLItem item(NString("LFO"));
+        plugin->modulators[m].Store(NStorage{true, &item}, true);
+        NMemoryStream bytes;
+        item.Save(bytes, true, NString("utf-8"));
+        return std::string(reinterpret_cast<const char*>(bytes.Block()->data), static_cast<size_t>(bytes.GetSize()));
+    };
+    auto switchOn = [&](int32_t m) {
+        SetSwitch(plugin->modulators[m].enabled, true);
+        plugin->modulators[m].requestedOn = true;
+    };
+
+    // "Randomize": rounds that leave modulator 0 on give it new settings.
+    int32_t roundsOn = 0;
+    for (int32_t round = 0; round < 12; ++round) {
+        switchOn(0);
+        const std::string before = settings(0);
+        choose(NModulatorsMenu::RandomizeCommand);
+        if (!plugin->modulators[0].IsOn()) continue;
+        ++roundsOn;
+        EXPECT_TRUE(settings(0) != before) << "round " << round;
+    }
+    EXPECT_GT(roundsOn, 0);
+
+    // "Randomize (only enabled)": modulator 0 (on) changes, modulator 1 (off) stays.
+    for (NLFO& m : plugin->modulators) SetSwitch(m.enabled, false);
+    switchOn(0);
+    const std::string on = settings(0);
+    const std::string off = settings(1);
+    choose(NModulatorsMenu::RandomizeEnabledCommand);
+    EXPECT_TRUE(settings(0) != on);
+    EXPECT_TRUE(settings(1) == off);
+
+    // The band entries: some modulator targets the kind's band parameters afterwards.
+    const struct {
+        int64_t value;
+        const char* prefix;
+    } bands[] = {{10, "Band limit "}, {11, "Band limit "}, {12, "Band gain "}, {13, "Band panorama "}};
+    for (const auto& entry : bands) {
+        SCOPED_TRACE(entry.value);
+        choose(entry.value);
+        int32_t found = 0;
+        NSynchronizerHolder list(NLFOParameter::ListLock());
+        for (NLFO& m : plugin->modulators)
+            for (int32_t i = 0; i < m.TargetCount(); ++i)
+                if (Utf8(m.TargetAt(i).parameterID).rfind(entry.prefix, 0) == 0) ++found;
+        EXPECT_GT(found, 0);
+    }
+
+    plugin->BeforeEditorDeletion();
+    slots.ForgetModulatorButtons();
+}
+
+// With the GUI's start-up seams installed, a full randomization of a band's effect mixes its signal shapes
+// from the signal-shape presets on disk.
+TEST_F(OrvendelEditorLinksTest, FullRandomizationMixesTheShapesFromTheirPresets) {
+    InstallGuiSeams();
+    NPresetManagerBase shapes;
+    shapes.Kind = NString("NSignalGenerator");
+    NXMLItem document(shapes.NewDocumentName());
+    for (const char* name : {"first", "second"}) {
+        NSignalGenerator harmonics;
+        harmonics.Mode = 1;
+        NXMLItem* preset = document.AddSubItem(NString("preset"));
+        preset->SetAttribute(NString("name"), NString(name));
+        harmonics.SaveToXML(*preset);
+    }
+    NPresetManagerBase::WritePresetDocument(document, shapes.GetPresetFilePath());
+    auto* effect = dynamic_cast<VelmoraAudioEffectPlugin*>(plugin->MultiBand().BandEffect(0));
+    ASSERT_NE(effect, nullptr);
+    for (int32_t k = 0; k < VelmoraAudioEffectPlugin::OscillatorCount; ++k) ASSERT_EQ(effect->Oscillator(k).Mode, 0);
+    effect->RandomizeParameters(1.0);
+    for (int32_t k = 0; k < VelmoraAudioEffectPlugin::OscillatorCount; ++k)
+        EXPECT_EQ(effect->Oscillator(k).Mode, 1) << k;
+    SetShapeRandomizer(nullptr);
 }
 
 // A new plug-in reads the product's active presets file into its list once its default settings are applied.

@@ -23,6 +23,7 @@
 #include "gui/layout/NLayoutGrid.h"
 #include "gui/layout/NLayoutSide.h"
 #include "gui/layout/NLayoutSwitch.h"
+#include "plugin/NPlugin.h"
 #include "presets/gui/NPresetWindow.h"
 #include "streams/xml/NXMLItem.h"
 #include "values/units/NValueTexts.h"
@@ -487,6 +488,21 @@ void NSignalGeneratorEditor::LoadState(NXMLItem* element) {
     if (NXMLItem* value = element->FindSubItem("value")) generator.Get().LoadFromXML(*value);
     generator.Get().ComputeWaveTable();
     presets.CurrentPresetIndex = generator.Get().CurrentPresetIndex;
+}
+
+void InstallSignalShapeRandomizer() {
+    SetShapeRandomizer([](void* shapeModel) {
+        auto& generator = *static_cast<NSignalGenerator*>(shapeModel);
+        // The presets of the kind the signal-shape editor keeps, read from the file at each call.
+        NPresetManagerT<NSignalGenerator> presets;
+        presets.Kind = NString("NSignalGenerator");
+        presets.Target = &generator;
+        try {
+            presets.GenerateRandomSettings();
+        } catch (const NException&) {
+            // A preset that cannot be mixed or applied leaves the shape as it was.
+        }
+    });
 }
 
 void RegisterSignalGeneratorEditorCreators() {

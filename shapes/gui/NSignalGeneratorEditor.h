@@ -150,3 +150,6 @@ private:
 
 // Registers "signalgeneratoreditor" with the control definition loader.
 void RegisterSignalGeneratorEditorCreators();
+// Makes the plug-in's full randomization mix each signal shape from the signal-shape presets
+// (SetShapeRandomizer); a shape stays as it is when fewer than two presets can be mixed.
+void InstallSignalShapeRandomizer();
