@@ -27,6 +27,7 @@
 #include "core/files/NPath.h"
 #include "core/text/NStringTestSupport.h"
 #include "core/threads/NLock.h"
+#include "gui/control/NKeyCodes.h"
 #include "gui/windows/NGuiTestSupport.h"
 #include "hosts/module/NModule.h"
 #include "streams/resources/NBuiltinResources.h"
@@ -286,13 +287,25 @@ TEST_F(EqualizerEditorTest, RightClickOnAPointOpensItsBandWindowWhoseControlsEdi
     equalizer.SetBand(3, changed);
     EXPECT_EQ(Utf8(bandWindow->gainControl->content->GetText()), "-6.00 dB");
 
-    // A type button sets the type, reports it and updates the enabled states and the slope texts.
+    // A type button sets the type, publishes every parameter of the band that changed (a gain inverted in
+    // the window reaches the host with it) and updates the enabled states and the slope texts.
+    bandWindow->OnInvertGain(nullptr);
     sink.reports.clear();
     Click(system, bandWindow, bandWindow->typeButtons[NAudioFilters::LowPass6]->windowX + 3,
           bandWindow->typeButtons[NAudioFilters::LowPass6]->windowY + 3);
     EXPECT_TRUE(Drain(system));
     EXPECT_EQ(band.type, NAudioFilters::LowPass6);
     EXPECT_TRUE(sink.Reported(3 * 7 + NEqualizerAutomation::Type));
+    EXPECT_TRUE(sink.Reported(3 * 7 + NEqualizerAutomation::Gain));
+    // Enter on a focused type button chooses its type too.
+    bandWindow->typeButtons[NAudioFilters::Notch]->SetFocus();
+    Key(system, bandWindow, NKeyCode::Enter);
+    EXPECT_TRUE(Drain(system));
+    EXPECT_EQ(band.type, NAudioFilters::Notch);
+    Click(system, bandWindow, bandWindow->typeButtons[NAudioFilters::LowPass6]->windowX + 3,
+          bandWindow->typeButtons[NAudioFilters::LowPass6]->windowY + 3);
+    EXPECT_TRUE(Drain(system));
+    ASSERT_EQ(band.type, NAudioFilters::LowPass6);
     EXPECT_FALSE(bandWindow->gainControl->GetFlag(NControlFlag::Enabled));
     EXPECT_FALSE(bandWindow->qControl->GetFlag(NControlFlag::Enabled));
     EXPECT_TRUE(bandWindow->orderSwitcher->GetFlag(NControlFlag::Enabled));
