@@ -846,6 +846,36 @@ TEST_F(EqualizerEditorTest, TheAreasGraphDrawsTheModelsAreas) {
     }
 }
 
+// The wheel zooms on as long as the user turns it, down to the zoomer's smallest page: the areas graph's
+// edges then lie far beyond 32 bits of pixels, and an area around the point still covers the plot.
+TEST_F(EqualizerEditorTest, WheelingToTheSmallestPageStillPaintsTheAreas) {
+    {
+        NSynchronizerHolder hold(&equalizer.areas.lock);
+        NEqualizerBase::AreaItem area;
+        area.name = NString("Mids");
+        area.start = 2.0;
+        area.end = 3.5;
+        area.color = 0xFF0000FF;
+        equalizer.areas.items.Add(area);
+    }
+    const NRect plot = editor->plotRect;
+    const int32_t px = PixelX(2.75), py = (plot.top + plot.bottom) / 2;
+    // The wheel acts where the pointer is.
+    Mouse(system, window.get(), NSystemEvent::MouseMove, editor->windowX + px, editor->windowY + py);
+    for (int32_t i = 0; i < 300; ++i)
+        Mouse(system, window.get(), NSystemEvent::Wheel, editor->windowX + px, editor->windowY + py, 0, 120);
+    EXPECT_TRUE(Drain(system));
+    EXPECT_LT(editor->visibleXEnd - editor->visibleXStart, 1e-6);
+    RecordingDrawer drawer;
+    editorSide->areasGraph.Draw(*editor, drawer);
+    const auto fills = drawer.Of('f');
+    ASSERT_EQ(fills.size(), 1u);
+    EXPECT_LE(fills[0].x1, plot.left);
+    EXPECT_GE(fills[0].x2, plot.right);
+    window->Invalidate();
+    EXPECT_TRUE(Drain(system));  // and a paint pass of the whole window
+}
+
 TEST_F(EqualizerEditorTest, SavedStateRestoresTheBandsClamped) {
     equalizer.bands[2].enabled = true;
     equalizer.bands[2].x = 2.5;
