@@ -20,3 +20,12 @@ inline int32_t RoundHalfUpToInt32(double x) noexcept {
     if (r <= -2147483648.0) return std::numeric_limits<int32_t>::min();
     return static_cast<int32_t>(r);
 }
+
+// x truncated toward zero as a 32-bit integer: NaN gives 0 and values beyond the range saturate, so no
+// conversion is undefined (pixels computed from zoomed or loaded values).
+inline int32_t TruncToInt32(double x) noexcept {
+    if (!(x == x)) return 0;
+    if (x >= 2147483647.0) return std::numeric_limits<int32_t>::max();
+    if (x <= -2147483648.0) return std::numeric_limits<int32_t>::min();
+    return static_cast<int32_t>(x);
+}

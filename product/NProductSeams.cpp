@@ -37,6 +37,7 @@
 #include "product/editor/NOrvendelEditorLinks.h"
 #include "styles/NBaseStyle.h"
 #include "styles/gui/NBaseStyleConfiguration.h"
+#include "styles/textured/NTexturedStyle.h"
 
 void InstallProductSeams() {
     // Every module the library creates is the product's, named before it initialises.
@@ -53,6 +54,8 @@ void InstallProductSeams() {
 void InstallGuiSeams() {
     // A style finds the library beside the root's module.
     NBaseStyle::SetModuleSourceReader(&ReadModuleStyleSource);
+    // A GUI root given no style gets the textured one.
+    NWindows::SetDefaultStyleMaker([]() -> NStyle* { return new NTexturedStyle(); });
     // Caption bars hold real buttons.
     NCaptionBarButtonMaker::Install();
     // The editor's style command opens the style's configuration window.

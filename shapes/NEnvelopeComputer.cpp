@@ -14,14 +14,6 @@ namespace {
 constexpr double Pi = 3.14159265358979323846;
 constexpr double Huge = 1.7e308;
 
-// Conversion toward zero to a 32-bit integer, saturated; NaN gives 0.
-int32_t TruncToInt32(double v) noexcept {
-    if (!(v == v)) return 0;
-    if (v >= 2147483647.0) return std::numeric_limits<int32_t>::max();
-    if (v <= -2147483648.0) return std::numeric_limits<int32_t>::min();
-    return static_cast<int32_t>(v);
-}
-
 template <class T, class F>
 void RenderEach(T* out, double x, double step, int32_t count, F value) noexcept {
     for (int32_t i = 0; i < count; ++i) {

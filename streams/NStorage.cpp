@@ -118,9 +118,9 @@ void StoreBoolArray(const NStorage& storage, bool* values, int32_t count, const 
             }
             continue;
         }
-        NXMLItem* sub = item.FindSubItem(name);
-        if (sub && sub->HasAttribute(NString("value"))) {
-            values[i] = ReadInteger(sub->GetAttribute()) != 0;
+        if (NXMLItem* sub = item.FindSubItem(name)) {
+            // The older form keeps the flag in the sub-element; one without its value is malformed.
+            values[i] = ReadInteger(sub->GetRequiredAttribute(NString("value"))) != 0;
         } else if (item.HasAttribute(name)) {
             values[i] = ReadInteger(item.GetAttribute()) != 0;
         } else {

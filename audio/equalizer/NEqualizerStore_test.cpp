@@ -5,6 +5,7 @@
 #include <string>
 
 #include "audio/equalizer/NEqualizerProcessor.h"
+#include "core/NException.h"
 #include "core/text/format/NCommaLocaleTestSupport.h"
 #include "streams/NMemoryStream.h"
 #include "streams/xml/NXMLTestSupport.h"
@@ -177,6 +178,24 @@ TEST(EqualizerStore, HostileValuesAreLimited) {
     r.eq.sampleRate = 44100.0;
     r.eq.Update();
     EXPECT_LE(r.eq.sectionCount, EqualizerMaxSections);
+}
+
+// The older form of a harmonic switch is a sub-element whose "value" holds the flag; one without it is a
+// malformed band and stops the load instead of reading as the default.
+TEST(EqualizerStore, AHarmonicSubElementWithoutItsValueIsRefused) {
+    NXMLItem top;
+    ASSERT_TRUE(LoadBytes(top, "<E><Graph><point type=\"Peak\"><Harmonics><Item5 other=\"1\"/></Harmonics>"
+                               "</point></Graph></E>"));
+    NEqualizerProcessor eq;
+    double hp = 2.0, lp = 3.0;
+    eq.highPassFrequency = &hp;
+    eq.lowPassFrequency = &lp;
+    try {
+        eq.Store({false, &top});
+        ADD_FAILURE() << "the band loaded";
+    } catch (const NException& e) {
+        EXPECT_EQ(Utf8(e.Message()), "Could not find required attribute (value).");
+    }
 }
 
 // A host may run with a decimal-comma locale; the texts are the same.

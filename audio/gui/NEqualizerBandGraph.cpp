@@ -94,8 +94,9 @@ void NEqualizerBandGraph::UpdateTransform(NGraphEditor& editor) {
 }
 
 void NEqualizerBandGraph::PointPixel(const BandPoint& band, int32_t& x, int32_t& y) const {
-    x = static_cast<int32_t>(std::trunc(transform.x.ToPixel(band.x)));
-    y = static_cast<int32_t>(std::trunc(transform.y.ToPixel(band.y)));
+    // Zoomed far in, a point lies far beyond the 32-bit range of pixels.
+    x = NGraphEditor::TruncatedPixel(transform.x.ToPixel(band.x));
+    y = NGraphEditor::TruncatedPixel(transform.y.ToPixel(band.y));
 }
 
 int32_t NEqualizerBandGraph::FindPoint(int32_t x, int32_t y) const {
@@ -359,8 +360,8 @@ void NEqualizerBandGraph::Draw(NGraphEditor& editor, NDrawer& drawer) {
         const bool hasImage = imageSize.x > 0 && imageSize.y > 0;
         hitRadius = hasImage ? imageSize.x / 2 : 5;
         const uint32_t pBand = band.enabled ? p : (p * 51u) >> 8;
-        const int32_t sx = RoundHalfUpToInt32(transform.x.ToPixel(band.x));
-        const int32_t sy = RoundHalfUpToInt32(transform.y.ToPixel(band.y));
+        const int32_t sx = NGraphEditor::RoundedPixel(transform.x.ToPixel(band.x));
+        const int32_t sy = NGraphEditor::RoundedPixel(transform.y.ToPixel(band.y));
         const int32_t v = RoundHalfUpToInt32(band.q * 40.0 + hitRadius + 10);
         NColor colour = colors[i];
         if (colour.alpha == 0) colour = base;

@@ -86,8 +86,10 @@ NEqualizerBandWindow::NEqualizerBandWindow(NEqualizerEditor& owner, int32_t inde
         button->minimalClientHeight = 35;
         column->AddControl(button);
         typeButtons[i] = button;
-        editor.TagControl(button, bandIndex, NEqualizerAutomation::Type);
-        NEventBase::ConnectMember(&button->leftClick, this, &NEqualizerBandWindow::OnTypeClick);
+        // No parameter kind: a new type publishes all the band's parameters, since the type decides which
+        // of them the band uses. The button's click event also fires for Enter, unlike the mouse's.
+        editor.TagControl(button, bandIndex, -1);
+        NEventBase::ConnectMember(&button->clickEvent, this, &NEqualizerBandWindow::OnTypeClick);
         NEventBase::ConnectMember(&button->leftDoubleClick, this, &NEqualizerBandWindow::CloseOnDoubleClick);
     }
     new NLayoutOccupyBorder(this, 0, 4, 0, 0);
@@ -249,7 +251,8 @@ void NEqualizerBandWindow::UpdateTypeButtons() {
         caption->AddImage(0, NSTML::ImageBitmap, &editor.bandImages[i]);
         button->ChangeContent([&](NContentData& data) { data.SetSTMLObject(std::move(caption)); });
         button->controlType = i == band->type ? NControlType::NoBackground : NControlType::Button;
-        button->Invalidate();
+        // The style's borders follow the control type: the client rectangle is laid out again.
+        button->Refresh();
     }
     orderSwitcher->SetEnabled(TypeHasOrder(band->type));
     gainControl->SetEnabled(NEqualizerBandGraph::TypeHasGain(band->type));

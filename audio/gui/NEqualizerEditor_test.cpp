@@ -27,6 +27,7 @@
 #include "core/files/NPath.h"
 #include "core/text/NStringTestSupport.h"
 #include "core/threads/NLock.h"
+#include "gui/control/NKeyCodes.h"
 #include "gui/windows/NGuiTestSupport.h"
 #include "hosts/module/NModule.h"
 #include "streams/resources/NBuiltinResources.h"
@@ -286,13 +287,25 @@ TEST_F(EqualizerEditorTest, RightClickOnAPointOpensItsBandWindowWhoseControlsEdi
     equalizer.SetBand(3, changed);
     EXPECT_EQ(Utf8(bandWindow->gainControl->content->GetText()), "-6.00 dB");
 
-    // A type button sets the type, reports it and updates the enabled states and the slope texts.
+    // A type button sets the type, publishes every parameter of the band that changed (a gain inverted in
+    // the window reaches the host with it) and updates the enabled states and the slope texts.
+    bandWindow->OnInvertGain(nullptr);
     sink.reports.clear();
     Click(system, bandWindow, bandWindow->typeButtons[NAudioFilters::LowPass6]->windowX + 3,
           bandWindow->typeButtons[NAudioFilters::LowPass6]->windowY + 3);
     EXPECT_TRUE(Drain(system));
     EXPECT_EQ(band.type, NAudioFilters::LowPass6);
     EXPECT_TRUE(sink.Reported(3 * 7 + NEqualizerAutomation::Type));
+    EXPECT_TRUE(sink.Reported(3 * 7 + NEqualizerAutomation::Gain));
+    // Enter on a focused type button chooses its type too.
+    bandWindow->typeButtons[NAudioFilters::Notch]->SetFocus();
+    Key(system, bandWindow, NKeyCode::Enter);
+    EXPECT_TRUE(Drain(system));
+    EXPECT_EQ(band.type, NAudioFilters::Notch);
+    Click(system, bandWindow, bandWindow->typeButtons[NAudioFilters::LowPass6]->windowX + 3,
+          bandWindow->typeButtons[NAudioFilters::LowPass6]->windowY + 3);
+    EXPECT_TRUE(Drain(system));
+    ASSERT_EQ(band.type, NAudioFilters::LowPass6);
     EXPECT_FALSE(bandWindow->gainControl->GetFlag(NControlFlag::Enabled));
     EXPECT_FALSE(bandWindow->qControl->GetFlag(NControlFlag::Enabled));
     EXPECT_TRUE(bandWindow->orderSwitcher->GetFlag(NControlFlag::Enabled));
@@ -831,6 +844,36 @@ TEST_F(EqualizerEditorTest, TheAreasGraphDrawsTheModelsAreas) {
         graph.Draw(*editor, drawer);
         EXPECT_EQ(graph.areas[0], first);
     }
+}
+
+// The wheel zooms on as long as the user turns it, down to the zoomer's smallest page: the areas graph's
+// edges then lie far beyond 32 bits of pixels, and an area around the point still covers the plot.
+TEST_F(EqualizerEditorTest, WheelingToTheSmallestPageStillPaintsTheAreas) {
+    {
+        NSynchronizerHolder hold(&equalizer.areas.lock);
+        NEqualizerBase::AreaItem area;
+        area.name = NString("Mids");
+        area.start = 2.0;
+        area.end = 3.5;
+        area.color = 0xFF0000FF;
+        equalizer.areas.items.Add(area);
+    }
+    const NRect plot = editor->plotRect;
+    const int32_t px = PixelX(2.75), py = (plot.top + plot.bottom) / 2;
+    // The wheel acts where the pointer is.
+    Mouse(system, window.get(), NSystemEvent::MouseMove, editor->windowX + px, editor->windowY + py);
+    for (int32_t i = 0; i < 300; ++i)
+        Mouse(system, window.get(), NSystemEvent::Wheel, editor->windowX + px, editor->windowY + py, 0, 120);
+    EXPECT_TRUE(Drain(system));
+    EXPECT_LT(editor->visibleXEnd - editor->visibleXStart, 1e-6);
+    RecordingDrawer drawer;
+    editorSide->areasGraph.Draw(*editor, drawer);
+    const auto fills = drawer.Of('f');
+    ASSERT_EQ(fills.size(), 1u);
+    EXPECT_LE(fills[0].x1, plot.left);
+    EXPECT_GE(fills[0].x2, plot.right);
+    window->Invalidate();
+    EXPECT_TRUE(Drain(system));  // and a paint pass of the whole window
 }
 
 TEST_F(EqualizerEditorTest, SavedStateRestoresTheBandsClamped) {

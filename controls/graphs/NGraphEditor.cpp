@@ -7,6 +7,7 @@
 #include "controls/graphs/NAxisRenderer.h"
 #include "controls/scrolling/NZoomer.h"
 #include "core/NException.h"
+#include "core/NRounding.h"
 #include "graphics/drawing/NDrawer.h"
 #include "graphics/text/NFont.h"
 #include "gui/control/NControlInvalidator.h"
@@ -527,14 +528,6 @@ int32_t GraphGridCells(int32_t extent, int32_t spacing, int32_t otherSpacing, in
 // The label gap of rendered axes, in pixels.
 constexpr int32_t GraphLabelGap = 10;
 
-// A pixel coordinate from a layout, truncated; NaN gives 0 and values beyond 32 bits saturate.
-int32_t GraphPixel(double pixel) noexcept {
-    if (!(pixel == pixel)) return 0;
-    if (pixel >= 2147483647.0) return INT32_MAX;
-    if (pixel <= -2147483648.0) return INT32_MIN;
-    return static_cast<int32_t>(pixel);
-}
-
 // Narrows the drawer's clip rectangle for a scope and restores it afterwards.
 class GraphClip {
 public:
@@ -702,7 +695,7 @@ void NGraphEditor::PaintRenderedGrid(NDrawer& drawer, const NAxisLayout& layout,
     NGraphGridList& grid = vertical ? gridX : gridY;
     const int32_t subdivisions = vertical ? gridSubdivisionsX : gridSubdivisionsY;
     auto line = [&](int64_t at, const NColor& colour) {
-        const int32_t c = GraphPixel(static_cast<double>(at));
+        const int32_t c = TruncToInt32(static_cast<double>(at));
         if (vertical)
             GraphFillLine(drawer, c, plot.top, c, plot.bottom, colour);
         else
@@ -712,7 +705,7 @@ void NGraphEditor::PaintRenderedGrid(NDrawer& drawer, const NAxisLayout& layout,
     // The end labels sit on the plot's edges: only the inner ones get a major line.
     for (int32_t i = 1; i < count - 1; ++i) {
         const NAxisRendererList::Item& label = *layout.labels[i];
-        line(GraphPixel(label.pixelPosition), major);
+        line(TruncToInt32(label.pixelPosition), major);
         grid.values.Add(label.value);
     }
     if (!layout.ticksFlag) {
@@ -720,8 +713,8 @@ void NGraphEditor::PaintRenderedGrid(NDrawer& drawer, const NAxisLayout& layout,
         for (int32_t i = 0; i + 1 < count; ++i) {
             const NAxisRendererList::Item& a = *layout.labels[i];
             const NAxisRendererList::Item& b = *layout.labels[i + 1];
-            const int64_t from = GraphPixel(a.pixelPosition);
-            const int64_t span = GraphPixel(b.pixelPosition - static_cast<double>(from));
+            const int64_t from = TruncToInt32(a.pixelPosition);
+            const int64_t span = TruncToInt32(b.pixelPosition - static_cast<double>(from));
             for (int32_t k = 1; k < subdivisions; ++k) {
                 line(from + (k * span) / subdivisions, minor);
                 grid.values.Add(a.value + k * (b.value - a.value) / subdivisions);
@@ -729,7 +722,7 @@ void NGraphEditor::PaintRenderedGrid(NDrawer& drawer, const NAxisLayout& layout,
         }
     } else {
         for (const NAxisTick& tick : layout.ticks) {
-            line(GraphPixel(tick.pixelPosition), minor);
+            line(TruncToInt32(tick.pixelPosition), minor);
             grid.values.Add(tick.value);
         }
     }
@@ -830,4 +823,16 @@ void NGraphEditor::DrawTextBox(NDrawer& drawer, const NString& text, NColor text
     drawer.FillRectangle(NRect{box.left + 1, box.top + 1, box.right - 1, box.bottom - 1}, inside, NColorOp::Alphablend);
     drawer.AlignedTextOut(font, NRect{box.left + 2, box.top + 2, box.right - 2, box.bottom - 2}, text, 0, textColour,
                           NColorOp::Alphablend);
+}
+
+namespace {
+constexpr double GraphFarPixel = 536870912.0;
+}  // namespace
+
+int32_t NGraphEditor::TruncatedPixel(double pixel) noexcept {
+    return TruncToInt32(std::clamp(pixel, -GraphFarPixel, GraphFarPixel));
+}
+
+int32_t NGraphEditor::RoundedPixel(double pixel) noexcept {
+    return RoundHalfUpToInt32(std::clamp(pixel, -GraphFarPixel, GraphFarPixel));
 }

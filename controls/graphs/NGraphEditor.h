@@ -123,6 +123,12 @@ public:
     // wrapped) in the text colour (alpha 0: the style colour "shape" inverted).
     static void DrawTextBox(NDrawer& drawer, const NString& text, NColor textColour, NColor boxColour, NFont& font,
                             NRect box);
+    // A graph's pixel position from a zoomed or loaded value, truncated toward zero (NaN gives 0) and limited
+    // to 2^29 pixels either way: far off any screen, so that the rectangles, sums and widths the graphs build
+    // from it stay inside 32 bits however far the editor is zoomed in.
+    static int32_t TruncatedPixel(double pixel) noexcept;
+    // The same, rounded half up.
+    static int32_t RoundedPixel(double pixel) noexcept;
 
     // ---- NControl -----------------------------------------------------------------------------------------
     void GetMinimalContentSize(int32_t& width, int32_t& height) override;

@@ -115,11 +115,15 @@ void NBarGraphGeometry::DrawBars(NGraph& graph, NGraphEditor& editor, NDrawer& d
     const double m = g.l / (maximum - minimum);
     const double xStart = editor.visibleXStart;
     const double yStart = editor.visibleYStart;
-    const int32_t y0 = plot.bottom - static_cast<int32_t>(std::trunc((baseValue - minimum) * m - g.l * yStart));
+    // A far zoom or a huge loaded value puts a bar's edge beyond the 32-bit range. The truncated distances
+    // are whole numbers, so adding the plot's edges in double first changes no pixel.
+    const int32_t y0 = NGraphEditor::TruncatedPixel(plot.bottom - std::trunc((baseValue - minimum) * m - g.l * yStart));
     for (int32_t i = 0; i < count; ++i) {
-        const int32_t left = static_cast<int32_t>(std::trunc(i * g.c / count - g.c * xStart)) + plot.left;
-        const int32_t right = static_cast<int32_t>(std::trunc((i + 1) * g.c / count - g.c * xStart)) + plot.left - 1;
-        const int32_t top = plot.bottom - static_cast<int32_t>(std::trunc((values[i] - minimum) * m - g.l * yStart));
+        const int32_t left = NGraphEditor::TruncatedPixel(std::trunc(i * g.c / count - g.c * xStart) + plot.left);
+        const int32_t right =
+            NGraphEditor::TruncatedPixel(std::trunc((i + 1) * g.c / count - g.c * xStart) + plot.left - 1);
+        const int32_t top =
+            NGraphEditor::TruncatedPixel(plot.bottom - std::trunc((values[i] - minimum) * m - g.l * yStart));
         const NRect bar{left, std::clamp(std::min(top, y0), plot.top, plot.bottom), right,
                         std::clamp(std::max(top, y0), plot.top, plot.bottom)};
         drawer.FillRectangle(bar, (i & 1) == 0 ? even : odd, NColorOp::Alphablend);
@@ -240,8 +244,9 @@ void NAreasGraphT<FrequencyValue>::Draw(NGraphEditor& editor, NDrawer& drawer) {
     for (const Item* item : areas) {
         if (!shown(item)) continue;
         auto pixelOf = [&](const FrequencyValue& v) {
-            return static_cast<int32_t>(
-                std::trunc(plot.left + (plot.right - plot.left) * (v.GetNormalized() - editor.visibleXStart) / spanX));
+            // Zoomed far in, an area's edge lies beyond the 32-bit range.
+            return NGraphEditor::TruncatedPixel(plot.left + (plot.right - plot.left) *
+                                                                (v.GetNormalized() - editor.visibleXStart) / spanX);
         };
         const int32_t x1 = pixelOf(item->start);
         const int32_t x2 = pixelOf(item->end);

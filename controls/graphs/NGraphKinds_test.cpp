@@ -206,6 +206,40 @@ TEST_F(BarGraphs, BarsNarrowerThanTwoPixelsAreNeitherDrawnNorEdited) {
     EXPECT_EQ(drawer.Of('f').size(), 64u);
 }
 
+// Amplitudes near the float range (a loaded state) and a page of 1e-8 (the zoomer's smallest) put bar edges far
+// beyond 32 bits: they saturate at the plot's edges instead of wrapping.
+TEST_F(BarGraphs, HugeValuesAndFarZoomsStayInsideThePlot) {
+    values[0] = 1e30f;
+    values[1] = -1e30f;
+    values[2] = 3e38f;
+    values[3] = -3e38f;
+    RecordingDrawer drawer;
+    bars.Draw(*editor, drawer);
+    auto fills = drawer.Of('f');
+    ASSERT_EQ(fills.size(), 4u);
+    for (int32_t i = 0; i < 4; ++i) {
+        const bool up = (i & 1) == 0;
+        EXPECT_EQ(fills[i].y1, up ? 50.0 : 100.0) << i;
+        EXPECT_EQ(fills[i].y2, up ? 100.0 : 150.0) << i;
+    }
+    // Zoomed into the second bar on both axes: it covers the plot; the others lie far outside it.
+    editor->visibleXStart = 0.3;
+    editor->visibleXEnd = 0.3 + 1e-8;
+    editor->visibleYStart = 0.2;
+    editor->visibleYEnd = 0.2 + 1e-8;
+    bars.UpdateTransform(*editor);
+    drawer.figures.clear();
+    bars.Draw(*editor, drawer);
+    fills = drawer.Of('f');
+    ASSERT_EQ(fills.size(), 4u);
+    EXPECT_LE(fills[1].x1, 100.0);
+    EXPECT_GE(fills[1].x2, 400.0);
+    EXPECT_EQ(fills[1].y1, 50.0);
+    EXPECT_EQ(fills[1].y2, 150.0);
+    EXPECT_LT(fills[0].x2, 100.0);
+    EXPECT_GT(fills[3].x1, 400.0);
+}
+
 using AreasGraph = NAreasGraphT<NValueFrequencyLog>;
 
 class AreaGraphs : public GraphKinds {
@@ -259,6 +293,19 @@ TEST_F(AreaGraphs, RowsStackFromTheBottomOrTopAndCanBeInvertedOrSpread) {
         areas.maximizeRows = c.maximize;
         EXPECT_EQ(Fills(), c.fills) << c.name;
     }
+}
+
+// Zoomed to a page of 1e-8 inside the dark area, its edges lie beyond 32 bits of pixels: it still covers the
+// plot and the light one stays right of it.
+TEST_F(AreaGraphs, AFarZoomKeepsTheAreasEdgesInOrder) {
+    areas.rowHeight = 10;
+    editor->visibleXStart = 0.25;
+    editor->visibleXEnd = 0.25 + 1e-8;
+    const auto fills = Fills();
+    ASSERT_EQ(fills.size(), 2u);
+    EXPECT_LE(fills[0][0], 100.0);
+    EXPECT_GE(fills[0][2], 400.0);
+    EXPECT_GT(fills[1][0], 400.0);
 }
 
 TEST_F(AreaGraphs, FramesAndNamesContrastWithTheFill) {

@@ -971,7 +971,8 @@ TEST(NControlEvents, EnteringAndLeavingKeepTheHoverLinksAndAnswer) {
         {"a window enters where leaving is not reported", Window, true, false, 0, false},
         {"a control leaves: its handler's answer", Inner, false, true, 7, true},
         {"a panel leaves, the control below first", Panel, false, true, 5, true},
-        {"a window leaves: its leave report is cancelled", Window, false, true, 9, false},
+        // Asking not to track does nothing: the pending report is not cancelled.
+        {"a window leaves: its leave report stays asked for", Window, false, true, 9, true},
     };
     const NVector2DT<int> background{150, 80};
     for (const Case& c : cases) {

@@ -102,9 +102,6 @@ void ReadSize(NXMLItem* element, const char* name, int32_t& value) {
 
 // ---- Registry ------------------------------------------------------------------------------------------
 
-NControl::NXmlLoader::LoadError::LoadError(const NString& elementPath, const NException& cause)
-    : NException(cause.Context(), elementPath + NString(": ") + cause.Message(), cause.Code()), path(elementPath) {}
-
 NControl::NXmlLoader::Registry& NControl::NXmlLoader::Instance() {
     static Registry registry;
     return registry;
@@ -188,53 +185,13 @@ void NControl::NXmlLoader::Initialize() {
 
 // ---- Loading -------------------------------------------------------------------------------------------
 
-NString NControl::NXmlLoader::ElementPath(const NXMLItem* element) {
-    NString path;
-    for (const NXMLItem* item = element; item != nullptr; item = item->Parent()) {
-        NString step = item->GetName();
-        if (const NXMLItem* parent = item->Parent()) {
-            int32_t position = 0;
-            int32_t same = 0;
-            for (int32_t i = 0; i < parent->SubItemCount(); ++i) {
-                const NXMLItem* sibling = parent->SubItem(i);
-                if (sibling->name.CompareNoCase(item->name) != 0) continue;
-                ++same;
-                if (sibling == item) position = same;
-            }
-            if (same > 1) step += NString("[") + NString::FormatInteger(position, 10) + NString("]");
-        }
-        path = path.IsEmpty() ? step : step + NString("/") + path;
-    }
-    return path;
-}
-
 void NControl::NXmlLoader::LoadChildren(NControl* parent, NXMLItem* element, uint8_t addToLayout) {
-    const int32_t childCount = parent->children.Count();
-    const int32_t layoutCount = parent->layouts.Count();
-    try {
-        for (int32_t i = 0; i < element->SubItemCount(); ++i) {
-            NXMLItem* sub = element->SubItem(i);
-            Initialize();
-            Creator* creator = Find(sub->GetName());
-            if (creator == nullptr) continue;
-            try {
-                creator->Create(parent, sub, addToLayout);
-            } catch (const LoadError&) {
-                throw;
-            } catch (const NException& failure) {
-                throw LoadError(ElementPath(sub), failure);
-            }
-        }
-    } catch (...) {
-        // What this load gave the parent goes again, newest first; the controls leave their layouts and
-        // the client-control slot as they are deleted.
-        auto hold = parent->LockExclusive();
-        while (parent->children.Count() > childCount) delete parent->children[parent->children.Count() - 1];
-        while (parent->layouts.Count() > layoutCount) {
-            std::unique_ptr<NLayout> layout(parent->layouts[parent->layouts.Count() - 1]);
-            parent->layouts.RemoveAt(parent->layouts.Count() - 1);
-        }
-        throw;
+    // A failure leaves at once with its own message; what was built so far stays in the tree, and the
+    // caller discards the window whose definition failed.
+    for (int32_t i = 0; i < element->SubItemCount(); ++i) {
+        NXMLItem* sub = element->SubItem(i);
+        Initialize();
+        if (Creator* creator = Find(sub->GetName())) creator->Create(parent, sub, addToLayout);
     }
 }
 

@@ -7,10 +7,9 @@
 // its own sub-elements) and, inside a layout element, hands it to the parent's newest layout, unless it
 // made itself the parent's client control. Unknown elements are skipped with their sub-elements.
 //
-// A failure anywhere in a load leaves with an NException whose message begins with the path of the
-// failing element ("window/left/button[2]: ..."), and nothing that load built stays in the tree: the
-// children and layouts it gave the parent are deleted again. The control whose LoadFromXML failed keeps
-// the attributes it read, so a window whose definition fails is discarded by its caller, never shown.
+// A failure anywhere in a load leaves it and every enclosing load at once with the failure's own NException;
+// the objects built before it stay in the tree, so a window whose definition fails is discarded by its
+// caller, never shown.
 //
 // A second table names value types: a value definition's "type" attribute selects the creator of the value
 // object (CreateValue), which then reads its own definition keys.
@@ -93,13 +92,6 @@ public:
         }
     };
 
-    // The failure of a load: the message of the first failure with the failing element's path before it.
-    class LoadError : public NException {
-    public:
-        LoadError(const NString& path, const NException& cause);
-        const NString path;
-    };
-
     // Fills the registry the first time; afterwards nothing.
     static void Initialize();
     // Adds a creator; one already registered under the same name (any case) is replaced.
@@ -118,10 +110,6 @@ public:
     // Builds every sub-element of element, in document order, for parent; see the file comment for what
     // a failure leaves.
     static void LoadChildren(NControl* parent, NXMLItem* element, uint8_t addToLayout);
-
-    // The element's path from the document's root: names joined by "/", each followed by its position
-    // among its siblings of the same name ("[2]", from 1) when it has such siblings.
-    static NString ElementPath(const NXMLItem* element);
 
     // The rest of the layout and control creators: the layout reads its attributes and builds its
     // sub-elements into the parent; the control reads its definition and, when asked, joins the parent's

@@ -314,42 +314,40 @@ TEST_F(Definitions, FiveControlsInTwoColumns) {
 
 // A failing load names the element and leaves nothing of what it built; the window that was being built
 // is then discarded by its caller.
-TEST_F(Definitions, AFailedLoadNamesTheElementAndBuildsNothing) {
+// A failure leaves every enclosing load at once with its own message; what the load built before it stays in
+// the tree (the caller discards the window), and nothing after it is built.
+TEST_F(Definitions, AFailedLoadLeavesAtOnceAndKeepsWhatItBuilt) {
     struct Case {
         const char* xml;
         const char* message;
+        int32_t children, layouts;  // the window's, besides what it had before the load
+        const char* built;          // a control built before the failure, or null
     } cases[] = {
-        {R"(<w><grid columns="2"><control/></grid><grid columns="40"><control/></grid></w>)",
-         "w/grid[2]: Invalid number of grid columns."},
-        {R"(<w><grid columns="0"/></w>)", "w/grid: Invalid number of grid columns."},
+        {R"(<w><grid columns="2"><control id="a"/></grid><grid columns="40"><control id="b"/></grid><control/></w>)",
+         "Invalid number of grid columns.", 1, 1, "a"},
+        {R"(<w><grid columns="0"/><control id="after"/></w>)", "Invalid number of grid columns.", 0, 0, nullptr},
         {R"(<w><control id="before"/><corner><control target="corner0"/><control target="middle"/></corner></w>)",
-         "w/corner/control[2]: Invalid target for corner layout."},
-        {R"(<w><corner><control/></corner></w>)", "w/corner/control: Could not find required attribute (target)."},
-        {R"(<w><left><panel><top><container><occupyborder><control/></occupyborder></container></top></panel></left></w>)",
-         "w/left/panel/top/container/occupyborder/control: Service \"add control to occupy-space layout\" is not "
-         "implemented."},
+         "Invalid target for corner layout.", 3, 1, "before"},
+        {R"(<w><corner><control/></corner></w>)", "Could not find required attribute (target).", 1, 1, nullptr},
+        {R"(<w><left><panel id="p"><top><container><occupyborder><control/></occupyborder></container></top></panel></left></w>)",
+         "Service \"add control to occupy-space layout\" is not implemented.", 1, 1, "p"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.xml);
         window = std::make_unique<NWindow>(nullptr, "w");
         NControl* kept = new NControl(window.get(), "kept");
         auto* keptLayout = new NLayoutTop(window.get());
         keptLayout->AddControl(kept);
         EXPECT_EQ(Load(c.xml), c.message);
-        // What the window had before the load is all it has.
-        ASSERT_EQ(window->children.Count(), 1) << c.xml;
+        EXPECT_EQ(window->children.Count(), 1 + c.children);
         EXPECT_EQ(window->children[0], kept);
-        ASSERT_EQ(window->layouts.Count(), 1) << c.xml;
+        EXPECT_EQ(window->layouts.Count(), 1 + c.layouts);
         EXPECT_EQ(window->layouts[0], keptLayout);
-        EXPECT_EQ(keptLayout->Controls().Count(), 1);
-        EXPECT_EQ(window->clientControl, nullptr);
+        if (c.built != nullptr) {
+            EXPECT_NE(Find(window.get(), c.built), nullptr);
+        }
+        EXPECT_EQ(Find(window.get(), "after"), nullptr);
     }
-}
-
-TEST_F(Definitions, ElementPaths) {
-    auto doc = Parse(R"(<w><a/><b/><a><c/></a></w>)");
-    EXPECT_EQ(Utf8(NControl::NXmlLoader::ElementPath(doc.get())), "w");
-    EXPECT_EQ(Utf8(NControl::NXmlLoader::ElementPath(doc->SubItem(1))), "w/b");
-    EXPECT_EQ(Utf8(NControl::NXmlLoader::ElementPath(doc->SubItem(2)->SubItem(0))), "w/a[2]/c");
 }
 
 TEST_F(Definitions, RegisteredCreatorsReplaceByNameInAnyCase) {

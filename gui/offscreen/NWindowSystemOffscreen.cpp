@@ -491,12 +491,10 @@ bool NWindowSystemOffscreen::SetWindowCursorPos(NControl* window, NVector2DT<int
 }
 
 bool NWindowSystemOffscreen::TrackMouseLeave(NControl* window, bool track) {
+    // Without track nothing is asked and nothing cancelled: a pending report still comes.
+    if (!track) return false;
     Record* record = Find(window);
     if (record == nullptr) return false;
-    if (!track) {
-        record->trackLeave = false;
-        return true;
-    }
     if ((capabilities_ & ReportsMouseLeave) == 0) return false;
     if (cursorWindow_ == window) {
         record->trackLeave = true;

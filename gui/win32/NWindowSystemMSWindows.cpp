@@ -564,11 +564,13 @@ bool NWindowSystemMSWindows::SetWindowCursorPos(NControl* window, NVector2DT<int
 }
 
 bool NWindowSystemMSWindows::TrackMouseLeave(NControl* window, bool track) {
+    // Without track nothing is asked and nothing cancelled: a pending report still comes.
+    if (!track) return false;
     Record* record = Find(window);
     if (record == nullptr) return false;
     TRACKMOUSEEVENT request = {};
     request.cbSize = sizeof(request);
-    request.dwFlags = track ? TME_LEAVE : TME_LEAVE | TME_CANCEL;
+    request.dwFlags = TME_LEAVE;
     request.hwndTrack = record->handle;
     request.dwHoverTime = 0;
     return _TrackMouseEvent(&request) != FALSE;

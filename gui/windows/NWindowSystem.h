@@ -170,8 +170,9 @@ public:
     // The mouse position in the window's client coordinates.
     virtual void GetWindowCursorPos(NControl* window, NVector2DT<int>& position) = 0;
     virtual bool SetWindowCursorPos(NControl* window, NVector2DT<int> position) = 0;
-    // With track, asks once for a report of the mouse leaving the window (the window's OnMouseLeave);
-    // without it, cancels a report asked for. True when the system took the request.
+    // With track, asks once for a report of the mouse leaving the window (the window's OnMouseLeave) and
+    // answers true when the system took the request; without it, does nothing (a report asked for is not
+    // cancelled) and answers false.
     virtual bool TrackMouseLeave(NControl* window, bool track) = 0;
     // Buttons and modifier keys held now: the modifier bits of NSystemEvent.
     virtual void GetInputState(uint8_t& state) = 0;

@@ -13,7 +13,10 @@
 namespace {
 std::atomic<NWindows*> rootPointer{nullptr};
 std::atomic<NThread*> invalidatorThread{nullptr};
+std::atomic<NWindows::StyleMaker> styleMaker{nullptr};
 }  // namespace
+
+void NWindows::SetDefaultStyleMaker(StyleMaker maker) noexcept { styleMaker.store(maker, std::memory_order_release); }
 
 void NWindows::SetInvalidatorThread(NThread* thread) noexcept {
     invalidatorThread.store(thread, std::memory_order_release);
@@ -37,6 +40,8 @@ NWindows::NWindows(NModule* module, NStyle* style, NWindowSystem* windowSystem)
     SetValueContentFactory(&NContentData::CreateValueContent);
     try {
         if (windowSystem_ == nullptr) windowSystem_ = NCreateDefaultWindowSystem();
+        if (defaultStyle_ == nullptr)
+            if (StyleMaker maker = styleMaker.load(std::memory_order_acquire)) defaultStyle_ = maker();
         windowSystem_->Initialize(this);
         if (defaultStyle_ != nullptr) defaultStyle_->LoadDefinition(this);
         StartThreads();

@@ -31,9 +31,10 @@ public:
     };
 
     // Takes the module, the style and the window system (owned; a null window system is replaced by the
-    // platform's default one, a null style leaves the root without a default style), initialises the window
-    // system on the calling thread, which becomes the GUI thread, has the style load its definition and
-    // starts the threads. A thread that cannot be started throws, and nothing is left behind.
+    // platform's default one, a null style by one from the default-style maker, or none while no maker is
+    // set), initialises the window system on the calling thread, which becomes the GUI thread, has the style
+    // load its definition and starts the threads. A thread that cannot be started throws, and nothing is
+    // left behind.
     NWindows(NModule* module, NStyle* style, NWindowSystem* windowSystem);
     NWindows(const NWindows&) = delete;
     NWindows& operator=(const NWindows&) = delete;
@@ -41,6 +42,10 @@ public:
     // style and the window system. Clears the process's root when it is this one.
     ~NWindows() override;
 
+    // The maker of the style a root gets when it is given none: the styles live above the GUI core, so the
+    // product sets it before it builds the root (null, the default: no style).
+    using StyleMaker = NStyle* (*)();
+    static void SetDefaultStyleMaker(StyleMaker maker) noexcept;
     // Builds the root and makes it the process's root, unless one exists.
     static void Create(NModule* module, NStyle* style, NWindowSystem* windowSystem);
     // The process's root, or null.

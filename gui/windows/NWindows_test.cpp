@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <thread>
 
 #include "core/threads/NEvent.h"
 #include "gui/control/NControl.h"
 #include "gui/windows/NGuiTestSupport.h"
 #include "gui/offscreen/NWindowSystemOffscreen.h"
+#include "gui/style/NTestStyle.h"
 
 namespace {
 
@@ -76,6 +78,38 @@ TEST(NWindows, BuildingTheRootStartsBothThreadsAndDestroyingItStopsThem) {
     std::this_thread::sleep_for(std::chrono::milliseconds(60));
     EXPECT_EQ(invalidator.passes.load(), passes);
     NWindows::SetInvalidatorThread(nullptr);
+}
+
+// A root given no style takes one from the default-style maker, when one is set; a given style wins.
+// A style that counts how many were made.
+struct MadeStyle : NTestStyle {
+    MadeStyle() { ++made; }
+    static inline int32_t made = 0;
+};
+
+TEST(NWindows, ARootGivenNoStyleTakesTheMakersOne) {
+    struct Case {
+        const char* name;
+        bool maker, given;
+        int32_t made;  // styles the maker made
+    } cases[] = {{"no maker, no style", false, false, 0},
+                 {"a maker, no style", true, false, 1},
+                 {"a maker and a style", true, true, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MadeStyle::made = 0;
+        const NWindows::StyleMaker maker = []() -> NStyle* { return new MadeStyle(); };
+        NWindows::SetDefaultStyleMaker(c.maker ? maker : nullptr);
+        NStyle* given = c.given ? new NTestStyle() : nullptr;
+        auto root = std::make_unique<NWindows>(nullptr, given, new NWindowSystemOffscreen());
+        EXPECT_EQ(MadeStyle::made, c.made);
+        if (c.given) {
+            EXPECT_EQ(root->DefaultStyle(), given);
+        } else {
+            EXPECT_EQ(root->DefaultStyle() != nullptr, c.maker);
+        }
+    }
+    NWindows::SetDefaultStyleMaker(nullptr);
 }
 
 TEST(NWindows, CreateMakesOneRoot) {
