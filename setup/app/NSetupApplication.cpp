@@ -17,6 +17,7 @@
 #include "hosts/module/NModuleSystem.h"
 #include "hosts/module/gui/NModuleStyleSource.h"
 #include "setup/download/NDownloader.h"
+#include "setup/install/SetupFileWalker.h"
 #include "setup/system/NRegistryKey.h"
 #include "setup/uninstall/NUninstallWindow.h"
 #include "setup/update/NUpdateInstallerWindow.h"
@@ -96,6 +97,28 @@ bool SetupApplicationArgumentIs(const NStringList& arguments, int32_t index, con
 }
 
 const char* const SetupApplicationCorrupt = "The installer is corrupt, please download it again.";
+
+// Writes source whole beside target under a temporary name, then moves it over target in one step: a write
+// that fails (a full disk, an I/O error) leaves the old file as it was and no temporary file behind.
+void SetupApplicationReplaceWhole(NStream& source, const NString& target) {
+    const NString temporary = SetupFileWalker::UnusedNameBeside(target, ".new~");
+    try {
+        {
+            NStdFileStream output(temporary, NStdFileStream::OpenWrite | NStdFileStream::OpenCreate);
+            NStream::CopyTo(source, output);
+            output.Flush();
+            output.Close();
+        }
+        NFile::Replace(temporary, target);
+    } catch (...) {
+        try {
+            if (NFile::Exists(temporary)) NFile::Delete(temporary);
+        } catch (const NException&) {
+            // What cannot be deleted stays beside the untouched target.
+        }
+        throw;
+    }
+}
 
 }  // namespace
 
@@ -217,9 +240,7 @@ void NSetupApplication::ReplaceInstalledSetup(const NString& directory) {
         try {
             // The source first: a program that cannot read itself leaves the target whole.
             NStdFileStream source(path, NStdFileStream::OpenRead);
-            NStdFileStream output(target, NStdFileStream::OpenWrite | NStdFileStream::OpenCreate);
-            NStream::CopyTo(source, output);
-            output.Close();
+            SetupApplicationReplaceWhole(source, target);
             return;
         } catch (const NException&) {
             if (attempt < MaxReplaceAttempts) SetupApplicationHooks().wait(ReplaceRetryMilliseconds);
@@ -296,22 +317,18 @@ void NSetupApplication::RunUpdatePackage() {
         return;
     }
     NFile::SetCurrentDirectory(folder);
-    ShowPackageInstaller(*item, *sourceStream);
-    if (payloadStream == nullptr) return;
+    // A package that was refused, or that the user left without installing, leaves the program as it was.
+    if (!ShowPackageInstaller(*item, *sourceStream) || payloadStream == nullptr) return;
     try {
         std::unique_ptr<NStream> stub = payloadStream->OpenProgramStub();
-        NStdFileStream output(CombinePaths(folder, NString("setup.exe")),
-                              NStdFileStream::OpenWrite | NStdFileStream::OpenCreate);
-        NStream::CopyTo(*stub, output);
-        stub.reset();
-        output.Close();
+        SetupApplicationReplaceWhole(*stub, CombinePaths(folder, NString("setup.exe")));
     } catch (const NException&) {
-        // The installed program stays as it was (in use, or no rights).
+        // The installed program stays as it was (in use, no rights, no room).
     }
 }
 
 void NSetupApplication::RunUpdateManager() { SetupApplicationHooks().runUpdateManager(*this); }
 
-void NSetupApplication::ShowPackageInstaller(NXMLItem& item, NStream& stream) {
-    SetupApplicationHooks().showPackageInstaller(item, stream);
+bool NSetupApplication::ShowPackageInstaller(NXMLItem& item, NStream& stream) {
+    return SetupApplicationHooks().showPackageInstaller(item, stream);
 }

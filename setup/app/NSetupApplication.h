@@ -32,8 +32,8 @@ struct NSetupApplicationHooks {
     // The update manager in list mode, reading "setup.state" from the current directory.
     void (*runUpdateManager)(NSetupApplication& application) = nullptr;
     // The update manager in single-item mode installing the package item from stream into the installation
-    // in the current directory.
-    void (*showPackageInstaller)(NXMLItem& item, NStream& stream) = nullptr;
+    // in the current directory; true when the package was installed.
+    bool (*showPackageInstaller)(NXMLItem& item, NStream& stream) = nullptr;
     // The uninstaller window, shown modally without owner. An NException it throws (a "setup.state" without
     // "name" or "mainpath") reaches Run, which shows that the installer is corrupt.
     void (*runUninstaller)(NSetupApplication& application) = nullptr;
@@ -77,13 +77,13 @@ public:
     // the installed program's folder. Failures pass to the caller.
     void RunSetupWizard();
     // Installs the update package: finds the installation through its uninstall registry entry (named by
-    // "installationname", else "name"), installs the <updateinformation> item there and leaves this
-    // program's stub as the installation's "setup.exe". No installation found: an error box. The package
+    // "installationname", else "name"), installs the <updateinformation> item there and, once it is
+    // installed, leaves this program's stub as the installation's "setup.exe". No installation found: an error box. The package
     // installer's failures pass to the caller.
     void RunUpdatePackage();
     // The hooks' update manager and package installer.
     void RunUpdateManager();
-    void ShowPackageInstaller(NXMLItem& item, NStream& stream);
+    bool ShowPackageInstaller(NXMLItem& item, NStream& stream);
 
     // ---- The services of Run ------------------------------------------------------------------------------
 

@@ -37,6 +37,7 @@ inline std::vector<std::string>& Log() {
 
 struct Answers {
     bool question = true;         // the answer to AskQuestion
+    bool packageInstalled = true; // what the package installer reports
     int32_t freeAfterWaits = -1;  // the wait that makes the locked target writable again (-1: never)
     std::string lockedTarget;     // a folder standing in the target's place, removed by that wait
     int32_t waits = 0;
@@ -59,6 +60,7 @@ public:
         hooks.showPackageInstaller = [](NXMLItem& item, NStream&) {
             Log().push_back("package " + Utf8(item.GetAttributeOrDefault(NString("name"), NString())) + " " +
                             CurrentFolder());
+            return TestAnswers().packageInstalled;
         };
         hooks.runUninstaller = [](NSetupApplication&) { Log().push_back("uninstaller"); };
         hooks.runDownloader = [](NSetupApplication&, NStream& source) {

@@ -73,6 +73,13 @@ void SetupFileWalkerCollectFiles(const NXMLItem& group, NList<const NXMLItem*>& 
 
 void (*SetupFileWalker::movePresetFolders)(const NString& userDataFolder) = nullptr;
 
+NString SetupFileWalker::UnusedNameBeside(const NString& target, const char* tag) {
+    NString name = target + NString(tag);
+    for (int32_t i = 2; NFile::Exists(name); ++i)
+        name = target + NString(tag) + NFormatter(NString("{0}")).AddInteger(i).GetResult();
+    return name;
+}
+
 SetupFileWalker::SetupFileWalker() {
     copyBuffer.WriteFill(CopyBlockSize);
     copyBuffer.Seek(0, NStream::FromStart);
@@ -115,6 +122,9 @@ void SetupFileWalker::ProcessSetupFiles(NXMLItem& root, NLargeResourceLibrary* s
     totalBytes = bytesDone = fileSize = fileBytesDone = 0;
     totalFiles = filesDone = 0;
     errorCount = 0;
+    stagedFiles_.Clear();
+    stagedFolderRemovals_.Clear();
+    stagedMerges_.Clear();
     userDataFolder_ = NString();
     try {
         userDataFolder_ = NFile::GetSystemPath(1);
@@ -242,7 +252,10 @@ void SetupFileWalker::WalkElement(const NString& folder, const NXMLItem& element
                         ShowTotalFiles();
                     else
                         ShowOperation("deleting directory {0} ({1} of {2})", done.folder);
-                    if (NFile::Exists(done.folder)) RemoveFolder(done.folder);
+                    if (staged && options.removal == 0)
+                        stagedFolderRemovals_.Add(done.folder);  // its files are only set aside yet
+                    else if (NFile::Exists(done.folder))
+                        RemoveFolder(done.folder);
                 }
             }
             options.flatten = done.flatten;
@@ -307,6 +320,10 @@ void SetupFileWalker::HandleFile(const NXMLItem& child, const NString& target, c
         else
             ShowOperation("deleting file {0} ({1} of {2})", target);
         ++filesDone;
+        if (staged && options.removal == 0) {
+            if (rewritable && NFile::Exists(target)) stagedFiles_.Add(StagedFile{target, NString(), NString()});
+            return;
+        }
         if (rewritable && NFile::Exists(target)) {
             try {
                 NFile::Delete(target);
@@ -320,13 +337,27 @@ void SetupFileWalker::HandleFile(const NXMLItem& child, const NString& target, c
 
     ShowOperation("creating file {0} ({1} of {2})", target);
     NFile::CreatePath(NFile::GetDirectory(target));
-    if (NFile::Exists(target)) {
-        if (!rewritable) {
-            // The user's file stays; a preset file gets the shipped presets it lacks.
-            if (target.FindNoCase(NString("presets.")) >= 0 && library != nullptr)
+    const bool exists = NFile::Exists(target);
+    if (exists && !rewritable) {
+        // The user's file stays; a preset file gets the shipped presets it lacks.
+        if (target.FindNoCase(NString("presets.")) >= 0 && library != nullptr) {
+            if (staged)
+                stagedMerges_.Add(StagedMerge{&child, target});
+            else
                 SetupMergePresetFile(*library, child, target);
-            return;
         }
+        return;
+    }
+    if (staged && !NFile::IsDirectory(target)) {
+        // The old file stays in place, and a new one stays out of its place, until every new one is written.
+        // (A folder in the file's place fails the write below, as in an installation, rather than being set
+        // aside.)
+        StagedFile file{target, UnusedNameBeside(target, ".new~"), NString()};
+        stagedFiles_.Add(file);
+        WriteTarget(child, file.temporary);
+        return;
+    }
+    if (exists) {
         for (int32_t attempt = 1; attempt <= SetupFileWalkerDeleteAttempts; ++attempt) {
             try {
                 NFile::Delete(target);
@@ -362,6 +393,94 @@ void SetupFileWalker::WriteTarget(const NXMLItem& child, const NString& target) 
     // Buffered bytes that cannot be written fail here, not silently in the close.
     output.Flush();
     ++filesDone;
+}
+
+void SetupFileWalker::CommitStaged() {
+    // Plain renames within each file's folder: a move that fell back to copying could leave a file half
+    // written in its place.
+    try {
+        for (int32_t i = 0; i < stagedFiles_.Count(); ++i) {
+            StagedFile& file = stagedFiles_[i];
+            if (NFile::Exists(file.target)) {
+                file.aside = UnusedNameBeside(file.target, ".old~");
+                if (file.temporary.IsEmpty()) {
+                    // A deletion that is refused is only counted, as in an installation.
+                    try {
+                        NFile::Rename(file.target, file.aside);
+                        file.setAside = true;
+                    } catch (const NException&) {
+                        ++errorCount;
+                    }
+                    continue;
+                }
+                NFile::Rename(file.target, file.aside);
+                file.setAside = true;
+            }
+            if (file.temporary.IsEmpty()) continue;
+            NFile::Rename(file.temporary, file.target);
+            file.placed = true;
+        }
+    } catch (...) {
+        RestoreStaged();
+        DiscardStaged();
+        throw;
+    }
+}
+
+void SetupFileWalker::RestoreStaged() noexcept {
+    for (int32_t i = stagedFiles_.Count() - 1; i >= 0; --i) {
+        StagedFile& file = stagedFiles_[i];
+        try {
+            if (file.placed) {
+                NFile::Rename(file.target, file.temporary);
+                file.placed = false;
+            }
+            if (file.setAside) {
+                NFile::Rename(file.aside, file.target);
+                file.setAside = false;
+            }
+        } catch (const NException& e) {
+            LogDebugMessage(e.Message());
+        } catch (...) {
+            NReportSystemException("SetupFileWalker::RestoreStaged");
+        }
+    }
+}
+
+void SetupFileWalker::DiscardStaged() noexcept {
+    for (int32_t i = 0; i < stagedFiles_.Count(); ++i) {
+        const StagedFile& file = stagedFiles_[i];
+        if (file.placed || file.temporary.IsEmpty()) continue;
+        try {
+            if (NFile::Exists(file.temporary)) NFile::Delete(file.temporary);
+        } catch (const NException& e) {
+            LogDebugMessage(e.Message());
+        } catch (...) {
+            NReportSystemException("SetupFileWalker::DiscardStaged");
+        }
+    }
+    stagedFiles_.Clear();
+    stagedFolderRemovals_.Clear();
+    stagedMerges_.Clear();
+}
+
+void SetupFileWalker::FinishStaged() {
+    for (int32_t i = 0; i < stagedFiles_.Count(); ++i) {
+        const StagedFile& file = stagedFiles_[i];
+        if (!file.setAside) continue;
+        try {
+            NFile::Delete(file.aside);
+        } catch (const NException&) {
+            ++errorCount;
+        }
+    }
+    for (int32_t i = 0; i < stagedFolderRemovals_.Count(); ++i)
+        if (NFile::Exists(stagedFolderRemovals_[i])) RemoveFolder(stagedFolderRemovals_[i]);
+    for (int32_t i = 0; i < stagedMerges_.Count() && library != nullptr; ++i)
+        SetupMergePresetFile(*library, *stagedMerges_[i].entry, stagedMerges_[i].target);
+    stagedFiles_.Clear();
+    stagedFolderRemovals_.Clear();
+    stagedMerges_.Clear();
 }
 
 bool SetupFileWalker::FilesStayInside(const NXMLItem& root) {

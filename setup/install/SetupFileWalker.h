@@ -13,6 +13,7 @@
 
 #include <cstdint>
 
+#include "core/containers/NList.h"
 #include "core/text/NString.h"
 #include "core/text/NStringList.h"
 #include "streams/NMemoryStream.h"
@@ -78,6 +79,31 @@ struct SetupFileWalker {
     // before the walk has written anything.
     static void CheckStoredFiles(const NXMLItem& root, NLargeResourceLibrary& library);
 
+    // ---- Update mode: nothing changes until every new file is written ---------------------------------------
+
+    // Set by the update installer before its walk: every new file is written beside its target under a
+    // temporary name, and deletions, folder removals and preset merges wait, so that a walk that fails
+    // (a full disk, a file held open) leaves every installed file as it was. Then CommitStaged moves the
+    // old files aside and the new ones into place, the caller saves the state, and FinishStaged deletes
+    // what was set aside. A failure on the way is undone by RestoreStaged (after a commit) and
+    // DiscardStaged (the temporary files).
+    bool staged = false;
+    // Moves each old file aside and its new one into place, in walk order; a file the walk deletes is only
+    // set aside (a refusal is counted in errorCount). A move that fails puts back what was moved and
+    // deletes the temporary files; its failure passes to the caller.
+    void CommitStaged();
+    // After CommitStaged: the new files go back under their temporary names and the old ones into place.
+    // Never throws: what cannot be put back is reported to the debug-message hook.
+    void RestoreStaged() noexcept;
+    // Deletes the temporary files that are left (all of them before a commit) and forgets the walk's plan.
+    void DiscardStaged() noexcept;
+    // After the state was saved: deletes the set-aside files, removes the folders the walk deletes and
+    // merges the preset files that stay. Failures are counted in errorCount or logged.
+    void FinishStaged();
+
+    // A path beside target that nothing uses yet: target followed by tag, and by a number when that is taken.
+    static NString UnusedNameBeside(const NString& target, const char* tag);
+
     // The migration of older preset folders into the per-user data folder, run before each entry
     // whose target folder is that folder (argument: the folder). Installed by the system layer; none:
     // nothing is migrated. Its failures are caught and logged by the walk.
@@ -96,6 +122,23 @@ private:
 
     // The per-user data folder (empty when the system has none), found once per walk.
     NString userDataFolder_;
+
+    // One file of an update-mode walk: its new bytes under temporary (empty for a file the walk deletes),
+    // the old file moved to aside while the commit holds it.
+    struct StagedFile {
+        NString target;
+        NString temporary;
+        NString aside;
+        bool setAside = false;
+        bool placed = false;
+    };
+    struct StagedMerge {
+        const NXMLItem* entry;
+        NString target;
+    };
+    NList<StagedFile> stagedFiles_;
+    NList<NString> stagedFolderRemovals_;
+    NList<StagedMerge> stagedMerges_;
 };
 
 // Merges the stored preset document into the existing preset file target (exchange index 0); when

@@ -273,3 +273,63 @@ TEST_F(SetupFileWalkerTest, ReplacedFilesHoldExactlyTheStoredContent) {
         EXPECT_EQ(walker.filesDone, 1);
     }
 }
+
+namespace {
+
+std::vector<std::string> SetupFileWalkerTestListing(const NString& folder) {
+    NStringList names;
+    NFile::GetFileList(true, true, folder, folder, false, names, nullptr);
+    std::vector<std::string> out;
+    for (int32_t i = 0; i < names.Count(); ++i) out.push_back(NXMLTestSupport::Utf8(names[i]));
+    return out;
+}
+
+}  // namespace
+
+// Update mode: the new files wait under temporary names until every one is written; the commit moves
+// them into place, and a move that fails (here the last one, whose new file has gone meanwhile) puts back
+// the files already moved and leaves no temporary file.
+TEST_F(SetupFileWalkerTest, StagedWalkReplacesAllOrNothing) {
+    const char* const definition =
+        "<install name='Q'><files enabled='1' currentpath='$/u'>"
+        "<file name='a.txt' op='update' @a@/><file name='b.txt' op='update' @b@/>"
+        "<file name='gone.txt' op='delete'/><file name='c.txt' op='create' @c@/></files></install>";
+    struct Case {
+        const char* refused;  // the file whose move into place fails; empty: the commit succeeds
+        std::vector<std::string> after;
+    };
+    const Case cases[] = {
+        {"", {"a.txt", "b.txt", "c.txt"}},
+        {"u/c.txt", {"a.txt", "b.txt", "gone.txt"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.refused);
+        if (Exists("u")) NFile::ForEachInTree(Path("u"), NFile::DeleteTreeEntry, 0, true);
+        Open(definition, {{"a", "A2"}, {"b", "B2"}, {"c", "C2"}});
+        Write("u/a.txt", "A1");
+        Write("u/b.txt", "B1");
+        Write("u/gone.txt", "G");
+        walker.staged = true;
+        Install();
+        // Nothing has changed yet.
+        EXPECT_EQ(Read("u/a.txt"), "A1");
+        EXPECT_EQ(Read("u/gone.txt"), "G");
+        EXPECT_FALSE(Exists("u/c.txt"));
+        if (*c.refused != 0) NFile::Delete(Path(std::string(c.refused) + ".new~"));
+        bool failed = false;
+        try {
+            walker.CommitStaged();
+        } catch (const NException&) {
+            failed = true;
+        }
+        EXPECT_EQ(failed, *c.refused != 0);
+        if (!failed) walker.FinishStaged();
+        walker.staged = false;
+        EXPECT_EQ(SetupFileWalkerTestListing(Path("u")), c.after);
+        EXPECT_EQ(Read("u/a.txt"), failed ? "A1" : "A2");
+        EXPECT_EQ(Read("u/b.txt"), failed ? "B1" : "B2");
+        if (failed) {
+            EXPECT_EQ(Read("u/gone.txt"), "G");
+        }
+    }
+}

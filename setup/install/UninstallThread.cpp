@@ -8,7 +8,6 @@
 #include "setup/system/NLinks.h"
 #include "setup/system/NPathMacros.h"
 #include "setup/system/NRegistryKey.h"
-#include "setup/system/NRemovalPlatform.h"
 #include "streams/xml/NXMLItem.h"
 
 namespace {
@@ -58,12 +57,9 @@ int32_t UninstallThread::Run() {
     entries.Open(NRegistryKey::LocalMachine(), entry.parentKey);
     NRegistryKey::DeleteKey(entries.GetHandle(), entry.keyName);
     NFile::Delete(NSetupDefinition::StatePath(mainPath));
-    // The program stub and the main folder are the installation's last files. The stub is usually the
-    // program running this thread, which Windows removes only when it next starts. A main folder that still
-    // holds other files (the user's) stays, as the walk's folders do, without counting as a failure.
-    const NString stub = CombinePaths(mainPath, NSetupDefinition::ProgramStubName());
-    if (NFile::Exists(stub) && !NRemovalPlatform::RemoveWhenUnused(stub)) ++walker.errorCount;
-    if (NFile::Exists(mainPath)) NRemovalPlatform::RemoveWhenUnused(mainPath);
+    // The program stub and the main folder stay: the state file is the installation's last trace. The stub is
+    // usually the program running this thread, and a removal left to the system's next start names a path
+    // that a reinstallation before then writes again, so that the new setup.exe would go at the restart.
     NSetupProgressText::Show(statusText, TranslateText(NString("Done."), NString()));
     entries.Close();
     completed = true;

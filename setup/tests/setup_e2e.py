@@ -32,6 +32,7 @@ import bz2
 import hashlib
 import http.server
 import os
+import random
 import re
 import shutil
 import struct
@@ -53,6 +54,10 @@ DEFINITION = os.path.join(ROOT, "product", "setup", "Quindrel.setup.xml")
 DEMO = os.path.join(ROOT, "product", "presets", "Demo.xml")
 UPDATE_TIME = "2025-06-01 12:00:00"
 UPDATE_FILE = "quindrel-update-1.1"
+ONE_GROUP_TIME = "2025-07-01 12:00:00"
+ONE_GROUP_FILE = "quindrel-update-1.2"
+PACKAGE_TIME = "2025-08-01 12:00:00"
+BIG_SIZE = 4 << 20
 UNINSTALL_KEY = "software\\microsoft\\windows\\currentversion\\uninstall\\quindrel"
 PROGRAM_SECONDS = 300
 SERVER_SECONDS = 120
@@ -97,9 +102,11 @@ def enter_namespace(argv):
 
 
 class UpdateServer:
-    """The update server of the definition's "updateaddress", answering the index and one package."""
+    """The update server of the definition's "updateaddress", answering the index and its packages (a
+    package alone stands for UPDATE_FILE's)."""
 
     def __init__(self, index, package):
+        packages = package if isinstance(package, dict) else {UPDATE_FILE: package}
         self.requests = []
         server = self
 
@@ -109,10 +116,11 @@ class UpdateServer:
             def do_GET(self):
                 server.requests.append(self.path)
                 query = self.path.partition("?")[2]
+                name = query.partition("op=getupdate&updatename=")[2]
                 if query == "op=getindex":
                     body = index
-                elif query == f"op=getupdate&updatename={UPDATE_FILE}":
-                    body = package
+                elif query.startswith("op=getupdate&updatename=") and name in packages:
+                    body = packages[name]
                 else:
                     self.send_error(404)
                     return
@@ -155,6 +163,13 @@ def library_bounds(data):
     return len(data) - 16 - length, len(data) - 16
 
 
+def update_index(updates):
+    """The server's index of (name, release time, file, package bytes, description)."""
+    rows = "".join(f'<update name="{name}" time="{time_}" size="{len(package)}" filename="{file}.lib">{text}'
+                   f'</update>' for name, time_, file, package, text in updates)
+    return f'<?xml version="1.0" encoding="utf-8"?>\n<updates>{rows}</updates>\n'.encode()
+
+
 def flipped(data, at):
     return data[:at] + bytes([data[at] ^ 0x55]) + data[at + 1:]
 
@@ -169,17 +184,48 @@ class Payloads:
         with open(self.installer, "rb") as f:
             good = f.read()
 
-        # The update: the same groups with one more file, a second factory preset and a later release time.
+        # The update: the same groups with one more file, a second factory preset and a later release time; the
+        # VST2 group's style changes, and the VST3 group gets a large file that does not compress (which a
+        # small file system in that folder cannot hold).
         presets = os.path.join(folder, "update-presets.xml")
         write_presets(presets, [("Factory", "Demo", DEMO), ("Factory", "Demo 2", DEMO)])
+        inputs = plugin_inputs(args.build, presets)
+        inputs["style2"] = os.path.join(folder, "nstyle-1.1.nrf")
+        with open(inputs["style"], "rb") as f, open(inputs["style2"], "wb") as g:
+            g.write(f.read() + b"1.1")
+        inputs["big"] = os.path.join(folder, "big.bin")
+        with open(inputs["big"], "wb") as f:
+            f.write(random.Random(11).randbytes(BIG_SIZE))
         root = ET.parse(DEFINITION).getroot()
         for group in root.iter("files"):
             if group.get("name") == "Demo preset":
                 ET.SubElement(group.find("dir"), "pack", {"input": "demo", "as": "Demo 2.xml"})
-        self.package = pack_setup.pack(root, plugin_inputs(args.build, presets), attributes={"time": UPDATE_TIME})
-        self.index = (f'<?xml version="1.0" encoding="utf-8"?>\n<updates><update name="Quindrel 1.1" '
-                      f'time="{UPDATE_TIME}" size="{len(self.package)}" filename="{UPDATE_FILE}.lib">'
-                      f'A second factory preset.</update></updates>\n').encode()
+            if group.get("name") == "VST2 plug-in":
+                next(p for p in group.iter("pack") if p.get("input") == "style").set("input", "style2")
+            if group.get("name") == "VST3 plug-in":
+                ET.SubElement(group, "pack", {"input": "big", "as": "Big.bin"})
+        self.package = pack_setup.pack(root, inputs, attributes={"time": UPDATE_TIME})
+        self.index = update_index([("Quindrel 1.1", UPDATE_TIME, UPDATE_FILE, self.package, "A second factory preset.")])
+
+        # A later update of the first group alone: the installation's other groups are not its business.
+        root = ET.parse(DEFINITION).getroot()
+        for group in [g for g in root.findall("files")][1:]:
+            root.remove(group)
+        self.one_group = pack_setup.pack(root, plugin_inputs(args.build, presets), attributes={"time": ONE_GROUP_TIME})
+        self.one_group_index = update_index([
+            ("Quindrel 1.1", UPDATE_TIME, UPDATE_FILE, self.package, "A second factory preset."),
+            ("Quindrel 1.2", ONE_GROUP_TIME, ONE_GROUP_FILE, self.one_group, "The VST2 plug-in.")])
+
+        # Update-package installers (the program with an update as its payload) of the first group: a later
+        # one, and one no later than the installation.
+        self.package_installers = {}
+        for name, time_ in (("later", PACKAGE_TIME), ("installed", UPDATE_TIME)):
+            root = ET.parse(DEFINITION).getroot()
+            for group in [g for g in root.findall("files")][1:]:
+                root.remove(group)
+            ET.SubElement(root, "updateinformation", {"name": "Quindrel " + name, "time": time_})
+            self.package_installers[name] = pack_setup.pack(root, plugin_inputs(args.build, presets),
+                                                            stub=args.program, attributes={"time": time_})
 
         # Damaged installers: cut short, a byte of the packed index, a byte inside the first stored file, and
         # a file whose name leads out of its folder.
@@ -207,6 +253,13 @@ class Payloads:
         self.folder = folder
         self.suffix = suffix
 
+    def write_package_installer(self, name):
+        path = os.path.join(self.folder, f"package-{name}" + self.suffix)
+        with open(path, "wb") as f:
+            f.write(self.package_installers[name])
+        os.chmod(path, 0o755)
+        return path
+
     def write_damaged(self, name):
         path = os.path.join(self.folder, f"damaged-{name}" + self.suffix)
         with open(path, "wb") as f:
@@ -218,8 +271,8 @@ class Payloads:
 # ---- Scripts of the runs -----------------------------------------------------------------------------------
 
 
-def install_script(vst2_folder):
-    return f"""page onstart
+def install_script(vst2_folder, shots=True):
+    script = f"""page onstart
 shot 01-welcome
 click Next
 page configuration
@@ -239,6 +292,7 @@ page onsuccess
 shot 06-success
 click Exit
 """
+    return script if shots else "".join(line + "\n" for line in script.splitlines() if not line.startswith("shot "))
 
 
 UPDATE_SCRIPT = """window updateinstaller
@@ -247,6 +301,9 @@ click Process
 box 0
 """
 
+# The same without its picture, for the runs after the first.
+UPDATE_SCRIPT_PLAIN = UPDATE_SCRIPT.replace("shot 07-update-manager\n", "")
+
 UNINSTALL_SCRIPT = """window uninstaller
 shot 08-uninstaller
 click Uninstall
@@ -254,6 +311,22 @@ box 0
 """
 
 CORRUPT_SCRIPT = """box 0
+"""
+
+# The update manager with nothing to offer: its box, and no window.
+NOTHING_OFFERED_SCRIPT = """box 0
+"""
+
+# An update-package installer: left with Exit (and Yes), or its package installed (or refused) and the box
+# that tells answered.
+PACKAGE_EXIT_SCRIPT = """window updateinstaller
+click Exit
+box 0
+"""
+
+PACKAGE_INSTALL_SCRIPT = """window updateinstaller
+click Process
+box 0
 """
 
 # A payload that opens: the wizard runs up to the installation, which refuses it before making anything.
@@ -667,22 +740,70 @@ def load_state(system, main_path):
 
 
 def installed_files(system, state):
-    """(host path, source path in the build or None) of every file the state's enabled groups hold."""
+    """The host path of every file the state's enabled groups hold."""
     result = []
     for group in state.iter("files"):
-        if group.get("enabled") != "1":
-            continue
-        folder = system.host_path(group.get("currentpath"))
-
-        def walk(element, folder):
-            for child in element:
-                if child.tag == "dir":
-                    walk(child, os.path.join(folder, child.get("name")))
-                elif child.tag == "file":
-                    result.append(os.path.join(folder, child.get("name")))
-
-        walk(group, folder)
+        if group.get("enabled") == "1":
+            result += group_files(system, group)
     return result
+
+
+def group_files(system, group):
+    """The host path of every file one group of the state holds."""
+    result = []
+
+    def walk(element, folder):
+        for child in element:
+            if child.tag == "dir":
+                walk(child, os.path.join(folder, child.get("name")))
+            elif child.tag == "file":
+                result.append(os.path.join(folder, child.get("name")))
+
+    walk(group, system.host_path(group.get("currentpath")))
+    return result
+
+
+def digests(paths):
+    """Each path's digest, None for what is not a file."""
+    result = {}
+    for path in paths:
+        if os.path.isfile(path):
+            with open(path, "rb") as f:
+                result[path] = hashlib.md5(f.read()).hexdigest()
+        else:
+            result[path] = None
+    return result
+
+
+def read_bytes(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def write_bytes(path, data):
+    with open(path, "wb") as f:
+        f.write(data)
+
+
+class SmallFileSystem:
+    """A file system of a few bytes more than folder holds (tmpfs, in the test's own mount namespace) mounted
+    over the folder with a copy of its files; unmounted, the folder's own files show again as they were."""
+
+    def __init__(self, folder, room):
+        self.folder = folder
+        self.saved = tempfile.mkdtemp(prefix="qd-small-")
+        copy = os.path.join(self.saved, "copy")
+        shutil.copytree(folder, copy, symlinks=True)
+        used = 0
+        for top, folders, files in os.walk(folder):
+            used += 4096 * (len(folders) + 1)
+            used += sum((os.path.getsize(os.path.join(top, f)) + 4095) // 4096 * 4096 for f in files)
+        subprocess.run(["mount", "-t", "tmpfs", "-o", f"size={used + room},mode=755", "tmpfs", folder], check=True)
+        shutil.copytree(copy, folder, symlinks=True, dirs_exist_ok=True)
+
+    def close(self):
+        subprocess.run(["umount", self.folder], check=True)
+        shutil.rmtree(self.saved, ignore_errors=True)
 
 
 def same_file(a, b):
@@ -834,9 +955,34 @@ def test(system, args, payloads):
         # The program copies itself as a plain file, as on Windows, which has no execute permission.
         os.chmod(stub, 0o755)
 
-    print("== update", flush=True)
     presets_file = os.path.join(system.user_data(), "Quindrelpresets.xml")
     add_user_preset(presets_file)
+    state_file = os.path.join(main_folder, "setup.state")
+    groups = {g.get("name"): g for g in state.iter("files")}
+    vst2_folder = system.host_path(groups["VST2 plug-in"].get("currentpath"))
+    vst3_folder = system.host_path(groups["VST3 plug-in"].get("currentpath"))
+    stub_program = read_bytes(args.program)
+
+    print("== an update without room for a file of a later group", flush=True)
+    # The update changes the VST2 group's style first; its large file in the VST3 folder finds no room.
+    listing = snapshot(system)
+    small = SmallFileSystem(vst3_folder, BIG_SIZE // 4)
+    try:
+        server = UpdateServer(payloads.index, payloads.package)
+        try:
+            lines = system.run_setup(stub, ["update"], UPDATE_SCRIPT_PLAIN, "update-no-room")
+        finally:
+            server.close()
+        changed = differences(listing, snapshot(system))
+    finally:
+        small.close()
+    boxes = [line for line in lines if line.startswith("box ")]
+    check(len(boxes) == 1 and "VST3" in boxes[0] and "successfuly" not in boxes[0],
+          f"the update that finds no room ends with an error box naming a file of the VST3 folder ({boxes})")
+    check(not changed, f"every installed file and setup.state are as before, and no temporary file is left "
+                       f"({changed})")
+
+    print("== update", flush=True)
     server = UpdateServer(payloads.index, payloads.package)
     try:
         system.run_setup(stub, ["update"], UPDATE_SCRIPT, "update")
@@ -848,12 +994,68 @@ def test(system, args, payloads):
     state = load_state(system, main_path)
     check(state is not None and state.get("time") == UPDATE_TIME, "the state records the update's release time")
     check(os.path.isfile(os.path.join(main_folder, "Presets", "Demo 2.xml")), "the update's new file landed")
+    check(os.path.isfile(os.path.join(vst3_folder, "Big.bin")) and
+          read_bytes(os.path.join(vst3_folder, "Big.bin")) == read_bytes(os.path.join(payloads.folder, "big.bin")),
+          "with room, the update's large file landed whole")
+    check(read_bytes(os.path.join(vst2_folder, "nstyle.nrf")) == read_bytes(os.path.join(payloads.folder,
+                                                                                         "nstyle-1.1.nrf")),
+          "the update replaced the VST2 group's style")
     check(presets_of(presets_file) == [("Factory", "Demo"), ("Factory", "Demo 2"), ("User", "Mine")],
           f"the preset file holds the user's preset and the new factory preset ({presets_of(presets_file)})")
     check(os.path.isfile(presets_file + "backup"), "the user's preset file before the merge was kept as its backup")
     installed = installed_files(system, state) if state is not None else installed
 
+    print("== an update of the first group alone", flush=True)
+    others = [g for g in state.iter("files") if g.get("name") != "VST2 plug-in"] if state is not None else []
+    other_files = [p for g in others if g.get("enabled") == "1" for p in group_files(system, g)]
+    other_digests = digests(other_files)
+    other_lists = [ET.tostring(g) for g in others]
+    server = UpdateServer(payloads.one_group_index, {UPDATE_FILE: payloads.package, ONE_GROUP_FILE: payloads.one_group})
+    try:
+        lines = system.run_setup(stub, ["update"], UPDATE_SCRIPT_PLAIN, "update-one-group")
+    finally:
+        server.close()
+    check(f"/updates/quindrel/?op=getupdate&updatename={ONE_GROUP_FILE}" in server.requests,
+          f"the one-group update was fetched ({server.requests})")
+    check("box Updates has been successfuly installed." in lines, "the one-group update reports success")
+    state = load_state(system, main_path)
+    check(state is not None and state.get("time") == ONE_GROUP_TIME, "the state records the one-group update")
+    check(state is not None and [ET.tostring(g) for g in state.iter("files") if g.get("name") != "VST2 plug-in"] ==
+          other_lists, "the state still lists the other groups' files as they were")
+    changed = [p for p, d in digests(other_files).items() if d != other_digests[p]]
+    check(bool(other_files) and not changed, f"the other groups' files are byte-identical ({changed})")
+
+    print("== update-package installers", flush=True)
+    # A marker stands in for setup.exe: what leaves the program as it was leaves the marker.
+    marker = b"the installed setup.exe before the package\n"
+    for name, installer, script, text in (
+            ("exit", "later", PACKAGE_EXIT_SCRIPT, "Are you sure you want to close the application?"),
+            ("refused", "installed", PACKAGE_INSTALL_SCRIPT, "This update is already installed.")):
+        write_bytes(stub, marker)
+        lines = system.run_setup(payloads.write_package_installer(installer), [], script, f"package-{name}")
+        check(f"box {text}" in lines, f"the package installer left with {name}: {text!r}")
+        check(read_bytes(stub) == marker, f"a package {name} leaves setup.exe byte-identical")
+    if isinstance(system, Linux):
+        # A main folder without room for the new stub: the copy fails and the old file stays whole.
+        small = SmallFileSystem(main_folder, 64 << 10)
+        try:
+            names = sorted(os.listdir(main_folder))
+            system.run_setup(payloads.write_package_installer("later"), [], PACKAGE_INSTALL_SCRIPT, "package-no-room")
+            check(read_bytes(stub) == marker, "a stub that finds no room leaves setup.exe byte-identical")
+            check(sorted(os.listdir(main_folder)) == names,
+                  f"and no temporary file ({sorted(os.listdir(main_folder))})")
+        finally:
+            small.close()
+    lines = system.run_setup(payloads.write_package_installer("later"), [], PACKAGE_INSTALL_SCRIPT, "package")
+    check("box Updates has been successfuly installed." in lines, "the later package is installed")
+    check(read_bytes(stub) == stub_program, "the installed package leaves its stub as setup.exe")
+    if isinstance(system, Linux):
+        os.chmod(stub, 0o755)
+    state = load_state(system, main_path)
+    installed = installed_files(system, state) if state is not None else installed
+
     print("== uninstall", flush=True)
+    kept = {system.user_data(), presets_file, presets_file + "backup", main_folder, stub}
     lines = system.run_setup(stub, [], UNINSTALL_SCRIPT, "uninstall")
     check("box Uninstallation has been completed." in lines, "the uninstaller reports a complete removal")
     system.restart()
@@ -861,14 +1063,44 @@ def test(system, args, payloads):
     left = [p for p in installed if os.path.exists(p) and not p.startswith(system.user_data())]
     check(not left, f"every installed file is gone ({left})")
     check(not os.path.exists(os.path.join(main_folder, "setup.state")), "setup.state is gone")
-    check(not os.path.exists(main_folder), "the program stub and the main folder are gone")
+    check(os.path.isfile(stub) and read_bytes(stub) == stub_program,
+          "the program stub stays in the main folder after the restart")
     check(system.registry_values(UNINSTALL_KEY) is None, "the uninstall entry is gone")
     check(not os.path.exists(system.links_folder()), "the links and their start-menu folder are gone")
     check(presets_of(presets_file) == [("Factory", "Demo"), ("Factory", "Demo 2"), ("User", "Mine")],
           "the user's preset file stays")
-    kept = {system.user_data(), presets_file, presets_file + "backup"}
     changed = [p for p in differences(before, after) if p not in kept]
     check(not changed, f"nothing else changed ({changed})")
+
+    print("== reinstall into the same folder", flush=True)
+    system.run_setup(payloads.installer, [], install_script(system.vst2_folder(), shots=False), "reinstall")
+    system.restart()
+    values = system.registry_values(UNINSTALL_KEY) or {}
+    check(values.get("installlocation", "").replace("\\", "/").lower() == main_path.lower(),
+          f"the reinstallation went to the same folder ({values.get('installlocation')})")
+    check(os.path.isfile(stub) and read_bytes(stub) == stub_program,
+          "after the reinstallation and a restart setup.exe exists and is the program stub")
+    check(values.get("uninstallstring", "").lower() == (main_path.replace("/", "\\") + "\\setup.exe").lower(),
+          f"the uninstall entry names it ({values.get('uninstallstring')})")
+    if isinstance(system, Linux) and os.path.isfile(stub):
+        os.chmod(stub, 0o755)
+    server = UpdateServer(update_index([]), {})
+    try:
+        lines = system.run_setup(stub, ["update"], NOTHING_OFFERED_SCRIPT, "reinstalled-update")
+    finally:
+        server.close()
+    check("box No updates or packages are available at the moment." in lines,
+          "the reinstalled update manager starts and asks the server")
+    state = load_state(system, main_path)
+    installed = installed_files(system, state) if state is not None else installed
+    lines = system.run_setup(stub, [], UNINSTALL_SCRIPT.replace("shot 08-uninstaller\n", ""), "reinstalled-uninstall")
+    check("box Uninstallation has been completed." in lines, "the reinstalled uninstaller starts and removes it")
+    system.restart()
+    after = snapshot(system)
+    left = [p for p in installed if os.path.exists(p) and not p.startswith(system.user_data())]
+    check(not left, f"every reinstalled file is gone ({left})")
+    changed = [p for p in differences(before, after) if p not in kept]
+    check(not changed, f"nothing else changed after the second removal ({changed})")
 
     print("== damaged payloads", flush=True)
     for name in ("cut", "index", "entry", "name"):

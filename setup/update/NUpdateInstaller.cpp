@@ -2,6 +2,7 @@
 
 #include "controls/values/NProgressBar.h"
 #include "core/NException.h"
+#include "core/containers/NList.h"
 #include "core/files/NFile.h"
 #include "core/files/NPath.h"
 #include "core/text/format/NFormatter.h"
@@ -56,12 +57,13 @@ void UpdateInstallerCutFileName(NXMLItem& item) {
 
 }  // namespace
 
-void NUpdateInstaller::MergeFileGroups(NXMLItem& stateRoot, const NXMLItem& packageRoot) {
-    int32_t s = 0, p = 0;
+int32_t NUpdateInstaller::MergeFileGroups(NXMLItem& stateRoot, const NXMLItem& packageRoot) {
+    int32_t s = 0, p = 0, paired = 0;
     for (;;) {
         while (s < stateRoot.SubItemCount() && !UpdateInstallerIsNamed(*stateRoot.SubItem(s), "files")) ++s;
         while (p < packageRoot.SubItemCount() && !UpdateInstallerIsNamed(*packageRoot.SubItem(p), "files")) ++p;
-        if (s >= stateRoot.SubItemCount() || p >= packageRoot.SubItemCount()) return;
+        if (s >= stateRoot.SubItemCount() || p >= packageRoot.SubItemCount()) return paired;
+        ++paired;
         NXMLItem& installed = *stateRoot.SubItem(s++);
         const NXMLItem& package = *packageRoot.SubItem(p++);
         if (NSetupDefinition::GetFlag(package, NString("removelastfilefrompath"), 0)) {
@@ -99,7 +101,8 @@ bool NUpdateInstaller::InstallUpdate(NXMLItem& element, NStream& stream) {
     const NString name = NSetupDefinition::GetRequired(element, NString("name"));
     UpdateInstallerShow(
         description,
-        UpdateInstallerMarkup(NFormatter(NString("<b>Installing <i>{0}</i>...")).AddString(name).GetResult()));
+        UpdateInstallerMarkup(
+            NFormatter(TranslateText(NString("<b>Installing <i>{0}</i>..."))).AddString(name).GetResult()));
 
     NLargeResourceLibrary library;
     try {
@@ -116,27 +119,56 @@ bool NUpdateInstaller::InstallUpdate(NXMLItem& element, NStream& stream) {
     if (!SetupFileWalker::FilesStayInside(library) ||
         (executeIndex >= 0 && !NSetupDefinition::PathStaysInside(execute)))
         NThrowGeneral(TranslateText(NString("The update names a file outside the installation's folders.")));
-    // Every packed file unpacks whole before the first one is written: a damaged download changes nothing.
+    NSetupProgressText::Show(fileInfo,
+                             NFormatter(TranslateText(NString("Installing {0}..."))).AddString(name).GetResult());
+    // The merge goes into a copy: the state in memory stays as it was when the update fails.
+    NXMLItem merged(stateRoot->name);
+    merged.CopyFrom(*stateRoot);
+    const int32_t paired = MergeFileGroups(merged, library);
+    // Only the groups the package pairs are walked. A group of the installation past the package's last
+    // one keeps its files and its list: its entries name positions in the payload it was installed from,
+    // which this library does not hold.
+    NXMLItem walked(merged.name);
+    NList<NXMLItem*> groups;
+    NSetupDefinition::CollectElements(merged, NString("files"), groups);
+    for (int32_t g = 0; g < paired; ++g) walked.AddSubItem(groups[g]->name)->CopyFrom(*groups[g]);
+    // Every packed file the walk reads unpacks whole before the first one is written: a damaged download
+    // changes nothing.
     try {
-        SetupFileWalker::CheckStoredFiles(library, library);
+        SetupFileWalker::CheckStoredFiles(walked, library);
     } catch (const NException&) {
         NThrowGeneral(TranslateText(NString("The update has not been downloaded correctly. Please try again.")));
     }
 
-    NSetupProgressText::Show(fileInfo,
-                             NFormatter(TranslateText(NString("Installing {0}..."))).AddString(name).GetResult());
-    MergeFileGroups(*stateRoot, library);
-    walker.ProcessSetupFiles(*stateRoot, &library, nullptr, fileInfo, fileProgress, totalProgress, false);
-
-    NSetupProgressText::Show(fileInfo, NString("Updating installation state..."));
-    if (isPackage) {
-        NXMLItem* record = stateRoot->AddSubItem(NString("package"));
-        record->CopyFrom(element);
-        record->name = NString("package");
-    } else {
-        stateRoot->SetAttribute(NString("time"), NSetupDefinition::GetRequired(element, NString("time")));
+    // The new files are all written before any old one is replaced, and the old ones come back when the
+    // state cannot be saved: a failure half-way (a full disk, a file a host holds) leaves the installation
+    // whole and the update on offer.
+    walker.staged = true;
+    try {
+        walker.ProcessSetupFiles(walked, &library, nullptr, fileInfo, fileProgress, totalProgress, false);
+        walker.CommitStaged();
+        try {
+            NSetupProgressText::Show(fileInfo, NString("Updating installation state..."));
+            if (isPackage) {
+                NXMLItem* record = merged.AddSubItem(NString("package"));
+                record->CopyFrom(element);
+                record->name = NString("package");
+            } else {
+                merged.SetAttribute(NString("time"), NSetupDefinition::GetRequired(element, NString("time")));
+            }
+            NSetupDefinition::SaveState(merged, stateFolder);
+        } catch (...) {
+            walker.RestoreStaged();
+            throw;
+        }
+    } catch (...) {
+        walker.DiscardStaged();
+        walker.staged = false;
+        throw;
     }
-    NSetupDefinition::SaveState(*stateRoot, stateFolder);
+    walker.staged = false;
+    stateRoot->CopyFrom(merged);
+    walker.FinishStaged();
     if (totalProgress != nullptr) totalProgress->SetValue(totalProgress->GetValue() + 1.0);
 
     const InformationBox box = informationBox != nullptr ? informationBox : &UpdateInstallerShowInformation;

@@ -300,6 +300,7 @@ int32_t NUpdateInstallerWindow::ProcessUpdates() {
         if (singleItem != nullptr) {
             if (singleItemStream == nullptr) NThrowNotInitialized(NString("No package to install."));
             InstallUpdate(*singleItem, *singleItemStream);
+            singleItemInstalled = true;
             return 0;
         }
         int32_t done = 0;
@@ -323,6 +324,10 @@ int32_t NUpdateInstallerWindow::ProcessUpdates() {
     } catch (const std::bad_alloc&) {
         // A package too large for memory ends processing like any other failure.
         errorText = UpdateWindowTranslate("Out of memory.");
+    } catch (...) {
+        // Without a text the end would report success for processing that stopped half-way.
+        NReportSystemException("NUpdateInstallerWindow::ProcessUpdates");
+        errorText = UpdateWindowTranslate("The installation has failed.");
     }
     return 0;
 }
@@ -376,8 +381,9 @@ void RunUpdateManager() {
     if (!window->updateList.IsEmpty() || !window->packageList.IsEmpty()) window->ShowModal(NWindow::KeepOwner);
 }
 
-void ShowUpdatePackageInstaller(NXMLItem& item, NStream& stream) {
+bool ShowUpdatePackageInstaller(NXMLItem& item, NStream& stream) {
     auto window = std::make_unique<NUpdateInstallerWindow>(&item);
     window->singleItemStream = &stream;
     window->ShowModal(NWindow::KeepOwner);
+    return window->singleItemInstalled;
 }

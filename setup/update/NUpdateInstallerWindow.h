@@ -110,6 +110,8 @@ public:
     NUpdateInstaller installer;
     // The failure that ended processing; empty after success.
     NString errorText;
+    // Set when the single item was installed.
+    bool singleItemInstalled = false;
     // Last, so that it is destroyed first: its destructor waits for the thread, which uses the above.
     NProcessingThread processingThread;
 
@@ -121,5 +123,6 @@ private:
 // queried, and shown modally when anything is offered. Failures pass to the caller.
 void RunUpdateManager();
 // The update manager in single-item mode installing item from stream into the installation in the
-// current folder, shown modally. Failures of the construction pass to the caller.
-void ShowUpdatePackageInstaller(NXMLItem& item, NStream& stream);
+// current folder, shown modally; true when the item was installed. Failures of the construction pass to
+// the caller.
+bool ShowUpdatePackageInstaller(NXMLItem& item, NStream& stream);

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -250,6 +251,34 @@ TEST_F(NUpdateInstallerWindowTest, FailuresEndProcessingWithAnErrorBox) {
         NTCPClient::SetDefaultTimeoutsMilliseconds(NSocketTestSupport::WaitMs, NSocketTestSupport::WaitMs);
         window.reset();
     }
+}
+
+// A failure that is not the library's own (here from the information box the installation shows) still ends
+// with an error box, never with the success text.
+TEST_F(NUpdateInstallerWindowTest, AFailureOutsideTheLibraryEndsWithAnErrorBox) {
+    WriteState();
+    NXMLItem item(NString("update"));
+    item.SetAttribute(NString("name"), NString("Odd"));
+    item.SetAttribute(NString("package"), NString("1"));
+    item.SetAttribute(NString("time"), NString("2020-01-01 00:00:00"));
+    item.SetAttribute(NString("showinfo"), NString("Hi"));
+    const std::string bytes = Package("odd.txt", "o");
+    NMemoryStream stream;
+    stream.Write(bytes.data(), static_cast<int32_t>(bytes.size()));
+    window = std::make_unique<NUpdateInstallerWindow>(&item, root);
+    window->singleItemStream = &stream;
+    window->installer.informationBox = [](NControl*, const NSharedContent&) {
+        throw std::runtime_error("not the library's");
+    };
+    std::string caption;
+    EXPECT_EQ(Show({Press(&NUpdateInstallerWindow::processButton), AwaitProcessing(),
+                    [this, &caption] {
+                        if (OpenBox() != nullptr) caption = NStringTestSupport::Utf8(OpenBox()->GetCaption());
+                    },
+                    Answer(0)}),
+              1);
+    EXPECT_EQ(caption, "Error");
+    EXPECT_EQ(boxes, (std::vector<std::string>{"The installation has failed."}));
 }
 
 TEST_F(NUpdateInstallerWindowTest, NothingToOfferOrNoServer) {

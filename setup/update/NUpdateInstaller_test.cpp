@@ -199,3 +199,68 @@ TEST_F(NUpdateInstallerTest, RefusedUpdatesChangeNothing) {
     EXPECT_FALSE(NFile::Exists(Path("x")));
     EXPECT_TRUE(UpdateInstallerTestBoxes().empty());
 }
+
+// A package with fewer groups than the installation: the groups past its last one keep their files and
+// their lists, and the update is recorded.
+TEST_F(NUpdateInstallerTest, AOneGroupPackageLeavesTheOtherGroupAsItIs) {
+    NUpdateTestSupport::WriteText(
+        NSetupDefinition::StatePath(root),
+        NUpdateTestSupport::Expand("<install name='Q' time='2024-03-07 09:05:00' mainpath='$'>"
+                                   "<files name='Main' enabled='1' currentpath='$/app'>"
+                                   "<file name='a.txt' op='create' filestart='0' filesize='2'/></files>"
+                                   "<files name='Second' enabled='1' currentpath='$/second'>"
+                                   "<file name='b.txt' op='create' filestart='0' filesize='4'/></files></install>",
+                                   folder));
+    NSetupDefinition::LoadState(state, root);
+    NFile::CreatePath(Path("app"));
+    NFile::CreatePath(Path("second"));
+    NUpdateTestSupport::WriteText(Path("app/a.txt"), "A1");
+    NUpdateTestSupport::WriteText(Path("second/b.txt"), "keep");
+    const std::string package = Package(
+        "<install name='P'><files><file name='a.txt' op='update' @a@/></files></install>", {{"a", "A2 new"}});
+    EXPECT_EQ(Install("<update name='U' time='2024-03-08 00:00:00'/>", package), "");
+    EXPECT_EQ(NUpdateTestSupport::FileText(Path("app/a.txt")), "A2 new");
+    EXPECT_EQ(NUpdateTestSupport::FileText(Path("second/b.txt")), "keep");
+    NXMLItem saved;
+    NSetupDefinition::LoadState(saved, root);
+    EXPECT_EQ(NStringTestSupport::Utf8(saved.GetRequiredAttribute(NString("time"))), "2024-03-08 00:00:00");
+    const NXMLItem* second = saved.SubItem(1);
+    ASSERT_EQ(second->SubItemCount(), 1);
+    EXPECT_EQ(NStringTestSupport::Utf8(second->SubItem(0)->GetRequiredAttribute(NString("name"))), "b.txt");
+    EXPECT_EQ(NStringTestSupport::Utf8(second->SubItem(0)->GetRequiredAttribute(NString("filestart"))), "0");
+}
+
+// An update whose walk fails at a later group (a folder stands where its new file goes) changes nothing:
+// the earlier group's file, the state on disk and in memory stay, and no temporary file is left.
+TEST_F(NUpdateInstallerTest, AFailedUpdateLeavesTheInstallationAsItWas) {
+    NUpdateTestSupport::WriteText(
+        NSetupDefinition::StatePath(root),
+        NUpdateTestSupport::Expand("<install name='Q' time='2024-03-07 09:05:00' mainpath='$'>"
+                                   "<files name='Main' enabled='1' currentpath='$/app'>"
+                                   "<file name='a.txt' op='create' filestart='0' filesize='2'/></files>"
+                                   "<files name='Second' enabled='1' currentpath='$/second'/></install>",
+                                   folder));
+    NSetupDefinition::LoadState(state, root);
+    NFile::CreatePath(Path("app"));
+    NUpdateTestSupport::WriteText(Path("app/a.txt"), "A1");
+    NFile::CreatePath(Path("second/big.bin"));
+    const std::string package = Package(
+        "<install name='P'><files><file name='a.txt' op='update' @a@/></files>"
+        "<files><file name='big.bin' op='create' @b@/></files></install>",
+        {{"a", "A2"}, {"b", "big"}});
+    const std::string before = SavedState();
+    EXPECT_NE(Install("<update name='U' time='2024-03-08 00:00:00'/>", package), "");
+    EXPECT_EQ(NUpdateTestSupport::FileText(Path("app/a.txt")), "A1");
+    EXPECT_EQ(SavedState(), before);
+    EXPECT_EQ(NStringTestSupport::Utf8(state.GetRequiredAttribute(NString("time"))), "2024-03-07 09:05:00");
+    NStringList names;
+    NFile::GetFileList(false, true, Path("app"), Path("app"), false, names, nullptr);
+    ASSERT_EQ(names.Count(), 1);
+    EXPECT_EQ(NStringTestSupport::Utf8(names[0]), "a.txt");
+
+    // With the way clear, the same update installs.
+    NFile::DeleteDirectory(Path("second/big.bin"));
+    EXPECT_EQ(Install("<update name='U' time='2024-03-08 00:00:00'/>", package), "");
+    EXPECT_EQ(NUpdateTestSupport::FileText(Path("app/a.txt")), "A2");
+    EXPECT_EQ(NUpdateTestSupport::FileText(Path("second/big.bin")), "big");
+}

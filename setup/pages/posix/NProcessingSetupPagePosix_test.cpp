@@ -183,12 +183,13 @@ TEST_F(ProcessingSetupPagePosix, InstallsThenTheUninstallThreadRemovesTheInstall
     EXPECT_EQ(receiver.exitCode, 0);
     EXPECT_EQ(Shown(info), "Done.");
     EXPECT_GT(progress->GetNormalized(), 0.0);  // the walk counted its removals there
-    // The program stub goes last, and with it the main folder it leaves empty.
+    // The state file is the last trace; the program stub, and so the main folder, stay.
     for (const char* gone :
          {"Program Files/Demo/demo.exe", "Program Files/Demo/docs", "Shared/Demo/demo.exe",
-          "Shared/Demo/fromextra/extra.txt", "Program Files/Demo/setup.state", "Program Files/Demo/setup.exe",
-          "Program Files/Demo", "shared/applications/Demo.lnk", "shared/applications/Demo Folder"})
+          "Shared/Demo/fromextra/extra.txt", "Program Files/Demo/setup.state", "shared/applications/Demo.lnk",
+          "shared/applications/Demo Folder"})
         EXPECT_FALSE(Exists(gone)) << gone;
+    EXPECT_TRUE(Exists("Program Files/Demo/setup.exe"));
     NRegistryKey entries;
     entries.Open(NRegistryKey::LocalMachine(), NString(processingPosixUninstallKey));
     NRegistryKey key;
