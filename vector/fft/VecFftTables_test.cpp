@@ -63,13 +63,13 @@ TEST(VecFftTables, GenericTwiddlesHoldNoNegativeZero) {
 }
 
 TEST(VecFftTables, StagePlans) {
-    // The radices of each plan for e = 4 .. 17, as the kernels consume them.
+    // The radices of each plan for e = 4 .. 17, as the kernels consume them; the Avx plan is the Ssse3 one.
     const char* const sse3[] = {"4",   "8",    "44",   "84",   "444",   "484",  "884",
                                 "888", "4884", "8884", "8888", "48884", "48888"};
     const char* const ssse3[] = {"4",   "8",    "44",   "48",   "88",    "448",   "488",
                                  "888", "4488", "4888", "8888", "44888", "48888", "88888"};
     for (int e = 4; e <= 17; ++e) {
-        for (int plan = 0; plan < 2; ++plan) {
+        for (int plan = 0; plan < 3; ++plan) {
             if (plan == 0 && e == 17) continue;
             std::string radices;
             for (int done = 2; done < e;) {
