@@ -818,6 +818,44 @@ TEST_F(EqualizerEditorTest, BandPointsAreDrawnAsColouredNumberedImagesWithHandle
     Send(NSystemEvent::LeftUp, PixelX(band.x) + 30, PixelY(band.y));
 }
 
+// A band at the lowest frequency and the highest gain sits on the plot's corner: its picture and handles
+// are cut at the plot and never paint over the axis labels around it.
+TEST_F(EqualizerEditorTest, BandPointsAtTheEdgesStayInsideThePlot) {
+    NEqualizerBase::BandPoint band = equalizer.bands[0];
+    band.enabled = true;
+    band.type = NAudioFilters::Peak;
+    band.x = NEqualizerBase::MinX;
+    band.y = NEqualizerBase::MaxGain;
+    equalizer.SetBand(0, band);
+    const int32_t px = PixelX(band.x), py = PixelY(band.y);
+    const NRect plot = editor->plotRect;
+    std::vector<NColor> with, without;
+    auto paint = [&](bool shown, std::vector<NColor>& pixels) {
+        Graph().SetFlags(NGraph::Visible, shown);
+        editor->Invalidate();
+        EXPECT_TRUE(Drain(system));
+        for (int32_t y = py - 60; y <= py + 60; ++y)
+            for (int32_t x = px - 100; x <= px + 100; ++x)
+                pixels.push_back(Pixel(system, window.get(), editor->windowX + x, editor->windowY + y));
+    };
+    paint(true, with);
+    paint(false, without);
+    Graph().SetFlags(NGraph::Visible, true);
+    int32_t changedInside = 0, changedOutside = 0;
+    size_t i = 0;
+    for (int32_t y = py - 60; y <= py + 60; ++y) {
+        for (int32_t x = px - 100; x <= px + 100; ++x, ++i) {
+            const bool differs = with[i].red != without[i].red || with[i].green != without[i].green ||
+                                 with[i].blue != without[i].blue;
+            if (!differs) continue;
+            const bool inside = x >= plot.left && x <= plot.right && y >= plot.top && y <= plot.bottom;
+            ++(inside ? changedInside : changedOutside);
+        }
+    }
+    EXPECT_GT(changedInside, 0);  // the point is drawn
+    EXPECT_EQ(changedOutside, 0);
+}
+
 TEST_F(EqualizerEditorTest, ListeningFollowsShiftPressesWhileBandPointsTakeTheMouseFirst) {
     ASSERT_EQ(editor->graphs.Count(), 5);
     EXPECT_EQ(editor->graphs[0], &editorSide->bandGraph);
