@@ -355,3 +355,11 @@ double NEqualizerBase::ResponseSnapshot::ResponseAt(double x) const {
 NString NValueQ::FormatValue() const {
     return NFormatter("{0;.2}").AddDouble(NEqualizerBase::QualityOf(Get())).GetResult();
 }
+
+bool NValueQ::ParseText(const NString& text) {
+    // A text that is no number is refused and the value kept: read as 0 it would set the narrowest Q from a
+    // typing slip.
+    double quality = 0.0;
+    if (!ParseNumber(text, quality)) return false;
+    return Set(NEqualizerBase::PositionOfQuality(quality));
+}

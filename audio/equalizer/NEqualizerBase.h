@@ -199,9 +199,10 @@ public:
 };
 
 // The value through which controls edit a band's normalised Q; its text is the quality factor with two
-// decimals.
+// decimals, and a typed quality factor is read back into the normalised position.
 class NValueQ : public NValueNumber<double, double, 0, 0> {
 public:
     using NValueNumber<double, double, 0, 0>::NValueNumber;
     NString FormatValue() const override;
+    bool ParseText(const NString& text) override;
 };

@@ -233,6 +233,9 @@ int32_t NEqualizerBandGraph::OnEvent(NGraphEditor& editor, NSystemEvent& event) 
     }
     case NSystemEvent::LeftUp: {
         int32_t used = 0;
+        // The held index is cleared before PointChanged fires: the recompute it starts must no longer see
+        // the released band as the one listened to, or with auto-listen on the equalizer would go on
+        // playing that band alone after the release.
         if (activeIndex != nullptr && *activeIndex >= 0) {
             const int32_t held = *activeIndex;
             *activeIndex = -1;
@@ -348,6 +351,10 @@ int32_t NEqualizerBandGraph::GetCursorAt(NGraphEditor& editor, int32_t x, int32_
 }
 
 void NEqualizerBandGraph::Draw(NGraphEditor& editor, NDrawer& drawer) {
+    // A band at an edge of the range would paint half its picture and its handles over the axis labels:
+    // the editor's graph area (its plot) bounds them.
+    NSavedClipRect savedClip(drawer);
+    drawer.SetClipRect(savedClip.rect.Intersected(editor.plotRect));
     NColor base = GetItemColor(0, drawer);
     const uint32_t p = std::min<uint32_t>(255u, (base.alpha * drawer.GetStateAlpha()) / 255u);
     const NColor* colors = BandColors();

@@ -75,16 +75,26 @@ NEqualizerBandWindow::NEqualizerBandWindow(NEqualizerEditor& owner, int32_t inde
     const int32_t mode = editor.editorMode != nullptr ? *editor.editorMode : 0;
     const int32_t columns = mode != 0 ? 6 : 2;
 
-    // The type buttons in one column, each a rich-text row: the type's picture, its name and slope.
+    // The type buttons in five rows (Peak; the shelves; the 12 dB pairs; the 6 dB pairs; band-pass and
+    // notch), each button a rich-text row: the type's picture, its name and slope.
     auto* typeBox = new NControl(this, NString("bandtype"));
     typeBox->controlType = NControlType::Empty;
     typeBox->SetFlag(NControlFlag::UseStyleDefaultSize, false);
     (new NLayoutTop(this))->AddControl(typeBox);
     auto* column = new NLayoutVertical(typeBox);
+    NControl* row = nullptr;
+    NLayoutHorizontal* rowLayout = nullptr;
     for (int32_t i = 0; i < TypeCount; ++i) {
-        NButton* button = new NButton(typeBox, NString());
+        if (i == 0 || i == 1 || i == 3 || i == 5 || i == 7) {
+            row = new NControl(typeBox, NFormatter("{0}").AddInteger(i).GetResult());
+            row->controlType = NControlType::Empty;
+            row->SetFlag(NControlFlag::UseStyleDefaultSize, false);
+            column->AddControl(row);
+            rowLayout = new NLayoutHorizontal(row);
+        }
+        NButton* button = new NButton(row, NString());
         button->minimalClientHeight = 35;
-        column->AddControl(button);
+        rowLayout->AddControl(button);
         typeButtons[i] = button;
         // No parameter kind: a new type publishes all the band's parameters, since the type decides which
         // of them the band uses. The button's click event also fires for Enter, unlike the mouse's.

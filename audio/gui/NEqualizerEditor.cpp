@@ -99,11 +99,13 @@ NEqualizerEditor::NEqualizerEditor(NEqualizerBase& owner)
         "peak", "lowshelf", "highshelf", "lowpass", "highpass", "lowpass", "highpass", "bandpass", "notch"};
     if (NModule* module = GetModule()) {
         for (int32_t type = 0; type <= NEqualizerBase::MaxBandType; ++type) {
-            try {
-                LoadTGAFromResource(bandImages[type], module->GetResource(NString("eq") + NString(words[type])), false);
-            } catch (const NException&) {
-                bandImages[type].Free();  // the equalizer goes without this picture
-            }
+            // Any failure (out of memory included) costs only this picture, never the editor or the window
+            // that builds it.
+            if (!NCatchAll("Load band image", [&] {
+                    LoadTGAFromResource(bandImages[type], module->GetResource(NString("eq") + NString(words[type])),
+                                        false);
+                }))
+                bandImages[type].Free();
         }
     }
     highPassLine.value = equalizer.highPassFrequency;

@@ -23,6 +23,7 @@
 #include "controls/values/NKnob.h"
 #include "controls/values/NTracker.h"
 #include "controls/values/NValueButton.h"
+#include "controls/values/NValueControlTestSupport.h"
 #include "core/files/NFile.h"
 #include "core/files/NPath.h"
 #include "core/text/NStringTestSupport.h"
@@ -331,10 +332,21 @@ TEST_F(EqualizerEditorTest, RightClickOnAPointOpensItsBandWindowWhoseControlsEdi
         const int32_t slot = caption->FindImageSlot(0);
         ASSERT_GE(slot, 0) << i;
         EXPECT_EQ(caption->images[slot].bitmap, &editorSide->bandImages[i]) << i;
-        // One column: each button below the one before.
+        // Five rows: Peak; LowShelf, HighShelf; LowPass, HighPass; LowPass6, HighPass6; BandPass, Notch.
+        const bool startsRow = i == 0 || i == 1 || i == 3 || i == 5 || i == 7;
+        ASSERT_NE(button->parent, nullptr) << i;
+        if (startsRow) {
+            EXPECT_EQ(Utf8(button->parent->id), std::to_string(i)) << i;
+        }
         if (i > 0) {
-            EXPECT_EQ(button->windowX, bandWindow->typeButtons[i - 1]->windowX) << i;
-            EXPECT_GT(button->windowY, bandWindow->typeButtons[i - 1]->windowY) << i;
+            const NButton* before = bandWindow->typeButtons[i - 1];
+            if (startsRow) {
+                EXPECT_GT(button->windowY, before->windowY + before->height - 1) << i;
+            } else {
+                EXPECT_EQ(button->parent, before->parent) << i;
+                EXPECT_EQ(button->windowY, before->windowY) << i;
+                EXPECT_GT(button->windowX, before->windowX + before->width - 1) << i;
+            }
         }
     }
 
@@ -365,6 +377,88 @@ TEST_F(EqualizerEditorTest, RightClickOnAPointOpensItsBandWindowWhoseControlsEdi
     editorSide->OpenBandWindow(0);
     ASSERT_NE(editorSide->bandWindow.Get(), nullptr);
     EXPECT_EQ(editorSide->bandWindow->band, &equalizer.bands[0]);
+}
+
+// A quality factor typed into the Q control's text entry (a Shift+click on it) is the band's Q; a text that
+// is no number leaves the band alone.
+TEST_F(EqualizerEditorTest, AQualityTypedIntoTheBandWindowsQFieldIsTheBandsQ) {
+    NValueControlTestSupport::RecordingPopups popups;
+    editorSide->OpenBandWindow(3);
+    NEqualizerBandWindow* bandWindow = editorSide->bandWindow.Get();
+    ASSERT_NE(bandWindow, nullptr);
+    EXPECT_TRUE(Drain(system));
+    NControlValue* q = bandWindow->qControl;
+    const struct {
+        const char* typed;
+        double q;
+        const char* shown;
+    } cases[] = {{"0.71", NEqualizerBase::PositionOfQuality(0.71), "0.71"},
+                 {"5", NEqualizerBase::PositionOfQuality(5.0), "5.00"},
+                 {"20", 0.0, "20.00"},
+                 {"x", 0.0, "20.00"},
+                 {"2", NEqualizerBase::PositionOfQuality(2.0), "2.00"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const int32_t before = popups.dialogsMade;
+        Mouse(system, bandWindow, NSystemEvent::LeftDown, q->windowX + 3, q->windowY + 3,
+              NSystemEvent::LeftButton | NSystemEvent::Shift);
+        Mouse(system, bandWindow, NSystemEvent::LeftUp, q->windowX + 3, q->windowY + 3, NSystemEvent::Shift);
+        EXPECT_TRUE(Drain(system));
+        ASSERT_EQ(popups.dialogsMade, before + 1);
+        popups.lastDialog->Accept(c.typed);
+        EXPECT_TRUE(Drain(system));
+        EXPECT_EQ(equalizer.bands[3].q, c.q);
+        EXPECT_EQ(Utf8(q->content->GetText()), c.shown);
+    }
+}
+
+// The parse itself: the typed quality's position, true only when the value changed.
+TEST(EqualizerQValue, ParsingAQualityStoresItsPosition) {
+    double q = 0.5;
+    NValueQ value(NValueLink<double>(&q), 0.0, 1.0);
+    EXPECT_TRUE(value.ParseText(NString("20")));
+    EXPECT_EQ(q, 0.0);
+    EXPECT_FALSE(value.ParseText(NString("20")));
+    EXPECT_TRUE(value.ParseText(NString("0.71")));
+    EXPECT_EQ(q, NEqualizerBase::PositionOfQuality(0.71));
+    EXPECT_EQ(Utf8(value.FormatValue()), "0.71");
+    EXPECT_FALSE(value.ParseText(NString("x")));
+    EXPECT_EQ(q, NEqualizerBase::PositionOfQuality(0.71));
+    EXPECT_FALSE(value.SetFromDisplayText(NString("x")));
+    EXPECT_TRUE(value.ParseText(NString("100")));  // beyond 20 the widest band
+    EXPECT_EQ(q, 1.0);
+}
+
+// An allocation that fails while a band picture loads costs that picture alone: the editor (and so the
+// dynamics window that builds one) is still made, with the other pictures in place. The loads' allocations
+// follow each other, so every failure from the first that costs a picture to the last is one of them, and
+// none of those may leave the constructor (an out-of-memory failure outside the loads may).
+TEST_F(EqualizerEditorTest, ABandImageThatFailsToLoadLeavesTheEditorWithoutIt) {
+    NEqualizerProcessor other;
+    other.sampleRate = 48000.0;
+    std::vector<int> thrown, withoutOnePicture;
+    for (int passing = 0;; ++passing) {
+        std::unique_ptr<NEqualizerEditor> made;
+        bool happened = false;
+        {
+            AllocationTestSupport::Failure failure(passing);
+            try {
+                made = std::make_unique<NEqualizerEditor>(other);
+            } catch (const std::bad_alloc&) {
+                thrown.push_back(passing);
+            }
+            happened = failure.Happened();
+        }
+        if (!happened) break;
+        if (!made) continue;
+        int32_t empty = 0;
+        for (const NBitmap& image : made->bandImages) empty += image.Size().x == 0 ? 1 : 0;
+        EXPECT_LE(empty, 1) << passing;
+        if (empty == 1) withoutOnePicture.push_back(passing);
+    }
+    ASSERT_FALSE(withoutOnePicture.empty());
+    for (int k : thrown)
+        EXPECT_FALSE(k > withoutOnePicture.front() && k < withoutOnePicture.back()) << "failure " << k;
 }
 
 TEST_F(EqualizerEditorTest, DoubleClickOnATypeButtonSetsTheTypeAndClosesTheWindow) {
@@ -735,6 +829,44 @@ TEST_F(EqualizerEditorTest, BandPointsAreDrawnAsColouredNumberedImagesWithHandle
     Graph().Draw(*editor, drawer);
     EXPECT_EQ(Utf8(editor->pointText), "Q\n0.71");
     Send(NSystemEvent::LeftUp, PixelX(band.x) + 30, PixelY(band.y));
+}
+
+// A band at the lowest frequency and the highest gain sits on the plot's corner: its picture and handles
+// are cut at the plot and never paint over the axis labels around it.
+TEST_F(EqualizerEditorTest, BandPointsAtTheEdgesStayInsideThePlot) {
+    NEqualizerBase::BandPoint band = equalizer.bands[0];
+    band.enabled = true;
+    band.type = NAudioFilters::Peak;
+    band.x = NEqualizerBase::MinX;
+    band.y = NEqualizerBase::MaxGain;
+    equalizer.SetBand(0, band);
+    const int32_t px = PixelX(band.x), py = PixelY(band.y);
+    const NRect plot = editor->plotRect;
+    std::vector<NColor> with, without;
+    auto paint = [&](bool shown, std::vector<NColor>& pixels) {
+        Graph().SetFlags(NGraph::Visible, shown);
+        editor->Invalidate();
+        EXPECT_TRUE(Drain(system));
+        for (int32_t y = py - 60; y <= py + 60; ++y)
+            for (int32_t x = px - 100; x <= px + 100; ++x)
+                pixels.push_back(Pixel(system, window.get(), editor->windowX + x, editor->windowY + y));
+    };
+    paint(true, with);
+    paint(false, without);
+    Graph().SetFlags(NGraph::Visible, true);
+    int32_t changedInside = 0, changedOutside = 0;
+    size_t i = 0;
+    for (int32_t y = py - 60; y <= py + 60; ++y) {
+        for (int32_t x = px - 100; x <= px + 100; ++x, ++i) {
+            const bool differs = with[i].red != without[i].red || with[i].green != without[i].green ||
+                                 with[i].blue != without[i].blue;
+            if (!differs) continue;
+            const bool inside = x >= plot.left && x <= plot.right && y >= plot.top && y <= plot.bottom;
+            ++(inside ? changedInside : changedOutside);
+        }
+    }
+    EXPECT_GT(changedInside, 0);  // the point is drawn
+    EXPECT_EQ(changedOutside, 0);
 }
 
 TEST_F(EqualizerEditorTest, ListeningFollowsShiftPressesWhileBandPointsTakeTheMouseFirst) {

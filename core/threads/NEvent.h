@@ -125,27 +125,37 @@ public:
     // Whether a walk of the list runs on another thread than the caller's;
     // the library lock is held.
     static bool RunsElsewhere(NHandlerWalk* running) noexcept;
+    // The record at index left the owner's list: every running walk that has
+    // already read it steps back one, so that it neither skips the record
+    // that moves into its place nor calls the removed one. The library lock
+    // is held.
+    static void RecordRemoved(NHandlerWalk* running, int32_t index) noexcept;
+    // The index of the next record to read (under the library lock).
+    int32_t& NextRecord() noexcept { return nextRecord_; }
 
 private:
     NHandlerWalk** running_ = nullptr;  // null while not entered or once the owner died
     NHandlerWalk* next_ = nullptr;
+    int32_t nextRecord_ = 0;
     uint32_t thread_ = 0;
     bool ownerGone_ = false;
 };
 
 // Calls every record of a handler list in order, each looked up under the
 // library lock and called without it, so that a handler may connect,
-// disconnect, post or destroy. `call` is called with the copied record and
-// decides itself whether to run it. The walk has been entered by the caller
-// (with the lookup of whatever it had to take under the same lock).
+// disconnect, post or destroy: a removal moves the walk's position with the
+// records (NHandlerWalk::RecordRemoved). `call` is called with the copied
+// record and decides itself whether to run it. The walk has been entered by
+// the caller (with the lookup of whatever it had to take under the same lock).
 template <class Handler, class Call>
 void NCallEachHandler(NHandlerWalk& walk, const NList<Handler>& handlers, Call&& call) {
-    for (int32_t i = 0;; ++i) {
+    for (;;) {
         Handler handler;
         {
             NGlobalLockHolder hold;
-            if (walk.OwnerGone() || i >= handlers.Count()) return;
-            handler = handlers[i];
+            int32_t& next = walk.NextRecord();
+            if (walk.OwnerGone() || next >= handlers.Count()) return;
+            handler = handlers[next++];
         }
         call(handler);
     }
@@ -551,6 +561,7 @@ void NEvent<Params, Handler>::RemoveTarget(NEventTarget* target) {
     for (int32_t i = handlers_.Count() - 1; i >= 0; --i) {
         if (handlers_[i].target != target) continue;
         handlers_.RemoveAt(i);
+        NHandlerWalk::RecordRemoved(runningWalks_, i);
         removed = true;
     }
     if (removed) target->DetachEvent(this);
@@ -572,8 +583,11 @@ void NCallback<Params, Handler>::Add(const Handler& record) {
 template <class Params, class Handler>
 void NCallback<Params, Handler>::RemoveTarget(NEventTarget* target) {
     NGlobalLockHolder hold;
-    for (int32_t i = handlers_.Count() - 1; i >= 0; --i)
-        if (handlers_[i].target == target) handlers_.RemoveAt(i);
+    for (int32_t i = handlers_.Count() - 1; i >= 0; --i) {
+        if (handlers_[i].target != target) continue;
+        handlers_.RemoveAt(i);
+        NHandlerWalk::RecordRemoved(runningWalks_, i);
+    }
 }
 
 template <class Params, class Handler>

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <functional>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -199,6 +200,84 @@ TEST(NEventTest, DestructionDisconnectsTargetsEventsAndQueues) {
     }
     EXPECT_EQ(event.Processor(), nullptr);
     EXPECT_TRUE(log.empty());
+}
+
+// ---- Handlers that disconnect or destroy while the list is walked -------------
+
+// A receiver whose handler logs its name and then runs an action on the walked list.
+class Remover : public NEventTarget {
+public:
+    Remover(std::vector<std::string>* log, const char* name) : log_(log), name_(name) {}
+    void OnValue(ValueParams*) {
+        log_->push_back(name_);
+        if (action) action();
+    }
+    std::function<void()> action;
+
+private:
+    std::vector<std::string>* log_;
+    std::string name_;
+};
+
+// Receivers A, B and C on one event, in that order; each case's handler removes one of them, and every
+// handler still connected hears the event once: none is skipped, none removed is called. Posted, called at
+// once, and through a callback list.
+TEST(NEventTest, AHandlerThatRemovesARecordSkipsNoOtherHandler) {
+    enum class Road { Posted, CalledNow, Callback };
+    struct Case {
+        const char* name;
+        int32_t actor;  // the receiver whose handler acts
+        int32_t victim;  // the receiver it disconnects or destroys
+        bool destroy;
+        std::vector<std::string> heard;
+    };
+    const Case cases[] = {{"A disconnects itself", 0, 0, false, {"A", "B", "C"}},
+                          {"A destroys C's target", 0, 2, true, {"A", "B"}},
+                          {"A disconnects B", 0, 1, false, {"A", "C"}},
+                          {"B disconnects A", 1, 0, false, {"A", "B", "C"}}};
+    for (Road road : {Road::Posted, Road::CalledNow, Road::Callback}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " road " + std::to_string(int(road)));
+            std::vector<std::string> log;
+            std::unique_ptr<Remover> receivers[3] = {std::make_unique<Remover>(&log, "A"),
+                                                     std::make_unique<Remover>(&log, "B"),
+                                                     std::make_unique<Remover>(&log, "C")};
+            ValueEvent event;
+            NCallback<ValueParams> callbacks;
+            auto disconnect = [&](int32_t i) {
+                if (road == Road::Callback)
+                    callbacks.RemoveTarget(receivers[i].get());
+                else
+                    event.RemoveTarget(receivers[i].get());
+            };
+            receivers[c.actor]->action = [&, c] {
+                if (c.destroy) {
+                    if (road == Road::Callback) callbacks.RemoveTarget(receivers[c.victim].get());
+                    receivers[c.victim].reset();
+                } else {
+                    disconnect(c.victim);
+                }
+                receivers[c.actor]->action = nullptr;
+            };
+            for (auto& r : receivers) {
+                if (road == Road::Callback)
+                    callbacks.Add(NEventBase::MemberRecord<NHandlerNoAdditionals>(r.get(), &Remover::OnValue));
+                else
+                    NEventBase::ConnectMember(&event, r.get(), &Remover::OnValue);
+            }
+            ValueParams params;
+            NEventProcessor processor;
+            if (road == Road::Posted) {
+                ASSERT_TRUE(event.Post(&processor, params));
+                ExecuteQueuedEvents(&processor);
+            } else if (road == Road::CalledNow) {
+                event.CallNow(params);
+            } else {
+                callbacks.Call(params);
+            }
+            EXPECT_EQ(log, c.heard);
+        }
+    }
 }
 
 TEST(NEventTest, PostsFromManyThreadsEachRunOnce) {

@@ -60,7 +60,6 @@ bool Contains(const uint8_t* bytes, int count, uint8_t b) {
 }
 
 VecCacheSizeMemo gCacheSize;
-VecFillCacheSizeMemo gFillCacheSize;
 
 std::atomic<const VecCpuProbe*> gKernelProbe{&HardwareProbe};
 
@@ -217,15 +216,6 @@ VecStatus VecCacheSizeMemo::Get(const VecCpuProbe& probe, int32_t* result) {
 
 VecStatus VecGetCacheSize(int32_t* size) { return gCacheSize.Get(HardwareProbe, size); }
 
-int64_t VecFillCacheSizeMemo::Get(const VecCpuProbe& probe) {
-    int64_t known = size.load(std::memory_order_relaxed);
-    if (known == Undetermined) {
-        known = VecFillCacheSizeOn(probe);
-        size.store(known, std::memory_order_relaxed);
-    }
-    return known;
-}
-
 // ---------------------------------------------------------------------------------------------------
 // Feature queries. Each flag is computed from one reading by one helper, which the query and the
 // processor-information record share.
@@ -315,9 +305,9 @@ void VecGetCpuInfo(VecCpuInfo* info) { VecGetCpuInfoOn(HardwareProbe, info); }
 uint64_t VecReadTimeStampCounter() { return VecExecRdtsc(); }
 
 int64_t VecFillCacheSizeForKernels() {
-    const VecCpuProbe* probe = VecKernelCpuProbe();
-    // CPUID is slow and serialising: this processor is asked once; a test's processor afresh.
-    return probe == &HardwareProbe ? gFillCacheSize.Get(HardwareProbe) : VecFillCacheSizeOn(*probe);
+    // Asked afresh on every big fill, nothing kept between calls: two CPUID leaves cost little beside
+    // a fill of more than 1 MiB.
+    return VecFillCacheSizeOn(*VecKernelCpuProbe());
 }
 
 int64_t VecCopyStreamingThreshold() {

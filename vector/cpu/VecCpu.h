@@ -96,15 +96,6 @@ extern const uint8_t VecFillCacheTable[44][2];
 // GenuineIntel or nothing matches.
 int64_t VecFillCacheSizeOn(const VecCpuProbe& probe);
 
-// The fill kernels' cache size remembered: VecFillCacheSizeOn at the first call, an unknown size (-1)
-// as well as a known one, and never read again. Concurrent first calls all store the same value.
-struct VecFillCacheSizeMemo {
-    static constexpr int64_t Undetermined = INT64_MIN;
-    std::atomic<int64_t> size{Undetermined};
-
-    int64_t Get(const VecCpuProbe& probe);
-};
-
 // Processor features that no operation of the library needs, each read afresh from CPUID. Flags are 1
 // or 0; a query of leaf 1 reads the leaf-1 bit named.
 int32_t VecCpuHasTsc();             // EDX 4, the time-stamp counter

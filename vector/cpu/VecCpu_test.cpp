@@ -223,17 +223,17 @@ TEST(VecCpu, FillCacheSizeNeedsGenuineIntelAndAKnownDescriptor) {
     EXPECT_EQ(VecFillCacheSizeOn(repeated.probe), -1);
 }
 
-TEST(VecCpu, FillCacheSizeIsReadOnceAndRemembered) {
+TEST(VecCpu, FillCacheSizeIsAskedOnEveryCall) {
     FakeCpu known, unknown;
     known.Vendor("GenuineIntel", 2).Descriptors({0x4B});
     unknown.Vendor("AuthenticAMD", 2).Descriptors({0x4B});
-    VecFillCacheSizeMemo knownMemo, unknownMemo;
-    for (int call = 0; call < 3; ++call) {
-        EXPECT_EQ(knownMemo.Get(known.probe), 8 * MB);
-        EXPECT_EQ(unknownMemo.Get(unknown.probe), -1);
+    for (FakeCpu* cpu : {&known, &unknown}) {
+        const VecCpuProbe* old = VecTestSetKernelCpuProbe(&cpu->probe);
+        for (int call = 0; call < 3; ++call) EXPECT_EQ(VecFillCacheSizeForKernels(), cpu == &known ? 8 * MB : -1);
+        VecTestSetKernelCpuProbe(old);
     }
-    EXPECT_EQ(known.cpuidCalls, 2) << "leaf 0 and leaf 2, at the first call only";
-    EXPECT_EQ(unknown.cpuidCalls, 1) << "leaf 0 at the first call only; an unknown size is remembered too";
+    EXPECT_EQ(known.cpuidCalls, 6) << "leaf 0 and leaf 2 at every call";
+    EXPECT_EQ(unknown.cpuidCalls, 3) << "leaf 0 at every call; an unknown size is asked again too";
 }
 
 // ---------------------------------------------------------------------------------------------------

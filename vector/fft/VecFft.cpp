@@ -16,20 +16,50 @@
 
 namespace {
 
-const VecFftOrderClasses GenericClasses = {5, 6, 6, 11, 10, 99};
-const VecFftOrderClasses Sse3Classes = {4, 6, 16, 17, 16, 20};
-const VecFftOrderClasses LaterClasses = {4, 6, 17, 18, 17, 19};
+constexpr VecFftOrderClasses GenericClasses = {5, 6, 6, 11, 10, 99};
+constexpr VecFftOrderClasses Sse3Classes = {4, 6, 16, 17, 16, 20};
+constexpr VecFftOrderClasses LaterClasses = {4, 6, 17, 18, 17, 19};
 
 // T and U by complex order 11 .. 26 (0 where the path has no split of that order).
-const int8_t SplitGeneric[16] = {0, 0, 6, 6, 7, 8, 8, 8, 10, 10, 10, 10, 10, 10, 10, 10};
-const int8_t SplitSse3[16] = {0, 0, 0, 0, 0, 0, 3, 4, 4, 4, 5, 8, 8, 8, 8, 8};
-const int8_t TileSse3[16] = {0, 0, 0, 0, 0, 0, 9, 10, 10, 10, 13, 15, 15, 15, 15, 15};
-const int8_t SplitSsse3[16] = {0, 0, 0, 0, 0, 0, 0, 4, 4, 4, 5, 8, 8, 8, 8, 8};
-const int8_t TileSsse3[16] = {0, 0, 0, 0, 0, 0, 0, 10, 10, 10, 13, 15, 15, 15, 15, 15};
-const int8_t SplitSse41[16] = {0, 0, 0, 0, 0, 0, 0, 4, 4, 6, 6, 6, 8, 8, 8, 8};
-const int8_t TileSse41[16] = {0, 0, 0, 0, 0, 0, 0, 10, 10, 13, 13, 13, 14, 14, 14, 14};
+constexpr int8_t SplitGeneric[16] = {0, 0, 6, 6, 7, 8, 8, 8, 10, 10, 10, 10, 10, 10, 10, 10};
+constexpr int8_t SplitSse3[16] = {0, 0, 0, 0, 0, 0, 3, 4, 4, 4, 5, 8, 8, 8, 8, 8};
+constexpr int8_t TileSse3[16] = {0, 0, 0, 0, 0, 0, 9, 10, 10, 10, 13, 15, 15, 15, 15, 15};
+constexpr int8_t SplitSsse3[16] = {0, 0, 0, 0, 0, 0, 0, 4, 4, 4, 5, 8, 8, 8, 8, 8};
+constexpr int8_t TileSsse3[16] = {0, 0, 0, 0, 0, 0, 0, 10, 10, 10, 13, 15, 15, 15, 15, 15};
+constexpr int8_t SplitSse41[16] = {0, 0, 0, 0, 0, 0, 0, 4, 4, 6, 6, 6, 8, 8, 8, 8};
+constexpr int8_t TileSse41[16] = {0, 0, 0, 0, 0, 0, 0, 10, 10, 13, 13, 13, 14, 14, 14, 14};
 
-int32_t Lookup(const int8_t* table, int32_t k) { return (k >= 11 && k <= 26) ? table[k - 11] : 0; }
+constexpr int32_t Lookup(const int8_t* table, int32_t k) { return (k >= 11 && k <= 26) ? table[k - 11] : 0; }
+
+// The kernels unroll their split recursion over VecFftLevelCount levels and have no branch past the
+// last one: a row that would need another level would stay untransformed without a failure. So every
+// split order's rows must end in leaves within that many levels.
+// The levels a vector path's order k takes (a row above the leaf limit that no split takes counts as
+// too deep).
+constexpr int32_t VectorLevels(const int8_t* split, int32_t leafLimit, int32_t k) {
+    const int32_t a = Lookup(split, k);
+    if (a == 0) return VecFftLevelCount + 1;
+    const int32_t r = k - a;
+    return 1 + (r > leafLimit ? VectorLevels(split, leafLimit, r) : 0);
+}
+// The generic path's rows end in a leaf (order 10 or less), a further split, or the unsplit blocks.
+constexpr int32_t GenericLevels(int32_t k) {
+    const int32_t r = k - Lookup(SplitGeneric, k);
+    return 1 + (r > 10 && Lookup(SplitGeneric, r) > 0 ? GenericLevels(r) : 0);
+}
+constexpr bool SplitLevelsFit() {
+    for (int32_t k = 11; k <= 26; ++k) {
+        if (Lookup(SplitGeneric, k) > 0 && GenericLevels(k) > VecFftLevelCount) return false;
+        if (Lookup(SplitSse3, k) > 0 && VectorLevels(SplitSse3, Sse3Classes.leafLimit, k) > VecFftLevelCount)
+            return false;
+        if (Lookup(SplitSsse3, k) > 0 && VectorLevels(SplitSsse3, LaterClasses.leafLimit, k) > VecFftLevelCount)
+            return false;
+        if (Lookup(SplitSse41, k) > 0 && VectorLevels(SplitSse41, LaterClasses.leafLimit, k) > VecFftLevelCount)
+            return false;
+    }
+    return true;
+}
+static_assert(SplitLevelsFit(), "a split order needs more levels than the kernels unroll");
 
 }  // namespace
 

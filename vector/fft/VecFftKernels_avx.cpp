@@ -4,7 +4,7 @@
 // writes blocks of four values (four real parts, four imaginary parts); the second stage joins runs
 // of 16 values and writes blocks of eight; every later pass reads and writes blocks of eight, eight
 // butterflies a step, with the twiddles of VecFftBuildTwiddles_Avx (two aligned 32-byte loads per
-// factor). The recombination runs eight bin pairs a step. The large orders run these passes on their
+// factor). The recombination is the shared 4-wide routine. The large orders run these passes on their
 // rows (leaf twiddles in this path's layout) and the 4-wide column passes shared with the SSE paths,
 // with the Sse41 splits; the permutations are the shared 4-wide kernels, compiled here with VEX
 // encoding.
@@ -290,17 +290,11 @@ void InversePassesAvx(float* data, int32_t n, const float* tw, void* work, int32
     Passes<true>(data, n, tw, work, interleaved);
 }
 
-// The recombination eight bin pairs a step (defined behind the shared kernels, whose 4-wide steps
-// finish the last eight pairs).
-void RecombineForwardAvx(float* data, int32_t M, const float* table);
-void RecombineInverseAvx(const float* src, float* dst, int32_t M, const float* table);
-
 }  // namespace
 
 #define VEC_PATH Avx
 #define VEC_FFT_PLAN VecFftPlanSsse3
 #define VEC_FFT_MEDIUM_MEMBERS &ForwardMediumAvx, &InverseMediumAvx, &ForwardPassesAvx, &InversePassesAvx
-#define VEC_FFT_RECOMBINE_MEMBERS &RecombineForwardAvx, &RecombineInverseAvx
 #define VEC_FFT_LARGE_LEAF &ForwardPassesAvx, &InversePassesAvx
 // The 8-point real forward routines form Im X[2] as 0 - ((x1 + x5) - (x3 + x7)).
 #define VEC_FFT_REAL_ZERO_FORM
@@ -311,73 +305,3 @@ VEC_FFT_UNIT_ROUTINES(VecFftRealOrder0_Avx, VecFftRealOrder1_Avx, VecFftRealOrde
                       VecFftRealOrder1Scaled_Avx, VecFftComplexOrder0_Avx, VecFftComplexOrder1_Avx,
                       VecFftComplexOrder0Scaled_Avx, VecFftComplexOrder1Scaled_Avx)
 
-namespace {
-
-// Eight bin pairs of one step as real and imaginary parts, lanes in the order k0 k1 k4 k5 | k2 k3 k6 k7
-// of the low points k0 .. k7 = 8s+1 .. 8s+8 (the order in which unpacking writes consecutive points
-// back), each lane beside its mirror M - k.
-struct Wide {
-    __m256 re;
-    __m256 im;
-};
-
-inline Wide LoadLow(const float* p) {
-    const __m256 a = _mm256_loadu_ps(p), b = _mm256_loadu_ps(p + 8);
-    return {_mm256_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)), _mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1))};
-}
-// The high points h0 .. h7 = M-8s-8 .. M-8s-1 in lane order h7 h6 h3 h2 | h5 h4 h1 h0.
-inline Wide LoadHigh(const float* p) {
-    const __m256 a = _mm256_loadu_ps(p), b = _mm256_loadu_ps(p + 8);
-    const __m256 a2 = _mm256_permute2f128_ps(a, a, 0x01), b2 = _mm256_permute2f128_ps(b, b, 0x01);
-    return {_mm256_shuffle_ps(b2, a2, _MM_SHUFFLE(0, 2, 0, 2)), _mm256_shuffle_ps(b2, a2, _MM_SHUFFLE(1, 3, 1, 3))};
-}
-inline void StoreLow(float* p, Wide v) {
-    _mm256_storeu_ps(p, _mm256_unpacklo_ps(v.re, v.im));
-    _mm256_storeu_ps(p + 8, _mm256_unpackhi_ps(v.re, v.im));
-}
-inline void StoreHigh(float* p, Wide v) {
-    const __m256 re = _mm256_permute_ps(_mm256_permute2f128_ps(v.re, v.re, 0x01), _MM_SHUFFLE(0, 1, 2, 3));
-    const __m256 im = _mm256_permute_ps(_mm256_permute2f128_ps(v.im, v.im, 0x01), _MM_SHUFFLE(0, 1, 2, 3));
-    StoreLow(p, {re, im});
-}
-// Coefficient set c (0: first, 4: second) of records 2s and 2s+1 in the lane order above.
-inline __m256 LoadCoefficients(const float* table, int32_t s, int32_t c) {
-    const __m128 r0 = _mm_load_ps(table + 16 * s + c), r1 = _mm_load_ps(table + 16 * s + 8 + c);
-    return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_movelh_ps(r0, r1)), _mm_movehl_ps(r1, r0), 1);
-}
-
-// The wide steps stop before the eight pairs next to the middle point, which the 4-wide steps take.
-inline int32_t WideSteps(int32_t M) { return M / 16 - 1; }
-
-void RecombineForwardAvx(float* data, int32_t M, const float* table) {
-    const int32_t steps = WideSteps(M);
-    for (int32_t s = 0; s < steps; ++s) {
-        float* lowAt = data + 2 * (8 * s + 1);
-        float* highAt = data + 2 * (M - 8 * s - 8);
-        const Wide z = LoadLow(lowAt), w = LoadHigh(highAt);
-        const __m256 G = LoadCoefficients(table, s, 0), F = LoadCoefficients(table, s, 4);
-        const __m256 diff = _mm256_sub_ps(z.re, w.re), sum = _mm256_add_ps(z.im, w.im);
-        const __m256 h = _mm256_add_ps(_mm256_mul_ps(F, diff), _mm256_mul_ps(G, sum));
-        const __m256 f = _mm256_sub_ps(_mm256_mul_ps(F, sum), _mm256_mul_ps(G, diff));
-        StoreLow(lowAt, {_mm256_add_ps(w.re, h), _mm256_sub_ps(f, w.im)});
-        StoreHigh(highAt, {_mm256_sub_ps(z.re, h), _mm256_sub_ps(f, z.im)});
-    }
-    RecombineForwardFrom(data, M, table, 2 * steps);
-}
-
-void RecombineInverseAvx(const float* src, float* dst, int32_t M, const float* table) {
-    const int32_t steps = WideSteps(M);
-    for (int32_t s = 0; s < steps; ++s) {
-        const Wide z = LoadLow(src + 2 * (8 * s + 1)), w = LoadHigh(src + 2 * (M - 8 * s - 8));
-        const __m256 C = LoadCoefficients(table, s, 0), S = LoadCoefficients(table, s, 4);
-        const __m256 diff = _mm256_sub_ps(z.re, w.re), sum = _mm256_add_ps(z.im, w.im);
-        const __m256 p = _mm256_add_ps(_mm256_mul_ps(S, sum), _mm256_mul_ps(C, diff));
-        const __m256 q = _mm256_sub_ps(_mm256_mul_ps(S, diff), _mm256_mul_ps(C, sum));
-        const __m256 both = _mm256_add_ps(z.re, w.re), gap = _mm256_sub_ps(z.im, w.im);
-        StoreLow(dst + 2 * (8 * s + 1), {_mm256_add_ps(both, q), _mm256_add_ps(gap, p)});
-        StoreHigh(dst + 2 * (M - 8 * s - 8), {_mm256_sub_ps(both, q), _mm256_sub_ps(p, gap)});
-    }
-    RecombineInverseFrom(src, dst, M, table, 2 * steps);
-}
-
-}  // namespace

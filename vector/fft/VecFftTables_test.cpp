@@ -63,13 +63,13 @@ TEST(VecFftTables, GenericTwiddlesHoldNoNegativeZero) {
 }
 
 TEST(VecFftTables, StagePlans) {
-    // The radices of each plan for e = 4 .. 17, as the kernels consume them.
+    // The radices of each plan for e = 4 .. 17, as the kernels consume them; the Avx plan is the Ssse3 one.
     const char* const sse3[] = {"4",   "8",    "44",   "84",   "444",   "484",  "884",
                                 "888", "4884", "8884", "8888", "48884", "48888"};
     const char* const ssse3[] = {"4",   "8",    "44",   "48",   "88",    "448",   "488",
                                  "888", "4488", "4888", "8888", "44888", "48888", "88888"};
     for (int e = 4; e <= 17; ++e) {
-        for (int plan = 0; plan < 2; ++plan) {
+        for (int plan = 0; plan < 3; ++plan) {
             if (plan == 0 && e == 17) continue;
             std::string radices;
             for (int done = 2; done < e;) {
@@ -257,7 +257,7 @@ TEST(VecFftTables, ColumnPassRecords) {
 
 // The generic and vector recombinations perform the same operations: equal to the bit, but for the
 // sign of a zero imaginary part in slot M/2 (negated as 0 - v by one, by its sign bit by the other).
-// The orders cover the 4-wide steps alone (M = 16), one 8-wide step before them (M = 32) and many;
+// The orders cover one step (M = 16), two (M = 32) and many;
 // the data sit one float off a 16-byte boundary, as the kernels allow.
 TEST(VecFftTables, RecombinationsAgreeToTheBit) {
     for (const int order : {5, 6, 7, 9, 12}) {
@@ -292,6 +292,49 @@ TEST(VecFftTables, RecombinationsAgreeToTheBit) {
             EXPECT_EQ(a, out) << path << " order " << order;
             c[0] = c[1] = 0;
             EXPECT_EQ(out, c) << path << " order " << order;  // in place equals out of place
+        }
+    }
+}
+
+// The split and merge of every vector path at the smallest sizes (M = 8 and 16), between guard floats and
+// with a table of exactly the steps' size: the Sse3 member's bits on every path, and nothing outside the
+// data touched.
+TEST(VecFftTables, SmallestRecombinationsStayInsideTheirData) {
+    constexpr int guard = 32;
+    constexpr float marker = 12345.0f;
+    for (const int order : {4, 5}) {
+        const int M = 1 << (order - 1);
+        Room forwardRoom, inverseRoom;
+        VecFftBuildRecombineForwardTable_Vector(order, VecFftStoredSineTable, 10, forwardRoom.Floats());
+        VecFftBuildRecombineInverseTable_Vector(order, VecFftStoredSineTable, 10, inverseRoom.Floats());
+        // Exactly the floats the steps read (eight a step), so that a read before or after them is seen.
+        const std::vector<float> forwardTable(forwardRoom.Floats(), forwardRoom.Floats() + M);
+        const std::vector<float> inverseTable(inverseRoom.Floats(), inverseRoom.Floats() + M);
+        const std::vector<float> z = ffttest::RandomSignal(2 * M, 17 + order);
+        std::vector<float> forwardSse3, inverseSse3;
+        for (int path = VecPathSse3; path < VecPathCount; ++path) {
+            if (!VecCodePathSupported(path)) continue;
+            SCOPED_TRACE(testing::Message() << "path " << path << " M " << M);
+            std::vector<float> data(2 * M + 2 * guard, marker);
+            std::copy(z.begin(), z.end(), data.begin() + guard);
+            VecFftKernelSetTable[path]->recombineForward(data.data() + guard, M, forwardTable.data());
+            std::vector<float> out(2 * M + 2 * guard, marker);
+            VecFftKernelSetTable[path]->recombineInverse(z.data(), out.data() + guard, M, inverseTable.data());
+            for (int i = 0; i < guard; ++i) {
+                EXPECT_EQ(data[i], marker) << i;
+                EXPECT_EQ(data[guard + 2 * M + i], marker) << i;
+                EXPECT_EQ(out[i], marker) << i;
+                EXPECT_EQ(out[guard + 2 * M + i], marker) << i;
+            }
+            const std::vector<float> forward(data.begin() + guard, data.end() - guard);
+            const std::vector<float> inverse(out.begin() + guard, out.end() - guard);
+            if (path == VecPathSse3) {
+                forwardSse3 = forward;
+                inverseSse3 = inverse;
+            } else {
+                EXPECT_EQ(forward, forwardSse3);
+                EXPECT_EQ(inverse, inverseSse3);
+            }
         }
     }
 }

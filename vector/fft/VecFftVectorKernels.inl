@@ -893,31 +893,23 @@ inline void InverseMergeStep(const float* src, float* dst, int32_t M, int32_t g,
     StorePairs(dst, M, g, low, high, g == M / 8 - 1);
 }
 
-// The split from step `from` on (a wider kernel may have done the steps before), then the middle
-// point's sign.
-inline void RecombineForwardFrom(float* data, int32_t M, const float* table, int32_t from) {
-    for (int32_t g = from; g < M / 8; ++g) ForwardSplitStep(data, M, g, table);
+// The split, then the middle point's sign. Every path's member is this 128-bit routine: a wider one
+// would need steps of eight pairs, which at M = 8 reach before the data and the table.
+void RecombineForward(float* data, int32_t M, const float* table) {
+    for (int32_t g = 0; g < M / 8; ++g) ForwardSplitStep(data, M, g, table);
     uint32_t bits;
     std::memcpy(&bits, data + M + 1, 4);
     bits ^= 0x80000000u;
     std::memcpy(data + M + 1, &bits, 4);
 }
 
-// The middle point, then the merge from step `from` on.
-inline void RecombineInverseFrom(const float* src, float* dst, int32_t M, const float* table, int32_t from) {
+// The middle point, then the merge.
+void RecombineInverse(const float* src, float* dst, int32_t M, const float* table) {
     const float nyquistRe = 2.0f * src[M], nyquistIm = -2.0f * src[M + 1];
     dst[M] = nyquistRe;
     dst[M + 1] = nyquistIm;
-    for (int32_t g = from; g < M / 8; ++g) InverseMergeStep(src, dst, M, g, table);
+    for (int32_t g = 0; g < M / 8; ++g) InverseMergeStep(src, dst, M, g, table);
 }
-
-#ifndef VEC_FFT_RECOMBINE_MEMBERS
-#define VEC_FFT_RECOMBINE_MEMBERS &RecombineForward, &RecombineInverse
-void RecombineForward(float* data, int32_t M, const float* table) { RecombineForwardFrom(data, M, table, 0); }
-void RecombineInverse(const float* src, float* dst, int32_t M, const float* table) {
-    RecombineInverseFrom(src, dst, M, table, 0);
-}
-#endif
 
 // ---------------------------------------------------------------------------------------------------
 // Large orders: the whole array bit-reversed (from the tiled threshold on in 64 x 64 tiles through
@@ -1166,6 +1158,7 @@ const VecFftKernelSet VEC_FFT_NAME(VecFftKernels) = {
     VEC_FFT_MEDIUM_MEMBERS,
     &ForwardLarge,
     &InverseLarge,
-    VEC_FFT_RECOMBINE_MEMBERS,
+    &RecombineForward,
+    &RecombineInverse,
     &VEC_FFT_NAME(VecMulConstInPlaceF32),
 };

@@ -17,6 +17,9 @@ struct Thread {
     std::atomic<int> references{2};  // the owner's handle and the running thread
     HANDLE handle = nullptr;
     HANDLE finishedEvent = nullptr;
+    // The running thread's own handle of the finished event, so that it can signal after it has let go
+    // of this record.
+    HANDLE signalEvent = nullptr;
     ThreadProcedure procedure = nullptr;
     void* argument = nullptr;
     std::atomic<bool> resumed{false};
@@ -38,8 +41,14 @@ unsigned __stdcall Trampoline(void* argument) {
     uint32_t code = thread->procedure(thread->argument);
     thread->exitCode = code;
     thread->finished.store(true, std::memory_order_release);
-    SetEvent(thread->finishedEvent);
+    // Every step of the record is done before the signal: a module that is unloading goes on towards
+    // its unmapping once the waiting side sees it, and the record is then the waiting side's. What
+    // follows the signal is the close of the thread's own handle and the return (into the runtime's
+    // thread start, which ends the thread): a window of a few instructions that no wait here can close.
+    const HANDLE signal = thread->signalEvent;
     DropReference(thread);
+    SetEvent(signal);
+    CloseHandle(signal);
     return code;
 }
 
@@ -55,8 +64,16 @@ Thread* ThreadCreateSuspended(ThreadProcedure procedure, void* argument) {
         delete thread;
         return nullptr;
     }
+    const HANDLE process = GetCurrentProcess();
+    if (!DuplicateHandle(process, thread->finishedEvent, process, &thread->signalEvent, 0, FALSE,
+                         DUPLICATE_SAME_ACCESS)) {
+        CloseHandle(thread->finishedEvent);
+        delete thread;
+        return nullptr;
+    }
     uintptr_t handle = _beginthreadex(nullptr, 0, Trampoline, thread, CREATE_SUSPENDED, nullptr);
     if (handle == 0) {
+        CloseHandle(thread->signalEvent);
         CloseHandle(thread->finishedEvent);
         delete thread;
         return nullptr;

@@ -177,10 +177,13 @@ void NLFO::Prepare(double rate, NModulationHost* host) {
     f.state.Clear();
     f.bandPass.EnabledSideChain = true;
     f.bandPass.SetSampleRate(usable);
-    // Fresh filter states, created here so that the audio thread never creates them.
+    // Fresh filter states, created here so that the audio thread never creates them: when memory runs
+    // out, the follower goes without its band limits until the next preparation, since the filter would
+    // make the missing states in its first block.
+    f.statesReady = true;
     for (NDynamicsSideChainChannel& channel : f.channels) {
         NDynamicsSideChain::ResetChannel(channel);
-        NDynamicsSideChain::PrepareChannel(channel);
+        if (!NDynamicsSideChain::PrepareChannel(channel)) f.statesReady = false;
     }
     f.detector.processingLock = lock;
     SetupFollowerDetector();

@@ -75,6 +75,8 @@ public:
         NDetectorCurves curves;
         // BandPassMin, BandPassMax and BandPassQ of the last filter design.
         double designed[3] = {-1e300, -1e300, -1e300};
+        // Whether the last preparation made every channel's filter states.
+        bool statesReady = false;
 
         // The detector reads the curves.
         FollowerBlock() { detector.shapes = &curves; }

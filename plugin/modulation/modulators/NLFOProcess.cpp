@@ -189,7 +189,7 @@ double NLFO::FollowerOutput(const float* const* live, int32_t count, int32_t m) 
 
     const float* source[Channels] = {};
     for (int32_t c = 0; c < m; ++c) source[c] = live[c];
-    if (count > 0 && fb.bandPass.IsActive()) {
+    if (count > 0 && fb.statesReady && fb.bandPass.IsActive()) {
         for (int32_t c = 0; c < m; ++c) {
             fb.bandPass.ProcessChannel(fb.channels[c], live[c], scratch_[c].data(), count);
             source[c] = scratch_[c].data();

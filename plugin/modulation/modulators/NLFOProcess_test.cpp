@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "plugin/modulation/ModulationTestSupport.h"
 #include "plugin/modulation/ModulationValues.h"
 #include "plugin/modulation/modulators/NLFO.h"
+#include "vector/VecTesting.h"
 
 using namespace ModulationTestSupport;
 
@@ -263,6 +265,44 @@ TEST(NLFOProcess, BandLimitsFilterTheFollowerInput) {
     EXPECT_FALSE(lfo->follower.bandPass.highPassOn);
     EXPECT_TRUE(lfo->follower.bandPass.lowPassOn);
     EXPECT_NEAR(lfo->followerLevel, DirectLevel(0.5), 1e-3);
+}
+
+// The heap behind the vector library, counting its calls and refusing the one a test picks.
+int gVecAllocations = 0;
+int gVecFailAt = -1;
+void* FollowerAllocate(uint64_t bytes) {
+    const int index = gVecAllocations++;
+    return index == gVecFailAt ? nullptr : std::malloc(bytes);
+}
+void FollowerRelease(void* p) { std::free(p); }
+
+// A filter state that could not be made while the follower was prepared is never made by a block: with
+// each allocation of the preparation failing in turn, processing blocks with band limits on allocates
+// nothing.
+TEST(NLFOProcess, AFollowerStateThatFailedToPrepareIsNotMadeByTheAudioPath) {
+    VecAllocateHook oldAllocate = nullptr;
+    VecReleaseHook oldRelease = nullptr;
+    VecTestSetAllocatorHooks(&FollowerAllocate, &FollowerRelease, &oldAllocate, &oldRelease);
+    int failures = 0;
+    for (int failAt = 0;; ++failAt) {
+        SCOPED_TRACE(failAt);
+        FakeHost host({"A"});
+        auto lfo = DirectFollower(host);
+        lfo->follower.bandPassMin.v.f.value = 3.0;
+        gVecAllocations = 0;
+        gVecFailAt = failAt;
+        lfo->Prepare(44100.0, &host);
+        gVecFailAt = -1;
+        if (gVecAllocations <= failAt) break;  // the preparation no longer reaches the failing call
+        ++failures;
+        Block dc(2, 32, 0.5f);
+        const int before = gVecAllocations;
+        for (int b = 0; b < 4; ++b) lfo->ProcessBlock(host, Stopped, dc.Inputs(), 32, 2);
+        EXPECT_EQ(gVecAllocations, before);
+        EXPECT_TRUE(std::isfinite(lfo->followerLevel));
+    }
+    VecTestSetAllocatorHooks(oldAllocate, oldRelease, nullptr, nullptr);
+    EXPECT_GT(failures, 0);
 }
 
 TEST(NLFOProcess, SideChainInputsStartAtTheNinthChannel) {
