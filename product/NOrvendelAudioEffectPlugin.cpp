@@ -190,6 +190,8 @@ bool NOrvendelAudioEffectPlugin::Initialize(const NString& product, const NStrin
 
 void NOrvendelAudioEffectPlugin::ProcessProgramChange(int32_t offset, double time, uint8_t channel, uint8_t program) {
     NAudioPlugin::ProcessProgramChange(offset, time, channel, program);
+    // Requested whether an editor exists or not: a host's program change switches the slot with the
+    // window closed too, as the preset-switch thread applies it.
     presetSlots_.Request(program);
 }
 
@@ -427,6 +429,10 @@ void NOrvendelAudioEffectPlugin::OnUpsamplingChange() {
         UpdateUpsamplingFactor();
         if (NAdapterEditorView* editor = EditorView()) editor->Invalidate();
     });
+}
+
+void NOrvendelAudioEffectPlugin::OnAGCChange() {
+    NCatchAll("NSpecialEventTarget::OnAGCChange", [&] { InitProcessing(); });
 }
 
 bool NOrvendelAudioEffectPlugin::IsParameterAvailable(int32_t index) {

@@ -141,6 +141,8 @@ public:
     // The editor's upsampling choice changed: the factor is applied (re-initialising processing when
     // it changes) and the editor repainted. Never throws.
     void OnUpsamplingChange();
+    // The editor's AGC switch changed: processing is re-initialised. Never throws.
+    void OnAGCChange();
 
     // ---- What the multiband layer asks of the plug-in ----
     // The adapter's standard settings (modulators, controller slots, multiparameters, active presets)

@@ -14,6 +14,7 @@
 #include <iterator>
 #include <limits>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -997,6 +998,38 @@ TEST_F(ProductPlugin, CreatedAndDestroyedRepeatedly) {
         threadsAfter = ThreadCount();
     }
     EXPECT_LE(threadsAfter, threadsBefore);
+}
+
+// A plug-in whose processing re-initialisation fails the way a case asks.
+class FailingInitPlugin : public NOrvendelAudioEffectPlugin {
+public:
+    std::function<void()> fail;
+    void InitProcessing() override { fail(); }
+};
+
+std::vector<std::string> g_agcReports;
+void RecordAGCReport(const NString& text) { g_agcReports.push_back(Utf8(text)); }
+
+TEST_F(ProductPlugin, AGCChangeKeepsFailuresInside) {
+    struct Case {
+        const char* name;
+        std::function<void()> fail;
+        std::vector<std::string> reports;
+    };
+    const Case cases[] = {
+        {"library failure", [] { NThrowGeneral(NString("No room.")); }, {}},
+        {"other failure", [] { throw std::runtime_error("other"); }, {"SYSTEM EXCEPTION! NSpecialEventTarget::OnAGCChange"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FailingInitPlugin plugin;
+        plugin.fail = c.fail;
+        g_agcReports.clear();
+        const NDebugMessageSink previous = SetDebugMessageSink(&RecordAGCReport);
+        EXPECT_NO_THROW(plugin.OnAGCChange());
+        SetDebugMessageSink(previous);
+        EXPECT_EQ(g_agcReports, c.reports);
+    }
 }
 
 }  // namespace

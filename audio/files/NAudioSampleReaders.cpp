@@ -57,6 +57,8 @@ void NAudioSample::ReadNaf(NStream& stream) {
     bitsPerSample = 32;
     AllocateChannels(channels, frames);
     const double scale = static_cast<double>(peak) / 2147483647.0;
+    // Up to 1,024 samples per read rather than one: the same values and the same failure for a
+    // short file, with a thousandth of the stream calls.
     uint8_t block[4096];
     for (int32_t c = 0; c < channels; ++c) {
         float* out = channelData[c];
@@ -84,7 +86,8 @@ void NAudioSample::ReadWave(NStream& stream) {
         throw NException(NString(), NString("Invalid source bitrate."), 0);
     }
     if (!IsSupportedChannelCount(state.channels)) ThrowInvalidAudioFile("Invalid channel count.");
-    if (state.sampleRate <= 0) ThrowInvalidAudioFile("Invalid sample rate.");
+    // The rate is kept as the file states it, 0 included: a clip plays by its samples and length,
+    // and nothing divides by its rate.
 
     const int32_t frames = state.dataSize / (bits / 8 * state.channels);
     if (state.channels != channelCount || state.sampleRate != sampleRate || frames != length) {
@@ -197,12 +200,9 @@ void NAudioSample::ReadAiff(NStream& stream) {
             const int32_t channels = LoadBE16(comm);
             if (!IsSupportedChannelCount(channels)) ThrowInvalidAudioFile("Invalid channel count.");
             int32_t rate = 0;
-            // A rate of 0 (an extended number of 0, or one that rounds to it) is refused like a
-            // negative one, not read as 0: every rate-based step would divide by it, and the WAV and
-            // NAF readers refuse it too.
-            if (!RoundSampleRate(DecodeExtendedFloat80(comm + 8), rate) || rate <= 0) {
-                ThrowInvalidAudioFile("Invalid sample rate.");
-            }
+            // A rate of 0 reads as 0, as in the WAVE reader; a value that is no number or lies
+            // beyond the integer range (infinity included) cannot be rounded into one.
+            if (!RoundSampleRate(DecodeExtendedFloat80(comm + 8), rate)) ThrowInvalidAudioFile("Invalid sample rate.");
             channelCount = channels;
             bitsPerSample = LoadBE16(comm + 6);
             isFloatSource = false;
@@ -215,13 +215,14 @@ void NAudioSample::ReadAiff(NStream& stream) {
             const int64_t n = size - offset - 8;
             if (n < 0) ThrowInvalidAudioFile("Could not load AIFF samples.");
             SkipBytes(stream, offset);
+            // Sample data the file does not hold is refused before its announced size is allocated,
+            // and before the depth is looked at: a short file is short whatever its depth.
+            if (n > std::numeric_limits<int32_t>::max() || RemainingBytes(stream) < n) {
+                ThrowInvalidAudioFile("Could not load AIFF samples.");
+            }
             const int32_t bits = bitsPerSample;
             if (bits != 8 && bits != 16 && bits != 24 && bits != 32) {
                 throw NException(NString(), NString("Invalid source bitrate."), 0);
-            }
-            // Sample data the file does not hold is refused before its announced size is allocated.
-            if (n > std::numeric_limits<int32_t>::max() || RemainingBytes(stream) < n) {
-                ThrowInvalidAudioFile("Could not load AIFF samples.");
             }
             const int32_t count = static_cast<int32_t>(n);
             struct Buffer {

@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -168,9 +169,6 @@ TEST(NAudioSampleWave, CraftedAndTruncatedFilesAreRefused) {
          "Invalid channel count.", 256},
         {"negative channels", Riff(Chunk("fmt ", Format(1, 0xFFFF, 44100, 16)) + Chunk("data", pcm8)),
          "Invalid channel count.", 256},
-        {"rate 0", Riff(Chunk("fmt ", Format(1, 2, 0, 16)) + Chunk("data", pcm8)), "Invalid sample rate.", 256},
-        {"negative rate", Riff(Chunk("fmt ", Format(1, 2, 0x80000000u, 16)) + Chunk("data", pcm8)),
-         "Invalid sample rate.", 256},
         {"data before format", Riff(Chunk("data", pcm8) + fmt), "No format chunk found.", 256},
         // Sizes that would move the scan backwards (for ever, for an unknown chunk of size -8).
         {"negative chunk size", Riff(fmt + "junk" + LE32(0xFFFFFFF8u) + Chunk("data", pcm8)), "Invalid chunk length.",
@@ -294,11 +292,7 @@ TEST(NAudioSampleAiff, CraftedAndTruncatedFilesAreRefused) {
          256},
         {"nine channels", Form(Comm(9, 8, rate44100) + Ssnd(std::string(18, 'x'))),
          "Invalid file contents. Invalid channel count.", 256},
-        {"rate 0", Form(Comm(2, 16, std::string(10, '\0')) + Ssnd(pcm8)), "Invalid file contents. Invalid sample rate.",
-         256},
         {"rate infinite", Form(Comm(2, 16, std::string("\x7F\xFF\x80\0\0\0\0\0\0\0", 10)) + Ssnd(pcm8)),
-         "Invalid file contents. Invalid sample rate.", 256},
-        {"rate negative", Form(Comm(2, 16, std::string("\xC0\x0E\xAC\x44\0\0\0\0\0\0", 10)) + Ssnd(pcm8)),
          "Invalid file contents. Invalid sample rate.", 256},
         {"rate beyond int32", Form(Comm(2, 16, std::string("\x40\x3E\x80\0\0\0\0\0\0\0", 10)) + Ssnd(pcm8)),
          "Invalid file contents. Invalid sample rate.", 256},
@@ -311,6 +305,9 @@ TEST(NAudioSampleAiff, CraftedAndTruncatedFilesAreRefused) {
         {"huge sound chunk", Form(comm + Ssnd(pcm8, 0, 0xFFFFFFF0u)),
          "Invalid file contents. Could not load AIFF samples.", 256},
         {"depth 12", Form(Comm(2, 12, rate44100) + Ssnd(pcm8)), "Invalid source bitrate.", 0},
+        // A short file is short whatever its depth.
+        {"depth 12 cut", Form(Comm(2, 12, rate44100) + Ssnd(pcm8)).substr(0, 12 + 26 + 16 + 5),
+         "Invalid file contents. Could not load AIFF samples.", 256},
         // A skip past the end stops there (it once wrapped to the start of a memory stream and
         // read the file again for ever).
         {"huge unknown chunk", Form(comm + "NAME" + BE32(0xFFFFFFF0u) + Ssnd(pcm8)), readError, 256},
@@ -320,6 +317,37 @@ TEST(NAudioSampleAiff, CraftedAndTruncatedFilesAreRefused) {
         BytesStream stream(c.bytes);
         NAudioSample clip;
         ExpectFailure([&] { clip.ReadAiff(stream); }, c.message, c.code);
+    }
+}
+
+// The rate is kept as the header states it, 0 and below included: nothing divides by a clip's rate.
+TEST(NAudioSampleReaders, RatesOfZeroAndBelowLoadAsStated) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool aiff;
+        int32_t rate;
+    };
+    const Case cases[] = {
+        {"WAVE rate 0", Riff(Chunk("fmt ", Format(1, 2, 0, 16)) + Chunk("data", pcm8)), false, 0},
+        {"WAVE rate past 2^31", Riff(Chunk("fmt ", Format(1, 2, 0x80000000u, 16)) + Chunk("data", pcm8)), false,
+         std::numeric_limits<int32_t>::min()},
+        {"AIFF rate 0", Form(Comm(2, 16, std::string(10, '\0')) + Ssnd(pcm8)), true, 0},
+        {"AIFF rate -44100", Form(Comm(2, 16, std::string("\xC0\x0E\xAC\x44\0\0\0\0\0\0", 10)) + Ssnd(pcm8)),
+         true, -44100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BytesStream stream(c.bytes);
+        NAudioSample clip;
+        if (c.aiff) {
+            clip.ReadAiff(stream);
+        } else {
+            clip.ReadWave(stream);
+        }
+        EXPECT_EQ(clip.sampleRate, c.rate);
+        EXPECT_EQ(clip.channelCount, 2);
+        EXPECT_EQ(clip.length, 2);
     }
 }
 

@@ -45,11 +45,11 @@ void NMultiParameterControlsValueText(NString& out, NValue& value, const NString
     }
     NMultiParameter& m = context->multiparameter;
     if (in.IsEmpty()) {
-        out = m.FormatValue(percents.Get());
+        out = m.KnobValueText(in);
         return;
     }
     out = NString();
-    m.SetValueFromText(in);
+    m.KnobValueText(in);
     percents.Set(m.value.v.f.value);
 }
 

@@ -157,6 +157,22 @@ TEST_F(NMultiParameterControlsTest, PanelKnobReachesTheModelAndFollowsIt) {
     EXPECT_DOUBLE_EQ(NMultiParameterControlsShown(knob), 0.75);
 }
 
+TEST_F(NMultiParameterControlsTest, PanelKnobTextIsTheFirstTargetsText) {
+    Name(0, "Level", "");
+    NMultiParameter& m = adapter.multiParameters[0];
+    m.valueMode = 1;
+    window->Show(nullptr);
+    controls.UpdateMultiParameterPanel();
+    Settle();
+    auto* knob = dynamic_cast<NControlValue*>(controls.panelControls[0]);
+    ASSERT_NE(knob, nullptr);
+    // The target moved by other means than the knob: the knob names the value it holds now.
+    adapter.SetParameter(0, 0.9, false);
+    EXPECT_EQ(knob->GetValue()->GetDisplayText(), adapter.GetParameterValueNameFrom01(0, adapter.GetParameter(0)));
+    m.valueMode = 0;
+    EXPECT_EQ(knob->GetValue()->GetDisplayText(), m.FormatKnobValue());
+}
+
 TEST_F(NMultiParameterControlsTest, PanelPictureShownOnlyWithAPicture) {
     auto* box = new NColorBox(page, u"ImageBg");
     controls.panelImageBox = box;

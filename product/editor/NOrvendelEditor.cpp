@@ -248,7 +248,7 @@ void NOrvendelAudioEffectPlugin::BuildEditorContents(NControl* window) {
     bindings.upsampling = &upsamplingValue;
     bindings.agc = &automaticGainCompensation;
     bindings.onUpsamplingChange = [this] { OnUpsamplingChange(); };
-    bindings.onAGCChange = [this] { InitProcessing(); };
+    bindings.onAGCChange = [this] { OnAGCChange(); };
     bindings.activePresetSlot = presetSlots_.Current();
     bindings.onChangePreset = [this](int32_t slot) {
         RequestPreset(slot);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -696,6 +697,82 @@ TEST_F(SignalGeneratorEditorAdvancedTest, TheLoadButtonAsksForAFileAndReportsAnU
     NSignalGeneratorEditorAdvanced::sampleFileChooser = nullptr;
     NWindow::Close(&advanced, 1);
     ASSERT_TRUE(Drain(system));
+}
+
+// A file whose header states a sample rate of 0 still holds a wave: the load button takes it.
+TEST_F(SignalGeneratorEditorAdvancedTest, TheLoadButtonTakesAFileOfRateZero) {
+    auto le = [](uint32_t v, int bytes) {
+        std::string s;
+        for (int i = 0; i < bytes; ++i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
+        return s;
+    };
+    auto be = [](uint32_t v, int bytes) {
+        std::string s;
+        for (int i = bytes - 1; i >= 0; --i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
+        return s;
+    };
+    // 100 frames of one 16-bit channel: half a square wave up, half down.
+    std::string pcmLE, pcmBE;
+    for (int32_t i = 0; i < 100; ++i) {
+        const uint16_t v = i < 50 ? 0x4000 : 0xC000;
+        pcmLE += le(v, 2);
+        pcmBE += be(v, 2);
+    }
+    const std::string fmt = "fmt " + le(16, 4) + le(1, 2) + le(1, 2) + le(0, 4) + le(0, 4) + le(2, 2) + le(16, 2);
+    const std::string wave = "RIFF" + le(4 + static_cast<uint32_t>(fmt.size() + 8 + pcmLE.size()), 4) + "WAVE" + fmt +
+                             "data" + le(static_cast<uint32_t>(pcmLE.size()), 4) + pcmLE;
+    const std::string comm = "COMM" + be(18, 4) + be(1, 2) + be(100, 4) + be(16, 2) + std::string(10, '\0');
+    const std::string ssnd = "SSND" + be(static_cast<uint32_t>(8 + pcmBE.size()), 4) + be(0, 4) + be(0, 4) + pcmBE;
+    const std::string aiff = "FORM" + be(static_cast<uint32_t>(4 + comm.size() + ssnd.size()), 4) + "AIFF" + comm + ssnd;
+
+    window = MakeWindow(u"window", 0, 0, 700, 500);
+    struct Case {
+        const char* name;
+        const std::string* bytes;
+    };
+    const Case cases[] = {{"rate0.wav", &wave}, {"rate0.aiff", &aiff}};
+    static NString chosen;
+    struct Chooser {
+        static bool Pick(NControl*, const NString&, const NString&, const NString&, NString& path) {
+            path = chosen;
+            return true;
+        }
+    };
+    NSignalGeneratorEditorAdvanced::sampleFileChooser = &Chooser::Pick;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        chosen = TemporaryPicturePath(c.name);
+        {
+            std::FILE* f = std::fopen(Utf8(chosen).c_str(), "wb");
+            ASSERT_NE(f, nullptr);
+            std::fwrite(c.bytes->data(), 1, c.bytes->size(), f);
+            std::fclose(f);
+        }
+        NSignalGenerator fresh;
+        generator = fresh;
+        NSignalGeneratorEditorAdvanced advanced(&generator);
+        advanced.Show(window.get());
+        ASSERT_TRUE(Drain(system));
+        bool boxShown = false;
+        {
+            Script script(system, {[&] {
+                              const NList<NControl*>& windows = session.Root().topLevelWindows;
+                              auto* box = dynamic_cast<NMessageDialogWindow*>(windows[windows.Count() - 1]);
+                              boxShown = box != nullptr;
+                              if (box != nullptr) NWindow::Close(box, 2);
+                          }});
+            NOnItemParams<NCaptionButton*> click;
+            click.item = advanced.loadButton;
+            advanced.loadButton->OnCaptionButtonClick.CallNow(click);
+        }
+        EXPECT_FALSE(boxShown);
+        EXPECT_TRUE(generator.HasCustomSample);
+        EXPECT_TRUE(Tracker(&advanced, "Depth")->IsEnabledInTree());
+        NWindow::Close(&advanced, 1);
+        ASSERT_TRUE(Drain(system));
+        std::remove(Utf8(chosen).c_str());
+    }
+    NSignalGeneratorEditorAdvanced::sampleFileChooser = nullptr;
 }
 
 TEST_F(SignalGeneratorEditorAdvancedTest, TheEditorsAdvancedButtonOpensTheWindowAndKeepsItsChanges) {

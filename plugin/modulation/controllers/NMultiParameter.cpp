@@ -155,7 +155,10 @@ namespace {
 
 // The position 0..1 at which the first target's mapping comes closest to
 // wanted: a scan over the range, then bisection inside the first interval
-// that brackets it.
+// that brackets it. A bisection over all of 0..1 would assume a mapping that
+// only rises or only falls; a shape or an up-and-down range mode turns back,
+// and there it would end on a position whose value is not the typed one and
+// drop a reachable value.
 double FindMultiParameterPosition(NMultiParameter& m, double wanted) {
     constexpr int32_t Steps = 1024;
     auto at = [&](double p) { return m.MapTarget(0, p) - wanted; };
@@ -193,9 +196,15 @@ double FindMultiParameterPosition(NMultiParameter& m, double wanted) {
 }  // namespace
 
 void NMultiParameter::SetValueFromText(const NString& text) {
+    // The value is written and applied under the processing lock, as a host change and a knob drag
+    // are: the block reads it, and the apply guard is a plain flag.
+    NSynchronizer* processing = owner != nullptr ? owner->ProcessingLock() : nullptr;
     if (valueMode == 0) {
+        // A text without a number changes nothing, and a typed percentage beyond 0..100 is limited
+        // to it: the position drives every target and must stay in the range their mappings take.
         NNumberText number;
         if (!ScanNumberText(text, number) || !std::isfinite(number.number)) return;
+        NSynchronizerHolder hold(processing);
         value.v.f.value = std::fmin(std::fmax(number.number * 0.01, 0.0), 1.0);
         ApplyValue(true);
         return;
@@ -203,9 +212,10 @@ void NMultiParameter::SetValueFromText(const NString& text) {
     if (valueMode != 1 || owner == nullptr || TargetCount() == 0) return;
     const double wanted = owner->ParseParameterValueName(TargetAt(0).parameterIndex, text);
     if (!std::isfinite(wanted)) return;
+    NSynchronizerHolder hold(processing);
     double p;
     {
-        NSynchronizerHolder hold(GetMultiParameterLock());
+        NSynchronizerHolder list(GetMultiParameterLock());
         p = FindMultiParameterPosition(*this, wanted);
         if (std::fabs(MapTarget(0, p) - wanted) >= 1e-8) return;
     }
@@ -268,6 +278,9 @@ void NMultiParameter::Store(const NStorage& storage, ReadTargets* targetsReadAsi
         });
         copy.StoreSettings(storage);
         WriteTargets(storage, entries);
+        // Beyond the multiparameter's own form, the host parameters of targets 2 to 4 are written
+        // always: without them a host's values for targets not yet added would be lost with every
+        // saved state, and states already saved hold them.
         StoreTargetDescriptions(storage, values);
         return;
     }

@@ -363,6 +363,19 @@ TEST(NMultiParameter, HostAndKnobChangesApplyUnderTheProcessingLock) {
     m->OnKnobChanged();
     EXPECT_EQ(host.automationSent.size(), 1u);
     EXPECT_EQ(host.lock.depth, 0);
+
+    // A typed value in either value mode, as the block and a host change would see it.
+    for (const int32_t valueMode : {0, 1}) {
+        SCOPED_TRACE(valueMode);
+        m->valueMode = valueMode;
+        host.lock.acquisitions = 0;
+        host.writes.clear();
+        m->SetValueFromText(NString(valueMode == 0 ? "40" : "400"));
+        EXPECT_NEAR(m->value.v.f.value, 0.4, 1e-8);
+        EXPECT_FALSE(host.writes.empty());
+        EXPECT_EQ(host.lock.acquisitions, 1);
+        EXPECT_EQ(host.lock.depth, 0);
+    }
 }
 
 }  // namespace
