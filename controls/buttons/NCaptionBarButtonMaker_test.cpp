@@ -188,8 +188,8 @@ TEST_F(CaptionBarButtons, AnEnableButtonDisablesThePanelsContentsAndStaysLive) {
     onEnable.panel = panel;
     NEventBase::ConnectNamedMember(&enable->OnCaptionButtonClick, &onEnable, &Switch::OnClick);
     int knobValue = 5;
-    auto* knob = new NKnob(panel, NString("knob"), new NValueNumber<int, int, 1, 0>(NValueLink<int>(&knobValue), 0, 10),
-                           true);
+    auto* knob =
+        new NKnob(panel, NString("knob"), new NValueNumber<int, int, 1, 0>(NValueLink<int>(&knobValue), 0, 10), true);
     knob->x = 20;
     knob->y = 30;
     knob->width = 60;

@@ -164,7 +164,11 @@ int32_t NControl::ShowModal(NControl* owner) {
         auto hold = window->LockExclusive();
         window->SetFlag(NControlFlag::ShownModally, false);
         window->SetFlag(NControlFlag::WindowShown, false);
+        // Closed as every window is: what it showed goes first, or a window shown from the dialog would stay
+        // open and keep blocking the dialog's owner.
+        for (int32_t i = 0; i < window->ownedWindows.Count(); ++i) NWindow::DoClose(window->ownedWindows[i]);
         SaveStateOnClose(window);
+        window->SendHideEvent();
         HideWindow(window);
         if (NControl* ownerWindow = window->ownerWindow) {
             ownerWindow->modalResult = 0;

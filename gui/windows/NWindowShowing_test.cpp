@@ -249,6 +249,47 @@ TEST_P(Showing, ClosingAnOwnerClosesItsOwnedWindowsFirst) {
     EXPECT_EQ(owner->closedCount, 1);
 }
 
+// A dialog ended by an OK button closes what the dialog showed without a loop of its own: that window no
+// longer blocks the dialog's owner, which takes clicks again. (The window shown from the dialog blocks the
+// dialog, so the OK is on it, as an on-screen keyboard's Enter would be.)
+TEST_P(Showing, EndingAModalDialogClosesTheWindowsItShowed) {
+    struct OkButton : NControl {
+        using NControl::NControl;
+        int32_t OnEvent(NSystemEvent* event) override {
+            if (event->type == NSystemEvent::LeftUp) NWindow::Close(dialog, 1);
+            return 1;
+        }
+        NControl* dialog = nullptr;
+    };
+    auto owner = Window(u"owner");
+    owner->Show(nullptr);
+    Drain(*driver);
+    auto dialog = Window(u"dialog", 150, 120);
+    auto shown = Window(u"shown", 400, 120);
+    auto* ok = AddChild<OkButton>(shown.get(), u"ok", 10, 10, 40, 20);
+    ok->SetFlag(NControlFlag::AbsolutePosition);
+    ok->dialog = dialog.get();
+    Script script(*driver, {[&] { shown->Show(dialog.get()); },
+                            [&] {
+                                ASSERT_TRUE(NativelyVisible(shown.get()));
+                                Click(*driver, shown.get(), ok->windowX + 5, ok->windowY + 5);
+                            }});
+    EXPECT_EQ(dialog->ShowModal(owner.get()), 1);
+    EXPECT_EQ(script.Done(), 2u);
+    Drain(*driver);
+    EXPECT_FALSE(NativelyVisible(dialog.get()));
+    EXPECT_EQ(dialog->Count(NSystemEvent::Hidden), 1);
+    EXPECT_FALSE(NativelyVisible(shown.get()));
+    EXPECT_EQ(shown->closedCount, 1);
+    EXPECT_EQ(shown->Count(NSystemEvent::Hidden), 1);
+    EXPECT_EQ(NWindow::GetBlockingModalWindow(owner.get()), nullptr);
+    driver->Pass(100);  // past the click guard of the hidden windows
+    owner->events.clear();
+    Click(*driver, owner.get(), 60, 60);
+    Drain(*driver);
+    EXPECT_EQ(owner->Count(NSystemEvent::LeftDown), 1);
+}
+
 TEST_P(Showing, CaptionDoubleClickCollapsesAPanelOrMaximizesAWindow) {
     auto window = Window(u"w");
     auto* panel = AddChild<NPanel>(window.get(), u"panel", 10, 10, 100, 60);
