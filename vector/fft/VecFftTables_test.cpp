@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -299,6 +301,27 @@ TEST(VecFftTables, RecombinationsAgreeToTheBit) {
 // The split and merge of every vector path at the smallest sizes (M = 8 and 16), between guard floats and
 // with a table of exactly the steps' size: the Sse3 member's bits on every path, and nothing outside the
 // data touched.
+// A block of exactly n floats on a 32-byte boundary, so that the sanitizer sees a read past its end. The
+// kernels take aligned data, and a 32-bit heap gives only eight bytes.
+class ExactAlignedFloats {
+public:
+    explicit ExactAlignedFloats(size_t n, float fill = 0.0f)
+        : floats_(static_cast<float*>(::operator new(n * sizeof(float), std::align_val_t{32}))) {
+        std::fill(floats_, floats_ + n, fill);
+    }
+    ~ExactAlignedFloats() { ::operator delete(floats_, std::align_val_t{32}); }
+    ExactAlignedFloats(const ExactAlignedFloats&) = delete;
+    ExactAlignedFloats& operator=(const ExactAlignedFloats&) = delete;
+    float* data() { return floats_; }
+    float& operator[](size_t i) { return floats_[i]; }
+    std::vector<float> Copy(size_t first, size_t count) const {
+        return std::vector<float>(floats_ + first, floats_ + first + count);
+    }
+
+private:
+    float* floats_;
+};
+
 TEST(VecFftTables, SmallestRecombinationsStayInsideTheirData) {
     constexpr int guard = 32;
     constexpr float marker = 12345.0f;
@@ -308,17 +331,20 @@ TEST(VecFftTables, SmallestRecombinationsStayInsideTheirData) {
         VecFftBuildRecombineForwardTable_Vector(order, VecFftStoredSineTable, 10, forwardRoom.Floats());
         VecFftBuildRecombineInverseTable_Vector(order, VecFftStoredSineTable, 10, inverseRoom.Floats());
         // Exactly the floats the steps read (eight a step), so that a read before or after them is seen.
-        const std::vector<float> forwardTable(forwardRoom.Floats(), forwardRoom.Floats() + M);
-        const std::vector<float> inverseTable(inverseRoom.Floats(), inverseRoom.Floats() + M);
-        const std::vector<float> z = ffttest::RandomSignal(2 * M, 17 + order);
+        ExactAlignedFloats forwardTable(M), inverseTable(M);
+        std::copy(forwardRoom.Floats(), forwardRoom.Floats() + M, forwardTable.data());
+        std::copy(inverseRoom.Floats(), inverseRoom.Floats() + M, inverseTable.data());
+        const std::vector<float> signal = ffttest::RandomSignal(2 * M, 17 + order);
+        ExactAlignedFloats z(2 * M);
+        std::copy(signal.begin(), signal.end(), z.data());
         std::vector<float> forwardSse3, inverseSse3;
         for (int path = VecPathSse3; path < VecPathCount; ++path) {
             if (!VecCodePathSupported(path)) continue;
             SCOPED_TRACE(testing::Message() << "path " << path << " M " << M);
-            std::vector<float> data(2 * M + 2 * guard, marker);
-            std::copy(z.begin(), z.end(), data.begin() + guard);
+            ExactAlignedFloats data(2 * M + 2 * guard, marker);
+            std::copy(z.data(), z.data() + 2 * M, data.data() + guard);
             VecFftKernelSetTable[path]->recombineForward(data.data() + guard, M, forwardTable.data());
-            std::vector<float> out(2 * M + 2 * guard, marker);
+            ExactAlignedFloats out(2 * M + 2 * guard, marker);
             VecFftKernelSetTable[path]->recombineInverse(z.data(), out.data() + guard, M, inverseTable.data());
             for (int i = 0; i < guard; ++i) {
                 EXPECT_EQ(data[i], marker) << i;
@@ -326,8 +352,8 @@ TEST(VecFftTables, SmallestRecombinationsStayInsideTheirData) {
                 EXPECT_EQ(out[i], marker) << i;
                 EXPECT_EQ(out[guard + 2 * M + i], marker) << i;
             }
-            const std::vector<float> forward(data.begin() + guard, data.end() - guard);
-            const std::vector<float> inverse(out.begin() + guard, out.end() - guard);
+            const std::vector<float> forward = data.Copy(guard, 2 * M);
+            const std::vector<float> inverse = out.Copy(guard, 2 * M);
             if (path == VecPathSse3) {
                 forwardSse3 = forward;
                 inverseSse3 = inverse;
