@@ -149,8 +149,10 @@ void NMultiBandBandGraph::Rebuild(NAudioEffectPluginToAudioPluginMultiBandAdapte
             } else {
                 off = on = NContentData::CreateSharedWithStdIcon(static_cast<int32_t>(switches[kind].icon), 0);
             }
-            interval->buttons.Add(std::make_unique<Button>(NValueLink<bool>(switches[kind].variable), off, on,
-                                                           static_cast<uint8_t>(kind)));
+            auto button = std::make_unique<Button>(NValueLink<bool>(switches[kind].variable), off, on,
+                                                   static_cast<uint8_t>(kind));
+            button->placement = Button::TowardsStart;
+            interval->buttons.Add(std::move(button));
         }
         intervals.Add(std::move(interval));
     }
@@ -467,6 +469,13 @@ void NMultiBandEditor::UpdateBandParameterDisplay() {
 void NMultiBandEditor::ShowSelectedBand() {
     const int32_t band = std::clamp(layer.SelectedBand, 0, BandCount - 1);
     if (bandPanelSwitch != nullptr) bandPanelSwitch->SwitchTo(bandPanels[band], true);
+    // The meters of the bands in use show, and their area takes the width they need.
+    ShowBandMeters();
+    if (metersControl != nullptr) {
+        metersControl->width = 0;
+        metersControl->UpdateMinimalSize();
+    }
+    if (window != nullptr) window->Refresh();
 }
 
 void NMultiBandEditor::InvalidateBandGraph() {
@@ -539,12 +548,10 @@ void NMultiBandEditor::OnBandCountChanged() {
     if (selected != layer.SelectedBand) layer.SelectedBand = selected;
     RebuildBandGraph();
     ShowSelectedBand();
-    ShowBandMeters();
-    metersControl->UpdateMinimalSize();
-    window->Refresh();
 }
 
 void NMultiBandEditor::ShowBandMeters() {
+    if (!meters) return;
     for (int32_t b = 0; b < BandCount; ++b)
         if (NPeakMeter2::Item* meter = meters->meters[FirstBandMeter + b]) meter->SetVisible(b < layer.BandCount);
 }

@@ -393,9 +393,13 @@ TEST_F(MultiBandEditorContents, BandGraphTakesTheMouse) {
 
     NMultiBandBandGraph& graph = editor->bandGraph;
     NGraphEditor& plot = *editor->bandEditor;
-    plot.plotRect = NRect{0, 0, 700, 100};
-    graph.transform.x = NGraphAxisMapping{0.0, 700.0, 1.0 / 700.0, 0.0};
-    graph.transform.y = NGraphAxisMapping{0.0, -100.0, -0.01, 100.0};
+    // A selection lays the editor out again: the plot is pinned again after each.
+    auto pin = [&] {
+        plot.plotRect = NRect{0, 0, 700, 100};
+        graph.transform.x = NGraphAxisMapping{0.0, 700.0, 1.0 / 700.0, 0.0};
+        graph.transform.y = NGraphAxisMapping{0.0, -100.0, -0.01, 100.0};
+    };
+    pin();
     auto send = [&](uint32_t type, int32_t x, int32_t y, uint8_t keys = 0, int32_t wheel = 0) {
         const int32_t used = SendToControl(&plot, type, x, y, keys, wheel);
         EXPECT_TRUE(Drain(system));
@@ -409,6 +413,7 @@ TEST_F(MultiBandEditorContents, BandGraphTakesTheMouse) {
     send(NSystemEvent::LeftUp, border1 + 40, 80);
     EXPECT_EQ(layer.SelectedBand, 2);
     EXPECT_EQ(ShownPanel(), editor->bandPanels[2]);
+    pin();
 
     NGraphIntervals::Button* mute = graph.intervals[1]->buttons[0].get();
     mute->rect = NRect{border0 + 3, 3, border0 + 16, 16};
