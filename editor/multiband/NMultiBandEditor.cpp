@@ -223,6 +223,7 @@ NMultiBandEditor::NMultiBandEditor(NAudioEffectPluginToAudioPluginMultiBandAdapt
     // again with every build.
     if (NAudioEffectPluginToAudioPluginAdapter* plugin = host.Plugin()) plugin->IsTabletMode();
     layer.UpdateBandParameterDisplay();
+    built_ = true;
 }
 
 NMultiBandEditor::~NMultiBandEditor() {
@@ -469,13 +470,14 @@ void NMultiBandEditor::UpdateBandParameterDisplay() {
 void NMultiBandEditor::ShowSelectedBand() {
     const int32_t band = std::clamp(layer.SelectedBand, 0, BandCount - 1);
     if (bandPanelSwitch != nullptr) bandPanelSwitch->SwitchTo(bandPanels[band], true);
-    // The meters of the bands in use show, and their area takes the width they need.
+    // Once the contents are complete (the build shows its meters itself and lays the window out once, after
+    // the host learned its size): the meters of the bands in use show, and their area takes the width they
+    // need.
+    if (!built_) return;
     ShowBandMeters();
-    if (metersControl != nullptr) {
-        metersControl->width = 0;
-        metersControl->UpdateMinimalSize();
-    }
-    if (window != nullptr) window->Refresh();
+    metersControl->width = 0;
+    metersControl->UpdateMinimalSize();
+    window->Refresh();
 }
 
 void NMultiBandEditor::InvalidateBandGraph() {
