@@ -101,8 +101,8 @@ TEST_F(ModulatorEditorSlotsTest, ReopeningReplacesOnlyThatModulatorsWindowAndClo
     NAudioEffectPluginToAudioPluginAdapter::LFOEditor* first = slots->OpenEditor(2);
     ASSERT_NE(first, nullptr);
     EXPECT_TRUE(first->GetFlag(NControlFlag::WindowShown));
-    EXPECT_EQ(adapter.modulators[2].shapeEditor, first->signalEditor);
-    EXPECT_EQ(adapter.modulators[2].envelope.editor, first->adsrEditor);
+    EXPECT_EQ(adapter.modulators[2].shapeEditor, &first->shapeView);
+    EXPECT_EQ(adapter.modulators[2].envelope.editor, &first->envelopeView);
 
     ClickButton(2);
     NAudioEffectPluginToAudioPluginAdapter::LFOEditor* second = slots->OpenEditor(2);
