@@ -227,6 +227,7 @@ NMultiBandEditor::NMultiBandEditor(NAudioEffectPluginToAudioPluginMultiBandAdapt
 }
 
 NMultiBandEditor::~NMultiBandEditor() {
+    if (meters) layer.FirstMeterChannel = meters->firstShownChannel;
     layer.SetBandView(nullptr);
     layer.ClearBandMeters();
     if (NAudioEffectPluginToAudioPluginAdapter* plugin = host.Plugin()) {
@@ -281,6 +282,9 @@ void NMultiBandEditor::BuildMeters() {
     meters->AddMeter(0, NString("In"));
     meters->AddMeter(1, NString("Out"));
     meters->AddAxis(true);
+    // The user's first channel of the last build, kept inside the channels there are now.
+    meters->firstShownChannel = std::min(layer.FirstMeterChannel, channels - 2);
+    if (meters->firstShownChannel < 1) meters->firstShownChannel = 0;
     meters->SetChannelCount(channels);
     meters->ShowChannels();
 

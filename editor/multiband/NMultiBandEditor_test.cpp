@@ -849,9 +849,13 @@ TEST_F(MultiBandEditorContents, BandPanelsShareTheBandEffectsCollection) {
 
 // With a plug-in the meters show its channels (at most two each) and take its input and output levels.
 TEST_F(MultiBandEditorContents, MetersFollowThePluginChannels) {
+    struct Channels : NAdapterTestSupport::TestAdapter {
+        int32_t GetModeProcessedChannels() override { return processed; }
+        int32_t processed = 2;
+    };
     struct PluginHost : NMultiBandEditorTestHost {
         NAudioEffectPluginToAudioPluginAdapter* Plugin() override { return &plugin; }
-        NAdapterTestSupport::TestAdapter plugin;
+        Channels plugin;
     } pluginHost;
     editor = layer.CreateEditor(window.get(), pluginHost);
     for (int32_t slot : {0, 1, 4, 9}) {
@@ -861,6 +865,20 @@ TEST_F(MultiBandEditorContents, MetersFollowThePluginChannels) {
     EXPECT_EQ(editor->meters->meters[2], nullptr);
     EXPECT_EQ(editor->meters->meters[3], nullptr);
     EXPECT_NE(editor->meters->Meter(0), nullptr);
+    editor.reset();
+
+    // With four channels the user's first channel outlives a rebuild; with two it falls back to the first.
+    pluginHost.plugin.processed = 4;
+    editor = layer.CreateEditor(window.get(), pluginHost);
+    EXPECT_EQ(editor->meters->firstShownChannel, 0);
+    editor->meters->meters[0]->ChooseFirstChannel(1);  // the channel menu's choice
+    editor.reset();
+    editor = layer.CreateEditor(window.get(), pluginHost);
+    EXPECT_EQ(editor->meters->firstShownChannel, 1);
+    editor.reset();
+    pluginHost.plugin.processed = 2;
+    editor = layer.CreateEditor(window.get(), pluginHost);
+    EXPECT_EQ(editor->meters->firstShownChannel, 0);
     editor.reset();
 }
 
