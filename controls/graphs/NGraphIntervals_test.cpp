@@ -335,8 +335,7 @@ TEST_F(IntervalGeometry, ACtrlDragOfAnIntervalPutsThePointerBackUnlessInTabletMo
         Build({0.25, 0.75}, {0.5, 0.25, 0.5});
         SetTabletModeFlag(c.tablet);
         const uint8_t held = NSystemEvent::Ctrl | NSystemEvent::LeftButton;
-        const int32_t x =
-            editor->windowX + static_cast<int32_t>((graph.BorderPixel(0) + graph.BorderPixel(1)) / 2.0);
+        const int32_t x = editor->windowX + static_cast<int32_t>((graph.BorderPixel(0) + graph.BorderPixel(1)) / 2.0);
         const int32_t y = editor->windowY + static_cast<int32_t>(graph.transform.y.ToPixel(graph.centreHandleHeight));
         Mouse(system, window.get(), NSystemEvent::LeftDown, x, y, held);
         Mouse(system, window.get(), NSystemEvent::MouseMove, x + 10, y, held);

@@ -78,8 +78,9 @@ TEST_F(ModulatorEditorSlotsTest, RowNamesTitlesAndControls) {
         EXPECT_EQ(slots->enableBoxes[m]->id, NString(u"enable") + number);
         EXPECT_EQ(slots->menuButtons[m]->id, NString(u"Menu"));
         // Every control of the modulator carries its number.
-        for (NControl* control : {static_cast<NControl*>(slots->modulatorButtons[m]),
-                                  static_cast<NControl*>(slots->menuButtons[m]), static_cast<NControl*>(slots->enableBoxes[m])})
+        for (NControl* control :
+             {static_cast<NControl*>(slots->modulatorButtons[m]), static_cast<NControl*>(slots->menuButtons[m]),
+              static_cast<NControl*>(slots->enableBoxes[m])})
             EXPECT_EQ(NEditorControlIndex::Of(control), m) << NStringTestSupport::Utf8(control->id);
         NString title;
         NString::FromInteger(title, m + 1, 10);

@@ -42,7 +42,9 @@ constexpr uint8_t NMultiBandEditorTextFlags = 24;
 
 NString NMultiBandEditorText(const char* text) { return TranslateText(NString(text)); }
 
-NString NMultiBandEditorDecibelText(NGraphEditor&, double value) { return FormatNumberText(NString("{+0.2} dB"), value); }
+NString NMultiBandEditorDecibelText(NGraphEditor&, double value) {
+    return FormatNumberText(NString("{+0.2} dB"), value);
+}
 
 NString NMultiBandEditorFrequencyText(NGraphEditor&, double value) { return FormatFrequencyLogText(value); }
 
@@ -600,8 +602,8 @@ void NMultiBandEditor::OnMasterValueChanged(NOnNotifyParams* params) {
     {
         // The host reads and writes the record under the plug-in's processing lock.
         auto* parameter = static_cast<ParameterBaseCustom*>(record->hostParameter);
-        NSynchronizerHolder hold(parameter != nullptr && parameter->plugin != nullptr ? parameter->plugin->ProcessingLock()
-                                                                                      : nullptr);
+        NSynchronizerHolder hold(
+            parameter != nullptr && parameter->plugin != nullptr ? parameter->plugin->ProcessingLock() : nullptr);
         record->v.f.value = value->Get();
         layer.OnParameterValueChange(*record);
     }
@@ -609,7 +611,7 @@ void NMultiBandEditor::OnMasterValueChanged(NOnNotifyParams* params) {
 }
 
 void NMultiBandEditor::ShowMasterValue(const NParameterInfo& record) {
-    NControl* control = &record == &layer.DryWet()        ? dryWetEditor
+    NControl* control = &record == &layer.DryWet()       ? dryWetEditor
                         : &record == &layer.InputGain()  ? inputGainEditor
                         : &record == &layer.OutputGain() ? outputGainEditor
                                                          : nullptr;
