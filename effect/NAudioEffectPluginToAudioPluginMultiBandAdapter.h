@@ -287,6 +287,8 @@ public:
     double OutputGainFactor = 1.0;
     int32_t SelectedBand = 0;
     bool SelectedBandChanged = false;
+    // The first channel the editor's meters show, kept across editor builds (GUI thread; not saved).
+    int32_t FirstMeterChannel = 0;
 
     // The layout the audio path reads, as published.
     struct Snapshot {

@@ -53,9 +53,8 @@ NOrvendelAudioEffectPlugin::NOrvendelAudioEffectPlugin(const NPluginConfiguratio
     // The editor is the GUI half's: this product always has one.
     SetEditorServices(&PluginEditorServices());
     defaultEditorMode = 1;  // "Knobs"
-    // Every hosted effect shares this processing state: their panels and editors are built in the mode the
-    // plug-in read from its configuration, and the main menu's choice reaches them at the next rebuild.
-    processingState.editorMode = &editorMode;
+    // The shared processing state of the hosted effects keeps no editor mode: their panels and shape editors
+    // are built with sliders, whatever mode the master controls and the modulator windows follow.
     advanceSongPosition = false;
     copyInPlaceInputs = true;
     SetUpsamplingFactor(upsamplingValue.Get());

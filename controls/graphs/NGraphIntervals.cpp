@@ -7,7 +7,6 @@
 #include "core/text/format/NFormatter.h"
 #include "graphics/drawing/NDrawer.h"
 #include "gui/style/NStyleTypes.h"
-#include "gui/windows/NWindowSystem.h"
 #include "values/NValue.h"
 
 namespace {
@@ -124,13 +123,14 @@ void NGraphIntervals::DrawInterval(NGraphEditor& editor, NDrawer& drawer, NColor
         NColor area = colour;
         area.alpha = NGraphIntervalsAlpha(colour.alpha, selected ? 200u : 60u, 8);
         drawer.FillRectangle(NRect{x0, std::min(y, baseY), x1, std::max(y, baseY)}, area, NColorOp::Alphablend);
-        drawer.FillRectangle(NRect{x0, y, x1, y}, colour, NColorOp::Alphablend);
     }
     if (index > 0 && index < borders.Count())
         drawer.FillCircle(NVector2DT<int>{(x0 + x1) / 2, baseY}, 2,
                           drawer.GetColor(static_cast<int32_t>(NStdColor::Shape)), NColorOp::Alphablend);
 
-    // The buttons: cells of the largest picture's size in a row from the left, 3 pixels apart.
+    // The buttons: cells of the largest picture's size in a row, 3 pixels apart, inside the interval less 3
+    // pixels at every edge; the first button's placement puts the row at the start, at the end or in the
+    // middle, each further button follows the one before it.
     int32_t cellWidth = 0;
     int32_t cellHeight = 0;
     for (const std::unique_ptr<Button>& button : interval.buttons)
@@ -142,18 +142,25 @@ void NGraphIntervals::DrawInterval(NGraphEditor& editor, NDrawer& drawer, NColor
             cellWidth = std::max(cellWidth, w);
             cellHeight = std::max(cellHeight, h);
         }
-    int32_t bx = x0 + ButtonGap;
-    const int32_t by = plot.top + ButtonGap;
-    NColor faint = colour;
-    faint.alpha = NGraphIntervalsAlpha(colour.alpha, 80u, 8);
+    const int32_t count = interval.buttons.Count();
+    const NRect inner{x0 + ButtonGap, plot.top + ButtonGap, x1 - ButtonGap, plot.bottom - ButtonGap};
+    const int32_t rowWidth = count * cellWidth + (count - 1) * ButtonGap;
+    int32_t bx = inner.left;
+    if (count > 0) {
+        const uint8_t placement = interval.buttons[0]->placement;
+        if ((placement & Button::TowardsEnd) != 0)
+            bx = inner.right + 1 - rowWidth;
+        else if ((placement & Button::TowardsStart) == 0)
+            bx = inner.left + (inner.right + 1 - inner.left - rowWidth) / 2;
+    }
+    const int32_t by = inner.top;
     for (const std::unique_ptr<Button>& button : interval.buttons) {
         button->rect = NRect{bx, by, bx + cellWidth - 1, by + cellHeight - 1};
-        if (bx + cellWidth - 1 > x1 - ButtonGap) button->rect = NRect{};  // no room: neither shown nor hit
+        // A button without room is neither drawn nor hit: it would cover the next interval and take its clicks.
+        if (bx < inner.left || bx + cellWidth - 1 > inner.right) button->rect = NRect{};
         const bool on = *button->variable.pointer;
-        if (!button->rect.IsEmpty()) {
+        if (!button->rect.IsEmpty())
             if (const NSharedContent& picture = button->pictures[on ? 1 : 0]) picture->Draw(drawer, button->rect);
-            if (on) drawer.FillRectangle(button->rect, faint, NColorOp::Alphablend);
-        }
         bx += cellWidth + ButtonGap;
     }
 }
@@ -225,7 +232,7 @@ int32_t NGraphIntervals::OnEvent(NGraphEditor& editor, NSystemEvent& event) {
         }
         return HasFlags(Selectable) ? 1 : 0;
     }
-    case NSystemEvent::RightDown: return editor.plotRect.Contains(point.x, point.y) ? 1 : 0;
+    case NSystemEvent::RightDown: return 1;
     case NSystemEvent::LeftUp: {
         const bool dragging = draggedBorder >= 0 || draggedValue >= 0 || movedInterval >= 0;
         if (!dragging) {
@@ -251,7 +258,6 @@ int32_t NGraphIntervals::OnEvent(NGraphEditor& editor, NSystemEvent& event) {
         return 1;
     }
     case NSystemEvent::RightUp: {
-        if (!editor.plotRect.Contains(point.x, point.y)) return 0;
         NOnItemParams<NVector2DT<int32_t>> params;
         params.item = point;
         PostEvent(rightClicked, params);
@@ -292,11 +298,8 @@ int32_t NGraphIntervals::OnEvent(NGraphEditor& editor, NSystemEvent& event) {
                 const double right = BorderPosition(movedInterval + 1) + (dx + dy) * FineBorderStep;
                 MoveBorder(editor, movedInterval, left);
                 MoveBorder(editor, movedInterval + 1, right);
-                NWindowSystem* system = NControl::GetWindowSystem();
-                const bool back =
-                    (dx != 0 || dy != 0) && system != nullptr && editor.topWindow != nullptr &&
-                    system->SetWindowCursorPos(editor.topWindow,
-                                               NVector2DT<int>{editor.windowX + press_.x, editor.windowY + press_.y});
+                // In tablet mode (a pen) the pointer is not moved, and the press point follows it instead.
+                const bool back = (dx != 0 || dy != 0) && editor.SetCursorPosition(press_.x, press_.y);
                 if (!back) press_ = point;
             } else {
                 // Up widens, down narrows, around the pointer.

@@ -37,9 +37,16 @@ public:
         Button(const NValueLink<bool>& variable, const NSharedContent& first, const NSharedContent& second,
                uint8_t kind);
 
+        // Placement bits: towards the end of the interval, towards its start, neither: centred. The first
+        // button's bits place the row. The band buttons of the multiband layer carry no placement in their
+        // own description, so their owner chooses it (towards the start, where they have always been).
+        static constexpr uint8_t TowardsEnd = 1;
+        static constexpr uint8_t TowardsStart = 2;
+
         NValueLink<bool> variable;
         NSharedContent pictures[2];
         uint8_t kind;
+        uint8_t placement = 0;
         NRect rect;  // set by the drawing; empty until then
     };
 
@@ -66,8 +73,8 @@ public:
     // them, and the editor's hint (the dragged or pointed-at border's or value's text).
     void Draw(NGraphEditor& editor, NDrawer& drawer) override;
     // One interval between two pixel columns: its value's area from the base line (stronger when selected),
-    // the centre handle of an inner interval, its buttons in a row from its left edge; each button's rectangle
-    // is kept for the hit tests.
+    // the centre handle of an inner interval, its buttons in a row placed by the first button's placement;
+    // each button's rectangle is kept for the hit tests.
     virtual void DrawInterval(NGraphEditor& editor, NDrawer& drawer, NColor colour, int32_t index, double left,
                               double right, bool selected);
     // Left press: a border, a button (used, no drag), a centre handle (the interval) or a value starts a drag,

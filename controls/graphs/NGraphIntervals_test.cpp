@@ -15,6 +15,7 @@
 #include "core/threads/NEvent.h"
 #include "graphics/bitmaps/NBitmap.h"
 #include "graphics/drawing/NDrawerToNBitmap.h"
+#include "core/NTabletMode.h"
 #include "gui/windows/NGuiTestSupport.h"
 #include "gui/style/NTestStyle.h"
 #include "streams/xml/NXMLItem.h"
@@ -309,6 +310,50 @@ TEST_F(IntervalGeometry, DragsMoveBordersValuesAndIntervals) {
     EXPECT_EQ(Send(NSystemEvent::MouseMove, 200, 150), 0);
 }
 
+// A Ctrl-drag of an interval, sent through the window system, puts the pointer back where the press was, so
+// that every move counts from there; in tablet mode (a pen) the pointer stays where it is and the press point
+// follows it.
+TEST_F(IntervalGeometry, ACtrlDragOfAnIntervalPutsThePointerBackUnlessInTabletMode) {
+    NWindowSystemOffscreen& system = session.System();
+    editor->width = 400;
+    editor->height = 300;
+    editor->UpdateWindowPosition();
+    window->Show(nullptr);
+    ASSERT_TRUE(Drain(system));
+    struct Case {
+        bool tablet;
+        int32_t pointerX;
+        double border0;
+    };
+    // Borders at 0.25 and 0.75; the press on the interval's centre handle, moves 10 and 20 pixels across:
+    // 0.0002 a pixel from the press point.
+    for (const Case& c : {Case{false, 0, 0.256}, Case{true, 20, 0.254}}) {
+        SCOPED_TRACE(c.tablet);
+        values.clear();
+        graph.borders.Clear();
+        graph.intervals.Clear();
+        Build({0.25, 0.75}, {0.5, 0.25, 0.5});
+        SetTabletModeFlag(c.tablet);
+        const uint8_t held = NSystemEvent::Ctrl | NSystemEvent::LeftButton;
+        const int32_t x = editor->windowX + static_cast<int32_t>((graph.BorderPixel(0) + graph.BorderPixel(1)) / 2.0);
+        const int32_t y = editor->windowY + static_cast<int32_t>(graph.transform.y.ToPixel(graph.centreHandleHeight));
+        Mouse(system, window.get(), NSystemEvent::LeftDown, x, y, held);
+        Mouse(system, window.get(), NSystemEvent::MouseMove, x + 10, y, held);
+        ASSERT_TRUE(Drain(system));
+        Mouse(system, window.get(), NSystemEvent::MouseMove, x + 20, y, held);
+        ASSERT_TRUE(Drain(system));
+        NVector2DT<int> pointer;
+        system.GetWindowCursorPos(window.get(), pointer);
+        Mouse(system, window.get(), NSystemEvent::LeftUp, x + 20, y, NSystemEvent::Ctrl);
+        ASSERT_TRUE(Drain(system));
+        SetTabletModeFlag(false);
+        EXPECT_EQ(pointer.x, x + c.pointerX);
+        EXPECT_EQ(pointer.y, y);
+        EXPECT_NEAR(Border(0), c.border0, 1e-9);
+        EXPECT_NEAR(Border(1), c.border0 + 0.5, 1e-9);
+    }
+}
+
 // The wheel steps the value of the interval under the pointer by 0.01 a notch; smaller deltas count as one.
 TEST_F(IntervalGeometry, WheelStepsTheValueUnderThePointer) {
     struct Case {
@@ -359,6 +404,56 @@ TEST_F(IntervalGeometry, ButtonsRightClicksAndDoubleClicksArePosted) {
     EXPECT_EQ(Send(NSystemEvent::LeftDoubleClick, 260, 150), 1);
     EXPECT_EQ(Send(NSystemEvent::LeftDoubleClick, 260, 170), 0);  // off the value line
     EXPECT_EQ(doubles.codes, std::vector<int32_t>{1});
+}
+
+// An interval's buttons form a row inside it, 3 pixels from its edges and from each other, placed by the first
+// button's bits at the start, at the end or in the middle; a button without room is neither drawn nor hit.
+TEST_F(IntervalGeometry, TheFirstButtonsPlacementPlacesTheRow) {
+    NWindowSystemOffscreen& system = session.System();
+    Build({0.5}, {0.5, 0.5});
+    editor->width = 400;
+    editor->height = 300;
+    editor->UpdateWindowPosition();
+    NBitmap face(NVector2DT<int>{10, 10}, false);
+    const NSharedContent picture = NContentData::CreateSharedWithBitmap(&face, 0);
+    bool off = false;
+    for (int32_t k = 0; k < 2; ++k)
+        graph.intervals[0]->buttons.Add(
+            std::make_unique<NGraphIntervals::Button>(NValueLink<bool>(&off), picture, picture, uint8_t(k)));
+    window->Show(nullptr);
+    ASSERT_TRUE(Drain(system));
+    // The row's first button for each placement, from the interval's pixel columns as painted.
+    struct Case {
+        const char* name;
+        uint8_t placement;
+        int32_t (*left)(int32_t x0, int32_t x1);
+    };
+    constexpr int32_t row = 2 * 10 + 3;
+    const Case cases[] = {
+        {"start", NGraphIntervals::Button::TowardsStart, [](int32_t x0, int32_t) { return x0 + 3; }},
+        {"end", NGraphIntervals::Button::TowardsEnd, [](int32_t, int32_t x1) { return x1 - 3 - row + 1; }},
+        {"middle", 0, [](int32_t x0, int32_t x1) { return x0 + 3 + (x1 - x0 - 6 + 1 - row) / 2; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        graph.intervals[0]->buttons[0]->placement = c.placement;
+        editor->Invalidate();
+        ASSERT_TRUE(Drain(system));
+        const int32_t x0 = static_cast<int32_t>(std::floor(graph.IntervalLeft(0)));
+        const int32_t x1 = static_cast<int32_t>(std::floor(graph.BorderPixel(0)));
+        ASSERT_GT(x1 - x0, 2 * row);
+        const NRect first = graph.intervals[0]->buttons[0]->rect;
+        const NRect second = graph.intervals[0]->buttons[1]->rect;
+        EXPECT_EQ(first.left, c.left(x0, x1));
+        EXPECT_EQ(first.top, editor->plotRect.top + 3);
+        EXPECT_EQ(first.right - first.left + 1, 10);
+        EXPECT_EQ(second.left, first.right + 1 + 3);
+    }
+    // Too narrow an interval shows no button.
+    graph.borders[0]->SetNormalized(0.01);
+    editor->Invalidate();
+    ASSERT_TRUE(Drain(system));
+    EXPECT_TRUE(graph.intervals[0]->buttons[0]->rect.IsEmpty());
 }
 
 // The selected interval lies under a veil of the graph's colour; the dragged border's text is the hint.

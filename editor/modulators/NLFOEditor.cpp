@@ -881,6 +881,22 @@ void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::SetContentEnabled(NContr
     panel->SetEnabled(on);
 }
 
+void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::ShapeView::Actualise() {
+    if (owner_.signalEditor != nullptr) owner_.signalEditor->Actualise();
+}
+
+NEvent<NOnNotifyParams>& NAudioEffectPluginToAudioPluginAdapter::LFOEditor::ShapeView::ChangeEvent() {
+    return owner_.signalEditor != nullptr ? owner_.signalEditor->changed : none_;
+}
+
+void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::EnvelopeView::Actualise() {
+    if (owner_.adsrEditor != nullptr) owner_.adsrEditor->Refresh();
+}
+
+NEvent<NOnNotifyParams>& NAudioEffectPluginToAudioPluginAdapter::LFOEditor::EnvelopeView::ChangeEvent() {
+    return owner_.adsrEditor != nullptr ? owner_.adsrEditor->changed : none_;
+}
+
 void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::Actualise() {
     NLFO& m = modulator;
     if (signalEditor != nullptr) signalEditor->Actualise();

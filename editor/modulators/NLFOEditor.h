@@ -19,6 +19,7 @@
 #include "effect/NAudioEffectPluginToAudioPluginAdapter.h"
 #include "gui/control/NControl.h"
 #include "plugin/modulation/modulators/NModulatorEnums.h"
+#include "plugin/parameters/NSpecialHostParameters.h"
 #include "streams/xml/NXMLItem.h"
 #include "values/NValueEnum.h"
 #include "values/NValueNumber.h"
@@ -73,6 +74,32 @@ public:
     ~LFOEditor() override;
     LFOEditor(const LFOEditor&) = delete;
     LFOEditor& operator=(const LFOEditor&) = delete;
+
+    // What the modulator's "Shape" and "Envelope" host parameters see of the shape editor and of the ADSR
+    // editor (the modulator keeps them while the window is its open editor): a refresh, and the editor's
+    // change event, through which the user's edits reach the host.
+    class ShapeView final : public NParameterEditorView {
+    public:
+        explicit ShapeView(LFOEditor& owner) : owner_(owner) {}
+        void Actualise() override;
+        NEvent<NOnNotifyParams>& ChangeEvent() override;
+
+    private:
+        LFOEditor& owner_;
+        NEvent<NOnNotifyParams> none_;  // while the window has no shape editor
+    };
+    class EnvelopeView final : public NParameterEditorView {
+    public:
+        explicit EnvelopeView(LFOEditor& owner) : owner_(owner) {}
+        void Actualise() override;
+        NEvent<NOnNotifyParams>& ChangeEvent() override;
+
+    private:
+        LFOEditor& owner_;
+        NEvent<NOnNotifyParams> none_;  // while the window has no ADSR editor
+    };
+    ShapeView shapeView{*this};
+    EnvelopeView envelopeView{*this};
 
     // The sub-editors, the enabled states and the panels' content-enabled flags follow the modulator (the
     // refresh of the modulation layer's change notices).

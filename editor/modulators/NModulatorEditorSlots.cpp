@@ -133,9 +133,12 @@ NModulatorEditorSlots::LFOEditor* NModulatorEditorSlots::OpenModulatorEditor(int
     LFOEditor* window = editor.get();
     NEditorControlIndex::Set(window, index);
     NLFO& modulator = adapter.modulators[index];
-    modulator.shapeEditor = window->signalEditor;
-    modulator.envelope.editor = window->adsrEditor;
+    modulator.shapeEditor = &window->shapeView;
+    modulator.envelope.editor = &window->envelopeView;
     open_[index] = window;
+    // The modulator's shape and envelope parameters hear of the user's edits in the new window.
+    for (NAudioPlugin::AutomationAdapter* parameter : adapter.Parameters())
+        if (parameter != nullptr) parameter->ConnectEditor();
     // The earlier window of this modulator goes; the windows of the other modulators stay.
     kept_[index] = std::move(editor);
     NCatchAll("LFOEditor", [&] {

@@ -78,8 +78,9 @@ TEST_F(ModulatorEditorSlotsTest, RowNamesTitlesAndControls) {
         EXPECT_EQ(slots->enableBoxes[m]->id, NString(u"enable") + number);
         EXPECT_EQ(slots->menuButtons[m]->id, NString(u"Menu"));
         // Every control of the modulator carries its number.
-        for (NControl* control : {static_cast<NControl*>(slots->modulatorButtons[m]),
-                                  static_cast<NControl*>(slots->menuButtons[m]), static_cast<NControl*>(slots->enableBoxes[m])})
+        for (NControl* control :
+             {static_cast<NControl*>(slots->modulatorButtons[m]), static_cast<NControl*>(slots->menuButtons[m]),
+              static_cast<NControl*>(slots->enableBoxes[m])})
             EXPECT_EQ(NEditorControlIndex::Of(control), m) << NStringTestSupport::Utf8(control->id);
         NString title;
         NString::FromInteger(title, m + 1, 10);
@@ -101,8 +102,8 @@ TEST_F(ModulatorEditorSlotsTest, ReopeningReplacesOnlyThatModulatorsWindowAndClo
     NAudioEffectPluginToAudioPluginAdapter::LFOEditor* first = slots->OpenEditor(2);
     ASSERT_NE(first, nullptr);
     EXPECT_TRUE(first->GetFlag(NControlFlag::WindowShown));
-    EXPECT_EQ(adapter.modulators[2].shapeEditor, first->signalEditor);
-    EXPECT_EQ(adapter.modulators[2].envelope.editor, first->adsrEditor);
+    EXPECT_EQ(adapter.modulators[2].shapeEditor, &first->shapeView);
+    EXPECT_EQ(adapter.modulators[2].envelope.editor, &first->envelopeView);
 
     ClickButton(2);
     NAudioEffectPluginToAudioPluginAdapter::LFOEditor* second = slots->OpenEditor(2);

@@ -42,7 +42,9 @@ constexpr uint8_t NMultiBandEditorTextFlags = 24;
 
 NString NMultiBandEditorText(const char* text) { return TranslateText(NString(text)); }
 
-NString NMultiBandEditorDecibelText(NGraphEditor&, double value) { return FormatNumberText(NString("{+0.2} dB"), value); }
+NString NMultiBandEditorDecibelText(NGraphEditor&, double value) {
+    return FormatNumberText(NString("{+0.2} dB"), value);
+}
 
 NString NMultiBandEditorFrequencyText(NGraphEditor&, double value) { return FormatFrequencyLogText(value); }
 
@@ -149,8 +151,10 @@ void NMultiBandBandGraph::Rebuild(NAudioEffectPluginToAudioPluginMultiBandAdapte
             } else {
                 off = on = NContentData::CreateSharedWithStdIcon(static_cast<int32_t>(switches[kind].icon), 0);
             }
-            interval->buttons.Add(std::make_unique<Button>(NValueLink<bool>(switches[kind].variable), off, on,
-                                                           static_cast<uint8_t>(kind)));
+            auto button = std::make_unique<Button>(NValueLink<bool>(switches[kind].variable), off, on,
+                                                   static_cast<uint8_t>(kind));
+            button->placement = Button::TowardsStart;
+            interval->buttons.Add(std::move(button));
         }
         intervals.Add(std::move(interval));
     }
@@ -221,9 +225,11 @@ NMultiBandEditor::NMultiBandEditor(NAudioEffectPluginToAudioPluginMultiBandAdapt
     // again with every build.
     if (NAudioEffectPluginToAudioPluginAdapter* plugin = host.Plugin()) plugin->IsTabletMode();
     layer.UpdateBandParameterDisplay();
+    built_ = true;
 }
 
 NMultiBandEditor::~NMultiBandEditor() {
+    if (meters) layer.FirstMeterChannel = meters->firstShownChannel;
     layer.SetBandView(nullptr);
     layer.ClearBandMeters();
     if (NAudioEffectPluginToAudioPluginAdapter* plugin = host.Plugin()) {
@@ -278,6 +284,9 @@ void NMultiBandEditor::BuildMeters() {
     meters->AddMeter(0, NString("In"));
     meters->AddMeter(1, NString("Out"));
     meters->AddAxis(true);
+    // The user's first channel of the last build, kept inside the channels there are now.
+    meters->firstShownChannel = std::min(layer.FirstMeterChannel, channels - 2);
+    if (meters->firstShownChannel < 1) meters->firstShownChannel = 0;
     meters->SetChannelCount(channels);
     meters->ShowChannels();
 
@@ -467,6 +476,14 @@ void NMultiBandEditor::UpdateBandParameterDisplay() {
 void NMultiBandEditor::ShowSelectedBand() {
     const int32_t band = std::clamp(layer.SelectedBand, 0, BandCount - 1);
     if (bandPanelSwitch != nullptr) bandPanelSwitch->SwitchTo(bandPanels[band], true);
+    // Once the contents are complete (the build shows its meters itself and lays the window out once, after
+    // the host learned its size): the meters of the bands in use show, and their area takes the width they
+    // need.
+    if (!built_) return;
+    ShowBandMeters();
+    metersControl->width = 0;
+    metersControl->UpdateMinimalSize();
+    window->Refresh();
 }
 
 void NMultiBandEditor::InvalidateBandGraph() {
@@ -539,12 +556,10 @@ void NMultiBandEditor::OnBandCountChanged() {
     if (selected != layer.SelectedBand) layer.SelectedBand = selected;
     RebuildBandGraph();
     ShowSelectedBand();
-    ShowBandMeters();
-    metersControl->UpdateMinimalSize();
-    window->Refresh();
 }
 
 void NMultiBandEditor::ShowBandMeters() {
+    if (!meters) return;
     for (int32_t b = 0; b < BandCount; ++b)
         if (NPeakMeter2::Item* meter = meters->meters[FirstBandMeter + b]) meter->SetVisible(b < layer.BandCount);
 }
@@ -587,8 +602,8 @@ void NMultiBandEditor::OnMasterValueChanged(NOnNotifyParams* params) {
     {
         // The host reads and writes the record under the plug-in's processing lock.
         auto* parameter = static_cast<ParameterBaseCustom*>(record->hostParameter);
-        NSynchronizerHolder hold(parameter != nullptr && parameter->plugin != nullptr ? parameter->plugin->ProcessingLock()
-                                                                                      : nullptr);
+        NSynchronizerHolder hold(
+            parameter != nullptr && parameter->plugin != nullptr ? parameter->plugin->ProcessingLock() : nullptr);
         record->v.f.value = value->Get();
         layer.OnParameterValueChange(*record);
     }
@@ -596,7 +611,7 @@ void NMultiBandEditor::OnMasterValueChanged(NOnNotifyParams* params) {
 }
 
 void NMultiBandEditor::ShowMasterValue(const NParameterInfo& record) {
-    NControl* control = &record == &layer.DryWet()        ? dryWetEditor
+    NControl* control = &record == &layer.DryWet()       ? dryWetEditor
                         : &record == &layer.InputGain()  ? inputGainEditor
                         : &record == &layer.OutputGain() ? outputGainEditor
                                                          : nullptr;

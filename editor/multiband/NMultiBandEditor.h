@@ -240,4 +240,5 @@ private:
     NValueNumber<double, double, 0, 0>* dryWetValue_ = nullptr;  // owned by their controls
     NValueNumber<double, double, 0, 0>* inputGainValue_ = nullptr;
     NValueNumber<double, double, 0, 0>* outputGainValue_ = nullptr;
+    bool built_ = false;  // the constructor has finished the contents
 };

@@ -393,9 +393,13 @@ TEST_F(MultiBandEditorContents, BandGraphTakesTheMouse) {
 
     NMultiBandBandGraph& graph = editor->bandGraph;
     NGraphEditor& plot = *editor->bandEditor;
-    plot.plotRect = NRect{0, 0, 700, 100};
-    graph.transform.x = NGraphAxisMapping{0.0, 700.0, 1.0 / 700.0, 0.0};
-    graph.transform.y = NGraphAxisMapping{0.0, -100.0, -0.01, 100.0};
+    // A selection lays the editor out again: the plot is pinned again after each.
+    auto pin = [&] {
+        plot.plotRect = NRect{0, 0, 700, 100};
+        graph.transform.x = NGraphAxisMapping{0.0, 700.0, 1.0 / 700.0, 0.0};
+        graph.transform.y = NGraphAxisMapping{0.0, -100.0, -0.01, 100.0};
+    };
+    pin();
     auto send = [&](uint32_t type, int32_t x, int32_t y, uint8_t keys = 0, int32_t wheel = 0) {
         const int32_t used = SendToControl(&plot, type, x, y, keys, wheel);
         EXPECT_TRUE(Drain(system));
@@ -409,6 +413,7 @@ TEST_F(MultiBandEditorContents, BandGraphTakesTheMouse) {
     send(NSystemEvent::LeftUp, border1 + 40, 80);
     EXPECT_EQ(layer.SelectedBand, 2);
     EXPECT_EQ(ShownPanel(), editor->bandPanels[2]);
+    pin();
 
     NGraphIntervals::Button* mute = graph.intervals[1]->buttons[0].get();
     mute->rect = NRect{border0 + 3, 3, border0 + 16, 16};
@@ -844,9 +849,13 @@ TEST_F(MultiBandEditorContents, BandPanelsShareTheBandEffectsCollection) {
 
 // With a plug-in the meters show its channels (at most two each) and take its input and output levels.
 TEST_F(MultiBandEditorContents, MetersFollowThePluginChannels) {
+    struct Channels : NAdapterTestSupport::TestAdapter {
+        int32_t GetModeProcessedChannels() override { return processed; }
+        int32_t processed = 2;
+    };
     struct PluginHost : NMultiBandEditorTestHost {
         NAudioEffectPluginToAudioPluginAdapter* Plugin() override { return &plugin; }
-        NAdapterTestSupport::TestAdapter plugin;
+        Channels plugin;
     } pluginHost;
     editor = layer.CreateEditor(window.get(), pluginHost);
     for (int32_t slot : {0, 1, 4, 9}) {
@@ -856,6 +865,20 @@ TEST_F(MultiBandEditorContents, MetersFollowThePluginChannels) {
     EXPECT_EQ(editor->meters->meters[2], nullptr);
     EXPECT_EQ(editor->meters->meters[3], nullptr);
     EXPECT_NE(editor->meters->Meter(0), nullptr);
+    editor.reset();
+
+    // With four channels the user's first channel outlives a rebuild; with two it falls back to the first.
+    pluginHost.plugin.processed = 4;
+    editor = layer.CreateEditor(window.get(), pluginHost);
+    EXPECT_EQ(editor->meters->firstShownChannel, 0);
+    editor->meters->meters[0]->ChooseFirstChannel(1);  // the channel menu's choice
+    editor.reset();
+    editor = layer.CreateEditor(window.get(), pluginHost);
+    EXPECT_EQ(editor->meters->firstShownChannel, 1);
+    editor.reset();
+    pluginHost.plugin.processed = 2;
+    editor = layer.CreateEditor(window.get(), pluginHost);
+    EXPECT_EQ(editor->meters->firstShownChannel, 0);
     editor.reset();
 }
 

@@ -115,6 +115,16 @@ int32_t NPluginParametersEditorMode(const NPluginDescription& description) {
     return mode >= 0 && mode <= 2 ? mode : 0;
 }
 
+// The first control below root, depth first, that may take the focus (value controls sit inside groups);
+// null when none may.
+NControl* NPluginParametersFirstFocusable(NControl* root) {
+    for (NControl* child : root->children) {
+        if (child->CanTakeFocus()) return child;
+        if (NControl* inside = NPluginParametersFirstFocusable(child)) return inside;
+    }
+    return nullptr;
+}
+
 NString NPluginParametersControlId(const NParameterInfo& info, int32_t index) {
     if (!info.id.IsEmpty()) return info.id;
     return NString("Parameter") + NString::FormatInteger(index, 10);
@@ -200,13 +210,8 @@ void NPluginParameters::UpdateParameterControls(NAudioEffectPluginHost* host) {
             host->Dispatch(5, args);
         }
         topWindow->RebuildTabOrder();
-        if (focusInside) {
-            for (NControl* child : contentRoot_->children) {
-                if (!child->CanTakeFocus()) continue;
-                child->SetFocus();
-                break;
-            }
-        }
+        if (focusInside)
+            if (NControl* first = NPluginParametersFirstFocusable(contentRoot_)) first->SetFocus();
         if (scrolls) {
             layoutSwitch_->SwitchTo(scroller_, false);
             scroller_->Actualise();
@@ -441,11 +446,13 @@ void NPluginParameters::Build(NPluginDescription& description) {
             const bool framed = (info.flags & NParameterInfo::FlagFramed) != 0;
             NControl* previous = current != standard ? current : nullptr;
             if (previous != nullptr) previous->ArrangeLayouts();
+            // A group that starts afresh takes the collapsing from the container before it.
+            if (!continues && previous != nullptr) previous->SetFlag(NControlFlag::Collapsable, false);
             if (!continues || groups == nullptr) groups = new NLayoutTop(standard);  // owned by standard
             auto* made = new NPanel(standard, NString("Group") + NString::FormatInteger(p, 10), framed);
             made->minimalClientWidth = NPluginParametersGroupWidth;
             // A chain of continuing groups collapses as one, from its last group: the groups before it give
-            // up collapsing on their own. A group that starts afresh leaves the one before it as it was.
+            // up collapsing on their own.
             if (continues && previous != nullptr) {
                 previous->SetFlag(NControlFlag::Collapsable, false);
                 made->nextInCollapseGroup = previous;

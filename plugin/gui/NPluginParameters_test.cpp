@@ -513,9 +513,32 @@ TEST_F(PluginParametersTest, TallContentScrollsUnlessTheDescriptionForbidsIt) {
     EXPECT_NE(panel->ContentRoot(), panel->Scroller()->container);
 }
 
-// Group collapsing: a group keeps its own collapsable flag (from its description or the panel's option)
-// when a group starting afresh follows; a chain of continuing groups collapses as one from its last group.
-// Collapsing gives the room to the groups below, expanding takes it back.
+// A panel that takes another effect while one of its controls has the focus gives the focus to the first control
+// of the new content that may take it, also when every value control there sits inside a group.
+TEST_F(PluginParametersTest, ANewEffectTakesTheFocusIntoItsContent) {
+    NOwnerPointer<NAudioEffectPluginHost> other;
+    ASSERT_EQ(NAudioEffectPluginHost::Create(nullptr, NString("Other"), &PluginParametersTestInterface, other), 0);
+    auto* grouped = static_cast<Effect*>(static_cast<NPlugin*>(other->Instance()));
+    for (int32_t i : {Effect::Gain, Effect::Steps, Effect::Mode, Effect::Invert})
+        grouped->p[i].flags |= NParameterInfo::FlagHidden;
+    Attach();
+    NControl* gain = panel->ParameterControl(Effect::Gain);
+    ASSERT_NE(gain, nullptr);
+    gain->SetFocus();
+    ASSERT_TRUE(Drain(system));
+    ASSERT_EQ(window->focusedControl, gain);
+
+    panel->UpdateParameterControls(other.Get());
+    ASSERT_TRUE(Drain(system));
+    NControl* cutoff = panel->ParameterControl(Effect::Cutoff);
+    ASSERT_NE(cutoff, nullptr);
+    EXPECT_EQ(window->focusedControl, cutoff);
+    panel->UpdateParameterControls(nullptr);
+}
+
+// Group collapsing: a group is collapsable by its description or the panel's option until a group follows it,
+// starting afresh or continuing it: the last group collapses, a chain of continuing groups as one. Collapsing
+// gives the room to the groups below, expanding takes it back.
 TEST_F(PluginParametersTest, GroupsCollapseAloneOrAsAChain) {
     NParameterInfo& first = effect->p[Effect::Hidden];
     first = NParameterInfo();
@@ -529,8 +552,9 @@ TEST_F(PluginParametersTest, GroupsCollapseAloneOrAsAChain) {
     const uint32_t chain = NParameterInfo::FlagContinueGroup0 | NParameterInfo::FlagCollapsable;
     const Case cases[] = {
         {false, 0, 0, false, false, false},
-        {false, collapsable, collapsable, true, true, false},
-        {true, 0, 0, true, true, false},
+        {false, collapsable, collapsable, false, true, false},
+        {false, collapsable, 0, false, false, false},
+        {true, 0, 0, false, true, false},
         {false, collapsable, chain, false, true, true},
     };
     Attach();

@@ -33,13 +33,14 @@ Handler HandlerOf(NHostParameterPlan::Handler planned) {
     }
 }
 
-// A special parameter over a model of the modulator, registered (the list
-// owns it from then on).
+// A special parameter over a model of the modulator whose open editor's view
+// the modulator keeps in *editor, registered (the list owns it from then on).
 template <class Parameter, class Model>
-Parameter* AddSpecial(NAudioPlugin& plugin, Model& model, const char* name, const NString& prefix,
-                      NModulationParameterHandlers* handlers) {
+Parameter* AddSpecial(NAudioPlugin& plugin, Model& model, NParameterEditorView** editor, const char* name,
+                      const NString& prefix, NModulationParameterHandlers* handlers) {
     auto created = std::make_unique<Parameter>();
     created->model = &model;
+    created->editorHolder = editor;
     created->plugin = &plugin;
     created->name = NString(name);
     created->prefix = prefix;
@@ -85,7 +86,7 @@ void CreateModulatorParameters(NAudioPlugin& plugin, NLFO* modulators, int32_t c
         for (int32_t k = 0; k < 3; ++k) addAll({&m.centres[k], &m.intervalEnds[k], &m.depths[k]}, 71, None);
         add(m.frequency, 0, Sync);
         addAll({&m.syncLength, &m.syncType, &m.syncPhase}, 75, Sync);
-        AddSpecial<NCustomShapeParameter>(plugin, m.shape, "Shape", prefix, handlers);
+        AddSpecial<NCustomShapeParameter>(plugin, m.shape, &m.shapeEditor, "Shape", prefix, handlers);
         add(m.sideChain, 61, Actualise);
         m.automatedValueParameter = add(m.automatedValue, 76, None);
 
@@ -100,8 +101,8 @@ void CreateModulatorParameters(NAudioPlugin& plugin, NLFO* modulators, int32_t c
         NLFO::EnvelopeBlock& e = m.envelope;
         add(e.lfoModulation, 10, Actualise);
         addAll({&e.thresholdOn, &e.thresholdOff, &e.rmsLength, &e.phase, &e.intervalSize}, 5, Actualise);
-        AddSpecial<NCustomADSRParameter>(plugin, e.midiEnvelope, "Envelope", prefix, handlers)->reservedHolder =
-            &e.midiEnvelopeReserved;
+        AddSpecial<NCustomADSRParameter>(plugin, e.midiEnvelope, &e.editor, "Envelope", prefix, handlers)
+            ->reservedHolder = &e.midiEnvelopeReserved;
 
         NLFO::RandomizerBlock& r = m.randomizer;
         addAll({&r.lfoModulation, &r.speed, &r.smoothness, &r.phase, &r.intervalSize}, 10, Actualise);

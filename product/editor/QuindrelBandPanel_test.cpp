@@ -141,9 +141,11 @@ TEST_F(QuindrelBandPanels, EveryKindTheEffectDescribesHasItsControl) {
                 break;
             }
             case NParameterInfo::TypeFloat: {
-                auto* knob = dynamic_cast<NKnob*>(control);  // the product's editor mode: knobs
-                ASSERT_NE(knob, nullptr);
-                EXPECT_EQ(Utf8(knob->GetLabel()->GetText()), Utf8(info.name));
+                // Band panels are built with sliders, each labelled by a static control in front of it.
+                ASSERT_NE(dynamic_cast<NTracker*>(control), nullptr);
+                auto* label = dynamic_cast<NControlContent*>(QuindrelFindControl(panel, info.id + NString("Label")));
+                ASSERT_NE(label, nullptr);
+                EXPECT_EQ(Utf8(label->content->GetText()), Utf8(info.name));
                 NParameterInfo copy = info;
                 EXPECT_EQ(QuindrelShownText(control), Utf8(info.formatter(copy, NString())));
                 break;
@@ -165,9 +167,9 @@ TEST_F(QuindrelBandPanels, EveryKindTheEffectDescribesHasItsControl) {
     }
 }
 
-// The editor mode of the configuration reaches the band panels and the shape editors: sliders, knobs or
-// value buttons for the numbers, trackers or value buttons for the shapes' main values.
-TEST_F(QuindrelBandPanels, TheEditorModeChoosesTheControls) {
+// The editor mode of the configuration chooses the master controls (sliders, knobs or value buttons); the band
+// panels and their shape editors are built with sliders and trackers in every mode.
+TEST_F(QuindrelBandPanels, TheEditorModeChoosesTheMasterControlsAndTheBandPanelsKeepSliders) {
     struct Case {
         const char* name;
         int32_t mode;
@@ -179,15 +181,19 @@ TEST_F(QuindrelBandPanels, TheEditorModeChoosesTheControls) {
         ASSERT_NE(editor, nullptr);
         EXPECT_EQ(plugin->editorMode, c.mode);
         const QuindrelBandPanelView view = QuindrelReadBandPanel(*Panel(0));
-        NControl* depth = Panel(0)->ParameterControl(VelmoraAudioEffectPlugin::DepthIndex(0));
-        EXPECT_EQ(dynamic_cast<NTracker*>(depth) != nullptr, c.mode == 0);
-        EXPECT_EQ(dynamic_cast<NKnob*>(depth) != nullptr, c.mode == 1);
-        EXPECT_EQ(dynamic_cast<NValueButton*>(depth) != nullptr, c.mode == 2);
-        EXPECT_EQ(Panel(0)->EditorMode(), c.mode);
+        NControl* dryWet = MultiBandContents()->dryWetEditor;
+        EXPECT_EQ(dynamic_cast<NTracker*>(dryWet) != nullptr, c.mode == 0);
+        EXPECT_EQ(dynamic_cast<NKnob*>(dryWet) != nullptr, c.mode == 1);
+        EXPECT_EQ(dynamic_cast<NValueButton*>(dryWet) != nullptr, c.mode == 2);
+        for (int32_t b = 0; b < NOrvendelAudioEffectPlugin::BandCount; ++b) {
+            SCOPED_TRACE(b);
+            EXPECT_NE(dynamic_cast<NTracker*>(Panel(b)->ParameterControl(VelmoraAudioEffectPlugin::DepthIndex(0))),
+                      nullptr);
+            EXPECT_EQ(Panel(b)->EditorMode(), 0);
+        }
         auto* shape = dynamic_cast<NSignalGeneratorEditor*>(QuindrelFindControl(Panel(0), NString("signaleditor0")));
         ASSERT_NE(shape, nullptr);
-        EXPECT_EQ(dynamic_cast<NValueButton*>(shape->valueControls[0]) != nullptr, c.mode == 2);
-        EXPECT_EQ(dynamic_cast<NTracker*>(shape->valueControls[0]) != nullptr, c.mode != 2);
+        EXPECT_NE(dynamic_cast<NTracker*>(shape->valueControls[0]), nullptr);
         EXPECT_EQ(view.values.at("frequency0"), "50.0 Hz");
         plugin.reset();
         Settle();

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -17,6 +18,7 @@
 #include "controls/meters/NPeakMeter.h"
 #include "controls/tabs/NSelector.h"
 #include "controls/values/NControlValue.h"
+#include "editor/modulators/NLFOEditor.h"
 #include "editor/modulators/NModulatorEditorSlots.h"
 #include "editor/multiband/NMultiBandEditor.h"
 #include "editor/multiparameters/NActivePresetsPanel.h"
@@ -28,6 +30,7 @@
 #include "hosts/vst3/NAudioPluginVST3Adapter.h"
 #include "product/editor/NCustomEditor.h"
 #include "product/editor/QuindrelEditorTestSupport.h"
+#include "shapes/gui/NSignalGeneratorEditor.h"
 #include "testhost/QdVst3HostObjects.h"
 
 namespace {
@@ -47,6 +50,14 @@ int64_t QuindrelSyncCountingRingModulatorInterface(void* instance, int32_t opcod
 }
 
 intptr_t QuindrelSyncVst2Host(Vst2Effect*, int32_t opcode, int32_t, intptr_t, void*, float) {
+    return opcode == Vst2HostVersion ? 2400 : 0;
+}
+
+// The parameters the plug-in reported to the host as automation.
+std::vector<int32_t> quindrelSyncAutomated;
+
+intptr_t QuindrelSyncRecordingVst2Host(Vst2Effect*, int32_t opcode, int32_t index, intptr_t, void*, float) {
+    if (opcode == Vst2HostAutomate) quindrelSyncAutomated.push_back(index);
     return opcode == Vst2HostVersion ? 2400 : 0;
 }
 
@@ -332,4 +343,43 @@ TEST_F(QuindrelEditorSync, HostAutomationShowsInTheOpenEditor) {
         if (effect != nullptr) effect->dispatcher(effect, Vst2Close, 0, 0, nullptr, 0.0f);
         Settle();
     }
+}
+
+// A modulator's editor window open: the host's write of the modulator's "Shape" shows in its shape editor, and
+// the user's edit there reaches the host as automation of the shape's four values.
+TEST_F(QuindrelEditorSync, AModulatorEditorFollowsItsShapeParameterAndReportsItsEdits) {
+    ASSERT_NE(OpenEditor(), nullptr);
+    NOrvendelAudioEffectPlugin* p = plugin.get();
+    NModulatorEditorSlots* slots = p->EditorLinks().modulatorSlots;
+    ASSERT_NE(slots, nullptr);
+    auto* window = slots->OpenModulatorEditor(0);
+    ASSERT_NE(window, nullptr);
+    Settle();
+    ASSERT_NE(window->signalEditor, nullptr);
+    NControlValue* shapeValue = window->signalEditor->valueControls[0];
+    ASSERT_NE(shapeValue, nullptr);
+    const int32_t shape = Parameter(*p, "LFO 1 Shape");
+    const std::string before = QuindrelShownText(shapeValue);
+
+    NInstanceCount::Acquire();  // given back by the adapter
+    Vst2Effect* effect =
+        (new Vst2::NAudioPluginVSTAdapter(&QuindrelSyncRecordingVst2Host, std::move(plugin)))->GetEffect();
+    effect->setParameter(effect, shape, 0.6f);
+    p->RunEditorUpdates();  // as the plug-in's update thread asks
+    Settle();
+    const std::string shown = QuindrelShownText(shapeValue);
+    EXPECT_NE(shown, before);
+    window->signalEditor->Actualise();
+    EXPECT_EQ(shown, QuindrelShownText(shapeValue)) << "the editor showed the host's value already";
+
+    quindrelSyncAutomated.clear();
+    shapeValue->SetPosition(0.2, false);
+    Settle();
+    for (int32_t sub = 0; sub < 4; ++sub)
+        EXPECT_NE(std::find(quindrelSyncAutomated.begin(), quindrelSyncAutomated.end(), shape + sub),
+                  quindrelSyncAutomated.end())
+            << sub;
+
+    effect->dispatcher(effect, Vst2Close, 0, 0, nullptr, 0.0f);
+    Settle();
 }

@@ -178,8 +178,8 @@ TEST_F(QuindrelScreens, WritesEveryWindow) {
         }
     }
 
-    // Six bands, band 4 muted: each band's level line is painted in its colour (purple, red, green, blue, then
-    // purple and red again), and the muted band has none.
+    // Six bands, band 4 muted: each band's level is painted in a shade of its colour (purple, red, green, blue,
+    // then purple and red again) over the graph's background, and the muted band has none.
     {
         SCOPED_TRACE("six bands in their colours");
         NAudioEffectPluginToAudioPluginMultiBandAdapter& layer = plugin->MultiBand();
@@ -198,12 +198,23 @@ TEST_F(QuindrelScreens, WritesEveryWindow) {
             SCOPED_TRACE(b);
             const int32_t x = bands.windowX + static_cast<int32_t>(graph.IntervalLeft(b) + 2.0);
             const int32_t line = bands.windowY + static_cast<int32_t>(std::floor(graph.transform.y.ToPixel(0.5)));
+            // Shaded towards the colour, against the same column below the level: the channels the colour
+            // lacks lose more than those it holds.
+            const NColor background = painted.PixelAt(x, line + 20);
+            auto shaded = [&](NColor c) {
+                const int32_t lost[3] = {background.red - c.red, background.green - c.green, background.blue - c.blue};
+                int32_t held = 0, lacking = 255;
+                for (int32_t k = 0; k < 3; ++k) {
+                    if (((expected[b] >> (16 - 8 * k)) & 0xFF) != 0)
+                        held = std::max(held, lost[k]);
+                    else
+                        lacking = std::min(lacking, lost[k]);
+                }
+                return lacking > held;
+            };
             bool found = false;
-            for (int32_t y = line - 1; y <= line + 1; ++y) {
-                const NColor c = painted.PixelAt(x, y);
-                found = found || (uint32_t(c.red) << 16 | uint32_t(c.green) << 8 | c.blue) == expected[b];
-            }
-            EXPECT_EQ(found, b != 3) << "the level line in the band's colour";
+            for (int32_t y = line - 1; y <= line + 1; ++y) found = found || shaded(painted.PixelAt(x, y));
+            EXPECT_EQ(found, b != 3) << "the level in a shade of the band's colour";
         }
     }
 

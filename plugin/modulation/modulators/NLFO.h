@@ -33,6 +33,8 @@
 // the analysis layer implements it). Prepare runs under the processing lock.
 // Prepare runs under the processing lock, the rest on the audio thread,
 // where nothing may allocate or throw.
+class NParameterEditorView;
+
 class NModulatorPitchDetector : public NObject {
 public:
     // Restarts the analysis for the sample rate and the recognised range (Hz).
@@ -106,7 +108,9 @@ public:
         // The audio trigger: smoothed energy and the gate (0 or 1).
         double energy = 0.0;
         int32_t gate = 0;
-        void* editor = nullptr;  // the ADSR editor showing the envelope, or null
+        // The open editor's view of the envelope, or null; the "Envelope" host parameter refreshes it and hears
+        // of its edits.
+        NParameterEditorView* editor = nullptr;
     };
     struct RandomizerBlock {
         NParameterInfo lfoModulation, speed, smoothness;
@@ -231,7 +235,9 @@ public:
     NParameterInfo enabled;  // "Enabled": the committed on/off state
     bool requestedOn = false;
     NSignalGenerator shape;
-    void* shapeEditor = nullptr;
+    // The open editor's view of the shape, or null; the "Shape" host parameter refreshes it and hears of its
+    // edits.
+    NParameterEditorView* shapeEditor = nullptr;
     NParameterInfo frequency;
     bool hiSpeed = false;
     NParameterInfo sideChain;
