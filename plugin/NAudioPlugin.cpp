@@ -161,7 +161,8 @@ int64_t NAudioPlugin::NotifyAllParameterValues() {
 }
 
 void NAudioPlugin::Store(const NStorage&) {
-    // Nothing of the base is saved; once an editor exists, reading refreshes it.
+    // Nothing of the base is saved or read. The editor is refreshed after a load by the plug-in that
+    // reads the settings (the effect adapter's ActualiseAfterLoading), once everything is read.
 }
 
 void NAudioPlugin::GetHostTimeInfo(NHostTimeInfo& info) const noexcept {
@@ -473,7 +474,8 @@ void NAudioPlugin::ProcessAudio(float** inputs, float** outputs, int32_t count, 
         ProcessBlock(inputs, outputs, count, replacing);
         return;
     }
-    // A longer block in chunks, through pointer arrays moved along it.
+    // A longer block than the plug-in's buffers hold (hosts may send more than they announced) runs
+    // in chunks, through pointer arrays moved along it, rather than overrunning them.
     float* in[MaxPositions];
     float* out[MaxPositions];
     for (int32_t done = 0; done < count; done += MaxBlock) {
