@@ -342,11 +342,12 @@ void NParameterToEditListBase::StoreTargetDescriptions(const NStorage& storage, 
 void NParameterToEditListBase::SyncTargetDescriptions() noexcept {
     const std::array<NParameterInfo*, 9> descriptions = TargetDescriptions();
     for (int32_t k = 0; k < 9; ++k) {
+        // A missing target leaves the cache alone: a target added later takes the value it holds.
+        const int32_t target = 1 + k % 3;
+        if (target >= TargetCount()) continue;
         const double v = descriptions[k]->ValueInForce();
         if (std::fabs(v - lastSeen[k]) < 1e-50) continue;
         lastSeen[k] = v;
-        const int32_t target = 1 + k % 3;
-        if (target >= TargetCount()) continue;
         NParameterToEdit& entry = TargetAt(target);
         NParameterInfo& field = k < 3 ? entry.value : (k < 6 ? entry.maxValue : entry.range);
         field.v.f.value = v;
