@@ -743,3 +743,27 @@ TEST(QuindrelModuleState, AVst3StateHoldsValuesTheHostSetBeforeTheirBlock) {
         Settle(*plugin, 512);
     }
 }
+
+// A VST2 host's typed value: a text the parameter cannot read is refused and changes nothing, for a
+// formatted number (a band limit in Hz) and for a list of names (a modulator's sync length).
+TEST(QuindrelModuleVst2, TypedTextsTheParameterCannotReadAreRefused) {
+    const int32_t limit = ParameterNamed("Band limit 1"), length = ParameterNamed("LFO 1 Length");
+    ASSERT_GE(limit, 0);
+    ASSERT_GE(length, 0);
+    auto plugin = LoadVst2();
+    ASSERT_TRUE(plugin);
+    for (const int32_t index : {limit, length}) {
+        SCOPED_TRACE(index);
+        plugin->SetParameter(index, 0.4);
+        const double before = plugin->GetParameter(index);
+        char unreadable[] = "abc";
+        EXPECT_EQ(plugin->Dispatch(Vst2String2Parameter, index, 0, unreadable), 0);
+        EXPECT_EQ(plugin->GetParameter(index), before);
+    }
+    // What the parameters can read is still taken.
+    char hz[] = "1000 Hz";
+    EXPECT_EQ(plugin->Dispatch(Vst2String2Parameter, limit, 0, hz), 1);
+    char shown[64] = {};
+    plugin->Dispatch(Vst2GetParamDisplay, limit, 0, shown);
+    EXPECT_NE(std::string(shown).find("1000"), std::string::npos) << shown;
+}
