@@ -303,7 +303,10 @@ void NAudioEffectPluginToAudioPluginAdapter::Process(float** inputs, float** out
 }
 
 void NAudioEffectPluginToAudioPluginAdapter::ProcessUpdate() {
-    // The effect library gives its effects no update operation yet: only the editor's own notices.
+    Guard("NAudioEffectPluginToAudioPluginAdapter::ProcessUpdate", [&] {
+        // The effect's editor-update operation, while an editor shows it.
+        if (EditorView() != nullptr && effectHost_.Get() != nullptr) effectHost_->Notify106();
+    });
     DeliverEditorNotices();
 }
 
@@ -346,9 +349,10 @@ void NAudioEffectPluginToAudioPluginAdapter::SetModulatorEditorsFunction(EditorN
 void NAudioEffectPluginToAudioPluginAdapter::ActualiseModulatorEditors() { RaiseEditorNotice(ModulatorEditorsNotice); }
 
 bool NAudioEffectPluginToAudioPluginAdapter::CreateEditor() {
-    const bool made = NAudioPlugin::CreateEditor();
-    if (made) editorThread_.store(NPlatform::CurrentThreadId(), std::memory_order_release);
-    return made;
+    // The thread is known before the build starts: a notice raised on another thread meanwhile (a
+    // preset switch) waits for the editor's tick instead of reading the parts being built.
+    editorThread_.store(NPlatform::CurrentThreadId(), std::memory_order_release);
+    return NAudioPlugin::CreateEditor();
 }
 
 void NAudioEffectPluginToAudioPluginAdapter::SetEditorOpen(bool open) {

@@ -410,3 +410,33 @@ TEST(EffectAdapter, ParameterPanelChangesReachTheHostThroughTheirHostParameter) 
 }
 
 }  // namespace
+
+namespace {
+
+// A gain effect that counts its editor-update calls.
+class UpdatedEffect : public GainEffect {
+public:
+    void Notify106() override { ++updates; }
+    int32_t updates = 0;
+};
+
+int64_t UpdatedEffectInterface(void* instance, int32_t opcode, NHostCallArgs& args) {
+    return NPluginInterfaceEntry<UpdatedEffect>(instance, opcode, args);
+}
+
+}  // namespace
+
+// The framework's editor refresh reaches the effect's own update operation while an editor shows it.
+TEST(EffectAdapter, TheEditorRefreshReachesTheEffectWhileAnEditorExists) {
+    auto aOwner = std::make_unique<TestAdapter>(&UpdatedEffectInterface);
+    TestAdapter& a = *aOwner;
+    UpdatedEffect& effect = *static_cast<UpdatedEffect*>(a.Effect());
+    a.ProcessUpdate();
+    EXPECT_EQ(effect.updates, 0) << "no editor";
+    TestEditor editor;
+    a.SetEditorView(&editor);
+    a.ProcessUpdate();
+    a.ProcessUpdate();
+    EXPECT_EQ(effect.updates, 2);
+    a.SetEditorView(nullptr);
+}

@@ -341,6 +341,7 @@ bool NAudioEffectPluginToAudioPluginMultiBandAdapter::Prepare(int32_t channels, 
     prepared_ = false;
     channelCount_ = 0;
     channels = std::clamp(channels, 1, MaxChannels);
+    askedChannels_ = channels;
     maxBlock = std::max(maxBlock, 1);
     if (!(sampleRate > 0.0) || !std::isfinite(sampleRate)) return false;
     // A channel mode that processes one channel of two leaves the other to ProcessBypassed, which runs
@@ -394,14 +395,25 @@ void NAudioEffectPluginToAudioPluginMultiBandAdapter::StartRampsAt(const Levels&
 
 void NAudioEffectPluginToAudioPluginMultiBandAdapter::Process(const float* const* inputs, float* const* outputs,
                                                               int32_t n) noexcept {
-    if (!prepared_ || n < 1) return;
+    if (n < 1) return;
+    // Silence from sample `from` on, rather than what the host's buffers held.
+    const auto silence = [&](int32_t channels, int32_t from) {
+        if (from >= n) return;
+        for (int32_t c = 0; c < channels; ++c)
+            if (outputs[c] != nullptr) VecAssertDone(VecZeroF32(outputs[c] + from, n - from));
+    };
+    if (!prepared_) {
+        silence(askedChannels_, 0);
+        return;
+    }
+    int32_t done = 0;
     try {
         const Snapshot& s = mailbox_.Front();
         const Levels v = TakeLevels(s.bandCount);
         if (s.jumpSerial != seenJump_) StartRampsAt(v, s.jumpSerial);
         const float* in[MaxChannels];
         float* out[MaxChannels];
-        for (int32_t done = 0; done < n;) {
+        while (done < n) {
             const int32_t m = std::min(n - done, maxBlock_);
             for (int32_t c = 0; c < channelCount_; ++c) {
                 in[c] = inputs[c] + done;
@@ -411,7 +423,9 @@ void NAudioEffectPluginToAudioPluginMultiBandAdapter::Process(const float* const
             done += m;
         }
     } catch (...) {
-        // A failure inside a band effect ends the block; the next one starts normally.
+        // A failure inside a band effect ends the block, silent from the piece it failed in; the next
+        // block starts normally.
+        silence(channelCount_, done);
     }
 }
 

@@ -5,12 +5,16 @@
 #include <cmath>
 #include <atomic>
 #include <cstdlib>
+#include <algorithm>
 #include <functional>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "core/AllocationTestState.h"
 #include "core/NException.h"
 #include "effect/NAudioEffectPluginToAudioPluginAdapter.h"
 
@@ -32,6 +36,20 @@ public:
 
 int64_t GainEffectInterface(void* instance, int32_t opcode, NHostCallArgs& args) {
     return NPluginInterfaceEntry<GainEffect>(instance, opcode, args);
+}
+
+// A gain effect whose second call of a run throws.
+class FailingEffect : public GainEffect {
+public:
+    void Process(NProcessingContext* context, float* const* in, float* const* out, int32_t n) override {
+        if (++calls == 2) throw std::runtime_error("band effect failure");
+        GainEffect::Process(context, in, out, n);
+    }
+    static inline int calls = 0;
+};
+
+int64_t FailingEffectInterface(void* instance, int32_t opcode, NHostCallArgs& args) {
+    return NPluginInterfaceEntry<FailingEffect>(instance, opcode, args);
 }
 
 using Adapter = NAudioEffectPluginToAudioPluginMultiBandAdapter;
@@ -831,3 +849,50 @@ TEST(MultiBandProcessing, SettingsMoveWhileAnotherThreadProcesses) {
 }
 
 }  // namespace
+
+// Where processing cannot run, the host hears silence, not what its buffers held: a preparation that
+// ran out of memory silences every block, and a band effect failing inside a block the rest of it.
+TEST(MultiBandProcessing, AFailedPreparationOrBandEffectLeavesSilence) {
+    constexpr int32_t n = 256;
+    const auto run = [&](Adapter& a) {
+        Stereo in(n), out(n);
+        std::fill(out.l.begin(), out.l.end(), 0.7f);
+        std::fill(out.r.begin(), out.r.end(), 0.7f);
+        const float* ins[2] = {in.l.data(), in.r.data()};
+        float* outs[2] = {out.l.data(), out.r.data()};
+        a.Process(ins, outs, n);
+        return out;
+    };
+    {
+        auto a = MakeAdapter(2);
+        bool prepared = true;
+        {
+            AllocationTestSupport::Failure failure(0);
+            try {
+                prepared = a->Prepare(2, 48000.0, 64);
+            } catch (const std::bad_alloc&) {
+                prepared = false;
+            }
+            EXPECT_TRUE(failure.Happened());
+        }
+        EXPECT_FALSE(prepared);
+        const Stereo out = run(*a);
+        for (int32_t i = 0; i < n; ++i) {
+            ASSERT_EQ(out.l[i], 0.0f) << i;
+            ASSERT_EQ(out.r[i], 0.0f) << i;
+        }
+    }
+    {
+        auto a = std::make_unique<Adapter>();
+        ASSERT_TRUE(a->CreateBandEffects(&FailingEffectInterface));
+        a->CreateDefaultBands(1, true);
+        ASSERT_TRUE(a->Prepare(2, 48000.0, 64));  // blocks run in pieces of 64
+        FailingEffect::calls = 0;
+        const Stereo in(n), out = run(*a);
+        EXPECT_NEAR(out.l[10], in.l[10], 1e-5) << "the first piece is processed";
+        for (int32_t i = 64; i < n; ++i) {
+            ASSERT_EQ(out.l[i], 0.0f) << i;
+            ASSERT_EQ(out.r[i], 0.0f) << i;
+        }
+    }
+}

@@ -161,7 +161,8 @@ int64_t NAudioPlugin::NotifyAllParameterValues() {
 }
 
 void NAudioPlugin::Store(const NStorage&) {
-    // Nothing of the base is saved; once an editor exists, reading refreshes it.
+    // Nothing of the base is saved or read. The editor is refreshed after a load by the plug-in that
+    // reads the settings (the effect adapter's ActualiseAfterLoading), once everything is read.
 }
 
 void NAudioPlugin::GetHostTimeInfo(NHostTimeInfo& info) const noexcept {
@@ -473,7 +474,8 @@ void NAudioPlugin::ProcessAudio(float** inputs, float** outputs, int32_t count, 
         ProcessBlock(inputs, outputs, count, replacing);
         return;
     }
-    // A longer block in chunks, through pointer arrays moved along it.
+    // A longer block than the plug-in's buffers hold (hosts may send more than they announced) runs
+    // in chunks, through pointer arrays moved along it, rather than overrunning them.
     float* in[MaxPositions];
     float* out[MaxPositions];
     for (int32_t done = 0; done < count; done += MaxBlock) {
@@ -498,7 +500,6 @@ void NAudioPlugin::ProcessBlock(float** inputs, float** outputs, int32_t count, 
     }
 
     NSynchronizerHolder processing(&processingLock_);
-    const int32_t inCh = inputChannels_;
     const int32_t outCh = outputChannels_;
     const int32_t inGroups = inputs != nullptr ? GetInputGroupCount() : 0;
     const int32_t outGroups = GetOutputGroupCount();
@@ -506,7 +507,28 @@ void NAudioPlugin::ProcessBlock(float** inputs, float** outputs, int32_t count, 
 
     if (inGroups > 0) FixAudioBuffers(inputs, requestedInputs_, inGroups, count, true);
     FixAudioBuffers(outputs, requestedOutputs_, outGroups, count, false);
+    if (replacing) {
+        RenderBlock(inputs, outputs, count, inGroups, outGroups);
+        return;
+    }
+    // An accumulating call: the plug-in's own part is made in buffers of its own and added, so that
+    // its bypass, clip and gain compensation never overwrite or scale what the host summed there.
+    PrepareChannelBuffers(count);
+    float* own[MaxPositions] = {};
+    for (int32_t g = 0; g < outGroups; ++g)
+        for (int32_t c = 0; c < outCh; ++c) own[g * GroupStride + c] = internalInputs_[g * GroupStride + c];
+    RenderBlock(inputs, own, count, inGroups, outGroups);
+    for (int32_t g = 0; g < outGroups; ++g) {
+        for (int32_t c = 0; c < outCh; ++c) {
+            const int32_t pos = g * GroupStride + c;
+            VecAssertDone(VecAddInPlaceF32(channelBuffers_[pos].data(), outputs[pos], count));
+        }
+    }
+}
 
+void NAudioPlugin::RenderBlock(float** inputs, float** outputs, int32_t count, int32_t inGroups, int32_t outGroups) {
+    const int32_t inCh = inputChannels_;
+    const int32_t outCh = outputChannels_;
     // The effect works on guarded copies: the host's input buffers are never
     // written, by the guard or by the channel modes.
     float** in = inputs;
@@ -530,7 +552,7 @@ void NAudioPlugin::ProcessBlock(float** inputs, float** outputs, int32_t count, 
         return;
     }
 
-    BeforeProcessAudio(in, outputs, count, replacing);
+    BeforeProcessAudio(in, outputs, count, true);
     if (gainCompensationActive_) FeedGainCompensation(in, count, inCh);
 
     if (upsamplingFactor_ > 1 && in != nullptr) {
@@ -550,31 +572,20 @@ void NAudioPlugin::ProcessBlock(float** inputs, float** outputs, int32_t count, 
         // Every output group comes back down, not only the first.
         for (int32_t g = 0; g < outGroups; ++g)
             for (int32_t c = 0; c < outCh; ++c)
-                resamplers_[g * GroupStride + c]->Downsample(outputs[g * GroupStride + c], count, !replacing);
+                resamplers_[g * GroupStride + c]->Downsample(outputs[g * GroupStride + c], count, false);
         const float level = static_cast<float>(GetOutputClipLevel());
         if (level >= 0.0f) {
             for (int32_t g = 0; g < outGroups; ++g)
                 for (int32_t c = 0; c < outCh; ++c)
                     SseClipInPlaceF32(outputs[g * GroupStride + c], count, -level, level);
         }
-    } else if (replacing) {
+    } else {
         if (processAccumulates) ZeroOutputs(outputs, 0, outGroups, outCh, count);
         ProcessSubBlocks(in, outputs, count);
-    } else if (processAccumulates) {
-        ProcessSubBlocks(in, outputs, count);
-    } else {
-        PrepareChannelBuffers(count);
-        ProcessSubBlocks(in, internalInputs_, count);
-        for (int32_t g = 0; g < outGroups; ++g) {
-            for (int32_t c = 0; c < outCh; ++c) {
-                const int32_t pos = g * GroupStride + c;
-                VecAssertDone(VecAddInPlaceF32(channelBuffers_[pos].data(), outputs[pos], count));
-            }
-        }
     }
 
     if (gainCompensationActive_) ApplyGainCompensation(outputs, count, outCh);
-    AfterProcessAudio(in, outputs, count, replacing);
+    AfterProcessAudio(in, outputs, count, true);
 }
 
 void NAudioPlugin::ProcessSubBlocks(float** inputs, float** outputs, int32_t count) {

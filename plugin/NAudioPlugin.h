@@ -470,6 +470,8 @@ private:
     // Gives the resampler the plug-in's settings, redesigning on a change.
     void UpdateResampler(NResampler& resampler);
     void ProcessBlock(float** inputs, float** outputs, int32_t count, bool replacing);
+    // The plug-in's output of one block, replacing what the outputs held (the pointers made valid).
+    void RenderBlock(float** inputs, float** outputs, int32_t count, int32_t inGroups, int32_t outGroups);
     // Channels per group whose pointers must be valid: the group size or the
     // processing counts, whichever is larger, at most GroupStride.
     int32_t UsedChannels() const noexcept;

@@ -146,6 +146,8 @@ bool NMIDIProcessor::ProcessMIDIEvent(int32_t offset, const uint8_t bytes[3]) {
         const double time = sampleRate > 0 ? offset * tempo / (sampleRate * 60.0) + songPosition : songPosition;
         const uint8_t status = bytes[0];
         const uint8_t channel = status & 0x0F;
+        // Data bytes are masked to their 7 bits: a host's byte above 127 would give values outside
+        // 0..1 and notes outside the note range.
         switch (status & 0xF0) {
         case 0x80:
         case 0x90: {

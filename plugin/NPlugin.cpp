@@ -200,6 +200,7 @@ int64_t NPlugin::Dispatch(int32_t opcode, NHostCallArgs& args) {
     case 13: Command13(); return 0;
     case 14: return Query(args.Value(0));
     case 15: {
+        // A call without its amount is refused rather than read through a null pointer.
         const double* amount = static_cast<const double*>(args.Pointer(0));
         return amount != nullptr ? RandomizeParameters(*amount) : -1;
     }

@@ -253,7 +253,11 @@ int32_t NOrvendelAudioEffectPlugin::PresetSwitchThread::Thread() {
 
 // ---- Saved state ------------------------------------------------------------------------------------
 
-void NOrvendelAudioEffectPlugin::UpdateUpsamplingFactor() { SetUpsamplingFactor(upsamplingValue.Get()); }
+void NOrvendelAudioEffectPlugin::UpdateUpsamplingFactor() {
+    // Guarded here: a failed re-initialisation (out of memory) must not end the state load that calls
+    // this before the preset slots and the adapter's settings are read.
+    NCatchAll("UpdateUpsamplingFactor", [&] { SetUpsamplingFactor(upsamplingValue.Get()); });
+}
 
 void NOrvendelAudioEffectPlugin::Store(const NStorage& storage) {
     NCatchAll("Store", [&] {

@@ -743,3 +743,59 @@ TEST(QuindrelModuleState, AVst3StateHoldsValuesTheHostSetBeforeTheirBlock) {
         Settle(*plugin, 512);
     }
 }
+
+// A VST2 host's typed value: a text the parameter cannot read is refused and changes nothing, for a
+// formatted number (a band limit in Hz) and for a list of names (a modulator's sync length).
+TEST(QuindrelModuleVst2, TypedTextsTheParameterCannotReadAreRefused) {
+    const int32_t limit = ParameterNamed("Band limit 1"), length = ParameterNamed("LFO 1 Length");
+    ASSERT_GE(limit, 0);
+    ASSERT_GE(length, 0);
+    auto plugin = LoadVst2();
+    ASSERT_TRUE(plugin);
+    for (const int32_t index : {limit, length}) {
+        SCOPED_TRACE(index);
+        plugin->SetParameter(index, 0.4);
+        const double before = plugin->GetParameter(index);
+        char unreadable[] = "abc";
+        EXPECT_EQ(plugin->Dispatch(Vst2String2Parameter, index, 0, unreadable), 0);
+        EXPECT_EQ(plugin->GetParameter(index), before);
+    }
+    // What the parameters can read is still taken.
+    char hz[] = "1000 Hz";
+    EXPECT_EQ(plugin->Dispatch(Vst2String2Parameter, limit, 0, hz), 1);
+    char shown[64] = {};
+    plugin->Dispatch(Vst2GetParamDisplay, limit, 0, shown);
+    EXPECT_NE(std::string(shown).find("1000"), std::string::npos) << shown;
+}
+
+// A host asks for the text of the first modulator's target value on one thread while states that
+// replace the modulator's targets load on another: the text call reads the target list safely.
+TEST(QuindrelModuleThreads, TargetValueTextsWhileStatesReplaceTheTargets) {
+    const int32_t value = ParameterNamed("LFO 1 Value");
+    ASSERT_GE(value, 0);
+    auto plugin = LoadVst3();
+    ASSERT_TRUE(plugin);
+    std::vector<uint8_t> states[2];
+    const char* const targets[2] = {"Band gain 1", "Band limit 1"};
+    for (int32_t k = 0; k < 2; ++k)
+        states[k] = EditedState(*plugin, [&](NXMLItem& settings) {
+            NXMLItem* lfo = settings.FindSubItem(NString("LFOs"));
+            ASSERT_NE(lfo, nullptr);
+            NXMLItem* first = lfo->FindSubItem(NString("LFO0"));
+            ASSERT_NE(first, nullptr);
+            NXMLItem* target = first->FindSubItem(NString("Parameter"));
+            ASSERT_NE(target, nullptr);
+            target->SetAttribute(NString("ParameterName"), NString(targets[k]));
+            target->SetAttribute(NString("ParameterEnabled"), NString("1"));
+        });
+    std::atomic<bool> stop{false};
+    std::thread texts([&] {
+        Vst3EditController& controller = *plugin->Controller();
+        Vst3Char text[128];
+        while (!stop.load())
+            EXPECT_EQ(controller.getParamStringByValue(static_cast<Vst3ParamId>(value), 0.5, text), Vst3ResultOk);
+    });
+    for (int32_t i = 0; i < 40; ++i) EXPECT_TRUE(plugin->LoadState(states[i % 2]));
+    stop = true;
+    texts.join();
+}

@@ -145,22 +145,7 @@ std::unique_ptr<NDirectoryTreeDynamic> NDirectoryTreeControl::RemoveItem(NDirect
         if (Has(OwnsRoot)) removed.reset(root);
         root = nullptr;
     } else {
-        NDirectoryTreeDynamic* parentItem = item->parent;
-        if (parentItem == nullptr) return removed;  // not in a tree
-        if (item == selectedItem || IsDescendant(selectedItem, item)) {
-            item->ListChildrenIfNeeded();
-            NDirectoryTreeDynamic* above = GetPreviousVisibleItem(item);
-            SetSelectedItem(above, notify);
-        }
-        if (item == topItem || IsDescendant(topItem, item)) topItem = nullptr;
-        if (item->previousSibling != nullptr) item->previousSibling->nextSibling = item->nextSibling;
-        if (item->nextSibling != nullptr) item->nextSibling->previousSibling = item->previousSibling;
-        for (int32_t i = 0; i < parentItem->children.Count(); ++i)
-            if (parentItem->children[i] == item) {
-                parentItem->children.RemoveAt(i);
-                break;
-            }
-        item->parent = item->nextSibling = item->previousSibling = nullptr;
+        if (!UnlinkItem(item, notify)) return removed;  // not in a tree
         removed.reset(item);
     }
     Actualise();

@@ -13,6 +13,10 @@ public:
     // when there is none; later ones are not read) with its nested "item" elements; the item marked
     // "selected" last becomes the selected item, without OnSelectionChange.
     void LoadFromXML(NXMLItem* element) override;
+    // Takes an item of this tree out with its children and deletes it (a tag's owned object and the
+    // content go with it), then actualises the tree; the root goes as SetRoot(nullptr) does. An item
+    // that is not in this tree leaves it unchanged.
+    void RemoveItem(NTreeControlItem* item);
 };
 
 // Registers "treecontrol" with the control definition loader; a second call replaces it with the same.

@@ -608,6 +608,29 @@ public:
     NEvent<NOnNotifyParams> OnTopItemChange;
 
 protected:
+    // Unlinks an item that is not the root from its parent and siblings, keeping the other children in
+    // their order; the item keeps its own children and is not deleted. A selection on it or below moves
+    // to the row above it (posting OnSelectionChange with notify); a top item on it or below is cleared.
+    // False, and nothing changes, for an item without a parent. The caller holds the exclusive lock and
+    // actualises the tree afterwards.
+    bool UnlinkItem(Item* item, bool notify) {
+        Item* parentItem = item->parent;
+        if (parentItem == nullptr) return false;
+        if (item == selectedItem || IsDescendant(selectedItem, item)) {
+            ListChildren(item);
+            SetSelectedItem(GetPreviousVisibleItem(item), notify);
+        }
+        if (item == topItem || IsDescendant(topItem, item)) topItem = nullptr;
+        if (item->previousSibling != nullptr) item->previousSibling->nextSibling = item->nextSibling;
+        if (item->nextSibling != nullptr) item->nextSibling->previousSibling = item->previousSibling;
+        for (int32_t i = 0; i < parentItem->children.Count(); ++i)
+            if (parentItem->children[i] == item) {
+                parentItem->children.RemoveAt(i);
+                break;
+            }
+        item->parent = item->nextSibling = item->previousSibling = nullptr;
+        return true;
+    }
     void ScrollToIndex(int32_t index) override {
         if (Item* item = GetItemAtIndex(index)) SetTopItem(item);
     }

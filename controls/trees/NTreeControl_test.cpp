@@ -352,6 +352,30 @@ TEST_F(TreeControls, ClosingAnItemTakesTheSelectionFromItsDescendants) {
     EXPECT_EQ(events.log, (std::vector<std::string>{"open b"}));
 }
 
+// A removed item goes with its rows; a selection in it moves to the row above. An item of no tree, or
+// of another tree, leaves the tree as it was.
+TEST_F(TreeControls, RemovingAnItemTakesItsRowsAndMovesTheSelection) {
+    Make(TreeStandard(), 4);
+    tree->SetSelectedItem(Item("b11"), false);
+    tree->RemoveItem(Item("b"));
+    EXPECT_EQ(Order(), "root a a1 a2 c");
+    EXPECT_EQ(TreeName(tree->selectedItem), "a2");
+    EXPECT_EQ(TreeName(Item("c")->previousSibling), "a");
+    Settle();
+    EXPECT_TRUE(events.Has("selection"));
+
+    std::unique_ptr<NTreeControlItem> other(TreeFlat(2));
+    NTreeControlItem stray;
+    events.log.clear();
+    tree->RemoveItem(other->children[0]);
+    tree->RemoveItem(&stray);
+    EXPECT_EQ(Order(), "root a a1 a2 c");
+    EXPECT_EQ(other->children.Count(), 2);
+    EXPECT_EQ(TreeName(tree->selectedItem), "a2");
+    Settle();
+    EXPECT_TRUE(events.log.empty());
+}
+
 TEST_F(TreeControls, EnsureItemVisibleOpensAClosedBranch) {
     Make(TreeStandard(), 4);
     Item("b")->flags &= ~TreeBits::Open;

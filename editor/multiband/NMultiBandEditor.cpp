@@ -49,7 +49,9 @@ NString NMultiBandEditorDecibelText(NGraphEditor&, double value) {
 NString NMultiBandEditorFrequencyText(NGraphEditor&, double value) { return FormatFrequencyLogText(value); }
 
 // The band buttons' pictures from the module's resources: mute, solo and bypass, each off and on. Read once
-// they are there; null while the module lacks them (the buttons then show standard icons).
+// they are there; null while the module lacks them (the buttons then show standard icons). Read here, at
+// the first band-graph build, not in the plug-in's initialisation: there a missing picture would end it
+// and leave a plug-in without its modulator, controller, trigger and panorama parameters.
 const NBitmap* NMultiBandEditorSwitchPictures() {
     static std::mutex loading;
     static NBitmap pictures[6];

@@ -497,6 +497,15 @@ TEST_F(NAudioPluginVSTAdapterTest, TheAccumulatingCallAddsAndEmptyBlocksDoNothin
     EXPECT_EQ(left[3], 1.5f);
     EXPECT_EQ(right[15], 1.5f);
 
+    // Bypassed, the input is added too: what the host summed in its outputs stays.
+    instance.plugin->SetBypass(true);
+    std::fill(left.begin(), left.end(), 1.0f);
+    std::fill(right.begin(), right.end(), 1.0f);
+    instance.effect->process(instance.effect, ins, outs, 16);
+    EXPECT_EQ(left[3], 1.5f);
+    EXPECT_EQ(right[15], 1.5f);
+    instance.plugin->SetBypass(false);
+
     const int32_t requests = scripted.timeRequests;
     instance.effect->processReplacing(instance.effect, ins, outs, 0);
     instance.effect->processReplacing(instance.effect, ins, outs, -5);

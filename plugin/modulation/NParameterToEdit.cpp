@@ -285,25 +285,56 @@ void NParameterToEditListBase::PointTextConversions(NParameterToEdit& entry) noe
     entry.maxValue.formatterContext = this;
 }
 
+namespace {
+
+// The first-target conversions running on this thread, innermost first. A nested conversion of the
+// same list and direction falls back to percent: a first target that leads back to the list's own
+// value would recurse for ever. Kept per thread: a host asks for texts on any thread.
+struct FirstTargetConversion {
+    const void* list;
+    bool parsing;
+    const FirstTargetConversion* outer;
+};
+thread_local const FirstTargetConversion* firstTargetConversions = nullptr;
+
+class FirstTargetConversionScope {
+public:
+    FirstTargetConversionScope(const void* list, bool parsing) : entry_{list, parsing, firstTargetConversions} {
+        firstTargetConversions = &entry_;
+    }
+    ~FirstTargetConversionScope() { firstTargetConversions = entry_.outer; }
+    FirstTargetConversionScope(const FirstTargetConversionScope&) = delete;
+    FirstTargetConversionScope& operator=(const FirstTargetConversionScope&) = delete;
+    static bool Running(const void* list, bool parsing) noexcept {
+        for (const FirstTargetConversion* c = firstTargetConversions; c != nullptr; c = c->outer)
+            if (c->list == list && c->parsing == parsing) return true;
+        return false;
+    }
+
+private:
+    FirstTargetConversion entry_;
+};
+
+}  // namespace
+
 NString NParameterToEditListBase::FirstTargetText(NParameterInfo& record, const NString& text) {
     auto* list = static_cast<NParameterToEditListBase*>(record.formatterContext);
-    if (list == nullptr || list->owner == nullptr || list->TargetCount() == 0) return ConvertPercentText(record, text);
-    const int32_t index = list->TargetAt(0).parameterIndex;
-    if (text.IsEmpty()) {
-        if (list->formatDepth > 0) return FormatPercentsText(record.v.f.value);
-        ++list->formatDepth;
-        struct Leave {
-            int32_t& depth;
-            ~Leave() { --depth; }
-        } leave{list->formatDepth};
-        return list->owner->GetParameterValueNameFrom01(index, record.v.f.value);
+    if (list == nullptr || list->owner == nullptr) return ConvertPercentText(record, text);
+    // The first target's index is read under the list's lock, which a state load holds while it
+    // replaces the targets; the text call itself runs after it, on the plug-in's own locks.
+    int32_t index = -1;
+    {
+        NSynchronizerHolder hold(list->TargetListLock());
+        if (list->TargetCount() > 0) index = list->TargetAt(0).parameterIndex;
     }
-    if (list->parseDepth > 0) return ConvertPercentText(record, text);
-    ++list->parseDepth;
-    struct Leave {
-        int32_t& depth;
-        ~Leave() { --depth; }
-    } leave{list->parseDepth};
+    if (index < 0) return ConvertPercentText(record, text);
+    const bool parsing = !text.IsEmpty();
+    if (FirstTargetConversionScope::Running(list, parsing)) {
+        if (!parsing) return FormatPercentsText(record.v.f.value);
+        return ConvertPercentText(record, text);
+    }
+    const FirstTargetConversionScope scope(list, parsing);
+    if (!parsing) return list->owner->GetParameterValueNameFrom01(index, record.v.f.value);
     const double v = list->owner->ParseParameterValueName(index, text);
     if (std::isfinite(v)) record.v.f.value = std::fmin(std::fmax(v, 0.0), 1.0);
     return text;
@@ -342,11 +373,12 @@ void NParameterToEditListBase::StoreTargetDescriptions(const NStorage& storage, 
 void NParameterToEditListBase::SyncTargetDescriptions() noexcept {
     const std::array<NParameterInfo*, 9> descriptions = TargetDescriptions();
     for (int32_t k = 0; k < 9; ++k) {
+        // A missing target leaves the cache alone: a target added later takes the value it holds.
+        const int32_t target = 1 + k % 3;
+        if (target >= TargetCount()) continue;
         const double v = descriptions[k]->ValueInForce();
         if (std::fabs(v - lastSeen[k]) < 1e-50) continue;
         lastSeen[k] = v;
-        const int32_t target = 1 + k % 3;
-        if (target >= TargetCount()) continue;
         NParameterToEdit& entry = TargetAt(target);
         NParameterInfo& field = k < 3 ? entry.value : (k < 6 ? entry.maxValue : entry.range);
         field.v.f.value = v;

@@ -165,8 +165,6 @@ public:
     NModulationHost* owner = nullptr;
     bool recording = false;
     bool replaceOnRecord = false;
-    int32_t formatDepth = 0;
-    int32_t parseDepth = 0;
 
 protected:
     // Copies each of the nine descriptions whose value moved since last seen

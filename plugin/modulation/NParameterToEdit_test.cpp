@@ -328,8 +328,20 @@ TEST(NParameterToEditContainer, StopRecordingKeepsWhatMoved) {
     EXPECT_FALSE(still.TargetAt(0).enabled);
 }
 
+// A host whose parameter texts come from a value parameter of a target list: the first target leads
+// back to the list itself.
+class NestingHost : public FakeHost {
+public:
+    using FakeHost::FakeHost;
+    NString GetParameterValueNameFrom01(int32_t index, double value) override {
+        if (nested == nullptr) return FakeHost::GetParameterValueNameFrom01(index, value);
+        return nested->formatter(*nested, NString());
+    }
+    NParameterInfo* nested = nullptr;
+};
+
 TEST(NParameterToEditContainer, ValueTextsSpeakTheFirstTargetsUnits) {
-    FakeHost host({"A", "B"});
+    NestingHost host({"A", "B"});
     TargetList list;
     list.owner = &host;
     NParameterInfo& v = list.TargetAt(1).value;
@@ -339,10 +351,11 @@ TEST(NParameterToEditContainer, ValueTextsSpeakTheFirstTargetsUnits) {
     EXPECT_DOUBLE_EQ(v.v.f.value, 0.6);
     v.formatter(v, NString("5000"));  // beyond the parameter: clamped
     EXPECT_DOUBLE_EQ(v.v.f.value, 1.0);
-    // While a conversion of this list runs, a nested one falls back to percent.
-    list.formatDepth = 1;
+    // A conversion of this list nested in one of its own falls back to percent.
+    host.nested = &v;
     EXPECT_EQ(ToStd(v.formatter(v, NString())), "100.0%");
-    list.formatDepth = 0;
+    host.nested = nullptr;
+    EXPECT_EQ(ToStd(v.formatter(v, NString())), "1000");
     // The Range keeps percent.
     NParameterInfo& r = list.TargetAt(1).range;
     r.formatter(r, NString("50"));

@@ -1,6 +1,7 @@
 #include "plugin/parameters/NHostParameters.h"
 
 #include <cmath>
+#include <limits>
 #include <memory>
 
 #include "core/NException.h"
@@ -136,12 +137,18 @@ NString ValueNameFrom01(const NParameterInfo& d, double v) {
 double ParseValueName(const NParameterInfo& d, const NString& text) {
     NParameterInfo copy(d);
     copy.flags &= ~NParameterInfo::FlagRamping;
+    // A text that gives no value answers NaN, so that callers change nothing and say so, rather than
+    // take the current value or the first item as if the text had named it.
+    constexpr double NoValue = std::numeric_limits<double>::quiet_NaN();
     switch (d.type) {
     case NParameterInfo::TypeFloat: {
         double x;
         if (d.formatter != nullptr) {
+            // The formatters store what they read and leave the record alone otherwise.
+            copy.v.f.value = NoValue;
             d.formatter(copy, text);
             x = copy.v.f.value;
+            if (!std::isfinite(x)) return NoValue;
         } else {
             x = text.ToDouble();
         }
@@ -167,7 +174,7 @@ double ParseValueName(const NParameterInfo& d, const NString& text) {
         }
         for (int32_t i = 0; i < n && d.v.e.itemNames != nullptr; ++i)
             if (NString(d.v.e.itemNames[i]).CompareNoCase(text) == 0) return static_cast<double>(i) / (n - 1);
-        return 0.0;
+        return NoValue;
     }
     default: return text.ToDouble();
     }

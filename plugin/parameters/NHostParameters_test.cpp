@@ -1,5 +1,6 @@
 #include "plugin/parameters/NHostParameters.h"
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <thread>
@@ -293,7 +294,7 @@ TEST_F(TypedParameters, ValuesTextsAndDefaults) {
     EXPECT_EQ(p->GetValueName(0), NString("Frequency"));
     EXPECT_EQ(p->GetValueNameFrom01(0, 0.0), NString("Ring"));
     EXPECT_DOUBLE_EQ(p->ParseValueName(0, NString("aMPLITUDE")), 1.0 / 3.0);
-    EXPECT_EQ(p->ParseValueName(0, NString("Square")), 0.0);
+    EXPECT_TRUE(std::isnan(p->ParseValueName(0, NString("Square")))) << "no item: no value, not the first item";
     EXPECT_EQ(mode.v.e.index, 2);  // texts never change the record
 
     NParameterInfo toggle = Typed(NParameterInfo::TypeSwitch, "Invert");

@@ -44,6 +44,12 @@ TEST(GainCompensator, PreFilterMatchesTheLoudnessStandardAt48k) {
         worst = std::max(worst, std::fabs(ours - reference));
     }
     EXPECT_LT(worst, 0.05) << worst;
+    // The high-pass section carries the filter's small lift, 20 × 0.00216 = 0.0432 dB, which the
+    // whole response's bound above is too wide to see: far above its corner, that is its level.
+    const auto& highPass = filter.sections[1];
+    const double b[] = {highPass.b0, highPass.b1, highPass.b2};
+    const double a[] = {1.0, -highPass.negA1, -highPass.negA2};
+    EXPECT_NEAR(ResponseDb(b, a, 10000.0, 48000.0), 0.0432, 0.001);
 }
 
 // Runs the compensator around an effect over seconds of a stereo input in blocks of 512 and records

@@ -308,6 +308,8 @@ void InstallOrvendelEditorSeams() {
     NOrvendelEditorLinksFill(seams.saveEditorSizeAsDefault, {[](Plugin& plugin) {
                                  NControl* editor = GetPluginEditor(plugin);
                                  if (editor == nullptr) return;
+                                 // The current size: the window system keeps no restored size of a
+                                 // maximised window, and an editor in a host's window is never one.
                                  plugin.Configuration().SetDefaultEditorSize(plugin.productName, editor->width,
                                                                              editor->height);
                              }});

@@ -600,6 +600,18 @@ TEST(NLFOProcess, TargetsMapThroughTheirRangeCurveAndTheFirstTargetsRange) {
     lfo->centres[0].v.f.value = 0.6;
     lfo->ProcessBlock(host, Stopped, silence.Inputs(), 8, 1);
     EXPECT_DOUBLE_EQ(mirror.value.v.f.value, 0.6);
+
+    // Set from the host while the modulator has no second target, the setting reaches the second
+    // target added later, with its next block.
+    auto single = Modulator(host);
+    single->centres[0].v.f.value = 0.45;
+    single->ProcessBlock(host, Stopped, silence.Inputs(), 8, 1);
+    auto second = std::make_unique<NLFOParameter>();
+    second->parameterIndex = 1;
+    second->value.v.f.value = 0.9;
+    NLFOParameter& added = single->AppendTarget(std::move(second));
+    single->ProcessBlock(host, Stopped, silence.Inputs(), 8, 1);
+    EXPECT_DOUBLE_EQ(added.value.v.f.value, 0.45);
 }
 
 TEST(NLFOProcess, AutomationReadsAndWritesTheAutomatedValue) {
