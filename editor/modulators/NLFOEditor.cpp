@@ -878,7 +878,8 @@ void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::BuildPitchPage(NControl*
 
 void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::SetContentEnabled(NControl* panel, bool on) {
     if (panel == nullptr) return;
-    panel->SetEnabled(on);
+    // The panel's contents only: its own caption switch sits on its caption bar and must stay clickable.
+    panel->SetContentEnabled(on);
 }
 
 void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::Actualise() {

@@ -63,6 +63,11 @@ int32_t LFOEditorTestMode = 0;
 int32_t LFOEditorTestEditorMode(NAudioEffectPluginToAudioPluginAdapter&) { return LFOEditorTestMode; }
 
 bool LFOEditorTestEnabled(const NControl* control) { return control->GetFlag(NControlFlag::Enabled); }
+// A switched panel's contents are on; the panel itself, with its caption switch, is always enabled.
+bool LFOEditorTestContentEnabled(const NControl* panel) {
+    EXPECT_TRUE(panel->GetFlag(NControlFlag::Enabled)) << "the caption switch must stay clickable";
+    return panel->GetFlag(NControlFlag::EnablesChildren);
+}
 
 class LFOEditorTest : public ::testing::Test {
 protected:
@@ -517,17 +522,17 @@ TEST_F(LFOEditorTest, PanelSwitchesEnableTheirContentAndTheAdvancedWindowIsRepla
     m.randomizer.project = false;
     m.midiResetEnabled = false;
     LFOEditorTestEditor& editor = Open(0);
-    EXPECT_TRUE(LFOEditorTestEnabled(editor.projectionPanels[0]));
-    EXPECT_FALSE(LFOEditorTestEnabled(editor.projectionPanels[2]));
-    EXPECT_FALSE(LFOEditorTestEnabled(editor.midiResetPanel));
+    EXPECT_TRUE(LFOEditorTestContentEnabled(editor.projectionPanels[0]));
+    EXPECT_FALSE(LFOEditorTestContentEnabled(editor.projectionPanels[2]));
+    EXPECT_FALSE(LFOEditorTestContentEnabled(editor.midiResetPanel));
     m.follower.project = false;
     m.randomizer.project = true;
     editor.OnProjectionSwitch(nullptr);
-    EXPECT_FALSE(LFOEditorTestEnabled(editor.projectionPanels[0]));
-    EXPECT_TRUE(LFOEditorTestEnabled(editor.projectionPanels[2]));
+    EXPECT_FALSE(LFOEditorTestContentEnabled(editor.projectionPanels[0]));
+    EXPECT_TRUE(LFOEditorTestContentEnabled(editor.projectionPanels[2]));
     m.midiResetEnabled = true;
     editor.OnMIDIResetSwitch(nullptr);
-    EXPECT_TRUE(LFOEditorTestEnabled(editor.midiResetPanel));
+    EXPECT_TRUE(LFOEditorTestContentEnabled(editor.midiResetPanel));
 
     // Two presses leave one advanced window.
     auto advancedWindows = [&] {

@@ -190,7 +190,9 @@ NDynamicsProcessorAdvancedSettings::NDynamicsProcessorAdvancedSettings(NDynamics
         true, NValueLink<bool>(bool(sideChain->SideChainEqEnabled)));
     sideChainEqButton->help = NDynamicsAdvancedText(NDynamicsAdvancedEqHelp);
     sideChainEqPanel->InsertCaptionButton(sideChainEqPanel->captionButtons.Count(), sideChainEqButton);
-    sideChainEqPanel->SetEnabled(sideChain->SideChainEqEnabled);
+    // The panel's contents, not its own flag: the "Enabled" button sits on the panel's caption bar, and a
+    // disabled panel would leave it dead, so that the equalizer could never be switched on here.
+    sideChainEqPanel->SetContentEnabled(sideChain->SideChainEqEnabled);
 
     for (NControl* box : {static_cast<NControl*>(trueRms), static_cast<NControl*>(psychoAcoustic),
                           static_cast<NControl*>(spectralSmoothing)})
@@ -244,7 +246,7 @@ void NDynamicsProcessorAdvancedSettings::OnEqualizerEnable(NOnItemParams<NCaptio
         NSynchronizerHolder processing(follower->processingLock);
         sideChain->SideChainEqEnabled = on;
     }
-    sideChainEqPanel->SetEnabled(on);
+    sideChainEqPanel->SetContentEnabled(on);
     Refresh();
     InvalidateLayoutTree();
     PostChanged();

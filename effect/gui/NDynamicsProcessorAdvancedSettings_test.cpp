@@ -106,7 +106,8 @@ TEST_F(NDynamicsAdvancedSettingsTest, ControlsShowTheSettings) {
         EXPECT_EQ(NDynamicsAdvancedShownMode(window->attackMode), c.attack);
         EXPECT_EQ(NDynamicsAdvancedShownMode(window->releaseMode), c.release);
         EXPECT_EQ(window->sideChainEqButton->IsSwitched(), c.eq);
-        EXPECT_EQ(window->sideChainEqPanel->GetFlag(NControlFlag::Enabled), c.eq);
+        EXPECT_EQ(window->sideChainEqPanel->GetFlag(NControlFlag::EnablesChildren), c.eq);
+        EXPECT_TRUE(window->sideChainEqPanel->GetFlag(NControlFlag::Enabled)) << "its caption button stays live";
         // Opening changes nothing and announces nothing.
         EXPECT_EQ(counter.count, 0);
         EXPECT_EQ(settings.AttackMode, c.attack);
@@ -318,10 +319,10 @@ TEST_F(NDynamicsAdvancedSettingsTest, CheckBoxesWriteTheirFields) {
     }
 }
 
-// The caption button switches the side-chain equalizer and its panel together.
+// The caption button switches the side-chain equalizer and its panel's contents together.
 TEST_F(NDynamicsAdvancedSettingsTest, EnabledButtonSwitchesTheEqualizer) {
     Open();
-    ASSERT_FALSE(window->sideChainEqPanel->GetFlag(NControlFlag::Enabled));
+    ASSERT_FALSE(window->sideChainEqPanel->GetFlag(NControlFlag::EnablesChildren));
     for (bool on : {true, false}) {
         const int32_t taken = lock.acquisitions;
         window->sideChainEqButton->SetSwitched(on);
@@ -331,7 +332,8 @@ TEST_F(NDynamicsAdvancedSettingsTest, EnabledButtonSwitchesTheEqualizer) {
         window->sideChainEqButton->OnCaptionButtonClick.CallNow(record);
         Settle();
         EXPECT_EQ(sideChain.SideChainEqEnabled, on);
-        EXPECT_EQ(window->sideChainEqPanel->GetFlag(NControlFlag::Enabled), on);
+        EXPECT_EQ(window->sideChainEqPanel->GetFlag(NControlFlag::EnablesChildren), on);
+        EXPECT_TRUE(window->sideChainEqPanel->GetFlag(NControlFlag::Enabled));
         EXPECT_GT(lock.acquisitions, taken);
     }
     EXPECT_EQ(counter.count, 2);
