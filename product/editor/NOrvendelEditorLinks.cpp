@@ -281,6 +281,11 @@ void InstallOrvendelEditorSeams() {
                                  NOrvendelSettingsLink& link = plugin.EditorLinks().settings;
                                  OnContactByMail(link, link.EditorWindow());
                              }});
+    // Over the editor window, as the contact form: the menu has closed when its command runs.
+    NOrvendelEditorLinksFill(seams.sendPreset, {[](Plugin& plugin) {
+                                 NOrvendelSettingsLink& link = plugin.EditorLinks().settings;
+                                 SendPreset(link, link.EditorWindow());
+                             }});
     NOrvendelEditorLinksFill(seams.checkForUpdates,
                              {[](Plugin& plugin) { RunUpdateCheck(plugin.EditorLinks().settings.EditorWindow()); }});
     NOrvendelEditorLinksFill(seams.createSettingsWindow, {[](Plugin& plugin, NControl*) -> std::unique_ptr<NControl> {

@@ -173,6 +173,12 @@ TEST_F(OrvendelEditorLinksTest, MainMenuCommandsReachTheirWindowsAndCommands) {
              ASSERT_FALSE(dialogs.log.entries.empty());
              EXPECT_EQ(dialogs.log.entries.back().rfind("mail: ", 0), 0u);
          }},
+        {14,
+         [&] {
+             // "Submit preset": the submission window runs modally.
+             ASSERT_EQ(dialogs.log.entries.size(), 1u);
+             EXPECT_EQ(dialogs.log.entries[0], "modal SendPreset");
+         }},
         {21,
          [&] {
              int32_t width = 0, height = 0;
