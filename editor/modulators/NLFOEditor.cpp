@@ -246,8 +246,10 @@ void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::BuildCaptionBar() {
     InsertCaptionButton(captionButtons.Count(), copyButton);
     pasteButton = new NCaptionButton(NString(u"ModulatorPaste"), LFOEditorIcon(NStdIcon::ClipboardPaste));
     InsertCaptionButton(captionButtons.Count(), pasteButton);
-    // The random button, the clipboard pair, the preset bar and the automation pair are groups apart.
-    copyButton->flags = static_cast<uint16_t>(copyButton->flags | NCaptionButton::GapBefore);
+    // The random button, the clipboard pair, the preset bar and the automation pair are groups apart: the
+    // flag ends a group (the gap falls at the flagged button's right), and the preset bar ends its own.
+    randomButton->flags = static_cast<uint16_t>(randomButton->flags | NCaptionButton::GapBefore);
+    pasteButton->flags = static_cast<uint16_t>(pasteButton->flags | NCaptionButton::GapBefore);
     NEventBase::ConnectMember(&copyButton->OnCaptionButtonClick, this, &LFOEditor::OnCopy);
     NEventBase::ConnectMember(&pasteButton->OnCaptionButtonClick, this, &LFOEditor::OnPaste);
 
@@ -269,7 +271,6 @@ void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::BuildCaptionBar() {
         "Use the button to record the modulator value. After that you can modify it anyhow and enable automation "
         "read to override the normal modulator behaviour. Note that the results may be different when automation "
         "is used with potentially lower audio quality and slower respose.");
-    automationReadButton->flags = static_cast<uint16_t>(automationReadButton->flags | NCaptionButton::GapBefore);
 }
 
 void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::BuildTargetPanel() {

@@ -118,6 +118,37 @@ TEST_F(QuindrelEnableSwitches, TheModulatorEditorsPanelsSwitchOnAndOffByTheirCap
     m.mode = LFONormal;
 }
 
+// The modulator editor's caption bar falls into groups: "Random" | Copy Paste | Presets ‹ › | R W.
+TEST_F(QuindrelEnableSwitches, TheModulatorEditorsCaptionButtonsFallIntoGroups) {
+    ASSERT_NE(OpenEditor(), nullptr);
+    NAudioEffectPluginToAudioPluginAdapter::LFOEditor lfo(0, plugin->modulators[0], *plugin);
+    lfo.Show(nullptr);
+    Settle();
+    const char* const ids[] = {"random", "ModulatorCopy", "ModulatorPaste", "presetbutton",
+                               "presetprevious", "presetnext", "AutomationR", "AutomationW"};
+    std::vector<NControl*> buttons;
+    for (const char* id : ids) {
+        NCaptionButton* item = nullptr;
+        for (NCaptionButton* b : lfo.captionButtons)
+            if (b->id == NString(id)) item = b;
+        ASSERT_NE(item, nullptr) << id;
+        buttons.push_back(ButtonOf(&lfo, item));
+        ASSERT_NE(buttons.back(), nullptr) << id;
+    }
+    std::vector<int32_t> gaps;
+    for (size_t i = 0; i + 1 < buttons.size(); ++i)
+        gaps.push_back(buttons[i + 1]->windowX - (buttons[i]->windowX + buttons[i]->width));
+    const int32_t inside = gaps[1];  // Copy to Paste
+    const bool groupEnds[] = {true, false, true, false, false, true, false};
+    for (size_t i = 0; i < gaps.size(); ++i) {
+        SCOPED_TRACE(ids[i]);
+        if (groupEnds[i])
+            EXPECT_GE(gaps[i], inside + 8) << "a group ends here";
+        else
+            EXPECT_EQ(gaps[i], inside) << "inside a group";
+    }
+}
+
 // The multiparameter editor's shape graph: its "ShapeEnabled" switch turns the selected target's shape on and
 // off.
 TEST_F(QuindrelEnableSwitches, TheMultiParameterEditorsShapeSwitchesOnAndOff) {
