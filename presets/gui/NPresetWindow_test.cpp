@@ -592,7 +592,7 @@ TEST(PresetWindowExchange, DueAfterTheInterval) {
     }
     NXMLItem broken("presets");
     broken.SetAttribute("LastOnlineExchange", "yesterday");
-    EXPECT_THROW(NPresetWindowBase::IsExchangeDue(broken, now, 7), NException);
+    EXPECT_TRUE(NPresetWindowBase::IsExchangeDue(broken, now, 7));
 }
 
 // With an exchange id, a due exchange runs before the tree is built and its presets show at once; a
@@ -637,6 +637,16 @@ TEST_F(PresetWindowTest, OnlineExchangeAtOpening) {
     // Not due again before its time.
     Open();
     EXPECT_EQ(PresetWindowTestExchange::runs, 2);
+    // A damaged date in the file: the window opens, and the exchange is due.
+    PresetsTestSupport::WriteBytes(path, "<NTestSynthpresets LastOnlineExchange=\"x\"><Directory Name=\"Mine\"/>"
+                                         "</NTestSynthpresets>");
+    {
+        std::unique_ptr<PresetWindowTestWindow> window;
+        ASSERT_NO_THROW(window = Open());
+        EXPECT_EQ(PresetWindowTestExchange::runs, 3);
+        ASSERT_EQ(window->Presets.Root.ChildCount(), 1);
+        EXPECT_EQ(window->Presets.Root.Child(0)->name, NString("Shared"));
+    }
 }
 
 }  // namespace
