@@ -119,7 +119,7 @@ private:
 template <class X>
 void NPresetDocument::LoadPreset(NXMLItem& preset, NPresetManagerT<X>& manager, void* sender) {
     manager.ApplyPreset(preset, sender);
-    manager.CurrentPresetIndex = NPresetManagerBase::FindPresetIndex(Document, &preset);
+    manager.RememberApplied(preset, NPresetManagerBase::FindPresetIndex(Document, &preset));
 }
 
 template <class X>
@@ -134,7 +134,7 @@ bool NPresetDocument::AddPreset(NPresetTree& folder, NPresetManagerT<X>& manager
     preset->CopyFrom(filled);
     NPresetManagerBase::CompressPresets(*preset);
     Save();
-    manager.CurrentPresetIndex = NPresetManagerBase::FindPresetIndex(Document, preset);
+    manager.RememberApplied(*preset, NPresetManagerBase::FindPresetIndex(Document, preset));
     return true;
 }
 
@@ -149,5 +149,5 @@ void NPresetDocument::ReplacePreset(NXMLItem& chosen, NPresetManagerT<X>& manage
     NPresetHooks<X>::Save(*manager.Target, preset, rows, parent, true);
     NPresetManagerBase::CompressPresets(preset);
     Save();
-    manager.CurrentPresetIndex = NPresetManagerBase::FindPresetIndex(Document, &preset);
+    manager.RememberApplied(preset, NPresetManagerBase::FindPresetIndex(Document, &preset));
 }

@@ -280,6 +280,10 @@ TEST_F(PresetWindowTest, PresetButtons) {
     Press(window->LoadButton);
     EXPECT_EQ(synth.values[0], 4);
     EXPECT_EQ(manager.CurrentPresetIndex, 3);
+    // The preset loaded here is the current one for the plug-in's own replace as well.
+    synth.values[1] = 7;
+    EXPECT_TRUE(manager.ReplaceCurrentPreset(nullptr));
+    synth.values[1] = 0;
     synth.values[0] = 0;
     NOnClickParams doubleClick;
     doubleClick.sender = window->PresetList;

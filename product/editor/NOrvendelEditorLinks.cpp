@@ -273,6 +273,8 @@ void InstallOrvendelEditorSeams() {
                                  if (NStyle* style = NOrvendelEditorLinksStyle(plugin))
                                      OnEditStyle(plugin.EditorLinks().settings, *style);
                              }});
+    // The contact form, its boxes and the mail command go over the editor window: the menu has closed when
+    // its command runs and is deleted when the next menu is built, so it cannot own a modal window.
     NOrvendelEditorLinksFill(seams.openContactForm, {[](Plugin& plugin) {
                                  NOrvendelSettingsLink& link = plugin.EditorLinks().settings;
                                  OnContactForm(link, link.EditorWindow());
