@@ -1255,7 +1255,8 @@ void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::OnFollowerTiming(NOnNoti
 }
 
 void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::OnAdvancedDetectorSettings(NOnClickParams*) {
-    if (!advancedDetector_) advancedDetector_ = std::make_unique<NAdvancedDetectorSettingsSlot>(modulator);
+    if (!advancedDetector_)
+        advancedDetector_ = std::make_unique<NAdvancedDetectorSettingsSlot>(modulator, adapter.InitialisationLock());
     advancedDetector_->Open(this);
 }
 

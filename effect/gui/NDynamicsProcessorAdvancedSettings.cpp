@@ -267,4 +267,9 @@ NDynamicsProcessorAdvancedSettings* NAdvancedDetectorSettingsSlot::Open(NControl
 
 void NAdvancedDetectorSettingsSlot::Close() { window_.reset(); }
 
-void NAdvancedDetectorSettingsSlot::OnSettingsChanged(NOnNotifyParams*) { modulator_.FollowerSettingsChanged(); }
+void NAdvancedDetectorSettingsSlot::OnSettingsChanged(NOnNotifyParams*) {
+    // The initialisation lock first, as processing set-up takes them: no set-up on a host thread runs between
+    // the edit and the detector's preparation.
+    NSynchronizerHolder initialisation = NSynchronizerHolder::AcquireIfAny(initialisationLock_);
+    modulator_.FollowerSettingsChanged();
+}

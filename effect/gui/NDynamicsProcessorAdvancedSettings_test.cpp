@@ -418,9 +418,23 @@ TEST(NDynamicsAdvancedSettingsSlot, OneWindowThatSetsTheModulatorUp) {
     lfo.follower.settings.AttackMode = NDynamicsAdvancedMode::Extreme;
     lfo.FollowerSettingsChanged();
     ASSERT_EQ(lfo.follower.detector.attackMode, NDynamicsAdvancedMode::Extreme);
+    // The plug-in's initialisation lock, held around the processing lock's use.
+    struct InitialisationLock final : NSynchronizer {
+        explicit InitialisationLock(ModulationTestSupport::FakeHost& h) : host(h) {}
+        int32_t Lock(int32_t) override {
+            if (depth++ == 0) processingAtLock = host.lock.acquisitions;
+            ++locks;
+            return Acquired;
+        }
+        void Unlock() override {
+            if (--depth == 0) processingWhileHeld += host.lock.acquisitions - processingAtLock;
+        }
+        ModulationTestSupport::FakeHost& host;
+        int32_t depth = 0, locks = 0, processingAtLock = 0, processingWhileHeld = 0;
+    } initialisation(host);
     {
         Session session(new NTestStyle);
-        NAdvancedDetectorSettingsSlot slot(lfo);
+        NAdvancedDetectorSettingsSlot slot(lfo, &initialisation);
         const int32_t before = session.Root().topLevelWindows.Count();
         slot.Open(nullptr);
         EXPECT_EQ(session.Root().topLevelWindows.Count(), before + 1);
@@ -439,6 +453,9 @@ TEST(NDynamicsAdvancedSettingsSlot, OneWindowThatSetsTheModulatorUp) {
         EXPECT_EQ(lfo.follower.detector.attackMode, NDynamicsAdvancedMode::Custom);
         EXPECT_GT(host.lock.acquisitions, taken);
         EXPECT_EQ(host.lock.depth, 0);
+        EXPECT_GT(initialisation.locks, 0);
+        EXPECT_GE(initialisation.processingWhileHeld, 1)
+            << "the follower's set-up takes the processing lock inside the initialisation lock";
         slot.Close();
         EXPECT_EQ(session.Root().topLevelWindows.Count(), before);
         ExecuteQueuedEvents(GetGlobalEventProcessor());
