@@ -18,6 +18,7 @@
 #include "plugin/processing/NDetectorCurves.h"
 #include "plugin/modulation/ModulationTestSupport.h"
 #include "plugin/modulation/modulators/NLFO.h"
+#include "shapes/gui/envelopes/NEnvelopeGraphMenu.h"
 #include "streams/xml/NXMLItem.h"
 #include "values/NValueChoice.h"
 
@@ -358,6 +359,30 @@ TEST_F(NDynamicsAdvancedSettingsTest, CurveEditsReachTheFollower) {
     ExecuteQueuedEvents(GetGlobalEventProcessor());
     EXPECT_EQ(curves.attack.points.Count(), points + 1);
     curves.BuildShape(NDynamicsCustomShapes::AttackShape);
+}
+
+// A right click on the attack curve, through the window system, opens the curve's menu.
+TEST_F(NDynamicsAdvancedSettingsTest, ARightClickOnACurveOpensItsMenu) {
+    settings.AttackMode = NDynamicsAdvancedMode::Custom;
+    Open();
+    NGraphEditor& editor = *window->attackShapeEditor;
+    ASSERT_TRUE(editor.IsVisibleOnScreen());
+    const int32_t x = editor.windowX + editor.width / 2, y = editor.windowY + editor.height / 2;
+    bool shown = false;
+    {
+        Script script(system, {[&] {
+                          const NList<NControl*>& windows = session.Root().topLevelWindows;
+                          auto* menu = windows.IsEmpty() ? nullptr
+                                                         : dynamic_cast<NEnvelopeGraphMenu*>(windows[windows.Count() - 1]);
+                          ASSERT_NE(menu, nullptr);
+                          shown = true;
+                          NWindow::Close(menu, 2);
+                      }});
+        Mouse(system, window.get(), NSystemEvent::RightDown, x, y, NSystemEvent::RightButton);
+        Mouse(system, window.get(), NSystemEvent::RightUp, x, y);
+        Settle();
+    }
+    EXPECT_TRUE(shown);
 }
 
 // A saved window state keeps the placement only: restored over a window on changed settings, it leaves the
