@@ -84,16 +84,21 @@ NOwnerPointer<NValue> LFOEditorTime(NParameterInfo& info, double maximum, double
     return LFOEditorScaled<NValueScaleSqr>(std::move(time));
 }
 
+// The steps of a level in dB: 0.0004 and 0.1, or a hundredth of a narrower range and ten times that.
+void LFOEditorLevelSteps(NValueVolume& level) {
+    double step = static_cast<double>(0.0004f), maximal = static_cast<double>(0.1f);
+    if ((level.maximum - level.minimum) * 0.01 < step) {
+        step = (level.maximum - level.minimum) * 0.01;
+        maximal = step * 10.0;
+    }
+    level.increment = step;
+    level.maximalIncrement = maximal;
+}
+
 // A linear gain 0..1 shown in dB on a square-law scale.
 NOwnerPointer<NValue> LFOEditorLevel(NParameterInfo& info) {
     auto level = NMakeOwned<NValueVolume>(LFOEditorLink(info), 0.0, 1.0);
-    double step = static_cast<double>(0.0004f), maximal = static_cast<double>(0.1f);
-    if ((level->maximum - level->minimum) * 0.01 < step) {
-        step = (level->maximum - level->minimum) * 0.01;
-        maximal = step * 10.0;
-    }
-    level->increment = step;
-    level->maximalIncrement = maximal;
+    LFOEditorLevelSteps(*level.Get());
     level->defaultValue = info.v.f.defaultValue;
     return LFOEditorScaled<NValueScaleSqr>(std::move(level));
 }
@@ -834,7 +839,9 @@ void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::BuildPitchPage(NControl*
              "higher CPU usage.",
              &p.accuracy);
     {
+        // A level without the square-law scale, stepping as the other levels do.
         auto threshold = NMakeOwned<NValueVolume>(LFOEditorLink(p.threshold), 0.0, 1.0);
+        LFOEditorLevelSteps(*threshold.Get());
         threshold->defaultValue = p.threshold.v.f.defaultValue;
         AddValue(detector, "Threshold", "Threshold", std::move(threshold),
                  "<name>Threshold</name> controls the minimum input level for the pitch to change. This is provided to "

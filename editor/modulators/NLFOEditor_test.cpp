@@ -36,6 +36,7 @@
 #include "streams/xml/NXMLItem.h"
 #include "effect/gui/NSyncPanel.h"
 #include "values/NValueChoice.h"
+#include "values/units/NValueUnits.h"
 
 namespace {
 
@@ -514,6 +515,22 @@ TEST_F(LFOEditorTest, ValueControlsFollowTheEditorMode) {
             EXPECT_EQ(dynamic_cast<NTracker*>(control) != nullptr, mode == 0);
         }
     }
+}
+
+// The pitch detector's threshold is a level 0 to 1 without the square-law scale, stepping as the levels do.
+TEST_F(LFOEditorTest, ThePitchThresholdStepsAsALevel) {
+    LFOEditorTestEditor& editor = Open(0);
+    int32_t found = 0;
+    for (NControlValue* control : editor.valueControls) {
+        auto* volume = dynamic_cast<NValueVolume*>(control->GetValue());
+        if (control->id != NString("Threshold") || volume == nullptr) continue;
+        ++found;
+        EXPECT_DOUBLE_EQ(volume->minimum, 0.0);
+        EXPECT_DOUBLE_EQ(volume->maximum, 1.0);
+        EXPECT_DOUBLE_EQ(volume->increment, static_cast<double>(0.0004f));
+        EXPECT_DOUBLE_EQ(volume->maximalIncrement, static_cast<double>(0.1f));
+    }
+    EXPECT_EQ(found, 1);
 }
 
 TEST_F(LFOEditorTest, PanelSwitchesEnableTheirContentAndTheAdvancedWindowIsReplaced) {
