@@ -53,6 +53,13 @@ NButton* PresetWindowTestButton(NControl* parent, const char* id) {
     return nullptr;
 }
 
+// A click on a button of a shown window, through the window system as the mouse gives it.
+void PresetWindowTestClick(NWindowSystemOffscreen& system, NControl* window, NButton* button) {
+    ASSERT_NE(button, nullptr);
+    NGuiTestSupport::Click(system, window, button->windowX + 2, button->windowY + 2);
+    ASSERT_TRUE(NGuiTestSupport::Drain(system));
+}
+
 class PresetWindowTest : public PresetsTestSupport::PresetFolder {
 protected:
     PresetWindowTest() : session(new NTestStyle), system(session.System()) {}
@@ -209,6 +216,12 @@ TEST_F(PresetWindowTest, RowsOfUnnamedPresets) {
     auto window = Open();
     EXPECT_EQ(Rows(*window), "Unnamed preset,last");
     EXPECT_EQ(PresetsTestSupport::ReadBytes(path), text);
+    // Add proposes the name after the rows listed (2), not after every preset element (3).
+    window->Show(nullptr);
+    ASSERT_TRUE(NGuiTestSupport::Drain(system));
+    synth.nameToGive = "added";
+    PresetWindowTestClick(system, window.get(), PresetWindowTestButton(window->PresetList, "add"));
+    EXPECT_EQ(synth.lastSaveIndex, 2);
 }
 
 // A folder without "Name" cannot be shown: the window is not built.
@@ -425,13 +438,6 @@ TEST_F(PresetWindowTest, WriteFailureShowsTheErrorBox) {
     EXPECT_EQ(window->RowPresets.Count(), 1);
     EXPECT_EQ(PresetWindowTestOutline(window->Presets.Document), "p1,p2,[A:a1,[B:b1]]");
     EXPECT_EQ(FileOutline(), "p1,p2,[A:a1,[B:b1]]");
-}
-
-// A click on a button of a shown window, through the window system as the mouse gives it.
-void PresetWindowTestClick(NWindowSystemOffscreen& system, NControl* window, NButton* button) {
-    ASSERT_NE(button, nullptr);
-    NGuiTestSupport::Click(system, window, button->windowX + 2, button->windowY + 2);
-    ASSERT_TRUE(NGuiTestSupport::Drain(system));
 }
 
 // A file damaged part-way opens with the part before the fault, and no folder or preset command
