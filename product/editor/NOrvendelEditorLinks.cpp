@@ -118,7 +118,7 @@ void NOrvendelSettingsLink::ExchangeNow(const NString& address, NControl* parent
     if (added > 0) {
         NFormatter text(TranslateText(NString("{0} presets have been added.")));
         text.AddInteger(added);
-        dialogs.showInformation(text.GetResult(), parent);
+        dialogs.showInformation(text.GetResult(), nullptr);
     } else {
         dialogs.showInformation(TranslateText(NString("There are no new presets available. Note that presets are "
                                                       "managed by our administrators and this is done usually "

@@ -246,6 +246,10 @@ TEST_F(OrvendelEditorLinksTest, ExchangeNowShowsTheOutcome) {
         window.OnExchangeNow();
         ASSERT_EQ(dialogs.log.entries.size(), 1u);
         EXPECT_EQ(dialogs.log.entries[0], c.box);
+        // The count of presets added is shown in a box of its own, over no window.
+        if (c.box == "info: 2 presets have been added.") {
+            EXPECT_EQ(dialogs.log.parents[0], nullptr);
+        }
         if (!orvendelEditorLinksPostHosts.empty()) {
             EXPECT_EQ(orvendelEditorLinksPostHosts[0], "presets.test:8080/nonlinepresetexchange.php");
         }
