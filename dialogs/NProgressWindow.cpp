@@ -67,7 +67,8 @@ NProgressWindow::NProgressWindow(const NSharedContent& info, NControl* owner, do
                     NContentData::CreateSharedWithTextAndIcon(TranslateText(NString("Cancel"), NString()),
                                                               int32_t(NStdIcon::Cancel), NContentData::PictureLeft));
     (new NLayoutBottom(this))->AddControl(cancelButton);
-    NEventBase::ConnectMember(&cancelButton->leftClick, this, &NProgressWindow::ConfirmCancel);
+    // The button's click, which Space and Enter on the focused button give too.
+    NEventBase::ConnectMember(&cancelButton->clickEvent, this, &NProgressWindow::ConfirmCancel);
     cancelButton->SetFlag(NControlFlag::Visible, showCancel);
 
     statisticsContainer = new NContainer(this, NString("StatisticsContainer"));

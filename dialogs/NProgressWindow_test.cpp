@@ -20,6 +20,7 @@
 #include "core/NException.h"
 #include "core/text/NStringTestSupport.h"
 #include "dialogs/NMessageDialogWindow.h"
+#include "gui/control/NKeyCodes.h"
 #include "gui/windows/NGuiTestSupport.h"
 #include "gui/style/NTestStyle.h"
 
@@ -326,6 +327,31 @@ TEST_F(ProgressWindow, CancelAsksAndThrowsFromTheNextCall) {
     EXPECT_FALSE(listed(session.Root().topLevelWindows));
     EXPECT_FALSE(listed(owner->ownedWindows));
     EXPECT_TRUE(owner->IsEnabledInTree());
+}
+
+// Enter on the focused Cancel button acts as its click: the question comes, and Yes cancels.
+TEST_F(ProgressWindow, EnterOnTheFocusedCancelButtonAsks) {
+    NProgressWindow window(Info("Processing presets"), nullptr, 0, 100, 0, true, 1, NString());
+    window.Show(nullptr);
+    ASSERT_TRUE(Drain(system));
+    window.cancelButton->SetFocus();
+    ASSERT_TRUE(window.cancelButton->IsFocused());
+    system.AdvanceClock(1000);
+    int32_t asked = 0;
+    {
+        Script script(system, {[&] {
+                          NMessageDialogWindow* box = OpenQuestion();
+                          ASSERT_NE(box, nullptr);
+                          ++asked;
+                          ClickOn(box->buttons[0]);
+                          ASSERT_TRUE(Drain(system));
+                      }});
+        Key(system, &window, NKeyCode::Enter);
+        progressWindowTestMs += 1000;  // past the repaint throttle: the call handles the key
+        window.SetProgress(10, 0);
+    }
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(window.IsCancelled());
 }
 
 // A job that lets the windows stay cancellable without throwing polls the flag itself; the flag may be the

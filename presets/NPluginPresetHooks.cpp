@@ -77,7 +77,8 @@ bool NPresetHooks<NBandEffectPresetBase>::Save(NBandEffectPresetBase& band, NXML
 bool NPresetHooks<NBandEffectPresetBase>::Load(NBandEffectPresetBase& band, NXMLItem& preset, void*) {
     NAudioEffectPlugin* effect = band.Effect();
     if (effect == nullptr) return false;
-    // The effect's reader takes its state lock (the processing lock) itself.
+    // The effect's reader takes its state lock (the processing lock) itself. Its answer is passed on: a
+    // read that failed must not count as an applied preset.
     const bool loaded = effect->LoadParameters(&preset);
     if (band.adapter != nullptr)
         if (NAdapterEditorView* editor = band.adapter->EditorView()) editor->Refresh();

@@ -69,11 +69,12 @@ public:
     // Applies preset through the manager and records its index in the collected list.
     template <class X>
     void LoadPreset(NXMLItem& preset, NPresetManagerT<X>& manager, void* sender);
-    // Appends a new "preset" to the folder and lets the save hook fill it (index = presets listed
-    // in the folder). A refusing hook removes it again and nothing is written: false. Otherwise it
-    // is compressed, the document saved and its index recorded: true.
+    // Appends a new "preset" to the folder and lets the save hook fill it (index = rows, the presets
+    // the window lists in the folder; -1: every "preset" element of it). A refusing hook removes it
+    // again and nothing is written: false. Otherwise it is compressed, the document saved and its
+    // index recorded: true.
     template <class X>
-    bool AddPreset(NPresetTree& folder, NPresetManagerT<X>& manager, void* parent);
+    bool AddPreset(NPresetTree& folder, NPresetManagerT<X>& manager, void* parent, int32_t rows = -1);
     // Empties preset (sub-items, text, "compressed"; other attributes stay), lets the save hook
     // fill it quietly, compresses it, saves and records its index.
     template <class X>
@@ -119,12 +120,12 @@ private:
 template <class X>
 void NPresetDocument::LoadPreset(NXMLItem& preset, NPresetManagerT<X>& manager, void* sender) {
     manager.ApplyPreset(preset, sender);
-    manager.CurrentPresetIndex = NPresetManagerBase::FindPresetIndex(Document, &preset);
+    manager.RememberApplied(preset, NPresetManagerBase::FindPresetIndex(Document, &preset));
 }
 
 template <class X>
-bool NPresetDocument::AddPreset(NPresetTree& folder, NPresetManagerT<X>& manager, void* parent) {
-    const int32_t rows = CountPresets(*folder.data);
+bool NPresetDocument::AddPreset(NPresetTree& folder, NPresetManagerT<X>& manager, void* parent, int32_t rows) {
+    if (rows < 0) rows = CountPresets(*folder.data);
     // Filled apart first: the name prompt is a modal loop, during which another window may write
     // the file; the preset joins the folder as the file holds it once the prompt has ended.
     NXMLItem filled(NString("preset"));
@@ -134,7 +135,7 @@ bool NPresetDocument::AddPreset(NPresetTree& folder, NPresetManagerT<X>& manager
     preset->CopyFrom(filled);
     NPresetManagerBase::CompressPresets(*preset);
     Save();
-    manager.CurrentPresetIndex = NPresetManagerBase::FindPresetIndex(Document, preset);
+    manager.RememberApplied(*preset, NPresetManagerBase::FindPresetIndex(Document, preset));
     return true;
 }
 
@@ -149,5 +150,5 @@ void NPresetDocument::ReplacePreset(NXMLItem& chosen, NPresetManagerT<X>& manage
     NPresetHooks<X>::Save(*manager.Target, preset, rows, parent, true);
     NPresetManagerBase::CompressPresets(preset);
     Save();
-    manager.CurrentPresetIndex = NPresetManagerBase::FindPresetIndex(Document, &preset);
+    manager.RememberApplied(preset, NPresetManagerBase::FindPresetIndex(Document, &preset));
 }

@@ -168,6 +168,15 @@ public:
     bool OwnsWindow = true;
     NCaptionButton* PresetButton = nullptr;  // owned by the control whose caption holds it
 
+    // The preset just applied from the file (or loaded, added or replaced in the preset window) becomes the
+    // current one; its place and name are kept for ReplaceCurrentPreset.
+    void RememberApplied(const NXMLItem& preset, int32_t index) {
+        CurrentPresetIndex = index;
+        appliedIndex_ = index;
+        appliedName_ = NString();
+        GetPresetName(preset, appliedName_);
+    }
+
 private:
     void ReleaseWindow() noexcept {
         PresetWindow* window = Window;
@@ -178,14 +187,6 @@ private:
     void (*windowDeleter_)(PresetWindow*) = nullptr;
     NList<NPresetManagerLink*> links_;
 
-    // The preset just applied from the file becomes the current one; its place and name are kept for
-    // ReplaceCurrentPreset.
-    void RememberApplied(const NXMLItem& preset, int32_t index) {
-        CurrentPresetIndex = index;
-        appliedIndex_ = index;
-        appliedName_ = NString();
-        GetPresetName(preset, appliedName_);
-    }
     int32_t appliedIndex_ = -1;
     NString appliedName_;
 
@@ -211,7 +212,8 @@ template <class X>
 void NPresetManagerT<X>::Notify() {
     NEventProcessor* queue = GetGlobalEventProcessor();
     NOnNotifyParams params;
-    // The target is the notification's parameter where it is an object of the library.
+    // The target is the notification's parameter where it is an object of the library; a stored type of
+    // another kind cannot stand in the sender's place, so the notification then carries none.
     if constexpr (std::is_base_of_v<NObject, X>) params.sender = Target;
     if (OnPresetChange.Post(queue, params)) queue->OnEventsPosted();
     if (View != nullptr) View->RefreshPresetView();
@@ -299,7 +301,8 @@ bool NPresetManagerT<X>::ReplaceCurrentPreset(void* parent) {
     CollectPresets(document, presets);
     const int32_t n = presets.Count();
     // A preset deleted or moved since it was applied must not make another preset's slot (or none)
-    // the one overwritten silently: the slot must still hold the applied preset, by place and name.
+    // the one overwritten silently: the slot must still hold the applied preset, by place and name, and
+    // an index set without a preset applied (appliedIndex_ differs) is refused too.
     if (CurrentPresetIndex < 0 || CurrentPresetIndex >= n || CurrentPresetIndex != appliedIndex_) return false;
     NXMLItem& preset = *presets[CurrentPresetIndex];
     NString name;

@@ -91,6 +91,9 @@ void NEnvelopeGraphMenuEdits::Distribute() {
             const double a = present.front()->x, b = present.back()->x;
             const double step = (b - a) / static_cast<double>(n - 1);
             for (size_t i = 1; i + 1 < n; ++i) present[i]->x = a + step * static_cast<double>(i);
+            // Menu points chosen apart (with Shift) may land past points between them: back into X order,
+            // or the curve, its table and saved presets would skip points.
+            NEnvelopeGraphBase::NormalizePoints(*graph_.GetEnvelope());
         }
     }
     Changed();

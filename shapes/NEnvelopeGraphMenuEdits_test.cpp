@@ -134,6 +134,24 @@ TEST_F(MenuEdits, DistributeSpacesTheMenuPointsEvenly) {
     EXPECT_EQ(Points()[3].x, 1.0);
 }
 
+// Menu points chosen apart: a distributed point that would pass the points between them is put back into X
+// order, so the curve still runs through every point in turn; no point is lost and each keeps its level.
+TEST_F(MenuEdits, DistributeKeepsTheEnvelopeInXOrder) {
+    Set({0.0, 0.1, 0.2, 0.3, 1.0}, {0, 1, 4});
+    const double levels[] = {0.1, 0.2, 0.3, 0.4, 0.5};
+    for (int32_t i = 0; i < 5; ++i) Points()[i].y = levels[i];
+    edits.Distribute();
+    ASSERT_EQ(Points().Count(), 5);
+    for (int32_t i = 0; i < 5; ++i) {
+        if (i > 0) {
+            EXPECT_LT(Points()[i - 1].x, Points()[i].x) << i;
+        }
+        EXPECT_DOUBLE_EQ(Points()[i].y, levels[i]) << i;
+    }
+    EXPECT_EQ(Points()[0].x, 0.0);
+    EXPECT_EQ(Points()[4].x, 1.0);
+}
+
 TEST_F(MenuEdits, RandomizeMovesOnlyLevelsAndKeepsThemInTheRange) {
     Set({0.0, 0.25, 0.5, 0.75, 1.0});
     Points()[0].y = 0.0;

@@ -30,6 +30,7 @@ void StoreSwitch(NXMLItem& item, const char* name, bool on) {
 
 void StoreEnvelope(NXMLItem& parent, const char* name, NEnvelope& envelope, bool saving) {
     NXMLItem* sub = parent.GetOrAddSubItem(name);
+    // An existing item is reused: emptied first, or it would hold the old points beside the new ones.
     if (saving) sub->DeleteSubItems();
     NEnvelopeGraphBase::LoadFromXML(envelope, NStorage{saving, sub});
 }
@@ -156,8 +157,12 @@ void NSignalGenerator::LoadFromXML(NXMLItem& item) {
         }
         Operations.TransformEnable = ReadSwitch(*ops, "TransformEnable");
         Operations.AmplitudeTransformEnable = ReadSwitch(*ops, "AmplitudeTransformEnable");
-        StoreEnvelope(*ops, "Transform", Operations.Transform, false);
-        StoreEnvelope(*ops, "AmplitudeTransform", Operations.AmplitudeTransform, false);
+        // Missing from older settings: the transformations stay as they are (reading an absent item would
+        // empty them, and switched on later they would give a flat wave).
+        if (NXMLItem* transform = ops->FindSubItem("Transform"))
+            NEnvelopeGraphBase::LoadFromXML(Operations.Transform, storage.On(transform));
+        if (NXMLItem* amplitude = ops->FindSubItem("AmplitudeTransform"))
+            NEnvelopeGraphBase::LoadFromXML(Operations.AmplitudeTransform, storage.On(amplitude));
     } else {
         NXMLItem* harmonics = item.GetOrAddSubItem("Harmonics");
         if (harmonics->HasAttribute("Count"))

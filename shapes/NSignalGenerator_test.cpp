@@ -372,9 +372,16 @@ TEST(NSignalGenerator, XmlRoundTripsAndClampsHostileItems) {
     back->LoadFromXML(*many);
     EXPECT_EQ(back->HarmonicsCount, 64);
     auto noKeys = ParseXML("<G/>");
+    const int32_t transformPoints = back->Operations.Transform.points.Count();
+    const int32_t amplitudePoints = back->Operations.AmplitudeTransform.points.Count();
+    ASSERT_GT(transformPoints, 0);
+    ASSERT_GT(amplitudePoints, 0);
     back->LoadFromXML(*noKeys);
     EXPECT_EQ(back->Mode, 0);
     EXPECT_EQ(back->StepItemCount, 1);  // left as it was
+    // Older settings without the transformations leave them as they were.
+    EXPECT_EQ(back->Operations.Transform.points.Count(), transformPoints);
+    EXPECT_EQ(back->Operations.AmplitudeTransform.points.Count(), amplitudePoints);
 }
 
 // A reader pinning the table while another thread rebuilds it must always see

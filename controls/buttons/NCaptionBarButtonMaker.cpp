@@ -22,6 +22,8 @@ NControl* NCaptionBarButtonMaker::Create(NControl* bar, const NString& name, NSh
                                          int32_t height) {
     auto* button = new NButton(bar, name, content);
     button->controlType = NControlType::CaptionButton;
+    // No tab stop: Tab walks the window's own controls, and a click here leaves their focus alone.
+    button->SetFlag(NControlFlag::TabStop, false);
     button->minimalClientWidth = width;
     button->minimalClientHeight = height;
     button->layoutRatioX = 0;

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "controls/buttons/NButton.h"
+#include "core/text/NStringTestSupport.h"
+#include "gui/control/NKeyCodes.h"
 #include "controls/values/NKnob.h"
 #include "controls/values/NValueControlTestSupport.h"
 #include "gui/windows/NCaptionButton.h"
@@ -163,6 +165,42 @@ TEST_F(CaptionBarButtons, ButtonsTakeTheStyleSizeOrTheItemsSize) {
         EXPECT_EQ(fixed->height, 18);
         window->ApplyStyleDefaultSizes();
     }
+}
+
+// The caption bar's buttons (Close, Help and the items') are no tab stops: the Tab key walks the window's own
+// controls, and a click on the bar leaves the focus where it was.
+TEST_F(CaptionBarButtons, TheCaptionBarTakesNoFocus) {
+    auto window = NGuiTestSupport::MakeWindow(NString("Editor"), 0, 0, 240, 120);
+    window->captionType = NCaptionType::Normal;
+    window->InsertCaptionButton(0, new NCaptionButton(NString("pin"), NContentData::CreateSharedWithStdIcon(3, 0), true));
+    window->InsertCaptionButton(1, new NCaptionButton(NString("lock"), NSharedContent(), true));
+    auto* first = NGuiTestSupport::AddChild<NButton>(window.get(), NString("first"), 10, 40, 60, 20);
+    auto* second = NGuiTestSupport::AddChild<NButton>(window.get(), NString("second"), 80, 40, 60, 20);
+    for (NControl* c : {static_cast<NControl*>(first), static_cast<NControl*>(second)})
+        c->SetFlag(NControlFlag::AbsolutePosition);
+    window->Show(nullptr);
+    ASSERT_TRUE(NGuiTestSupport::Drain(session.System()));
+    ASSERT_NE(ButtonNamed(*window, "Button0"), nullptr);
+    ASSERT_NE(ButtonNamed(*window, "Close"), nullptr);
+    first->SetFocus();
+    bool reachedSecond = false;
+    for (int32_t i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        NGuiTestSupport::Key(session.System(), window.get(), NKeyCode::Tab);
+        ASSERT_TRUE(NGuiTestSupport::Drain(session.System()));
+        NControl* focused = window->focusedControl;
+        EXPECT_TRUE(focused == first || focused == second)
+            << (focused != nullptr ? NStringTestSupport::Utf8(focused->GetId()) : std::string("none"));
+        reachedSecond = reachedSecond || focused == second;
+    }
+    EXPECT_TRUE(reachedSecond) << "Tab moves the focus";
+    // A click on a caption button leaves the focus where it was.
+    second->SetFocus();
+    NButton* pin = ButtonNamed(*window, "Button0");
+    NGuiTestSupport::Click(session.System(), window.get(), pin->windowX + pin->width / 2,
+                           pin->windowY + pin->height / 2);
+    ASSERT_TRUE(NGuiTestSupport::Drain(session.System()));
+    EXPECT_EQ(window->focusedControl, second);
 }
 
 // A panel's caption button switches the panel's contents off and on again: the knob inside paints as disabled

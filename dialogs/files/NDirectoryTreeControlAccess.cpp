@@ -53,18 +53,24 @@ void NDirectoryTreeControlAccess::ForgetSelectedChildren() {
 
 void NDirectoryTreeControlAccess::AskDeleteDirectory() {
     NString path;
+    NString name;
     {
         auto hold = tree_.LockShared();
+        // The root (a whole drive or the base folder) is never offered: deleting it with everything below it
+        // is not what a file selector is for.
         if (tree_.selectedItem == nullptr || tree_.selectedItem == tree_.root) return;
         path = NDirectoryTreeControl::GetItemPath(tree_.selectedItem);
+        name = tree_.selectedItem->GetText();
     }
+    if (path.IsEmpty()) return;  // no folder to name: nothing is deleted on a guess
     NFormatter question(
         TranslateText(NString("Are you sure you want to delete directory \"{0}\" and all subdirectories?")));
-    question.AddString(path);
+    question.AddString(name);
     // "No" is the default: Enter alone must not delete a folder with everything below it.
     if (!NMessageDialogWindow::AskQuestion(
             NContentData::CreateSharedFromFormatter(question, directoryTreeAccessTextFlags), &tree_, false, NString()))
         return;
+    // Deleted without the tree's lock: a large folder takes long, and the tree is found again by path after.
     try {
         NFile::ForEachInTree(path, NFile::DeleteTreeEntry, 0, false);
     } catch (const NException& e) {

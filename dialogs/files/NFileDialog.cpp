@@ -268,8 +268,9 @@ void NFileDialog::CloseWithResult(int32_t result) {
         if (NFile::Exists(path) && !NFile::IsDirectory(path)) {
             NFormatter question(TranslateText(NString("Are you sure you want to rewrite file \"{0}\"?")));
             question.AddString(path);
+            // No is the default: Enter on the question must not replace the file.
             if (!NMessageDialogWindow::AskQuestion(
-                    NContentData::CreateSharedFromFormatter(question, fileDialogTextFlags), this, true, NString()))
+                    NContentData::CreateSharedFromFormatter(question, fileDialogTextFlags), this, false, NString()))
                 return;
         }
     }

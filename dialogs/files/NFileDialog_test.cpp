@@ -15,6 +15,7 @@
 #include "dialogs/files/NFileDialogsTestSupport.h"
 #include "dialogs/files/NFileListBox.h"
 #include "dialogs/files/NFileSelector.h"
+#include "gui/control/NKeyCodes.h"
 #include "streams/xml/NXMLItem.h"
 
 namespace {
@@ -233,6 +234,40 @@ TEST_F(FileDialogTest, SaveOverAnExistingFileAsksFirst) {
     const std::string question = "Are you sure you want to rewrite file \"" + Utf8(Path("index.htm")) + "\"?";
     EXPECT_EQ(seen, (std::vector<std::string>{question, "You have to select a file.", question}));
     EXPECT_EQ(dialog->GetFilePath(), Path("index.htm"));
+}
+
+// Enter on the rewrite question answers its default, No: the existing file is kept and the dialog stays open.
+TEST_F(FileDialogTest, EnterOnTheRewriteQuestionKeepsTheFile) {
+    Make({"index.htm"});
+    Open(true, {"HTM files:htm"}, false);
+    std::vector<std::string> seen;
+    bool stillOpen = false;
+    int32_t result = 0;
+    {
+        Script script(system, {[&] {
+                                   dialog->FileNameEdit->SetText(NString("index"));
+                                   ClickOk();
+                               },
+                               [&] {
+                                   NMessageDialogWindow* box = OpenBox();
+                                   ASSERT_NE(box, nullptr);
+                                   seen.push_back(Utf8(box->infoControl->GetContent()->GetText()));
+                                   Key(system, box, NKeyCode::Enter);
+                                   ASSERT_TRUE(Drain(system));
+                                   system.Wake();
+                               },
+                               [&] {
+                                   stillOpen = OpenBox() == nullptr && dialog->modalResult == 0;
+                                   system.AdvanceClock(1000);
+                                   ClickOn(dialog->CancelButton);
+                                   ASSERT_TRUE(Drain(system));
+                               }});
+        result = dialog->ShowModal(nullptr);
+    }
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0], "Are you sure you want to rewrite file \"" + Utf8(Path("index.htm")) + "\"?");
+    EXPECT_TRUE(stillOpen) << "Enter must not choose Yes";
+    EXPECT_EQ(result, 2);
 }
 
 TEST_F(FileDialogTest, SaveToANewFileClosesWithoutAQuestion) {

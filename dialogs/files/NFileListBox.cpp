@@ -170,12 +170,12 @@ void NFileListBox::RenameCurrentItem(NOnClickParams*) {
 
 void NFileListBox::AskDeleteCurrentItem(NOnClickParams*) {
     const NString path = GetCurrentItemPath();
-    if (path.IsEmpty()) return;
+    if (path.IsEmpty()) return;  // no entry: nothing is deleted on a guess
     const bool isDirectory = NFile::IsDirectory(path);
     NFormatter question(
         TranslateText(NString(isDirectory ? "Are you sure you want to delete directory \"{0}\" and all subdirectories?"
                                           : "Are you sure you want to delete file \"{0}\"?")));
-    question.AddString(path);
+    question.AddString(GetCurrentItemData());
     // "No" is the default: Enter alone must not delete a file or a folder with everything below it.
     if (!NMessageDialogWindow::AskQuestion(NContentData::CreateSharedFromFormatter(question, fileListTextFlags), this,
                                            false, NString()))
@@ -189,6 +189,7 @@ void NFileListBox::AskDeleteCurrentItem(NOnClickParams*) {
         NMessageDialogWindow::ShowError(NContentData::CreateSharedFromString(e.Message(), fileListTextFlags), this,
                                         NString());
     }
+    // Listed again whatever happened: a failed deletion may have removed part of a folder.
     try {
         ListDirectory(directory, filter);
     } catch (const NException& e) {

@@ -255,7 +255,8 @@ TEST_F(FileSelectorTest, TheButtonsDeleteAFileAndADirectory) {
     }
     EXPECT_FALSE(NFile::Exists(Path("b.txt")));
     EXPECT_EQ(Listed(), "a.txt");
-    const std::string fileQuestion = "Are you sure you want to delete file \"" + Utf8(Path("b.txt")) + "\"?";
+    // The questions name the entry as the list shows it, and the directory by its name in the tree.
+    const std::string fileQuestion = "Are you sure you want to delete file \"b.txt\"?";
     EXPECT_EQ(seen, (std::vector<std::string>{fileQuestion, fileQuestion}));
 
     // The tree's "Delete" removes the selected directory with its contents and its item.
@@ -268,8 +269,7 @@ TEST_F(FileSelectorTest, TheButtonsDeleteAFileAndADirectory) {
     }
     EXPECT_FALSE(NFile::Exists(Path("sub")));
     EXPECT_EQ(selector->DirectoryTree->FindPath(NString("sub"), false), nullptr);
-    EXPECT_EQ(seen, std::vector<std::string>{"Are you sure you want to delete directory \"" + Utf8(Path("sub")) +
-                                             "\" and all subdirectories?"});
+    EXPECT_EQ(seen, std::vector<std::string>{"Are you sure you want to delete directory \"sub\" and all subdirectories?"});
     EXPECT_EQ(defaults, std::vector<NModalValue>(3, NModalValue::No));
     ASSERT_TRUE(Drain(system));
     EXPECT_EQ(selector->GetCurrentPath(), root);  // the selection moved up

@@ -81,15 +81,21 @@ void DocumentationGeneratorCopyFile(NStream& out, const NString& folder, const N
 std::vector<NString> DocumentationGeneratorOldPictures(const NString& file) {
     std::vector<NString> names;
     if (!NFile::Exists(file) || NFile::IsAvailableDirectory(file)) return names;
+    const std::string head = std::string(DocumentationGeneratorDocType) + "\n" + DocumentationGeneratorHtmlHead + "\n";
     std::string page;
     {
         NStdFileStream in(file, NStdFileStream::OpenRead);
+        // The head alone decides first: any file may be chosen to be replaced, and one that is no page of
+        // ours (however large) is never read whole.
+        page.resize(head.size());
+        size_t got = 0;
+        for (int32_t count; got < page.size() && (count = in.Read(page.data() + got, int32_t(page.size() - got))) > 0;)
+            got += size_t(count);
+        if (got < head.size() || page != head) return names;
         std::vector<char> buffer(65536);
         for (int32_t count; (count = in.Read(buffer.data(), int32_t(buffer.size()))) > 0;)
             page.append(buffer.data(), size_t(count));
     }
-    const std::string head = std::string(DocumentationGeneratorDocType) + "\n" + DocumentationGeneratorHtmlHead + "\n";
-    if (page.compare(0, head.size(), head) != 0) return names;
     const std::string source = "src=\"images/";
     for (size_t at = page.find(source); at != std::string::npos; at = page.find(source, at + 1)) {
         const size_t start = at + source.size();

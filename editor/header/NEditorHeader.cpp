@@ -281,6 +281,7 @@ int32_t NEditorHeader::ShowMainMenu() {
         AddMainMenuEntry("Contact support", t("Lets you write a message to Orvendel."), int32_t(NStdIcon::Pencil), 11);
         AddMainMenuEntry("Mail support", t("Opens ") + commands_.supportAddress + t(" in your mail client."),
                          int32_t(NStdIcon::Mail), 12);
+        AddMainMenuEntry("Submit preset", t("Sends the current preset to Orvendel."), int32_t(NStdIcon::Mail), 14);
         NEventBase::ConnectMember(&mainMenu->closed, this, &NEditorHeader::OnMainMenuClosed);
         mainMenu->Show(window);
         return 1;
@@ -320,6 +321,7 @@ void NEditorHeader::RunMainMenuCommand(int64_t id) {
         }
         case 11: EditorHeaderRun(commands_.openContactForm); break;
         case 12: EditorHeaderRun(commands_.mailSupport); break;
+        case 14: EditorHeaderRun(commands_.sendPreset); break;
         case 15: EditorHeaderRun(commands_.checkForUpdates); break;
         case 20: {
             if (!commands_.createSettingsWindow) break;

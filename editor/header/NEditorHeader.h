@@ -65,6 +65,7 @@ struct NEditorMainMenuCommands {
     std::function<void(const NString& address)> openWebPage;  // 10, 13
     std::function<void()> openContactForm;                    // 11
     std::function<void()> mailSupport;                        // 12
+    std::function<void()> sendPreset;                         // 14
     std::function<void()> checkForUpdates;                    // 15
     std::function<std::unique_ptr<NControl>(NControl* editor)> createSettingsWindow;  // 20
     std::function<void()> onSettingsWindowClosed;

@@ -63,6 +63,7 @@ protected:
         commands.openWebPage = [this](const NString& a) { log.push_back("www " + Utf8(a)); };
         commands.openContactForm = [this] { log.push_back("contact"); };
         commands.mailSupport = [this] { log.push_back("mail"); };
+        commands.sendPreset = [this] { log.push_back("submit"); };
         commands.checkForUpdates = [this] { log.push_back("updates"); };
         commands.createSettingsWindow = [this](NControl*) {
             log.push_back("settings window");
@@ -237,7 +238,8 @@ TEST_F(EditorHeaderTest, MainMenuEntries) {
                                          {"Home", int32_t(NStdIcon::Www), 10},
                                          {"Audio tutorials", int32_t(NStdIcon::Www), 13},
                                          {"Contact support", int32_t(NStdIcon::Pencil), 11},
-                                         {"Mail support", int32_t(NStdIcon::Mail), 12}});
+                                         {"Mail support", int32_t(NStdIcon::Mail), 12},
+                                         {"Submit preset", int32_t(NStdIcon::Mail), 14}});
         ASSERT_EQ(h.mainMenuEntries.Count(), int32_t(expected.size()));
         ASSERT_EQ(h.mainMenu->items->Count(), int32_t(expected.size()));
         EXPECT_EQ(Utf8(h.mainMenu->id), "MixerModeMenu");
@@ -250,9 +252,10 @@ TEST_F(EditorHeaderTest, MainMenuEntries) {
                 EXPECT_EQ(int64_t(h.mainMenu->GetItemAt(i)->value), e.id) << i;
             }
         }
-        EXPECT_EQ(Utf8(h.mainMenuEntries[h.mainMenuEntries.Count() - 4].info), "Opens www.example.org");
-        EXPECT_EQ(Utf8(h.mainMenuEntries[h.mainMenuEntries.Count() - 1].info),
+        EXPECT_EQ(Utf8(h.mainMenuEntries[h.mainMenuEntries.Count() - 5].info), "Opens www.example.org");
+        EXPECT_EQ(Utf8(h.mainMenuEntries[h.mainMenuEntries.Count() - 2].info),
                   "Opens support@example.org in your mail client.");
+        EXPECT_EQ(Utf8(h.mainMenuEntries[h.mainMenuEntries.Count() - 1].info), "Sends the current preset to Orvendel.");
         Choose(h.mainMenu.get(), -1);
     }
     EXPECT_TRUE(log.empty());
@@ -272,6 +275,7 @@ TEST_F(EditorHeaderTest, MainMenuCommandsRunWhenTheMenuCloses) {
         {13, {"www http://www.example.org/audiotutorials/"}},
         {11, {"contact"}},
         {12, {"mail"}},
+        {14, {"submit"}},
         {15, {"updates"}},
         {21, {"size", "info Default editor size has successfuly been set."}},
         {22, {"defaults", "info Default settings have successfuly been set."}},

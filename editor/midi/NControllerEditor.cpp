@@ -178,30 +178,14 @@ void NControllerEditorParameterText(NString& out, NValue& value, const NString& 
     number.Set(parsed < 0.0 ? 0.0 : (parsed > 1.0 ? 1.0 : parsed));
 }
 
-// A panel whose look follows its switch while its controls stay usable (a switched-off panel's slots are
-// still edited, and its caption's "Enable" still takes clicks).
-class NControllerEditorSwitchPanel : public NPanel {
-public:
-    using NPanel::NPanel;
-    uint8_t GetVisualState() override {
-        const uint8_t state = NPanel::GetVisualState();
-        return activeLook ? state : static_cast<uint8_t>(state & ~NVisualState::Enabled);
-    }
-    bool activeLook = true;
-};
-
-void NControllerEditorSetActiveLook(NPanel* panel, bool on) {
-    auto* switched = static_cast<NControllerEditorSwitchPanel*>(panel);
-    if (switched->activeLook == on) return;
-    switched->activeLook = on;
-    switched->Invalidate();
-}
+// A switched panel's contents follow its switch; the panel itself stays enabled, so that its caption's
+// "Enable" still takes clicks.
+void NControllerEditorSetContentEnabled(NPanel* panel, bool on) { panel->SetContentEnabled(on); }
 
 // A framed panel with a caption, put into a new top layout of parent: one of the window's three switched panels
 // (the window's own), or a plain panel inside one of them, whose minimal size its layouts give.
 NPanel* NControllerEditorPanel(NControl* parent, const char16_t* id, const char* caption, NCaptionType type) {
-    NPanel* panel = parent->parent == nullptr ? new NControllerEditorSwitchPanel(parent, NString(id))
-                                              : new NPanel(parent, NString(id));  // owned by parent
+    NPanel* panel = new NPanel(parent, NString(id));  // owned by parent
     panel->SetCaption(NControllerEditorText(caption), type);
     panel->SetFlag(NControlFlag::UseStyleDefaultSize, false);
     (new NLayoutTop(parent))->AddControl(panel);
@@ -570,9 +554,9 @@ void NControllerEditorWindow::OnNoteLearned(int32_t channel, int32_t note) {
 }
 
 void NControllerEditorWindow::OnEnableSwitchesChanged() {
-    NControllerEditorSetActiveLook(controllersPanel, adapter->controllerSlots.controllersEnabled);
-    NControllerEditorSetActiveLook(notesPanel, adapter->controllerSlots.noteControllersEnabled);
-    NControllerEditorSetActiveLook(presetTriggerPanel, adapter->previousNextPresetController.enabled);
+    NControllerEditorSetContentEnabled(controllersPanel, adapter->controllerSlots.controllersEnabled);
+    NControllerEditorSetContentEnabled(notesPanel, adapter->controllerSlots.noteControllersEnabled);
+    NControllerEditorSetContentEnabled(presetTriggerPanel, adapter->previousNextPresetController.enabled);
     Refresh();
 }
 

@@ -65,6 +65,9 @@ protected:
 };
 
 TEST_F(MIDISettingsWindow, ListsShowTheSlots) {
+    // Switched on: a switched-off panel's lists take no clicks.
+    adapter->controllerSlots.controllersEnabled = true;
+    adapter->controllerSlots.noteControllersEnabled = true;
     Controller(3).parameterID = NString(u"Shift");
     Controller(5).enabled.v.s.value = 1;
     Note(7).enabled.v.s.value = 1;
@@ -272,9 +275,13 @@ TEST_F(MIDISettingsWindow, ValueEditsReachTheMIDIHandlingWhole) {
 
 TEST_F(MIDISettingsWindow, EnableSwitchesReachTheAdapterAndThePanels) {
     NControllerEditorTestWindow* window = Open();
-    auto looksActive = [](NControl* panel) { return (panel->GetVisualState() & NVisualState::Enabled) != 0; };
+    // A switched panel's contents follow its switch; the panel, with its caption's "Enable", stays enabled.
+    auto looksActive = [](NControl* panel) {
+        EXPECT_TRUE(panel->GetFlag(NControlFlag::Enabled));
+        return panel->GetFlag(NControlFlag::EnablesChildren);
+    };
     EXPECT_FALSE(looksActive(window->controllersPanel));
-    EXPECT_TRUE(window->controllerList->IsEnabledInTree());  // a switched-off panel's slots stay editable
+    EXPECT_FALSE(window->controllerList->IsEnabledInTree());
     struct Case {
         NCaptionButton* button;
         NPanel* panel;
@@ -289,6 +296,9 @@ TEST_F(MIDISettingsWindow, EnableSwitchesReachTheAdapterAndThePanels) {
         ClickCaptionButton(c.button);
         EXPECT_TRUE(*c.flag);
         EXPECT_TRUE(looksActive(c.panel));
+        if (c.panel == window->controllersPanel) {
+            EXPECT_TRUE(window->controllerList->IsEnabledInTree());
+        }
         ClickCaptionButton(c.button);
         EXPECT_FALSE(*c.flag);
         EXPECT_FALSE(looksActive(c.panel));

@@ -84,16 +84,21 @@ NOwnerPointer<NValue> LFOEditorTime(NParameterInfo& info, double maximum, double
     return LFOEditorScaled<NValueScaleSqr>(std::move(time));
 }
 
+// The steps of a level in dB: 0.0004 and 0.1, or a hundredth of a narrower range and ten times that.
+void LFOEditorLevelSteps(NValueVolume& level) {
+    double step = static_cast<double>(0.0004f), maximal = static_cast<double>(0.1f);
+    if ((level.maximum - level.minimum) * 0.01 < step) {
+        step = (level.maximum - level.minimum) * 0.01;
+        maximal = step * 10.0;
+    }
+    level.increment = step;
+    level.maximalIncrement = maximal;
+}
+
 // A linear gain 0..1 shown in dB on a square-law scale.
 NOwnerPointer<NValue> LFOEditorLevel(NParameterInfo& info) {
     auto level = NMakeOwned<NValueVolume>(LFOEditorLink(info), 0.0, 1.0);
-    double step = static_cast<double>(0.0004f), maximal = static_cast<double>(0.1f);
-    if ((level->maximum - level->minimum) * 0.01 < step) {
-        step = (level->maximum - level->minimum) * 0.01;
-        maximal = step * 10.0;
-    }
-    level->increment = step;
-    level->maximalIncrement = maximal;
+    LFOEditorLevelSteps(*level.Get());
     level->defaultValue = info.v.f.defaultValue;
     return LFOEditorScaled<NValueScaleSqr>(std::move(level));
 }
@@ -246,8 +251,10 @@ void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::BuildCaptionBar() {
     InsertCaptionButton(captionButtons.Count(), copyButton);
     pasteButton = new NCaptionButton(NString(u"ModulatorPaste"), LFOEditorIcon(NStdIcon::ClipboardPaste));
     InsertCaptionButton(captionButtons.Count(), pasteButton);
-    // The random button, the clipboard pair, the preset bar and the automation pair are groups apart.
-    copyButton->flags = static_cast<uint16_t>(copyButton->flags | NCaptionButton::GapBefore);
+    // The random button, the clipboard pair, the preset bar and the automation pair are groups apart: the
+    // flag ends a group (the gap falls at the flagged button's right), and the preset bar ends its own.
+    randomButton->flags = static_cast<uint16_t>(randomButton->flags | NCaptionButton::GapBefore);
+    pasteButton->flags = static_cast<uint16_t>(pasteButton->flags | NCaptionButton::GapBefore);
     NEventBase::ConnectMember(&copyButton->OnCaptionButtonClick, this, &LFOEditor::OnCopy);
     NEventBase::ConnectMember(&pasteButton->OnCaptionButtonClick, this, &LFOEditor::OnPaste);
 
@@ -269,7 +276,6 @@ void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::BuildCaptionBar() {
         "Use the button to record the modulator value. After that you can modify it anyhow and enable automation "
         "read to override the normal modulator behaviour. Note that the results may be different when automation "
         "is used with potentially lower audio quality and slower respose.");
-    automationReadButton->flags = static_cast<uint16_t>(automationReadButton->flags | NCaptionButton::GapBefore);
 }
 
 void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::BuildTargetPanel() {
@@ -833,7 +839,9 @@ void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::BuildPitchPage(NControl*
              "higher CPU usage.",
              &p.accuracy);
     {
+        // A level without the square-law scale, stepping as the other levels do.
         auto threshold = NMakeOwned<NValueVolume>(LFOEditorLink(p.threshold), 0.0, 1.0);
+        LFOEditorLevelSteps(*threshold.Get());
         threshold->defaultValue = p.threshold.v.f.defaultValue;
         AddValue(detector, "Threshold", "Threshold", std::move(threshold),
                  "<name>Threshold</name> controls the minimum input level for the pitch to change. This is provided to "
@@ -878,7 +886,8 @@ void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::BuildPitchPage(NControl*
 
 void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::SetContentEnabled(NControl* panel, bool on) {
     if (panel == nullptr) return;
-    panel->SetEnabled(on);
+    // The panel's contents only: its own caption switch sits on its caption bar and must stay clickable.
+    panel->SetContentEnabled(on);
 }
 
 void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::ShapeView::Actualise() {
@@ -1269,7 +1278,8 @@ void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::OnFollowerTiming(NOnNoti
 }
 
 void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::OnAdvancedDetectorSettings(NOnClickParams*) {
-    if (!advancedDetector_) advancedDetector_ = std::make_unique<NAdvancedDetectorSettingsSlot>(modulator);
+    if (!advancedDetector_)
+        advancedDetector_ = std::make_unique<NAdvancedDetectorSettingsSlot>(modulator, adapter.InitialisationLock());
     advancedDetector_->Open(this);
 }
 

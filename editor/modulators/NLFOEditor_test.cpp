@@ -36,6 +36,7 @@
 #include "streams/xml/NXMLItem.h"
 #include "effect/gui/NSyncPanel.h"
 #include "values/NValueChoice.h"
+#include "values/units/NValueUnits.h"
 
 namespace {
 
@@ -63,6 +64,11 @@ int32_t LFOEditorTestMode = 0;
 int32_t LFOEditorTestEditorMode(NAudioEffectPluginToAudioPluginAdapter&) { return LFOEditorTestMode; }
 
 bool LFOEditorTestEnabled(const NControl* control) { return control->GetFlag(NControlFlag::Enabled); }
+// A switched panel's contents are on; the panel itself, with its caption switch, is always enabled.
+bool LFOEditorTestContentEnabled(const NControl* panel) {
+    EXPECT_TRUE(panel->GetFlag(NControlFlag::Enabled)) << "the caption switch must stay clickable";
+    return panel->GetFlag(NControlFlag::EnablesChildren);
+}
 
 class LFOEditorTest : public ::testing::Test {
 protected:
@@ -511,23 +517,39 @@ TEST_F(LFOEditorTest, ValueControlsFollowTheEditorMode) {
     }
 }
 
+// The pitch detector's threshold is a level 0 to 1 without the square-law scale, stepping as the levels do.
+TEST_F(LFOEditorTest, ThePitchThresholdStepsAsALevel) {
+    LFOEditorTestEditor& editor = Open(0);
+    int32_t found = 0;
+    for (NControlValue* control : editor.valueControls) {
+        auto* volume = dynamic_cast<NValueVolume*>(control->GetValue());
+        if (control->id != NString("Threshold") || volume == nullptr) continue;
+        ++found;
+        EXPECT_DOUBLE_EQ(volume->minimum, 0.0);
+        EXPECT_DOUBLE_EQ(volume->maximum, 1.0);
+        EXPECT_DOUBLE_EQ(volume->increment, static_cast<double>(0.0004f));
+        EXPECT_DOUBLE_EQ(volume->maximalIncrement, static_cast<double>(0.1f));
+    }
+    EXPECT_EQ(found, 1);
+}
+
 TEST_F(LFOEditorTest, PanelSwitchesEnableTheirContentAndTheAdvancedWindowIsReplaced) {
     NLFO& m = adapter.modulators[0];
     m.follower.project = true;
     m.randomizer.project = false;
     m.midiResetEnabled = false;
     LFOEditorTestEditor& editor = Open(0);
-    EXPECT_TRUE(LFOEditorTestEnabled(editor.projectionPanels[0]));
-    EXPECT_FALSE(LFOEditorTestEnabled(editor.projectionPanels[2]));
-    EXPECT_FALSE(LFOEditorTestEnabled(editor.midiResetPanel));
+    EXPECT_TRUE(LFOEditorTestContentEnabled(editor.projectionPanels[0]));
+    EXPECT_FALSE(LFOEditorTestContentEnabled(editor.projectionPanels[2]));
+    EXPECT_FALSE(LFOEditorTestContentEnabled(editor.midiResetPanel));
     m.follower.project = false;
     m.randomizer.project = true;
     editor.OnProjectionSwitch(nullptr);
-    EXPECT_FALSE(LFOEditorTestEnabled(editor.projectionPanels[0]));
-    EXPECT_TRUE(LFOEditorTestEnabled(editor.projectionPanels[2]));
+    EXPECT_FALSE(LFOEditorTestContentEnabled(editor.projectionPanels[0]));
+    EXPECT_TRUE(LFOEditorTestContentEnabled(editor.projectionPanels[2]));
     m.midiResetEnabled = true;
     editor.OnMIDIResetSwitch(nullptr);
-    EXPECT_TRUE(LFOEditorTestEnabled(editor.midiResetPanel));
+    EXPECT_TRUE(LFOEditorTestContentEnabled(editor.midiResetPanel));
 
     // Two presses leave one advanced window.
     auto advancedWindows = [&] {

@@ -64,7 +64,7 @@ NAudioEffectPluginToAudioPluginMultiBandAdapter::PluginParametersExtMB::PluginPa
         "clipboard.");
     for (NCaptionButton* button : {randomButton, pasteButton})
         NEventBase::ConnectMember(&button->OnCaptionButtonClick, this, &PluginParametersExtMB::OnCaptionButton);
-    presets.Manager.CreatePresetButtons(this, false, false);
+    presets.Manager.CreatePresetButtons(this, true, false);
     resetButton = NMultiBandBandPanelTextButton(this, u"reset", "Reset");
     resetButton->help =
         NMultiBandBandPanelText("<name>Reset button</name> loads default settings to selected band or master.");

@@ -186,6 +186,8 @@ TEST_F(MultiBandEditorContents, BuildsTheAreasAndSixBandPanels) {
     ASSERT_EQ(editor->bandPanels[2]->captionButtons.Count(), 8);
     for (int32_t i = 0; i < 8; ++i)
         EXPECT_EQ(editor->bandPanels[2]->captionButtons[i]->id, NString(expectedIds[i])) << i;
+    // The preset bar's button names itself, as on every window of the plug-in.
+    EXPECT_EQ(editor->bandPanels[2]->captionButtons[3]->face->GetText(), NString("Presets"));
     EXPECT_EQ(editor->bandPanels[2]->caption, NString("Band 3"));
     EXPECT_EQ(editor->bandPanels[2]->linkButton->switched.pointer, &layer.Link);
     // Band meters "1" .. "3" of three bands show, the others are hidden.

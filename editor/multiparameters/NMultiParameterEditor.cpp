@@ -443,7 +443,8 @@ void NMultiParameterEditor::UpdateParameterList() {
     useFirstRangeCheck->Invalidate();
     ApplyEnabledRules();
     shapeEditor->SetExternalItemList(&shownShape_);
-    shapeEditor->SetEnabled(shapeEnabledState);
+    // The graph only: the "ShapeEnabled" caption button that switches it back on stays clickable.
+    shapeEditor->SetContentEnabled(shapeEnabledState);
     shapeEditor->Refresh();
     // The values' texts come from the host parameters, whose lock is taken before the multiparameters'
     // lock everywhere else: they are formatted without it.

@@ -241,6 +241,8 @@ void NSettingsWindow::OnShowConfirmations(NOnNotifyParams*) {
 }
 
 void NSettingsWindow::OnHighQualityUpsampling(NOnNotifyParams*) {
+    // Through the plug-in, which prepares processing again: the flag changes the latency, which the host
+    // learns only from that step (else the audio thread would have to redesign the resamplers itself).
     link.plugin.SetHighQualityUpsampling(NSettingsWindowChecked(highQualityUpsamplingBox));
 }
 

@@ -190,7 +190,9 @@ NDynamicsProcessorAdvancedSettings::NDynamicsProcessorAdvancedSettings(NDynamics
         true, NValueLink<bool>(bool(sideChain->SideChainEqEnabled)));
     sideChainEqButton->help = NDynamicsAdvancedText(NDynamicsAdvancedEqHelp);
     sideChainEqPanel->InsertCaptionButton(sideChainEqPanel->captionButtons.Count(), sideChainEqButton);
-    sideChainEqPanel->SetEnabled(sideChain->SideChainEqEnabled);
+    // The panel's contents, not its own flag: the "Enabled" button sits on the panel's caption bar, and a
+    // disabled panel would leave it dead, so that the equalizer could never be switched on here.
+    sideChainEqPanel->SetContentEnabled(sideChain->SideChainEqEnabled);
 
     for (NControl* box : {static_cast<NControl*>(trueRms), static_cast<NControl*>(psychoAcoustic),
                           static_cast<NControl*>(spectralSmoothing)})
@@ -244,7 +246,7 @@ void NDynamicsProcessorAdvancedSettings::OnEqualizerEnable(NOnItemParams<NCaptio
         NSynchronizerHolder processing(follower->processingLock);
         sideChain->SideChainEqEnabled = on;
     }
-    sideChainEqPanel->SetEnabled(on);
+    sideChainEqPanel->SetContentEnabled(on);
     Refresh();
     InvalidateLayoutTree();
     PostChanged();
@@ -265,4 +267,9 @@ NDynamicsProcessorAdvancedSettings* NAdvancedDetectorSettingsSlot::Open(NControl
 
 void NAdvancedDetectorSettingsSlot::Close() { window_.reset(); }
 
-void NAdvancedDetectorSettingsSlot::OnSettingsChanged(NOnNotifyParams*) { modulator_.FollowerSettingsChanged(); }
+void NAdvancedDetectorSettingsSlot::OnSettingsChanged(NOnNotifyParams*) {
+    // The initialisation lock first, as processing set-up takes them: no set-up on a host thread runs between
+    // the edit and the detector's preparation.
+    NSynchronizerHolder initialisation = NSynchronizerHolder::AcquireIfAny(initialisationLock_);
+    modulator_.FollowerSettingsChanged();
+}

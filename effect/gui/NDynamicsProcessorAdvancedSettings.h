@@ -100,7 +100,10 @@ private:
 // (NLFO::FollowerSettingsChanged). GUI thread.
 class NAdvancedDetectorSettingsSlot : public NEventTarget {
 public:
-    explicit NAdvancedDetectorSettingsSlot(NLFO& modulator) : modulator_(modulator) {}
+    // initialisationLock: the plug-in's initialisation lock, taken before the processing lock when a change
+    // sets the follower up (none: the processing lock alone).
+    explicit NAdvancedDetectorSettingsSlot(NLFO& modulator, NSynchronizer* initialisationLock = nullptr)
+        : modulator_(modulator), initialisationLock_(initialisationLock) {}
     ~NAdvancedDetectorSettingsSlot() override;
     NAdvancedDetectorSettingsSlot(const NAdvancedDetectorSettingsSlot&) = delete;
     NAdvancedDetectorSettingsSlot& operator=(const NAdvancedDetectorSettingsSlot&) = delete;
@@ -116,5 +119,6 @@ public:
 
 private:
     NLFO& modulator_;
+    NSynchronizer* initialisationLock_;
     std::unique_ptr<NDynamicsProcessorAdvancedSettings> window_;
 };

@@ -18,6 +18,7 @@
 #include "plugin/processing/NDetectorCurves.h"
 #include "plugin/modulation/ModulationTestSupport.h"
 #include "plugin/modulation/modulators/NLFO.h"
+#include "shapes/gui/envelopes/NEnvelopeGraphMenu.h"
 #include "streams/xml/NXMLItem.h"
 #include "values/NValueChoice.h"
 
@@ -106,7 +107,8 @@ TEST_F(NDynamicsAdvancedSettingsTest, ControlsShowTheSettings) {
         EXPECT_EQ(NDynamicsAdvancedShownMode(window->attackMode), c.attack);
         EXPECT_EQ(NDynamicsAdvancedShownMode(window->releaseMode), c.release);
         EXPECT_EQ(window->sideChainEqButton->IsSwitched(), c.eq);
-        EXPECT_EQ(window->sideChainEqPanel->GetFlag(NControlFlag::Enabled), c.eq);
+        EXPECT_EQ(window->sideChainEqPanel->GetFlag(NControlFlag::EnablesChildren), c.eq);
+        EXPECT_TRUE(window->sideChainEqPanel->GetFlag(NControlFlag::Enabled)) << "its caption button stays live";
         // Opening changes nothing and announces nothing.
         EXPECT_EQ(counter.count, 0);
         EXPECT_EQ(settings.AttackMode, c.attack);
@@ -318,10 +320,10 @@ TEST_F(NDynamicsAdvancedSettingsTest, CheckBoxesWriteTheirFields) {
     }
 }
 
-// The caption button switches the side-chain equalizer and its panel together.
+// The caption button switches the side-chain equalizer and its panel's contents together.
 TEST_F(NDynamicsAdvancedSettingsTest, EnabledButtonSwitchesTheEqualizer) {
     Open();
-    ASSERT_FALSE(window->sideChainEqPanel->GetFlag(NControlFlag::Enabled));
+    ASSERT_FALSE(window->sideChainEqPanel->GetFlag(NControlFlag::EnablesChildren));
     for (bool on : {true, false}) {
         const int32_t taken = lock.acquisitions;
         window->sideChainEqButton->SetSwitched(on);
@@ -331,7 +333,8 @@ TEST_F(NDynamicsAdvancedSettingsTest, EnabledButtonSwitchesTheEqualizer) {
         window->sideChainEqButton->OnCaptionButtonClick.CallNow(record);
         Settle();
         EXPECT_EQ(sideChain.SideChainEqEnabled, on);
-        EXPECT_EQ(window->sideChainEqPanel->GetFlag(NControlFlag::Enabled), on);
+        EXPECT_EQ(window->sideChainEqPanel->GetFlag(NControlFlag::EnablesChildren), on);
+        EXPECT_TRUE(window->sideChainEqPanel->GetFlag(NControlFlag::Enabled));
         EXPECT_GT(lock.acquisitions, taken);
     }
     EXPECT_EQ(counter.count, 2);
@@ -356,6 +359,30 @@ TEST_F(NDynamicsAdvancedSettingsTest, CurveEditsReachTheFollower) {
     ExecuteQueuedEvents(GetGlobalEventProcessor());
     EXPECT_EQ(curves.attack.points.Count(), points + 1);
     curves.BuildShape(NDynamicsCustomShapes::AttackShape);
+}
+
+// A right click on the attack curve, through the window system, opens the curve's menu.
+TEST_F(NDynamicsAdvancedSettingsTest, ARightClickOnACurveOpensItsMenu) {
+    settings.AttackMode = NDynamicsAdvancedMode::Custom;
+    Open();
+    NGraphEditor& editor = *window->attackShapeEditor;
+    ASSERT_TRUE(editor.IsVisibleOnScreen());
+    const int32_t x = editor.windowX + editor.width / 2, y = editor.windowY + editor.height / 2;
+    bool shown = false;
+    {
+        Script script(system, {[&] {
+                          const NList<NControl*>& windows = session.Root().topLevelWindows;
+                          auto* menu = windows.IsEmpty() ? nullptr
+                                                         : dynamic_cast<NEnvelopeGraphMenu*>(windows[windows.Count() - 1]);
+                          ASSERT_NE(menu, nullptr);
+                          shown = true;
+                          NWindow::Close(menu, 2);
+                      }});
+        Mouse(system, window.get(), NSystemEvent::RightDown, x, y, NSystemEvent::RightButton);
+        Mouse(system, window.get(), NSystemEvent::RightUp, x, y);
+        Settle();
+    }
+    EXPECT_TRUE(shown);
 }
 
 // A saved window state keeps the placement only: restored over a window on changed settings, it leaves the
@@ -416,9 +443,23 @@ TEST(NDynamicsAdvancedSettingsSlot, OneWindowThatSetsTheModulatorUp) {
     lfo.follower.settings.AttackMode = NDynamicsAdvancedMode::Extreme;
     lfo.FollowerSettingsChanged();
     ASSERT_EQ(lfo.follower.detector.attackMode, NDynamicsAdvancedMode::Extreme);
+    // The plug-in's initialisation lock, held around the processing lock's use.
+    struct InitialisationLock final : NSynchronizer {
+        explicit InitialisationLock(ModulationTestSupport::FakeHost& h) : host(h) {}
+        int32_t Lock(int32_t) override {
+            if (depth++ == 0) processingAtLock = host.lock.acquisitions;
+            ++locks;
+            return Acquired;
+        }
+        void Unlock() override {
+            if (--depth == 0) processingWhileHeld += host.lock.acquisitions - processingAtLock;
+        }
+        ModulationTestSupport::FakeHost& host;
+        int32_t depth = 0, locks = 0, processingAtLock = 0, processingWhileHeld = 0;
+    } initialisation(host);
     {
         Session session(new NTestStyle);
-        NAdvancedDetectorSettingsSlot slot(lfo);
+        NAdvancedDetectorSettingsSlot slot(lfo, &initialisation);
         const int32_t before = session.Root().topLevelWindows.Count();
         slot.Open(nullptr);
         EXPECT_EQ(session.Root().topLevelWindows.Count(), before + 1);
@@ -437,6 +478,9 @@ TEST(NDynamicsAdvancedSettingsSlot, OneWindowThatSetsTheModulatorUp) {
         EXPECT_EQ(lfo.follower.detector.attackMode, NDynamicsAdvancedMode::Custom);
         EXPECT_GT(host.lock.acquisitions, taken);
         EXPECT_EQ(host.lock.depth, 0);
+        EXPECT_GT(initialisation.locks, 0);
+        EXPECT_GE(initialisation.processingWhileHeld, 1)
+            << "the follower's set-up takes the processing lock inside the initialisation lock";
         slot.Close();
         EXPECT_EQ(session.Root().topLevelWindows.Count(), before);
         ExecuteQueuedEvents(GetGlobalEventProcessor());

@@ -74,7 +74,8 @@ NSyncPanel::NSyncPanel(NControl* parent, NLFO& modulator) : NPanel(parent, u"Syn
                               static_cast<NControl*>(phaseTracker)})
         NEventBase::ConnectMember(&control->changed, this, &NSyncPanel::OnChanged);
 
-    SetEnabled(on);
+    // The contents only: the caption's "enabled" switch must stay clickable while sync is off.
+    SetContentEnabled(on);
     // The controls show the modulator's settings, which the modulator saves: a window state restored over
     // them would show, and on the next edit write, stale values.
     SetFlag(NControlFlag::StateSavingEnabled, false);
@@ -121,7 +122,7 @@ void NSyncPanel::OnEnabledChanged(NOnItemParams<NCaptionButton*>*) {
 }
 
 void NSyncPanel::OnEnabledClicked(NOnItemParams<NCaptionButton*>*) {
-    SetEnabled(enabledButton->IsSwitched());
+    SetContentEnabled(enabledButton->IsSwitched());
     Refresh();
     Announce();
 }

@@ -266,6 +266,13 @@ NControl* NPluginParameters::CreateParameterControl(NParameterInfo& info, NContr
         auto number = NMakeOwned<NPluginParametersFloat>(NValueLink<double>(ShownValue(info)), info.v.f.minimum,
                                                          info.v.f.maximum);
         number->defaultValue = info.v.f.defaultValue;
+        // A two-thousandth of the range per small step, ten times that per large step (the number's own
+        // rule, for an empty range, stays).
+        const double range = info.v.f.maximum - info.v.f.minimum;
+        if (range * 0.0005 > 0.0) {
+            number->increment = range * 0.0005;
+            number->maximalIncrement = std::max(number->increment, range * 0.005);
+        }
         if (!info.format.IsEmpty()) number->format = info.format;
         value = std::move(number);
         break;

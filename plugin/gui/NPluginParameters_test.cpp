@@ -706,6 +706,15 @@ TEST_F(PluginParametersTest, TheKindAndItsFlagsChooseTheControl) {
         if (auto* knob = dynamic_cast<NKnob*>(control)) {
             EXPECT_EQ(Utf8(knob->GetLabel()->GetText()), Utf8(info.name));
         }
+        // A float's steps: a two-thousandth and a two-hundredth of its range (0 to 2 for the gain).
+        if (c.index == Effect::Gain) {
+            auto* value = control != nullptr ? dynamic_cast<NControlValue*>(control) : nullptr;
+            auto* number = value != nullptr ? dynamic_cast<NValueNumber<double, double, 0, 0>*>(value->GetValue())
+                                            : nullptr;
+            ASSERT_NE(number, nullptr);
+            EXPECT_DOUBLE_EQ(number->increment, 0.001);
+            EXPECT_DOUBLE_EQ(number->maximalIncrement, 0.01);
+        }
         if (auto* box = dynamic_cast<NCheckBox*>(control)) {
             EXPECT_EQ(Utf8(box->GetContent()->GetText()), "Invert");
         }

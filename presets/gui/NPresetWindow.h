@@ -70,7 +70,9 @@ protected:
         if (Manager != nullptr) Presets.LoadPreset(preset, *Manager, static_cast<NControl*>(this));
     }
     bool AddPresetElement(NPresetTree& folder) override {
-        return Manager != nullptr && Presets.AddPreset(folder, *Manager, static_cast<NControl*>(this));
+        // The proposed name follows the rows shown: presets without a row (no name) are not counted.
+        const int32_t rows = &folder == SelectedFolder() ? RowPresets.Count() : -1;
+        return Manager != nullptr && Presets.AddPreset(folder, *Manager, static_cast<NControl*>(this), rows);
     }
     void ReplacePresetElement(NXMLItem& preset) override {
         if (Manager != nullptr) Presets.ReplacePreset(preset, *Manager, static_cast<NControl*>(this));

@@ -43,7 +43,13 @@ bool NPresetWindowBase::IsExchangeDue(NXMLItem& root, const NDateTime& now, int3
     const NString name("LastOnlineExchange");
     if (!root.HasAttribute(name)) return true;
     NDateTime last;
-    NDateTime::Parse(last, root.GetAttributeOrDefault(name, NString()));
+    try {
+        NDateTime::Parse(last, root.GetAttributeOrDefault(name, NString()));
+    } catch (const NException&) {
+        // A damaged date must not keep the preset window from ever opening: the exchange is taken as due,
+        // and a successful one writes a new date.
+        return true;
+    }
     // In 64 bits: a long interval must not wrap round into "always due".
     return NDateTime::ToSeconds(now) - NDateTime::ToSeconds(last) > int64_t(intervalDays) * 86400;
 }

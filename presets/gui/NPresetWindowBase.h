@@ -43,8 +43,8 @@ public:
     using OnlineExchange = int32_t (*)(NPresetManagerBase& manager, const NString& exchangeId, NControl* parent);
     static OnlineExchange onlineExchange;
     // Whether the exchange is due at now: no "LastOnlineExchange" on the document's root, or that time
-    // more than intervalDays days before now (to the second). A text that is no date and time throws
-    // NException "Invalid datetime format.".
+    // more than intervalDays days before now (to the second). A text that is no date and time counts as
+    // due.
     static bool IsExchangeDue(NXMLItem& root, const NDateTime& now, int32_t intervalDays);
 
     ~NPresetWindowBase() override;

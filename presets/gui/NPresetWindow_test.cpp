@@ -53,6 +53,13 @@ NButton* PresetWindowTestButton(NControl* parent, const char* id) {
     return nullptr;
 }
 
+// A click on a button of a shown window, through the window system as the mouse gives it.
+void PresetWindowTestClick(NWindowSystemOffscreen& system, NControl* window, NButton* button) {
+    ASSERT_NE(button, nullptr);
+    NGuiTestSupport::Click(system, window, button->windowX + 2, button->windowY + 2);
+    ASSERT_TRUE(NGuiTestSupport::Drain(system));
+}
+
 class PresetWindowTest : public PresetsTestSupport::PresetFolder {
 protected:
     PresetWindowTest() : session(new NTestStyle), system(session.System()) {}
@@ -209,6 +216,12 @@ TEST_F(PresetWindowTest, RowsOfUnnamedPresets) {
     auto window = Open();
     EXPECT_EQ(Rows(*window), "Unnamed preset,last");
     EXPECT_EQ(PresetsTestSupport::ReadBytes(path), text);
+    // Add proposes the name after the rows listed (2), not after every preset element (3).
+    window->Show(nullptr);
+    ASSERT_TRUE(NGuiTestSupport::Drain(system));
+    synth.nameToGive = "added";
+    PresetWindowTestClick(system, window.get(), PresetWindowTestButton(window->PresetList, "add"));
+    EXPECT_EQ(synth.lastSaveIndex, 2);
 }
 
 // A folder without "Name" cannot be shown: the window is not built.
@@ -280,6 +293,10 @@ TEST_F(PresetWindowTest, PresetButtons) {
     Press(window->LoadButton);
     EXPECT_EQ(synth.values[0], 4);
     EXPECT_EQ(manager.CurrentPresetIndex, 3);
+    // The preset loaded here is the current one for the plug-in's own replace as well.
+    synth.values[1] = 7;
+    EXPECT_TRUE(manager.ReplaceCurrentPreset(nullptr));
+    synth.values[1] = 0;
     synth.values[0] = 0;
     NOnClickParams doubleClick;
     doubleClick.sender = window->PresetList;
@@ -421,13 +438,6 @@ TEST_F(PresetWindowTest, WriteFailureShowsTheErrorBox) {
     EXPECT_EQ(window->RowPresets.Count(), 1);
     EXPECT_EQ(PresetWindowTestOutline(window->Presets.Document), "p1,p2,[A:a1,[B:b1]]");
     EXPECT_EQ(FileOutline(), "p1,p2,[A:a1,[B:b1]]");
-}
-
-// A click on a button of a shown window, through the window system as the mouse gives it.
-void PresetWindowTestClick(NWindowSystemOffscreen& system, NControl* window, NButton* button) {
-    ASSERT_NE(button, nullptr);
-    NGuiTestSupport::Click(system, window, button->windowX + 2, button->windowY + 2);
-    ASSERT_TRUE(NGuiTestSupport::Drain(system));
 }
 
 // A file damaged part-way opens with the part before the fault, and no folder or preset command
@@ -592,7 +602,7 @@ TEST(PresetWindowExchange, DueAfterTheInterval) {
     }
     NXMLItem broken("presets");
     broken.SetAttribute("LastOnlineExchange", "yesterday");
-    EXPECT_THROW(NPresetWindowBase::IsExchangeDue(broken, now, 7), NException);
+    EXPECT_TRUE(NPresetWindowBase::IsExchangeDue(broken, now, 7));
 }
 
 // With an exchange id, a due exchange runs before the tree is built and its presets show at once; a
@@ -637,6 +647,16 @@ TEST_F(PresetWindowTest, OnlineExchangeAtOpening) {
     // Not due again before its time.
     Open();
     EXPECT_EQ(PresetWindowTestExchange::runs, 2);
+    // A damaged date in the file: the window opens, and the exchange is due.
+    PresetsTestSupport::WriteBytes(path, "<NTestSynthpresets LastOnlineExchange=\"x\"><Directory Name=\"Mine\"/>"
+                                         "</NTestSynthpresets>");
+    {
+        std::unique_ptr<PresetWindowTestWindow> window;
+        ASSERT_NO_THROW(window = Open());
+        EXPECT_EQ(PresetWindowTestExchange::runs, 3);
+        ASSERT_EQ(window->Presets.Root.ChildCount(), 1);
+        EXPECT_EQ(window->Presets.Root.Child(0)->name, NString("Shared"));
+    }
 }
 
 }  // namespace

@@ -268,6 +268,7 @@ void NOrvendelAudioEffectPlugin::BuildEditorContents(NControl* window) {
     commands.openWebPage = seams.openWebPage;
     commands.openContactForm = OrvendelEditorBind(seams.openContactForm, this);
     commands.mailSupport = OrvendelEditorBind(seams.mailSupport, this);
+    commands.sendPreset = OrvendelEditorBind(seams.sendPreset, this);
     commands.checkForUpdates = OrvendelEditorBind(seams.checkForUpdates, this);
     if (seams.createSettingsWindow) {
         auto create = seams.createSettingsWindow;

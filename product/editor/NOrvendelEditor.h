@@ -38,6 +38,7 @@ struct NOrvendelEditorSeams {
     Action editStyle;
     Action openContactForm;
     Action mailSupport;
+    Action sendPreset;
     Action checkForUpdates;
     std::function<std::unique_ptr<NControl>(NOrvendelAudioEffectPlugin& plugin, NControl* editor)> createSettingsWindow;
     Action saveEditorSizeAsDefault;

@@ -119,7 +119,7 @@ void NOrvendelSettingsLink::ExchangeNow(const NString& address, NControl* parent
     if (added > 0) {
         NFormatter text(TranslateText(NString("{0} presets have been added.")));
         text.AddInteger(added);
-        dialogs.showInformation(text.GetResult(), parent);
+        dialogs.showInformation(text.GetResult(), nullptr);
     } else {
         dialogs.showInformation(TranslateText(NString("There are no new presets available. Note that presets are "
                                                       "managed by our administrators and this is done usually "
@@ -292,6 +292,8 @@ void InstallOrvendelEditorSeams() {
                                  if (NStyle* style = NOrvendelEditorLinksStyle(plugin))
                                      OnEditStyle(plugin.EditorLinks().settings, *style);
                              }});
+    // The contact form, its boxes and the mail command go over the editor window: the menu has closed when
+    // its command runs and is deleted when the next menu is built, so it cannot own a modal window.
     NOrvendelEditorLinksFill(seams.openContactForm, {[](Plugin& plugin) {
                                  NOrvendelSettingsLink& link = plugin.EditorLinks().settings;
                                  OnContactForm(link, link.EditorWindow());
@@ -299,6 +301,11 @@ void InstallOrvendelEditorSeams() {
     NOrvendelEditorLinksFill(seams.mailSupport, {[](Plugin& plugin) {
                                  NOrvendelSettingsLink& link = plugin.EditorLinks().settings;
                                  OnContactByMail(link, link.EditorWindow());
+                             }});
+    // Over the editor window, as the contact form: the menu has closed when its command runs.
+    NOrvendelEditorLinksFill(seams.sendPreset, {[](Plugin& plugin) {
+                                 NOrvendelSettingsLink& link = plugin.EditorLinks().settings;
+                                 SendPreset(link, link.EditorWindow());
                              }});
     NOrvendelEditorLinksFill(seams.checkForUpdates,
                              {[](Plugin& plugin) { RunUpdateCheck(plugin.EditorLinks().settings.EditorWindow()); }});

@@ -173,6 +173,12 @@ TEST_F(OrvendelEditorLinksTest, MainMenuCommandsReachTheirWindowsAndCommands) {
              ASSERT_FALSE(dialogs.log.entries.empty());
              EXPECT_EQ(dialogs.log.entries.back().rfind("mail: ", 0), 0u);
          }},
+        {14,
+         [&] {
+             // "Submit preset": the submission window runs modally.
+             ASSERT_EQ(dialogs.log.entries.size(), 1u);
+             EXPECT_EQ(dialogs.log.entries[0], "modal SendPreset");
+         }},
         {21,
          [&] {
              int32_t width = 0, height = 0;
@@ -240,6 +246,10 @@ TEST_F(OrvendelEditorLinksTest, ExchangeNowShowsTheOutcome) {
         window.OnExchangeNow();
         ASSERT_EQ(dialogs.log.entries.size(), 1u);
         EXPECT_EQ(dialogs.log.entries[0], c.box);
+        // The count of presets added is shown in a box of its own, over no window.
+        if (c.box == "info: 2 presets have been added.") {
+            EXPECT_EQ(dialogs.log.parents[0], nullptr);
+        }
         if (!orvendelEditorLinksPostHosts.empty()) {
             EXPECT_EQ(orvendelEditorLinksPostHosts[0], "presets.test:8080/nonlinepresetexchange.php");
         }

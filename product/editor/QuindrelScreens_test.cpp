@@ -31,6 +31,7 @@
 #include "dialogs/NProgressWindow.h"
 #include "dialogs/help/NViewerWindow.h"
 #include "dialogs/files/NFileDialog.h"
+#include "editor/header/NEditorHeader.h"
 #include "editor/midi/NControllerEditor.h"
 #include "editor/modulators/NLFOEditor.h"
 #include "editor/multiparameters/NMultiParameterEditor.h"
@@ -227,6 +228,27 @@ TEST_F(QuindrelScreens, WritesEveryWindow) {
         NAudioEffectPluginToAudioPluginAdapter::LFOEditor lfo(m, plugin->modulators[m], *plugin);
         lfo.Show(nullptr);
         Shoot(&lfo, "lfo_editor" + std::to_string(m));
+    }
+    {
+        // Host sync and MIDI reset switched on: their panels' contents live.
+        NLFO& first = plugin->modulators[0];
+        first.SetSyncSettings(true, first.syncLength.v.e.index, first.syncType.v.e.index, first.syncPhase.v.f.value);
+        first.midiResetEnabled = true;
+        NAudioEffectPluginToAudioPluginAdapter::LFOEditor lfo(0, first, *plugin);
+        lfo.Show(nullptr);
+        lfo.modeTabs->SetValue(NValueLink<int32_t>(0), true);  // the normal page, whatever the saved state says
+        Write(&lfo, "lfo_editor0_switched_on");
+        first.SetSyncSettings(false, first.syncLength.v.e.index, first.syncType.v.e.index, first.syncPhase.v.f.value);
+        first.midiResetEnabled = false;
+    }
+    {
+        // The main menu as the header's menu button opens it.
+        NEditorHeader* header = plugin->EditorHeader();
+        ASSERT_NE(header, nullptr);
+        ASSERT_EQ(header->ShowMainMenu(), 1);
+        Write(header->mainMenu.get(), "main_menu");
+        NWindow::Close(header->mainMenu.get(), 2);
+        Settle();
     }
     {
         NAudioEffectPluginToAudioPluginAdapter::MultiParameterEditor multi(0, plugin->multiParameters[0], *plugin);

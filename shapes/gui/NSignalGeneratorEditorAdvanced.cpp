@@ -31,11 +31,8 @@ NPanel* SignalGeneratorEditorAdvancedPanel(NControl* container, const NString& i
 }
 
 // The panel's contents follow the mark: its sub-controls (and the labels chained to them) are enabled
-// exactly while it is on; the panel and its caption buttons stay usable.
-void SignalGeneratorEditorAdvancedContentEnabled(NControl* panel, bool on) {
-    for (NControl* child : panel->children)
-        if (child->GetFlag(NControlFlag::Enabled) != on) child->SetEnabled(on);
-}
+// exactly while it is on; the panel and its caption bar's buttons stay usable.
+void SignalGeneratorEditorAdvancedContentEnabled(NControl* panel, bool on) { panel->SetContentEnabled(on); }
 
 }  // namespace
 

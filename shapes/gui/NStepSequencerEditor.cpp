@@ -68,6 +68,8 @@ NStepSequencerEditor::NStepSequencerEditor(const NString& name, const NString& t
                                            NSignalGenerator* generator)
     : NWindow(nullptr, name),
       savedCount(*count),
+      // The "Base on 0%" switch is a caption button of this window: Cancel puts it back too, or a cancelled
+      // edit would stay.
       savedBaseLowest(generator != nullptr && generator->StepBaseLowest),
       countValue(NValueLink<int>(count), StepSequencerEditorMinimumCount, NStepSequencerGraphBase::MaxSteps),
       graph(*this),

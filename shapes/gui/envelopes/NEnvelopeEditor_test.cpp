@@ -325,14 +325,11 @@ TEST_F(EnvelopeEditors, PresetButtonsStoreStepAndPictureEnvelopes) {
     click(control->captionButtons[0]);
     auto* opened = presets.Window;
     ASSERT_NE(opened, nullptr);
-    ASSERT_EQ(opened->PresetList->GetCount(), 3);
-    for (int32_t i = 0; i < 3; ++i) {
+    // The preset of another range is refused: no row.
+    ASSERT_EQ(opened->PresetList->GetCount(), 2);
+    for (int32_t i = 0; i < 2; ++i) {
         SCOPED_TRACE(i);
         const NBitmap* picture = opened->PresetList->GetItemAt(i)->content->GetOwnedBitmap();
-        if (i == 2) {
-            EXPECT_EQ(picture, nullptr);  // another range: no picture
-            continue;
-        }
         ASSERT_NE(picture, nullptr);
         EXPECT_EQ(picture->Size().x, 48);
         EXPECT_EQ(picture->Size().y, 48);

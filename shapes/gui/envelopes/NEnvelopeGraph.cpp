@@ -1,5 +1,7 @@
 #include "shapes/gui/envelopes/NEnvelopeGraph.h"
 
+#include "shapes/gui/envelopes/NEnvelopeGraphMenu.h"
+
 #include "controls/graphs/NGraphEditor.h"
 #include "core/threads/NLock.h"
 #include "shapes/gui/envelopes/NEnvelopeGraphDrawing.h"
@@ -32,6 +34,8 @@ double NEnvelopeGraphEditorView::SnapToGridY(double position) { return editor_.S
 void NEnvelopeGraphEditorView::InvalidateView() { editor_.Invalidate(); }
 
 NEnvelopeGraph::NEnvelopeGraph() {
+    // Every graph has its menu, also those whose owner sets none (the detector window's curves).
+    contextMenuFunction = &NEnvelopeGraphMenu::Open;
     notifyObject_ = this;
     SetFlagWord(InitialFlags);
 }

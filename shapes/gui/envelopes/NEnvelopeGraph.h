@@ -76,7 +76,8 @@ public:
     PointTextFunction pointTextFunction = nullptr;
 
     // Opens the context menu of a right click at (x, y) of the editor for the menu's points, offering to insert
-    // a point when offerInsert is set; the list lives until the function returns. Null: no menu.
+    // a point when offerInsert is set; the list lives until the function returns. The graph's own menu
+    // (NEnvelopeGraphMenu::Open) unless replaced; null: no menu.
     using ContextMenuFunction = void (*)(NEnvelopeGraph& graph, NGraphEditor& editor, int32_t x, int32_t y,
                                          NList<NEnvelopePoint*>& menuPoints, bool offerInsert);
     ContextMenuFunction contextMenuFunction = nullptr;

@@ -30,14 +30,13 @@ struct NPresetHooks<NEnvelopeGraph> {
     static bool Load(NEnvelopeGraph& graph, NXMLItem& preset, void*) { return NEnvelopePresetLoad(graph, preset); }
 };
 
-// Every preset keeps its row: one made on another range shows without a picture.
+// A preset made on other ranges than the envelope's is refused: it gets no row.
 template <class X>
 struct NPresetRowContent;
 template <>
 struct NPresetRowContent<NEnvelopeGraph> {
     static bool Make(NPresetManagerT<NEnvelopeGraph>& manager, const NXMLItem& preset, NSharedContent& content,
                      NControl* owner) {
-        NEnvelopePresetPicture(*manager.Target, preset, content, owner);
-        return true;
+        return NEnvelopePresetPicture(*manager.Target, preset, content, owner);
     }
 };
