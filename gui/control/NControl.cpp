@@ -613,7 +613,7 @@ void NControl::DetachStyleState() {
 
 void NControl::RefreshWithNewStyle() {
     auto hold = LockExclusive();
-    SetFlag(NControlFlag::Prepared, false);
+    SetFlag(NControlFlag::MinimalSizeDetected, false);
     Refresh();
 }
 
