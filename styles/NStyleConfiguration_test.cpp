@@ -192,6 +192,34 @@ TEST_F(StyleConfiguration, ConfigurationFileRoundTrip) {
     EXPECT_EQ(reread.GetMainColor(2), NColor::FromRGBA(10, 20, 30, 40));
     EXPECT_EQ(reread.GetResizeX(), 1.5);
     EXPECT_EQ(reread.GetResizeY(), 0.9);
+
+    // A factor the user wrote into the file, outside the range the configuration window offers, is in
+    // effect and is written back as it was by the next save.
+    item.SetAttribute(NString("ResizeX"), NString("2.5"));
+    {
+        NStdFileStream out(file, NStdFileStream::OpenWrite | NStdFileStream::OpenCreate);
+        item.Save(out, false, NString("utf-8"));
+    }
+    FileStyle edited;
+    edited.folder = style.folder;
+    {
+        NStyleConfigurationItem read;
+        NStdFileStream again(file, NStdFileStream::OpenRead);
+        ASSERT_TRUE(read.Load(again));
+        edited.LoadConfiguration(read);
+        edited.LoadDefinition(nullptr);
+    }
+    EXPECT_EQ(edited.GetResizeX(), 2.5);
+    {
+        NStyleConfigurationItem saved;
+        edited.SaveConfiguration(saved);
+        NStdFileStream out(file, NStdFileStream::OpenWrite | NStdFileStream::OpenCreate);
+        saved.Save(out, false, NString("utf-8"));
+    }
+    NStyleConfigurationItem final;
+    NStdFileStream last(file, NStdFileStream::OpenRead);
+    ASSERT_TRUE(final.Load(last));
+    EXPECT_EQ(Text(final.GetAttributeOrDefault(NString("ResizeX"), NString())), "2.5");
 }
 
 TEST(NStyleConfigurationFailures, WithoutALibraryNothingIsWritten) {
