@@ -68,7 +68,9 @@ bool InitializeNWindows(NModule* module, const NGuiStartupSources& sources) {
             style->LoadConfiguration(configuration);
         } else {
             // No style installed (a fresh user, or a host that was given only the module): the built-in
-            // style the module carries, in the configured colours, rather than no editor at all.
+            // style the module carries, in the configured colours. Failing here would leave no GUI root
+            // while the plug-in still tells the host it has an editor: the host would get no editor size and
+            // an editor that never opens, and the message would reach no one.
             NBaseStyle::ModuleSource builtIn;
             ReadModuleStyleSourceOf(module, builtIn);
             if (!style->LoadBuiltInResources(builtIn))

@@ -154,8 +154,11 @@ bool NBaseStyle::LoadBuiltInResources(const ModuleSource& source) {
 
 double NBaseStyle::SizeFactorFromText(const NString& text) {
     const double v = text.ToDouble();
-    if (!(v > 0.0)) return 1.0;  // 0, negative, no number, not a number
-    return std::clamp(v, MinimalSizeFactor, MaximalSizeFactor);
+    // Any positive finite factor stands, also one outside the range the configuration window offers, so that
+    // a save writes back what the user put in "Style.cfg". 0, negative, no number and not a number read as 1
+    // (as 0 they would collapse every size), and so does infinity, which would overflow them.
+    if (!(v > 0.0) || !std::isfinite(v)) return 1.0;
+    return v;
 }
 
 void NBaseStyle::LoadConfiguration(NStyleConfigurationItem& item) {

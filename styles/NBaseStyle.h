@@ -38,9 +38,6 @@ class NBaseStyle : public NStyle {
 public:
     static constexpr int32_t IconCount = 53;  // the style's icons: "left" to "phone"
     static constexpr int32_t MainColorCount = NStyleImageSource::MainColorCount;
-    // The range of size factors the configuration offers; factors outside it are clamped.
-    static constexpr double MinimalSizeFactor = 0.8;
-    static constexpr double MaximalSizeFactor = 2.0;
 
     struct ControlSize {
         int32_t x = 0;

@@ -301,7 +301,8 @@ TEST(NBaseStyleDefinition, SizeFactorsAreChecked) {
         const char* text;
         double factor;
     } cases[] = {{"1.25", 1.25}, {"0", 1.0}, {"-2", 1.0},  {"abc", 1.0}, {"", 1.0},  {"nan", 1.0},
-                 {"0.5", 0.8},   {"3", 2.0}, {"inf", 2.0}, {"0.9", 0.9}, {"2", 2.0}, {"1.5xyz", 1.5}};
+                 {"0.5", 0.5},   {"3", 3.0}, {"inf", 1.0}, {"0.9", 0.9}, {"2", 2.0}, {"1.5xyz", 1.5},
+                 {"2.5", 2.5},   {"-inf", 1.0}};
     for (const auto& c : cases) EXPECT_EQ(NBaseStyle::SizeFactorFromText(NString(c.text)), c.factor) << c.text;
 }
 
@@ -549,7 +550,7 @@ TEST_F(BaseStyle, Configuration) {
     item.SetAttribute(NString("ResizeY"), NString("9"));
     style.LoadConfiguration(item);
     EXPECT_EQ(NStringTestSupport::Escaped(Index().GetAttributeOrDefault(NString("ResizeX"), NString())), "1");
-    EXPECT_EQ(NStringTestSupport::Escaped(Index().GetAttributeOrDefault(NString("ResizeY"), NString())), "2");
+    EXPECT_EQ(NStringTestSupport::Escaped(Index().GetAttributeOrDefault(NString("ResizeY"), NString())), "9");
     Reload();
 
     NStyleConfigurationItem saved;
@@ -557,7 +558,8 @@ TEST_F(BaseStyle, Configuration) {
     EXPECT_EQ(saved.GetAttributeOrDefault(NString("maincolor0"), NString()), NString("AABBCCDD"));
     EXPECT_EQ(saved.GetAttributeOrDefault(NString("maincolor3"), NString()), NString("1277E3A6"));
     EXPECT_EQ(NStringTestSupport::Escaped(saved.GetAttributeOrDefault(NString("ResizeX"), NString())), "1");
-    EXPECT_EQ(NStringTestSupport::Escaped(saved.GetAttributeOrDefault(NString("ResizeY"), NString())), "2");
+    EXPECT_EQ(NStringTestSupport::Escaped(saved.GetAttributeOrDefault(NString("ResizeY"), NString())), "9")
+        << "a factor outside the offered range is saved as read";
 
     Index().RemoveAttribute(NString("maincolor2"));
     NStyleConfigurationItem partial;

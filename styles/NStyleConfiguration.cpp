@@ -17,7 +17,7 @@ void RefreshStyleWindows(NWindows* root, NStyle* style) {
         NStyle* own = window->style != nullptr ? window->style : root->DefaultStyle();
         if (own != style) continue;
         auto hold = window->LockExclusive();
-        window->SetFlag(NControlFlag::Prepared, false);
+        window->SetFlag(NControlFlag::MinimalSizeDetected, false);
         window->Refresh();
     }
 }

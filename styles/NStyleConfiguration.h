@@ -15,7 +15,8 @@ class NXMLItem;
 
 // Refreshes every top-level window of the root whose style (its own, else the root's default style) is
 // the style (null: the root's default style; no default style: nothing): under the window's exclusive lock,
-// its prepared flag is cleared, so that it is prepared and measured again, and it is refreshed.
+// its minimal-size-detected mark is cleared, so that the refresh gives its controls the style's sizes and
+// measures its minimal size again.
 void RefreshStyleWindows(NWindows* root, NStyle* style);
 
 class NStyleConfigurationSession {

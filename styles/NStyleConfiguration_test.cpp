@@ -9,6 +9,7 @@
 #include "core/NException.h"
 #include "core/text/NStringTestSupport.h"
 #include "gui/control/NControlTestSupport.h"
+#include "gui/layout/NLayoutSide.h"
 #include "gui/windows/NWindows.h"
 #include "streams/NStdFileStream.h"
 #include "streams/resources/NResourceLibrary.h"
@@ -73,21 +74,46 @@ TEST_F(StyleConfiguration, WindowsOfTheStyleAreRefreshed) {
     ours.style = &style;
     other.style = root.style;
     for (NControl* w : {&ours, &other, &plain}) {
-        w->SetFlag(NControlFlag::Prepared);
+        w->SetFlag(NControlFlag::MinimalSizeDetected);
         root.Get()->topLevelWindows.Add(w);
     }
     NStyleConfigurationSession configuration(&style);
     style.SetMainColor(0, NColor::FromRGBA(9, 9, 9));
     configuration.ApplyMainColors();
-    EXPECT_FALSE(ours.GetFlag(NControlFlag::Prepared));
-    EXPECT_TRUE(other.GetFlag(NControlFlag::Prepared));
-    EXPECT_TRUE(plain.GetFlag(NControlFlag::Prepared));
+    EXPECT_FALSE(ours.GetFlag(NControlFlag::MinimalSizeDetected));
+    EXPECT_TRUE(other.GetFlag(NControlFlag::MinimalSizeDetected));
+    EXPECT_TRUE(plain.GetFlag(NControlFlag::MinimalSizeDetected));
 
     // A null style means the root's default: the window without a style of its own and the one naming it.
     RefreshStyleWindows(root.Get(), nullptr);
-    EXPECT_FALSE(other.GetFlag(NControlFlag::Prepared));
-    EXPECT_FALSE(plain.GetFlag(NControlFlag::Prepared));
+    EXPECT_FALSE(other.GetFlag(NControlFlag::MinimalSizeDetected));
+    EXPECT_FALSE(plain.GetFlag(NControlFlag::MinimalSizeDetected));
     root.Get()->topLevelWindows.Clear();
+}
+
+// A window open while the size factor changes is measured again: its minimal size follows the factor, and
+// back again on Cancel.
+TEST_F(StyleConfiguration, AnOpenWindowIsMeasuredAgainAfterASizeChange) {
+    NWindow window(nullptr, NString("open"));
+    window.style = &style;
+    NWindow::InitializeWindow(&window, nullptr, NString("open"), false, 0, 0, 20, 20, 0);
+    auto* button = new NControl(&window, NString("button"));
+    button->controlType = NControlType::Button;
+    (new NLayoutLeft(&window))->AddControl(button);
+    window.Show(nullptr);
+    const int32_t before = window.minimalWidth;
+    ASSERT_GT(before, 0);
+    const int32_t buttonBefore = style.DefaultSizeOf(NControlType::Button)->x;
+    {
+        NStyleConfigurationSession configuration(&style);
+        configuration.ApplySettings(nullptr, 2.0, 1.0);
+        const int32_t buttonAfter = style.DefaultSizeOf(NControlType::Button)->x;
+        ASSERT_GT(buttonAfter, buttonBefore);
+        EXPECT_EQ(window.minimalWidth, before + buttonAfter - buttonBefore);
+        configuration.Cancel();
+    }
+    EXPECT_EQ(window.minimalWidth, before);
+    NWindow::DoClose(&window);
 }
 
 TEST_F(StyleConfiguration, SettingsAndCancel) {
@@ -166,6 +192,34 @@ TEST_F(StyleConfiguration, ConfigurationFileRoundTrip) {
     EXPECT_EQ(reread.GetMainColor(2), NColor::FromRGBA(10, 20, 30, 40));
     EXPECT_EQ(reread.GetResizeX(), 1.5);
     EXPECT_EQ(reread.GetResizeY(), 0.9);
+
+    // A factor the user wrote into the file, outside the range the configuration window offers, is in
+    // effect and is written back as it was by the next save.
+    item.SetAttribute(NString("ResizeX"), NString("2.5"));
+    {
+        NStdFileStream out(file, NStdFileStream::OpenWrite | NStdFileStream::OpenCreate);
+        item.Save(out, false, NString("utf-8"));
+    }
+    FileStyle edited;
+    edited.folder = style.folder;
+    {
+        NStyleConfigurationItem read;
+        NStdFileStream again(file, NStdFileStream::OpenRead);
+        ASSERT_TRUE(read.Load(again));
+        edited.LoadConfiguration(read);
+        edited.LoadDefinition(nullptr);
+    }
+    EXPECT_EQ(edited.GetResizeX(), 2.5);
+    {
+        NStyleConfigurationItem saved;
+        edited.SaveConfiguration(saved);
+        NStdFileStream out(file, NStdFileStream::OpenWrite | NStdFileStream::OpenCreate);
+        saved.Save(out, false, NString("utf-8"));
+    }
+    NStyleConfigurationItem final;
+    NStdFileStream last(file, NStdFileStream::OpenRead);
+    ASSERT_TRUE(final.Load(last));
+    EXPECT_EQ(Text(final.GetAttributeOrDefault(NString("ResizeX"), NString())), "2.5");
 }
 
 TEST(NStyleConfigurationFailures, WithoutALibraryNothingIsWritten) {

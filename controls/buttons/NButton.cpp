@@ -239,8 +239,9 @@ void NButton::LoadState(NXMLItem* element) {
     if (groupValue != nullptr) {
         int32_t value = 0;
         NLayoutReadInteger(element, "switched", value);
-        // Pressing the selected member of an unswitchable group deselects it, as a click would.
-        if (value != 0) SetSwitched(true);
+        // The saved selection is selected, never pressed: SetSwitched on the member an unswitchable group
+        // already holds would deselect it, and the window would come up with nothing selected.
+        if (value != 0 && *groupValue != switchedValue) SetSwitched(true);
     } else if ((buttonFlags & Switchable) != 0) {
         int32_t value = IsSwitched() ? 1 : 0;
         NLayoutReadInteger(element, "switched", value);

@@ -532,10 +532,14 @@ TEST_F(Buttons, SavedStateRoundTrips) {
     EXPECT_EQ(groupValue, 1);
     members[1]->LoadState(&memberState);  // "0" leaves the group as it is
     EXPECT_EQ(groupValue, 1);
-    // Restoring "1" for the selected member of an unswitchable group deselects it, as a second press does.
+    // Restoring "1" for the selected member of an unswitchable group keeps it selected: a restore is no
+    // second press.
     members[1]->SetButtonFlags(NButton::Unswitchable, true);
     members[1]->LoadState(&on);
-    EXPECT_EQ(groupValue, -1);
+    EXPECT_EQ(groupValue, 1);
+    groupValue = 0;
+    members[1]->LoadState(&on);
+    EXPECT_EQ(groupValue, 1) << "and selects it when another member was selected";
 }
 
 TEST_F(Buttons, InfoButtonFace) {

@@ -296,4 +296,39 @@ TEST_F(CaptionBarButtons, AnEnableButtonDisablesThePanelsContentsAndStaysLive) {
     EXPECT_EQ(knobPicture(), live);
 }
 
+// Windows E and D are both shown for M, E first: E blocks M, so minimizing D would hide it while M waits.
+// D's caption then offers no minimize button, or one that minimizes D.
+TEST_F(CaptionBarButtons, AMinimizeButtonIsOfferedOnlyWhereItWorks) {
+    auto m = NGuiTestSupport::MakeWindow(NString("M"), 0, 0, 200, 100);
+    auto e = NGuiTestSupport::MakeWindow(NString("E"), 220, 0, 200, 100);
+    auto d = NGuiTestSupport::MakeWindow(NString("D"), 440, 0, 200, 100);
+    for (NControl* w : {m.get(), e.get(), d.get()}) {
+        w->captionType = NCaptionType::Normal;
+        w->captionFlags = 15;
+    }
+    m->Show(nullptr);
+    e->Show(m.get());
+    d->Show(m.get());
+    ASSERT_TRUE(NGuiTestSupport::Drain(session.System()));
+    style->PrepareControl(d.get());
+    ASSERT_TRUE(NGuiTestSupport::Drain(session.System()));
+    NButton* minimize = ButtonNamed(*d, "Minimize");
+    if (minimize != nullptr && minimize->IsVisibleOnScreen()) {
+        NGuiTestSupport::Click(session.System(), d.get(), minimize->windowX + minimize->width / 2,
+                               minimize->windowY + minimize->height / 2);
+        ASSERT_TRUE(NGuiTestSupport::Drain(session.System()));
+        ExecuteQueuedEvents(GetGlobalEventProcessor());
+        ASSERT_TRUE(NGuiTestSupport::Drain(session.System()));
+        bool minimized = false;
+        session.System().IsMinimized(d.get(), minimized);
+        EXPECT_TRUE(minimized) << "the caption offers a minimize button that does nothing";
+    }
+    // Where nothing blocks the chain, the button is there.
+    NWindow::Close(e.get(), 1);
+    style->PrepareControl(d.get());
+    minimize = ButtonNamed(*d, "Minimize");
+    ASSERT_NE(minimize, nullptr);
+    EXPECT_TRUE(minimize->GetFlag(NControlFlag::Visible));
+}
+
 }  // namespace

@@ -66,11 +66,10 @@ NColorEditorField::NColorEditorField(NControl* parentControl, const NString& con
       area(NVector2DT<int>{AreaSide, AreaSide}, false),
       bar(NVector2DT<int>{BarWidth, AreaSide}, false) {
     controlType = NControlType::NoBackground;
-    // The pictures are drawn pixel for pixel: the field neither stretches nor shrinks.
-    GetMinimalContentSize(minimalClientWidth, minimalClientHeight);
+    // The pictures are drawn pixel for pixel: the field neither stretches nor shrinks, and its minimal size is
+    // its content's, which the style's size factor does not scale (a minimal client size would be).
     SetFlag(NControlFlag::UseStyleDefaultSize, false);
-    width = minimalClientWidth;
-    height = minimalClientHeight;
+    GetMinimalContentSize(width, height);
     layoutRatioX = 0;
     layoutRatioY = 0;
     RenderBar();
@@ -306,8 +305,7 @@ NColorEditor::NColorEditor(NControl* parentControl, const NString& controlId, co
 
 void NColorEditor::AddTracker(Component component, NControl* label, NLayout* grid) {
     auto* tracker = new NTracker(this, NString(ColorEditorComponentNames[component]), &values[component], false);
-    NStyle* style = GetStyle();
-    tracker->minimalClientWidth = style != nullptr ? style->ScaleX(64) : 64;
+    tracker->minimalClientWidth = 64;  // the layout scales it by the style
     tracker->SetFlag(NControlFlag::UseParentHelp);
     tracker->chainedControl = label;
     grid->AddControl(tracker);

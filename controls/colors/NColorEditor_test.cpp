@@ -87,6 +87,40 @@ protected:
         EXPECT_EQ(got.value, (v));               \
     } while (false)
 
+// At a size factor of 2 the trackers need twice their minimal client width of 64, once, and the field its
+// pictures' size, unscaled.
+TEST(ColorEditorSizes, TheSizeFactorScalesTheTrackersOnceAndTheFieldNot) {
+    struct ScaledStyle : NTestStyle {
+        int32_t ScaleX(int32_t v) override { return v * factor; }
+        int32_t ScaleY(int32_t v) override { return v * factor; }
+        int32_t factor = 1;
+    };
+    struct Measured {
+        int32_t tracker, fieldWidth, fieldHeight;
+    };
+    auto measure = [](int32_t factor) {
+        auto* style = new ScaledStyle;
+        style->factor = factor;
+        Session session(style);
+        auto window = MakeWindow(u"window", 0, 0, 720, 640);
+        auto* editor = new NColorEditor(window.get(), u"ce");
+        window->SetClientControl(editor);
+        window->Show(nullptr);
+        EXPECT_TRUE(Drain(session.System()));
+        const Measured m{editor->trackers[NColorEditor::Hue]->minimalWidth, editor->field->minimalWidth,
+                         editor->field->minimalHeight};
+        window.reset();
+        ExecuteQueuedEvents(GetGlobalEventProcessor());
+        return m;
+    };
+    const Measured one = measure(1);
+    const Measured two = measure(2);
+    EXPECT_EQ(two.tracker - one.tracker, 64);
+    EXPECT_EQ(two.fieldWidth, one.fieldWidth);
+    EXPECT_EQ(two.fieldHeight, one.fieldHeight);
+    EXPECT_EQ(one.fieldHeight, 256);
+}
+
 TEST(ColorEditorHSV, DerivesHueSaturationAndValueKeepingThemForGreyAndBlack) {
     struct Case {
         NColor colour;

@@ -707,7 +707,8 @@ void NEdit::Paint(NDrawer& drawer) {
     const NRect clip = drawer.GetClipRect();
     drawer.SetClipRect(NRect{std::max(clip.left, area.left), std::max(clip.top, area.top),
                              std::min(clip.right, area.right), std::min(clip.bottom, area.bottom)});
-    if (shown.IsEmpty() && !HasFocus() && !hintText.IsEmpty()) {
+    // The hint stays while the focus is on the edit's own keyboard button: only the edit's own focus hides it.
+    if (shown.IsEmpty() && !IsFocused() && !hintText.IsEmpty()) {
         NFont& italic = drawer.GetFont(static_cast<int32_t>(NStdFont::Italic));
         const uint8_t flags = editSingleLine | editMiddle | (Has(CenterText) ? editCentred : 0);
         drawer.AlignedTextOut(italic, area, hintText, flags, GetStateColor(NStdColor::Text), NColorOp::Alphablend);

@@ -852,6 +852,54 @@ TEST_F(Edits, PaintsTextSelectionAndCaret) {
     }
 }
 
+// The hint of an empty edit stays painted while the focus is on the edit's own keyboard button: the picture
+// of the edit then is the one it has while another control holds the focus.
+TEST_F(Edits, TheHintStaysWhileTheKeyboardButtonHasTheFocus) {
+    auto* hinted = new NEdit(window.get(), NString("hinted"), NString(), true);
+    hinted->x = 10;
+    hinted->y = 10;
+    hinted->width = 160;
+    hinted->height = 20;
+    hinted->SetFlag(NControlFlag::AbsolutePosition);
+    hinted->hintText = NString("type here");
+    auto* other = AddChild<NEdit>(window.get(), u"other", 10, 60, 160, 20);
+    other->SetFlag(NControlFlag::AbsolutePosition);
+    window->Show(nullptr);
+    ASSERT_TRUE(Drain(system));
+    ASSERT_NE(hinted->keyboardButton, nullptr);
+    auto picture = [&] {
+        EXPECT_TRUE(Drain(system));
+        std::vector<uint32_t> pixels;
+        const NRect text = hinted->GetTextRect(hinted->clientRect);
+        for (int32_t y = text.top; y <= text.bottom; ++y)
+            for (int32_t x = text.left; x <= text.right; ++x) {
+                const NColor c = Pixel(system, window.get(), hinted->windowX + x, hinted->windowY + y);
+                pixels.push_back(uint32_t(c.red) | uint32_t(c.green) << 8 | uint32_t(c.blue) << 16);
+            }
+        return pixels;
+    };
+    other->SetFocus();
+    const std::vector<uint32_t> withHint = picture();
+    hinted->SetFocus();
+    ASSERT_NE(picture(), withHint) << "focused, the edit shows no hint";
+    Press(NKeyCode::Tab);
+    ASSERT_TRUE(hinted->keyboardButton->IsFocused());
+    EXPECT_EQ(picture(), withHint);
+}
+
+// An edit that loses the focus because it is disabled, with nothing else to take it, stops its caret: the blink
+// timer ends and no caret is painted.
+TEST_F(Edits, ADisabledEditStopsItsCaretEvenWithNothingToTakeTheFocus) {
+    Shown(u"abc");
+    ASSERT_TRUE(edit->IsFocused());
+    ASSERT_GT(system.GetTimerInterval(edit), 0);
+    edit->SetEnabled(false);
+    ASSERT_TRUE(Drain(system));
+    EXPECT_FALSE(edit->IsFocused());
+    EXPECT_EQ(system.GetTimerInterval(edit), 0);
+    EXPECT_EQ(edit->caretVisible, 0);
+}
+
 TEST_F(Edits, PaintsMultiLineSelectionPerLine) {
     NMultiLineEdit e(window.get(), u"e", NString("ab\ncde\nf"));
     e.width = 120;

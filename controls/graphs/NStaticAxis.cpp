@@ -33,24 +33,6 @@ NStaticAxis::NStaticAxis(NControl* parent, const NString& id, NAxisRenderer* ren
     minimalHeight = 0;
 }
 
-void NStaticAxis::GetMinimalContentSize(int32_t& width, int32_t& height) {
-    width = 0;
-    height = 0;
-    auto hold = LockShared();
-    auto* list = dynamic_cast<NAxisRendererList*>(renderer);
-    if (list == nullptr || list->Count() == 0) return;
-    NMeasuringScope scope(*this);
-    if (scope.Drawer() == nullptr) return;
-    for (const auto& item : list->items) {
-        if (!item->label) continue;
-        int32_t w = 0;
-        int32_t h = 0;
-        item->label->ComputeSize(*scope.Drawer(), w, h);
-        width = std::max(width, w);
-        height = std::max(height, h);
-    }
-}
-
 void NStaticAxis::Paint(NDrawer& drawer) {
     auto hold = LockShared();
     if (renderer == nullptr) return;

@@ -15,9 +15,6 @@ public:
     // passive, control type static, minimal client size 12 x 12, the small font, the style's default size.
     NStaticAxis(NControl* parent, const NString& id, NAxisRenderer* renderer);
 
-    // The widest and the tallest of a list renderer's labels in the control's font, so that any one label
-    // fits across a vertical axis and along a horizontal one; 0 x 0 for other renderers.
-    void GetMinimalContentSize(int32_t& width, int32_t& height) override;
     void Paint(NDrawer& drawer) override;
 
     NAxisRenderer* renderer;  // not owned

@@ -111,35 +111,19 @@ TEST_F(StaticAxisPaint, WithoutRendererNothingIsPainted) {
     EXPECT_TRUE(drawer.figures.empty());
 }
 
-TEST_F(StaticAxisPaint, ItsMinimalSizeHoldsTheWidestAndTallestLabel) {
-    // The widest label decides, wherever it stands in the list.
+// The axis asks for its minimal client size of 12 x 12 only: its labels do not widen the panels it stands in.
+TEST_F(StaticAxisPaint, ItsMinimalSizeIsItsClientMinimumWhateverItsLabels) {
     NAxisRendererVolumedBValues decibels;
     decibels.SetRange(-20, 0, 5, true);  // "-20 dB" .. "0 dB"
     axis->renderer = &decibels;
-    NMeasuringScope scope(*axis);
-    ASSERT_NE(scope.Drawer(), nullptr);
-    int32_t widest = 0;
-    int32_t tallest = 0;
-    for (int32_t i = 0; i < decibels.Count(); ++i) {
-        int32_t w = 0;
-        int32_t h = 0;
-        decibels[i].label->ComputeSize(*scope.Drawer(), w, h);
-        widest = std::max(widest, w);
-        tallest = std::max(tallest, h);
-    }
-    int32_t shortest = 0;
-    int32_t unused = 0;
-    decibels[decibels.Count() - 1].label->ComputeSize(*scope.Drawer(), shortest, unused);
-    ASSERT_GT(widest, shortest);
+    EXPECT_EQ(axis->minimalClientWidth, 12);
+    EXPECT_EQ(axis->minimalClientHeight, 12);
     int32_t width = -1;
     int32_t height = -1;
     axis->GetMinimalContentSize(width, height);
-    EXPECT_EQ(width, widest);
-    EXPECT_EQ(height, tallest);
-    axis->renderer = nullptr;
-    axis->GetMinimalContentSize(width, height);
     EXPECT_EQ(width, 0);
     EXPECT_EQ(height, 0);
+    axis->renderer = nullptr;
 }
 
 }  // namespace

@@ -339,17 +339,18 @@ void NTabSet::Paint(NDrawer& drawer) {
         if (part.IsEmpty()) return;
         drawer.SetClipRect(part);
         const NRect content = GetTabContentRect(tab);
+        // The hovered tab shows it, the selected one as well.
+        const uint8_t tabState = static_cast<uint8_t>(i == hovered ? state | NVisualState::Highlighted : state);
         if (i != chosen) {
             if (styled && s != nullptr) s->DrawTab(this, drawer, box, false);
-            DrawTabContent(drawer, i, content,
-                           static_cast<uint8_t>(i == hovered ? state | NVisualState::Highlighted : state));
+            DrawTabContent(drawer, i, content, tabState);
         } else if (styled) {
             if (s != nullptr) s->DrawTab(this, drawer, box, true);
-            DrawTabContent(drawer, i, content, state);
+            DrawTabContent(drawer, i, content, tabState);
         } else {
             drawer.FillRectangle(box, drawer.GetColor(static_cast<int32_t>(NStdColor::Shape)), NColorOp::Alphablend);
             SetFlag(NControlFlag::InvertBackground);
-            DrawTabContent(drawer, i, content, state);
+            DrawTabContent(drawer, i, content, tabState);
             SetFlag(NControlFlag::InvertBackground, false);
         }
         drawer.SetClipRect(clip);

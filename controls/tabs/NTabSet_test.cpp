@@ -482,6 +482,41 @@ TEST_F(TabSets, TheSelectedTabIsPaintedOverItsNeighbours) {
     EXPECT_FALSE(tabSet->GetFlag(NControlFlag::InvertBackground));
 }
 
+// The pointer over the selected tab paints it with the hover bit, as it does the other tabs.
+TEST_F(TabSets, TheSelectedTabShowsTheHoverLook) {
+    struct RecordingTabs : NTabSet {
+        using NTabSet::NTabSet;
+        void DrawTabContent(NDrawer& drawer, int32_t index, const NRect& rect, uint8_t state) override {
+            if (index >= 0 && index < 3) states[index] = state;
+            NTabSet::DrawTabContent(drawer, index, rect, state);
+        }
+        uint8_t states[3] = {};
+    };
+    auto* tabSet = new RecordingTabs(window.get(), NString("tabs"), false);  // owned by the window
+    tabSet->x = tabSet->y = 10;
+    tabSet->width = 400;
+    tabSet->height = 24;
+    tabSet->SetFlag(NControlFlag::AbsolutePosition);
+    tabSet->UpdateWindowPosition();
+    for (int32_t i = 0; i < 3; ++i)
+        tabSet->AddTab(NContentData::CreateSharedFromString(NString("t") + NString::FormatInteger(i, 10), 24), nullptr,
+                       50);
+    tabSet->SetValue(NValueLink<int32_t>(1), false);
+    Show();
+    auto pointAt = [&](int32_t i) {
+        const NRect tab = tabSet->GetTabRect(i);
+        Mouse(system, window.get(), NSystemEvent::MouseMove, tabSet->windowX + (tab.left + tab.right) / 2,
+              tabSet->windowY + tabSet->ShownHeight() / 2);
+        ASSERT_TRUE(Drain(system));
+    };
+    for (const int32_t pointed : {0, 1, 2}) {
+        SCOPED_TRACE(pointed);
+        pointAt(pointed);
+        for (int32_t i = 0; i < 3; ++i)
+            EXPECT_EQ((tabSet->states[i] & NVisualState::Highlighted) != 0, i == pointed) << "tab " << i;
+    }
+}
+
 TEST_F(TabSets, DefinitionReadsTheTabsAndTheMode) {
     RegisterTabCreators();
     struct Case {

@@ -108,6 +108,13 @@ NDirectoryTreeDynamic* NDirectoryTreeControl::FindPath(const NString& path, bool
 
 void NDirectoryTreeControl::SelectPath(const NString& path, bool notify) {
     auto hold = LockExclusive();
+    // A path that leaves the root ("../x" from a relative path) names nothing of the tree: it changes
+    // nothing, rather than selecting the root and sending a file dialog there.
+    NStringList pieces;
+    path.Split(u'/', pieces);
+    for (int32_t k = 0; k < pieces.Count(); ++k)
+        if (pieces[k] == NString("..")) return;
+    // A folder under the root that is missing selects the nearest folder on its way that exists.
     NDirectoryTreeDynamic* item = FindPath(path, true);
     if (item == nullptr) return;
     for (NDirectoryTreeDynamic* a = item->parent; a != nullptr; a = a->parent) a->SetOpen(true);

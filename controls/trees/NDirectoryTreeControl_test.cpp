@@ -310,6 +310,11 @@ TEST_F(DirectoryTrees, SelectPathOpensTheWayAndScrollsTheItemIntoView) {
     // A path that does not go on selects the nearest folder; nothing is selected outside the root.
     tree->SelectPath(NString("a/nothing"), false);
     EXPECT_EQ(DirTreeName(tree->selectedItem), "a");
+    events.log.clear();
+    tree->SelectPath(NString("../elsewhere"), true);
+    Settle();
+    EXPECT_EQ(DirTreeName(tree->selectedItem), "a") << "outside the root: nothing changes";
+    EXPECT_TRUE(events.log.empty());
     tree->SetSelectedItem(nullptr, false);
     EXPECT_EQ(tree->GetSelectedPath(), folder);
 }
@@ -614,6 +619,12 @@ TEST_F(DirectoryTrees, SelectPathInTreeTakesAFullPath) {
     EXPECT_EQ(tree->selectedItem, tree->root);
     SelectPathInTree(*tree, At("c/missing/deeper"), false);
     EXPECT_EQ(tree->selectedItem, Find("c"));
+    // A folder beside the root's is outside it: the selection stays.
+    events.log.clear();
+    SelectPathInTree(*tree, CombinePaths(NFile::GetDirectory(folder), NString("beside")), true);
+    Settle();
+    EXPECT_EQ(tree->selectedItem, Find("c"));
+    EXPECT_TRUE(events.log.empty());
 }
 
 }  // namespace

@@ -16,8 +16,6 @@ NRepeaterButton* AddSwitcherArrow(NSwitcher* switcher, const char* id, NStdIcon 
     button->controlType = NControlType::NoBackground;
     NEventBase::ConnectMember(&button->clickEvent, switcher, handler);
     button->SetFlag(NControlFlag::UseParentHelp);
-    // A click on an arrow leaves the keyboard focus on the switcher, whose keys step the value.
-    button->SetFlag(NControlFlag::TabStop, false);
     NLayout* side = new NLayoutRight(switcher);  // owned by the switcher
     side->AddControl(button);
     return button;

@@ -50,6 +50,7 @@ TEST_F(SwitcherInput, ArrowsKeysAndWheelStepAndStopAtTheEnds) {
     EXPECT_EQ(Text(switcher->content->GetText()), Text(NEnumTraits<NModalValue>::GetName(2)));
     EXPECT_EQ(Posted(), 1);
     ClickOn(switcher->downButton);
+    switcher->SetFocus();  // the arrows are tab stops: the click gave the arrow the focus
     Press(ValueKeyDown);
     EXPECT_EQ(Text(switcher->content->GetText()), Text(NEnumTraits<NModalValue>::GetName(0)));
     ClickOn(switcher->downButton);
@@ -106,8 +107,9 @@ TEST_F(SwitcherInput, LeftAndRightKeysAreNotTheSwitchers) {
         event.type = NSystemEvent::KeyDown;
         event.key = key;
         EXPECT_EQ(switcher->OnEvent(&event), 1);
-        EXPECT_FALSE(switcher->HasFocus());
-        EXPECT_TRUE(other->HasFocus());
+        // Along the ring to the other control or to one of the switcher's arrows, which are tab stops.
+        EXPECT_FALSE(switcher->IsFocused());
+        EXPECT_TRUE(other->IsFocused() || switcher->upButton->IsFocused() || switcher->downButton->IsFocused());
     }
     EXPECT_EQ(Text(switcher->content->GetText()), Text(NEnumTraits<NModalValue>::GetName(2)));
 }

@@ -300,7 +300,7 @@ TEST_F(EditorHeaderTest, MainMenuCommandsRunWhenTheMenuCloses) {
     ASSERT_NE(h.settingsWindow, nullptr);
     NControl* first = h.settingsWindow.get();
     log.clear();
-    system.InjectClose(first);
+    NWindow::CloseFromUser(first);
     ASSERT_TRUE(Drain(system));
     EXPECT_EQ(log, std::vector<std::string>{"settings closed"});
     EXPECT_EQ(h.settingsWindow.get(), first);

@@ -613,7 +613,7 @@ void NControl::DetachStyleState() {
 
 void NControl::RefreshWithNewStyle() {
     auto hold = LockExclusive();
-    SetFlag(NControlFlag::Prepared, false);
+    SetFlag(NControlFlag::MinimalSizeDetected, false);
     Refresh();
 }
 
@@ -1361,7 +1361,14 @@ void NControl::MoveFocus(bool forward) {
     // Nothing else could take it: a control that may no longer hold the focus (hidden, disabled) gives it up,
     // so that keys never go to a control the user cannot see.
     NControl* window = topWindow;
-    if (window->focusedControl != nullptr && !window->focusedControl->CanTakeFocus()) window->focusedControl = nullptr;
+    NControl* losing = window->focusedControl;
+    if (losing == nullptr || losing->CanTakeFocus()) return;
+    window->focusedControl = nullptr;
+    // Told as SetFocus tells the control it takes the focus from, so that it stops what runs while focused
+    // (an edit's caret blink) and repaints without its focus look.
+    NSystemEvent lost;
+    lost.type = NSystemEvent::FocusLost;
+    losing->ProcessEvent(&lost);
 }
 
 void NControl::SetFocus() {

@@ -705,7 +705,7 @@ TEST(NControlTree, ANewStyleReleasesWhatTheOldOneAttached) {
     auto* child = new NControl(&window, "child");
     window.SetFlag(NControlFlag::StyleAttached);
     child->SetFlag(NControlFlag::StyleAttached);
-    window.SetFlag(NControlFlag::Prepared);
+    window.SetFlag(NControlFlag::MinimalSizeDetected);
 
     window.SetStyle(root.style);  // the style in use already: nothing happens
     EXPECT_TRUE(root.style->released.empty());
@@ -713,7 +713,7 @@ TEST(NControlTree, ANewStyleReleasesWhatTheOldOneAttached) {
     EXPECT_EQ(root.style->released, (std::vector<NControl*>{&window, child})) << "the old style lets go";
     EXPECT_FALSE(child->GetFlag(NControlFlag::StyleAttached));
     EXPECT_EQ(child->GetStyle(), &other) << "controls use their window's style";
-    EXPECT_FALSE(window.GetFlag(NControlFlag::Prepared)) << "prepared again with the new style";
+    EXPECT_FALSE(window.GetFlag(NControlFlag::MinimalSizeDetected)) << "measured again with the new style";
 
     LockedWindow owned("owned");
     owned.SetOwnerWindow(child);

@@ -122,7 +122,7 @@ void WriteCaptionButtonSection(NControl* control, NCaptionButton* button, NStrea
 
     NString section;
     if (titlePicture) {
-        section.AppendLineBreak().AppendLineBreak();
+        section.AppendLineBreak();
         section += NString("<h3>") + title + NString("</h3>");
         section.AppendLineBreak();
     } else {

@@ -94,14 +94,19 @@ TEST_F(NControlHelpPageTest, WindowTree) {
     reset->id = NString("Reset");
     reset->help = NString("<name>Reset</name> puts <value>all</value> back.");
     window->InsertCaptionButton(0, reset);
+    auto* lock = new NCaptionButton;
+    lock->flags = NCaptionButton::Shown;
+    lock->id = NString("Lock");
+    lock->help = NString("<name>Lock <img icon=up></name> keeps it.");
+    window->InsertCaptionButton(1, lock);
     auto* silent = new NCaptionButton;
     silent->flags = NCaptionButton::Shown;
     silent->help = NString("No name, no section.");
-    window->InsertCaptionButton(1, silent);
+    window->InsertCaptionButton(2, silent);
     auto* off = new NCaptionButton;
     off->flags &= uint16_t(~NCaptionButton::Shown);
     off->help = NString("<name>Off</name> hidden.");
-    window->InsertCaptionButton(2, off);
+    window->InsertCaptionButton(3, off);
     ASSERT_EQ(box->controlType, NControlType::Panel);
 
     NMemoryStream page;
@@ -114,6 +119,9 @@ TEST_F(NControlHelpPageTest, WindowTree) {
         // Its caption button with a name; the one without a name and the hidden one write nothing.
         "\n\n<h3><img src=\"images/Main_bar.png\" />\nReset</h3>\n<p>\n"
         "<span class=\"name\">Reset</span> puts <span class=\"value\">all</span> back.\n</p>"
+        // One whose name holds a picture: the plain heading, after one line break.
+        "\n<h3>Lock <img src=\"images/Main_bar0.png\" /></h3>\n\n<p>\n"
+        "<span class=\"name\">Lock the</span> keeps it.\n</p>"
         // An inline icon in the title shows the picture; in the text it reads "the".
         "\n\n<h3>Gain <img src=\"images/Main_gain.png\" /></h3>\n<p>\n"
         "<span class=\"name\">Gain the</span> sets the level: drag the up.\n</p>"

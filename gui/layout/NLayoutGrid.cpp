@@ -238,7 +238,10 @@ void NLayoutGrid::WidenForSpans(Columns& columns, const SizeComputer* computer) 
             if (computer == nullptr ? RatioX(control) != 0 : (row.allPlastic != 0 || !Visible(control))) continue;
             const int32_t k = EffectiveColumnSpan(control, c);
             if (k <= 1) continue;
-            const int64_t need = FixedWidth(control, row.height, computer);
+            // Size passes ask the computer for every control, so that a wrapping text spanning columns counts
+            // with the width it may wrap to; the arrangement widens for its extent at the row's height.
+            const int64_t need =
+                computer != nullptr ? computer->GetWidth(control) : FixedWidth(control, row.height, nullptr);
             int64_t sum = 0;
             bool ratioReached = false;
             for (int32_t i = c; i < c + k && !ratioReached; ++i) {

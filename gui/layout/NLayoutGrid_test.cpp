@@ -357,6 +357,27 @@ TEST_F(NLayoutGrids, SizePass) {
     ratios.ComputeMinimalSize(&window, minimal);
     EXPECT_EQ(minimal.neededWidth, 30 + 90 + 4);
 
+    // A wrapping text spanning two columns of a row that is not all plastic needs only its minimal width
+    // there, not its extent at the row's height (1000 / 10 = 100).
+    NLayoutGrid spanning(nullptr, 3, 0);
+    for (int32_t i = 0; i < 3; ++i) spanning.AddControl(Child(&window, 20, 10, 0, 0));
+    auto* wrapping = new NLayoutTestSupport::Plastic(&window, 1000);
+    wrapping->minimalWidth = 30;
+    spanning.AddControl(wrapping);
+    NXMLItem twoColumns("control");
+    twoColumns.SetAttribute("hspan", "2");
+    spanning.LoadControlAttributes(wrapping, &twoColumns);
+    spanning.AddControl(Child(&window, 20, 10, 0, 0));
+    for (const bool minimalPass : {false, true}) {
+        SCOPED_TRACE(minimalPass ? "minimal size" : "current size");
+        NLayoutSizes spanned;
+        if (minimalPass)
+            spanning.ComputeMinimalSize(&window, spanned);
+        else
+            spanning.ComputeCurrentSize(&window, spanned);
+        EXPECT_EQ(spanned.neededWidth, 3 * 20 + 2 * 4);
+    }
+
     // A grid whose rows are all plastic reports nothing.
     NLayoutGrid plastic(nullptr, 2, 0);
     plastic.AddControl(new NLayoutTestSupport::Plastic(&window, 100));

@@ -761,8 +761,13 @@ void NWindowSystemOffscreen::HandleInput(const Message& message) {
             event.y = position.y;
         }
         const bool mouseEnabled = (options_ & 1) != 0;
+        const bool hadFocus = focus_ == window;
+        // On the desktop the system activates a pressed window that a modal window blocks (its focus-gained
+        // message follows, and the dispatch rules pass the activation on); the dispatch activates the others.
+        if (mouseEnabled && !hadFocus && IsActivatingType(event.type) && !window->IsNotBlockedByModal())
+            Activate(window);
         const int32_t answer = NWindowDispatch::DispatchMouseEvent(window, event, IsActivatingType(event.type),
-                                                                   focus_ == window, mouseEnabled, Now());
+                                                                   hadFocus, mouseEnabled, Now());
         if (answer == 0 && event.type >= NSystemEvent::LeftDoubleClick &&
             event.type <= NSystemEvent::MiddleDoubleClick) {
             // A double click nobody took arrives once more as a press, where the cursor is now.

@@ -4,9 +4,9 @@
 // hexadecimal digits); its record (back buffer, handles, the rectangle before Maximize) lives in the
 // control's table under "W3WD". One window procedure turns the native messages into NSystemEvents and paint
 // requests and hands them to the shared rules (NWindowDispatch); painting copies the updated part of the
-// back buffer to the screen. The window has no native frame: the hit test answers the resize zones of the
-// control tree (so that the system and other programs see them), and the buttons pressed there come to the
-// tree as the client area's, which moves and sizes its windows itself.
+// back buffer to the screen. The window has no native frame: the hit test answers client area everywhere,
+// so the buttons pressed over the resize zones come to the control tree, which moves and sizes its windows
+// itself and chooses the cursor there.
 //
 // Operations that move, size, show or destroy windows are counted: while one runs on another thread, the
 // window procedure on the GUI thread drops its messages. A size or focus change dropped that way is caught up

@@ -184,19 +184,25 @@ TEST(NControlWindowCommands, AWindowThatConfirmsItsClosingAsksFirst) {
         asked.answer = c.answer;
         auto window = NGuiTestSupport::MakeWindow("window", 0, 0, 300, 200);
         window->SetFlag(NControlFlag::ConfirmClose, c.confirms);
-        window->Show(nullptr);
-        ASSERT_TRUE(NGuiTestSupport::Drain(system));
-        if (c.how == CloseBox)
-            system.InjectClose(window.get());
-        else
-            NGuiTestSupport::Key(system, window.get(), NKeyCode::Escape);
-        ASSERT_TRUE(NGuiTestSupport::Drain(system));
+        // In a modal loop, which the system's close ends: the second step runs only when the window stays.
+        bool stayed = false;
+        NGuiTestSupport::Script script(system, {[&] {
+                                                    if (c.how == CloseBox)
+                                                        system.InjectClose(window.get());
+                                                    else
+                                                        NGuiTestSupport::Key(system, window.get(), NKeyCode::Escape);
+                                                },
+                                                [&] {
+                                                    stayed = true;
+                                                    system.Wake();
+                                                }});
+        window->ShowModal(nullptr);
         EXPECT_EQ(asked.count, c.asks ? 1 : 0);
         if (c.asks) {
             EXPECT_EQ(asked.text, u"Are you sure you want to close the application?");
             EXPECT_EQ(asked.window, window.get());
         }
-        EXPECT_EQ(window->GetFlag(NControlFlag::WindowShown), !c.closes);
+        EXPECT_EQ(stayed, !c.closes);
         window.reset();
     }
 }

@@ -73,8 +73,8 @@ void PaintTree(NControl* control, const NRect& area, NDrawerToNBitmap& drawer, N
 int32_t DispatchMouseEvent(NControl* window, NSystemEvent& event, bool activating, bool windowHasFocus,
                            bool mouseEnabled, int64_t now) {
     if (!mouseEnabled || IsBlocked(window)) {
-        // A press on a window that an open modal window blocks brings that window to the front.
-        if (mouseEnabled && activating) window->Activate();
+        // The press still activates the window through the system, and FocusGained passes that activation on to
+        // the window that blocks it.
         window->UpdateMouseCursor();
         return 0;
     }
@@ -123,8 +123,18 @@ void FocusLost(NControl* window, NControl* other) {
 }
 
 void CloseRequest(NControl* window) {
-    // The system's close (the caption's close box, Alt+F4) asks the window first, as its own close button does.
-    if (window->OnCloseRequest(nullptr)) NWindow::CloseFromUser(window);
+    // The system's close (the caption's close box, Alt+F4) asks the window first, as its own close button does:
+    // a window that refuses, such as the setup window while its processing page runs, would otherwise have its
+    // modal loop ended mid-run.
+    if (!window->OnCloseRequest(nullptr)) return;
+    if (!window->GetFlag(NControlFlag::ShownModally)) {
+        NWindow::Cancel(window);
+        return;
+    }
+    // A modal loop ends with the result it has (0 unless a close came first). A window shown without a loop has
+    // none to end and stays open.
+    if (window->GetFlag(NControlFlag::CancelByClosing)) return;
+    if (NWindowSystem* system = NControl::GetWindowSystem()) system->EndModal(window, window->modalResult);
 }
 
 void TimerTick(NControl* control) { control->Redraw(); }

@@ -18,8 +18,8 @@ namespace NWindowDispatch {
 
 // Mouse input for a top-level window. event holds the type, the position in window coordinates, the
 // modifier bits and the wheel delta. With mouse input switched off, or while an open modal window blocks
-// the window, only the cursor is updated (answer 0); an activating event on a blocked window activates the
-// innermost window that blocks it (NControl::Activate). A window without the focus takes only activating
+// the window, only the cursor is updated (answer 0); the system's activation of a blocked window reaches the
+// window that blocks it through FocusGained. A window without the focus takes only activating
 // events (presses and double clicks), any event when it is a pop-up window, and any event over an open
 // pop-up; it is activated first when the event is activating or the window a pop-up. Clicks before the
 // root's hide time (now and the hide time in milliseconds of the system's clock) are swallowed (answer 1;
@@ -34,8 +34,9 @@ void FocusGained(NControl* window);
 // The window lost the focus to other (a top-level window of ours, or null): focus event with flag 0.
 void FocusLost(NControl* window, NControl* other);
 
-// The system's close command. Every window is cancelled (NWindow::Cancel): a modal window ends its loop
-// with result 2, a window shown without a loop is closed with result 2, any other window is closed.
+// The system's close command, once the window agrees (NControl::OnCloseRequest): a window in a modal loop
+// ends it with its result unchanged (0 unless a close came first), a window shown without a loop stays open,
+// any other window is cancelled (NWindow::Cancel).
 void CloseRequest(NControl* window);
 
 // A control timer fired: the control redraws itself.

@@ -119,7 +119,8 @@ TEST_P(Showing, TheStatesOfShowingAndClosing) {
         {"Show, Close 3", false, [](NControl* w) { NWindow::Close(w, 3); }, {false, false, false, 3, 1}},
         {"Show, DoClose", false, [](NControl* w) { NWindow::DoClose(w); }, {false, false, false, 0, 1}},
         {"Show, Cancel", false, [](NControl* w) { NWindow::Cancel(w); }, {false, false, false, 2, 1}},
-        {"Show, system close", false, [this](NControl* w) { driver->Close(w); }, {false, false, false, 2, 1}},
+        // The system's close ends only a modal loop: a window shown without one stays open.
+        {"Show, system close", false, [this](NControl* w) { driver->Close(w); }, {true, true, true, 0, 0}},
         {"ShowModal, Close 4", true, [](NControl* w) { NWindow::Close(w, 4); }, {false, false, false, 4, 0}},
         {"ShowModal, Close 1 then 2",
          true,
@@ -129,7 +130,14 @@ TEST_P(Showing, TheStatesOfShowingAndClosing) {
          },
          {false, false, false, 1, 0}},
         {"ShowModal, Cancel", true, [](NControl* w) { NWindow::Cancel(w); }, {false, false, false, 2, 0}},
-        {"ShowModal, system close", true, [this](NControl* w) { driver->Close(w); }, {false, false, false, 2, 0}},
+        {"ShowModal, system close", true, [this](NControl* w) { driver->Close(w); }, {false, false, false, 0, 0}},
+        {"ShowModal, Close 5 then system close",
+         true,
+         [this](NControl* w) {
+             NWindow::Close(w, 5);
+             driver->Close(w);
+         },
+         {false, false, false, 5, 0}},
         {"ShowModal, EndModal 0", true, [this](NControl* w) { system.EndModal(w, 0); }, {false, false, false, 0, 0}},
     };
     for (const Case& c : cases) {

@@ -15,6 +15,7 @@
 #include "hosts/module/NInstanceCount.h"
 #include "hosts/vst2/NAudioPluginVSTAdapter.h"
 #include "hosts/vst3/NAudioPluginVST3Adapter.h"
+#include "styles/NStyleConfiguration.h"
 
 namespace {
 
@@ -350,6 +351,37 @@ TEST(NAudioPluginEditor, Vst2SizeRequestsGoToTheHostOnlyWhileOpen) {
     vst2.plugin->root->SetSize(500, 350);
     ASSERT_EQ(vst2.host.sizeRequests.size(), 2u);
     EXPECT_EQ(vst2.host.sizeRequests[1], (std::pair<int32_t, intptr_t>(500, 350)));
+}
+
+// A style whose size factor a test sets, as the user's size setting does.
+class ScaledTestStyle : public NTestStyle {
+public:
+    int32_t ScaleX(int32_t value) override { return value * factor; }
+    int32_t ScaleY(int32_t value) override { return value * factor; }
+    int32_t factor = 1;
+};
+
+// After a size-factor change the open editor is measured again, grows to its new minimal size and asks the
+// host for it.
+TEST(NAudioPluginEditor, AStyleChangeMeasuresTheOpenEditorAgainAndAsksTheHost) {
+    auto* style = new ScaledTestStyle;
+    Session session(style);
+    auto owned = std::make_unique<EditorTestPlugin>();
+    owned->editorMinimalWidth = 200;
+    owned->contentWidth = 300;
+    EditorTestVst2 vst2(std::move(owned));
+    ASSERT_EQ(vst2.Dispatch(Vst2EditOpen, 0, 0, editorTestParent), 1);
+    vst2.host.agreeToSize = true;
+    EditorTestRoot* root = vst2.plugin->root;
+    ASSERT_EQ(root->width, 300);
+    vst2.host.sizeRequests.clear();
+
+    style->factor = 2;
+    RefreshStyleWindows(&session.Root(), nullptr);
+    EXPECT_GE(root->minimalWidth, 400);
+    EXPECT_EQ(root->width, root->minimalWidth);
+    ASSERT_FALSE(vst2.host.sizeRequests.empty());
+    EXPECT_EQ(vst2.host.sizeRequests.back().first, root->width);
 }
 
 // The host's frame of a VST3 view: records resize requests (with the width the watched control had

@@ -140,8 +140,8 @@ TEST_F(SetupWindowTest, ProcessingAloneIsTheFirstPageWithPreviousDisabled) {
     }});
 }
 
-// A close from the system (the caption's box, Alt+F4) is refused while the page cannot be left, and ends
-// the wizard like Exit's cancel where it can.
+// A close from the system (Alt+F4) is refused while the page cannot be left, and ends the wizard's loop
+// where it can, with the result unchanged.
 TEST_F(SetupWindowTest, ASystemCloseWaitsForAPageThatCannotBeLeft) {
     Define(SetupWindowTestDefinition("<processing next=\"0\" back=\"0\" exit=\"0\"/>"));
     Run({[&] {
@@ -152,7 +152,7 @@ TEST_F(SetupWindowTest, ASystemCloseWaitsForAPageThatCannotBeLeft) {
     }});
     window.reset();
     Define(SetupWindowTestDefinition("<onstart><info/></onstart>"));
-    EXPECT_EQ(Run({[&] { system.InjectClose(window.get()); }}), 2);
+    EXPECT_EQ(Run({[&] { system.InjectClose(window.get()); }}), 0);
 }
 
 // The buttons' states by kind of page, going forward with the Next button.

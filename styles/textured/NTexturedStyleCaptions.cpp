@@ -42,13 +42,6 @@ bool IsMaximized(NControl* window) {
     return maximized;
 }
 
-// Whether a window may be minimized: no modal window shown for it (or for the windows it was shown for)
-// blocks it, since minimizing would hide it while its owners wait for it.
-bool IsOwnerChainUnblocked(NControl* window) {
-    NControl* blocking = NWindow::GetBlockingModalWindow(window);
-    return blocking == nullptr || blocking == window->topWindow;
-}
-
 // ---- Handlers; the target is the control that carries the caption bar ----------------------------------
 
 void OnClose(NControl* control, NOnClickParams* params) {
@@ -211,7 +204,7 @@ void NTexturedStyle::UpdateCaptionButtons(ControlCaptionInstance& instance, NCon
         maker->SetToggle(slots[MaximizeSlot], true, true, NSharedContent());
         maker->SetSwitched(slots[MaximizeSlot], topLevel && IsMaximized(&control));
     }
-    PlaceButton(instance, slots[MinimizeSlot], (flags & 4) != 0 && topLevel && IsOwnerChainUnblocked(&control),
+    PlaceButton(instance, slots[MinimizeSlot], (flags & 4) != 0 && topLevel && NWindow::IsOwnerChainUnblocked(&control),
                 NString("Minimize"), NContentData::CreateSharedWithStdIcon(MinimizeIcon, 0), control, &OnMinimize,
                 &OnMinimize, false, 0, 0);
     PlaceButton(instance, slots[CollapseSlot], control.GetFlag(NControlFlag::Collapsable), NString("Collapse"),

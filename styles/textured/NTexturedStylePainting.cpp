@@ -155,9 +155,9 @@ void NTexturedStyle::DrawTracker(const TrackerElements& tracker, NDrawer& drawer
     if (tracker.valueButtonEnabled != 0 && control.GetFlag(NControlFlag::TrackerValueBox)) {
         const int32_t c = NaturalSize(tracker.valueButton).x;
         if (double(int64_t(rect.right) - rect.left + 1) >= 1.3 * double(c)) {
-            // The box takes the rectangle the style reports for the value (its natural width at the right
-            // end); the scale ends one column before it, where the position mapping ends.
-            DrawElement(tracker.valueButton, drawer, NRect{rect.right - c + 1, rect.top, rect.right, rect.bottom},
+            // The box covers the value's rectangle (its natural width at the right end) and the column before
+            // it, where the scale and the position mapping end, so that no column is left unpainted there.
+            DrawElement(tracker.valueButton, drawer, NRect{rect.right - c, rect.top, rect.right, rect.bottom},
                         state);
             rect.right = rect.right - c - 1;
         }

@@ -125,7 +125,7 @@ TEST(NTexturedStylePainting, ValueBoxMatchesTheValueRectangle) {
     tracker.values = {1.0};
     const auto b = Paint(style, tracker);
     EXPECT_EQ(Text(b->PixelAt(68, 10)), Text(PaintStyle::Green));
-    EXPECT_EQ(Text(b->PixelAt(69, 10)), Text(Background));
+    EXPECT_EQ(Text(b->PixelAt(69, 10)), Text(PaintStyle::Blue)) << "no column between scale and box goes unpainted";
     EXPECT_EQ(Text(b->PixelAt(70, 10)), Text(PaintStyle::Blue));
     EXPECT_EQ(Text(b->PixelAt(99, 10)), Text(PaintStyle::Blue));
 
