@@ -445,7 +445,7 @@ int32_t NGraphEditor::GetCursorAt(int32_t px, int32_t py, NCursor** custom) {
         }
         if ((options & (ZoomX | ZoomY)) != 0) {
             uint8_t state = 0;
-            if (NWindowSystem* system = GetWindowSystem()) system->GetInputState(state);
+            GetMouseAndModifierState(state);
             if ((state & NSystemEvent::Alt) != 0)
                 return static_cast<int32_t>((state & NSystemEvent::Ctrl) != 0 ? NStdCursor::Move : NStdCursor::Cross);
         }

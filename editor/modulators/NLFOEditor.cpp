@@ -1051,7 +1051,7 @@ void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::LoadModulatorLocked(NXML
 
 void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::OnModulatorRandomButton(NOnItemParams<NCaptionButton*>*) {
     uint8_t state = 0;
-    if (NWindowSystem* system = GetWindowSystem()) system->GetInputState(state);
+    GetMouseAndModifierState(state);
     Randomize((state & NSystemEvent::Shift) != 0);
 }
 

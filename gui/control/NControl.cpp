@@ -363,6 +363,11 @@ NWindowSystem* NControl::GetWindowSystem() noexcept {
     return root != nullptr ? root->WindowSystem() : nullptr;
 }
 
+void NControl::GetMouseAndModifierState(uint8_t& state) {
+    state = 0;
+    if (NWindowSystem* windowSystem = GetWindowSystem()) windowSystem->GetInputState(state);
+}
+
 // ---- Texts and state -------------------------------------------------------------------------------------
 
 void NControl::SetHelp(const NString& text) {
@@ -916,7 +921,7 @@ NSystemEvent NControl::PointerEvent(uint32_t type) {
     NSystemEvent event;
     event.type = type;
     GetCursorPosInWindow(event.x, event.y);
-    if (NWindowSystem* windowSystem = GetWindowSystem()) windowSystem->GetInputState(event.modifiers);
+    GetMouseAndModifierState(event.modifiers);
     return event;
 }
 
@@ -1018,6 +1023,8 @@ bool NControl::QueryParent(int32_t code, NObject* sender, void* data) {
 }
 
 void NControl::Redraw() {
+    // The top window's flags are written under its exclusive lock, from any thread.
+    auto hold = LockShared();
     if (!topWindow->GetFlag(NControlFlag::WindowShown)) return;
     Invalidate();
     UpdateWindow();
@@ -1390,15 +1397,16 @@ bool NControl::HasFocus() const {
     return c->parent == nullptr;
 }
 
-void NControl::Activate() {
+bool NControl::Activate() {
     NControl* target = nullptr;
     {
         auto hold = LockShared();
         NControl* blocking = NWindow::GetBlockingModalWindow(topWindow);
         target = blocking != nullptr ? blocking->topWindow : topWindow;
     }
-    if (NWindowSystem* windowSystem = GetWindowSystem())
-        if (target->GetFlag(NControlFlag::HasNativeWindow)) windowSystem->Activate(target);
+    NWindowSystem* windowSystem = GetWindowSystem();
+    return windowSystem != nullptr && target->GetFlag(NControlFlag::HasNativeWindow) &&
+           windowSystem->Activate(target);
 }
 
 bool NControl::IsNotBlockedByModal() const {
@@ -1407,6 +1415,8 @@ bool NControl::IsNotBlockedByModal() const {
 }
 
 void NControl::UpdateWindow() {
+    // The top window's flags are written under its exclusive lock, from any thread.
+    auto hold = LockShared();
     if (!topWindow->GetFlag(NControlFlag::WindowShown)) return;
     if (NWindowSystem* windowSystem = GetWindowSystem()) windowSystem->Update(this);
 }
