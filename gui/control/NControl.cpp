@@ -1556,6 +1556,9 @@ NRect NControl::GetMonitorWorkArea(const NControl* control) {
         windowSystem->GetWorkArea(area, nullptr);
         return area;
     }
+    // The centre of the control's top-level window on the screen, for a child control as well: a child's
+    // position is in its parent's coordinates, and read as a screen point it would pick the wrong monitor
+    // (a scroller or a layout asks on behalf of its children).
     NRect rect;
     windowSystem->GetRect(rect, control->topWindow);
     NVector2DT<int> centre{static_cast<int>((int64_t(rect.left) + rect.right) / 2),
