@@ -1,5 +1,6 @@
 // The caption bar's buttons as real buttons: a click of an item's toggle reaches the item's bool and its
-// handlers, the window's state file reaches the button, and the bar goes once with its control.
+// handlers, the window's state file reaches the button, the bar goes once with its control, and a panel's
+// enable button stays live while the panel's contents are disabled.
 
 #include "controls/buttons/NCaptionBarButtonMaker.h"
 
@@ -9,9 +10,12 @@
 #include <vector>
 
 #include "controls/buttons/NButton.h"
+#include "controls/values/NKnob.h"
+#include "controls/values/NValueControlTestSupport.h"
 #include "gui/windows/NCaptionButton.h"
 #include "gui/windows/NGuiTestSupport.h"
 #include "streams/xml/NXMLItem.h"
+#include "values/NValueNumber.h"
 #include "styles/textured/NTexturedStyle.h"
 #include "styles/textured/NTexturedStyleTestSupport.h"
 
@@ -159,6 +163,99 @@ TEST_F(CaptionBarButtons, ButtonsTakeTheStyleSizeOrTheItemsSize) {
         EXPECT_EQ(fixed->height, 18);
         window->ApplyStyleDefaultSizes();
     }
+}
+
+// A panel's caption button switches the panel's contents off and on again: the knob inside paints as disabled
+// and gives up the focus, while the button itself, on the caption bar, keeps taking clicks.
+TEST_F(CaptionBarButtons, AnEnableButtonDisablesThePanelsContentsAndStaysLive) {
+    auto window = NGuiTestSupport::MakeWindow(NString("w"), 0, 0, 200, 120);
+    window->captionType = NCaptionType::None;
+    auto* panel = NGuiTestSupport::AddChild<NPanel>(window.get(), NString("panel"), 10, 10, 160, 90);
+    panel->SetFlag(NControlFlag::AbsolutePosition);
+    panel->captionType = NCaptionType::Normal;
+    panel->controlType = NControlType::Window;
+    bool enabled = true;
+    auto* enable = new NCaptionButton(NString("enable"), NContentData::CreateSharedWithStdIcon(3, 0), true,
+                                      NValueLink<bool>(&enabled));
+    enable->flags &= uint16_t(~NCaptionButton::Deselect);
+    panel->InsertCaptionButton(0, enable);
+    struct Switch : NEventTarget {
+        static void OnClick(Switch* self, NOnItemParams<NCaptionButton*>* params) {
+            self->panel->SetContentEnabled(params->item->IsSwitched());
+        }
+        NControl* panel = nullptr;
+    } onEnable;
+    onEnable.panel = panel;
+    NEventBase::ConnectNamedMember(&enable->OnCaptionButtonClick, &onEnable, &Switch::OnClick);
+    int knobValue = 5;
+    auto* knob = new NKnob(panel, NString("knob"), new NValueNumber<int, int, 1, 0>(NValueLink<int>(&knobValue), 0, 10),
+                           true);
+    knob->x = 20;
+    knob->y = 30;
+    knob->width = 60;
+    knob->height = 40;
+    knob->SetFlag(NControlFlag::AbsolutePosition);
+    window->Show(nullptr);
+    ASSERT_TRUE(NGuiTestSupport::Drain(session.System()));
+    NButton* button = ButtonNamed(*panel, "Button0");
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(button->IsSwitched());
+
+    // Every pixel of the knob's place, as the window last painted it.
+    auto knobPicture = [&] {
+        EXPECT_TRUE(NGuiTestSupport::Drain(session.System()));
+        std::vector<uint32_t> pixels;
+        for (int32_t y = knob->windowY; y < knob->windowY + knob->height; ++y)
+            for (int32_t x = knob->windowX; x < knob->windowX + knob->width; ++x) {
+                const NColor c = NGuiTestSupport::Pixel(session.System(), window.get(), x, y);
+                pixels.push_back(uint32_t(c.red) | uint32_t(c.green) << 8 | uint32_t(c.blue) << 16 |
+                                 uint32_t(c.alpha) << 24);
+            }
+        return pixels;
+    };
+    auto clickButton = [&] {
+        NGuiTestSupport::Click(session.System(), window.get(), button->windowX + button->width / 2,
+                               button->windowY + button->height / 2);
+        ASSERT_TRUE(NGuiTestSupport::Drain(session.System()));
+        ExecuteQueuedEvents(GetGlobalEventProcessor());
+        ASSERT_TRUE(NGuiTestSupport::Drain(session.System()));
+    };
+    // Showing the window gave the knob the focus.
+    ASSERT_TRUE(knob->IsFocused());
+    const std::vector<uint32_t> live = knobPicture();
+    NGuiTestSupport::Key(session.System(), window.get(), NValueControlTestSupport::ValueKeyUp);
+    ASSERT_TRUE(NGuiTestSupport::Drain(session.System()));
+    ASSERT_EQ(knobValue, 6);
+    NGuiTestSupport::Key(session.System(), window.get(), NValueControlTestSupport::ValueKeyDown);
+    ASSERT_TRUE(NGuiTestSupport::Drain(session.System()));
+    ASSERT_EQ(knobValue, 5);
+
+    clickButton();
+    EXPECT_FALSE(enabled);
+    EXPECT_FALSE(panel->GetFlag(NControlFlag::EnablesChildren));
+    EXPECT_FALSE(knob->IsEnabledInTree());
+    EXPECT_TRUE(panel->IsEnabledInTree());
+    EXPECT_FALSE(knob->IsFocused());
+    NGuiTestSupport::Key(session.System(), window.get(), NValueControlTestSupport::ValueKeyUp);
+    ASSERT_TRUE(NGuiTestSupport::Drain(session.System()));
+    EXPECT_EQ(knobValue, 5) << "keys must not go on reaching a disabled knob";
+    const std::vector<uint32_t> disabled = knobPicture();
+    EXPECT_NE(disabled, live) << "the knob repaints with its disabled look";
+
+    // The same knob disabled by its own flag looks the same.
+    panel->SetContentEnabled(true);
+    knob->SetEnabled(false);
+    EXPECT_EQ(knobPicture(), disabled);
+    knob->SetEnabled(true);
+    ASSERT_TRUE(NGuiTestSupport::Drain(session.System()));
+    panel->SetContentEnabled(false);
+    EXPECT_EQ(knobPicture(), disabled) << "the panel repaints its contents";
+
+    clickButton();
+    EXPECT_TRUE(enabled) << "the caption button takes clicks while the contents are off";
+    EXPECT_TRUE(knob->IsEnabledInTree());
+    knob->SetFocus();
+    EXPECT_EQ(knobPicture(), live);
 }
 
 }  // namespace

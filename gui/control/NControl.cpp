@@ -432,6 +432,16 @@ void NControl::SetEnabled(const NList<NControl*>& controls, bool enabled) {
     for (NControl* control : controls) control->SetEnabled(enabled);
 }
 
+void NControl::SetContentEnabled(bool enabled) {
+    auto hold = LockExclusive();
+    if (GetFlag(NControlFlag::EnablesChildren) == enabled) return;
+    SetFlag(NControlFlag::EnablesChildren, enabled);
+    Refresh();
+    NControl* focused = topWindow->focusedControl;
+    if (!enabled && focused != nullptr && focused != this && HasFocus() && !focused->IsEnabledInTree())
+        focused->FocusNext();
+}
+
 void NControl::SetSize(int32_t newWidth, int32_t newHeight) {
     auto hold = LockExclusive();
     if (newWidth == width && newHeight == height) return;

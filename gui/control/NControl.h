@@ -393,6 +393,10 @@ public:
     void SetControlType(NControlType type);
     void SetEnabled(bool enabled);
     static void SetEnabled(const NList<NControl*>& controls, bool enabled);
+    // Whether the control's children count as enabled (EnablesChildren; the pass-through ones, such as a
+    // caption bar's buttons, stay usable). A change refreshes the control, and a focused control below it that
+    // no longer counts as enabled passes the focus on, so that keys stop reaching it. Exclusive lock.
+    void SetContentEnabled(bool enabled);
     void SetSize(int32_t newWidth, int32_t newHeight);
     void KillTimer();
 
