@@ -397,7 +397,7 @@ void NSignalGeneratorEditor::OnMainValuesChange(NOnNotifyParams*) {
 
 void NSignalGeneratorEditor::OnGeneratorChange(NOnNotifyParams*) {
     generator.Get().ComputeWaveTable();
-    Invalidate();
+    Refresh();
     PostChanged();
 }
 

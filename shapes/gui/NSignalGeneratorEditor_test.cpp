@@ -764,6 +764,9 @@ TEST_F(SignalGeneratorEditorAdvancedTest, TransformationEditorsFollowTheirEnable
                            EXPECT_EQ(row.button->id, NString("Enabled"));
                            EXPECT_EQ(row.button->switched.pointer, row.enabled);
                            EXPECT_FALSE(row.editor->graphEditor->IsEnabledInTree());
+                           // Off, the editor's contents count as disabled; each keeps its own state.
+                           EXPECT_TRUE(row.editor->graphEditor->GetFlag(NControlFlag::Enabled));
+                           EXPECT_FALSE(row.editor->GetFlag(NControlFlag::EnablesChildren));
                            EXPECT_TRUE(row.editor->IsEnabledInTree());
                        }
                        // A flat amplitude transformation at 0.5, switched on by its button's click.
