@@ -96,6 +96,11 @@ bool NHandlerWalk::RunsElsewhere(NHandlerWalk* running) noexcept {
     return false;
 }
 
+void NHandlerWalk::RecordRemoved(NHandlerWalk* running, int32_t index) noexcept {
+    for (NHandlerWalk* walk = running; walk; walk = walk->next_)
+        if (index < walk->nextRecord) --walk->nextRecord;
+}
+
 void NHandlerWalk::OwnerDied(NHandlerWalk** running) noexcept {
     for (NHandlerWalk* walk = *running; walk; walk = walk->next_) walk->ownerGone_ = true;
     *running = nullptr;

@@ -125,6 +125,14 @@ public:
     // Whether a walk of the list runs on another thread than the caller's;
     // the library lock is held.
     static bool RunsElsewhere(NHandlerWalk* running) noexcept;
+    // The record at index left the list: every running walk past it steps
+    // back one, so that the record that moved into its place is not passed
+    // over. The library lock is held.
+    static void RecordRemoved(NHandlerWalk* running, int32_t index) noexcept;
+
+    // The index of the next record the walk calls; read and written under
+    // the library lock.
+    int32_t nextRecord = 0;
 
 private:
     NHandlerWalk** running_ = nullptr;  // null while not entered or once the owner died
@@ -140,12 +148,13 @@ private:
 // (with the lookup of whatever it had to take under the same lock).
 template <class Handler, class Call>
 void NCallEachHandler(NHandlerWalk& walk, const NList<Handler>& handlers, Call&& call) {
-    for (int32_t i = 0;; ++i) {
+    for (;;) {
         Handler handler;
         {
+            // The position lives in the walk: a record removed before it moves it back (RecordRemoved).
             NGlobalLockHolder hold;
-            if (walk.OwnerGone() || i >= handlers.Count()) return;
-            handler = handlers[i];
+            if (walk.OwnerGone() || walk.nextRecord >= handlers.Count()) return;
+            handler = handlers[walk.nextRecord++];
         }
         call(handler);
     }
@@ -551,6 +560,7 @@ void NEvent<Params, Handler>::RemoveTarget(NEventTarget* target) {
     for (int32_t i = handlers_.Count() - 1; i >= 0; --i) {
         if (handlers_[i].target != target) continue;
         handlers_.RemoveAt(i);
+        NHandlerWalk::RecordRemoved(this->runningWalks_, i);
         removed = true;
     }
     if (removed) target->DetachEvent(this);
@@ -572,8 +582,11 @@ void NCallback<Params, Handler>::Add(const Handler& record) {
 template <class Params, class Handler>
 void NCallback<Params, Handler>::RemoveTarget(NEventTarget* target) {
     NGlobalLockHolder hold;
-    for (int32_t i = handlers_.Count() - 1; i >= 0; --i)
-        if (handlers_[i].target == target) handlers_.RemoveAt(i);
+    for (int32_t i = handlers_.Count() - 1; i >= 0; --i) {
+        if (handlers_[i].target != target) continue;
+        handlers_.RemoveAt(i);
+        NHandlerWalk::RecordRemoved(runningWalks_, i);
+    }
 }
 
 template <class Params, class Handler>
