@@ -72,7 +72,8 @@ NEqualizerBandWindow::NEqualizerBandWindow(NEqualizerEditor& owner, int32_t inde
     pasteButton = presets.PasteButton;
     NEventBase::ConnectMember(&presets.OnChange, this, &NEqualizerBandWindow::OnBandPresetLoaded);
 
-    const int32_t mode = editor.editorMode != nullptr ? *editor.editorMode : 0;
+    // CreateValueEditorControl makes nothing for a mode outside 0-2.
+    const int32_t mode = editor.editorMode != nullptr ? std::clamp(*editor.editorMode, 0, 2) : 0;
     const int32_t columns = mode != 0 ? 6 : 2;
 
     // The type buttons in one column, each a rich-text row: the type's picture, its name and slope.

@@ -190,8 +190,11 @@ NAudioEffectPluginToAudioPluginAdapter::LFOEditor::LFOEditor(int32_t index, NLFO
       modulatorIndex(index),
       modulator(modulator),
       adapter(adapter),
-      editorMode(GetModulatorEditorHooks().editorMode != nullptr ? GetModulatorEditorHooks().editorMode(adapter)
-                                                                 : adapter.defaultEditorMode),
+      // CreateValueEditorControl makes nothing for a mode outside 0-2.
+      editorMode(std::clamp(GetModulatorEditorHooks().editorMode != nullptr
+                                ? GetModulatorEditorHooks().editorMode(adapter)
+                                : adapter.defaultEditorMode,
+                            0, 2)),
       targetValue(*this, false),
       targetMaxValue(*this, true),
       targetDepth(NValueLink<double>(1.0), 0.0, 1.0),
