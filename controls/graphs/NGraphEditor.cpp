@@ -501,8 +501,8 @@ void NGraphEditor::LoadState(NXMLItem* element) {
     NControl::LoadState(element);
     for (int32_t i = 0; i < graphs.Count(); ++i)
         if (NXMLItem* item = element->FindSubItem(GraphItemName(i))) graphs[i]->LoadState(*item);
-    visibleYStart = 1.0 - zoomerY->GetPageSize() - zoomerY->GetPosition();
-    visibleYEnd = 1.0 - zoomerY->GetPosition();
+    // The restored zoom shows and hit-tests at once: the visible range, the editor and every graph's transform.
+    ApplyScrollPosition();
 }
 
 // ---- Painting ----------------------------------------------------------------------------------------------------
