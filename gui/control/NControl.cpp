@@ -1415,8 +1415,7 @@ bool NControl::Activate() {
         target = blocking != nullptr ? blocking->topWindow : topWindow;
     }
     NWindowSystem* windowSystem = GetWindowSystem();
-    return windowSystem != nullptr && target->GetFlag(NControlFlag::HasNativeWindow) &&
-           windowSystem->Activate(target);
+    return windowSystem != nullptr && target->GetFlag(NControlFlag::HasNativeWindow) && windowSystem->Activate(target);
 }
 
 bool NControl::IsNotBlockedByModal() const {
