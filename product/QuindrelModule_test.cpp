@@ -96,6 +96,9 @@ INSTANTIATE_TEST_SUITE_P(Interfaces, QuindrelModule, ::testing::Values("VST2", "
 // A program with a GUI that loads the module hands it its GUI root through the module protocol; the
 // module answers the GUI module's services (its styles are the program's: it makes none).
 TEST(QuindrelModuleProtocol, AHostWithAGuiConfiguresTheLoadedModule) {
+    // The host's own root, without a style: the product's default-style maker, which other tests of this
+    // process installed, is not the host's.
+    NWindows::SetDefaultStyleMaker(nullptr);
     NWindows* root = new NWindows(nullptr, nullptr, new NWindowSystemOffscreen);
     NWindows::SetRoot(root);
     NWindowsModule host;

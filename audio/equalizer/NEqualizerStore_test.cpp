@@ -184,8 +184,9 @@ TEST(EqualizerStore, HostileValuesAreLimited) {
 // malformed band and stops the load instead of reading as the default.
 TEST(EqualizerStore, AHarmonicSubElementWithoutItsValueIsRefused) {
     NXMLItem top;
-    ASSERT_TRUE(LoadBytes(top, "<E><Graph><point type=\"Peak\"><Harmonics><Item5 other=\"1\"/></Harmonics>"
-                               "</point></Graph></E>"));
+    ASSERT_TRUE(LoadBytes(top,
+                          "<E><Graph><point type=\"Peak\"><Harmonics><Item5 other=\"1\"/></Harmonics>"
+                          "</point></Graph></E>"));
     NEqualizerProcessor eq;
     double hp = 2.0, lp = 3.0;
     eq.highPassFrequency = &hp;

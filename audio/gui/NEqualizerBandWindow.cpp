@@ -72,7 +72,8 @@ NEqualizerBandWindow::NEqualizerBandWindow(NEqualizerEditor& owner, int32_t inde
     pasteButton = presets.PasteButton;
     NEventBase::ConnectMember(&presets.OnChange, this, &NEqualizerBandWindow::OnBandPresetLoaded);
 
-    const int32_t mode = editor.editorMode != nullptr ? *editor.editorMode : 0;
+    // CreateValueEditorControl makes nothing for a mode outside 0-2.
+    const int32_t mode = editor.editorMode != nullptr ? std::clamp(*editor.editorMode, 0, 2) : 0;
     const int32_t columns = mode != 0 ? 6 : 2;
 
     // The type buttons in five rows (Peak; the shelves; the 12 dB pairs; the 6 dB pairs; band-pass and

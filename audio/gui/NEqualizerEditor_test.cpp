@@ -480,7 +480,9 @@ TEST_F(EqualizerEditorTest, TheEditorModeChoosesSlidersKnobsOrValueButtons) {
         int32_t mode;
         bool knob, valueButton;
     };
-    for (const Case c : {Case{0, false, false}, Case{1, true, false}, Case{2, false, true}}) {
+    // A mode outside 0-2 (no value control of its own) is brought to the nearest one.
+    for (const Case c : {Case{0, false, false}, Case{1, true, false}, Case{2, false, true}, Case{-1, false, false},
+                         Case{7, false, true}}) {
         SCOPED_TRACE(c.mode);
         editorSide->editorMode = &c.mode;
         editorSide->OpenBandWindow(3);

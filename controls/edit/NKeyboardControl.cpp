@@ -257,7 +257,7 @@ NSystemEvent NKeyboardControl::MakeEvent(uint32_t type) {
     NSystemEvent event;
     event.type = type;
     GetCursorPosInWindow(event.x, event.y);
-    if (NWindowSystem* windowSystem = GetWindowSystem()) windowSystem->GetInputState(event.modifiers);
+    GetMouseAndModifierState(event.modifiers);
     return event;
 }
 

@@ -445,7 +445,7 @@ int32_t NGraphEditor::GetCursorAt(int32_t px, int32_t py, NCursor** custom) {
         }
         if ((options & (ZoomX | ZoomY)) != 0) {
             uint8_t state = 0;
-            if (NWindowSystem* system = GetWindowSystem()) system->GetInputState(state);
+            GetMouseAndModifierState(state);
             if ((state & NSystemEvent::Alt) != 0)
                 return static_cast<int32_t>((state & NSystemEvent::Ctrl) != 0 ? NStdCursor::Move : NStdCursor::Cross);
         }
@@ -501,8 +501,8 @@ void NGraphEditor::LoadState(NXMLItem* element) {
     NControl::LoadState(element);
     for (int32_t i = 0; i < graphs.Count(); ++i)
         if (NXMLItem* item = element->FindSubItem(GraphItemName(i))) graphs[i]->LoadState(*item);
-    visibleYStart = 1.0 - zoomerY->GetPageSize() - zoomerY->GetPosition();
-    visibleYEnd = 1.0 - zoomerY->GetPosition();
+    // The restored zoom shows and hit-tests at once: the visible range, the editor and every graph's transform.
+    ApplyScrollPosition();
 }
 
 // ---- Painting ----------------------------------------------------------------------------------------------------

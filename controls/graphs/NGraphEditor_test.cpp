@@ -507,6 +507,11 @@ TEST_F(GraphEditors, SavesEachGraphUnderItsIndexAndLoadsItBack) {
     EXPECT_EQ(c.loadedText, "third");
     EXPECT_DOUBLE_EQ(editor->visibleYStart, 0.4);
     EXPECT_DOUBLE_EQ(editor->visibleYEnd, 0.9);
+    // The graphs map with the restored zoom at once: value 0.4 sits at the plot's bottom, 0.9 at its top.
+    for (EditorProbeGraph* g : {&a, &b, &c}) {
+        EXPECT_NEAR(g->transform.y.FromPixel(editor->plotRect.bottom), 0.4, 0.01);
+        EXPECT_NEAR(g->transform.y.FromPixel(editor->plotRect.top), 0.9, 0.01);
+    }
 }
 
 TEST_F(GraphEditors, DescribesItsGesturesByItsZoomOptions) {

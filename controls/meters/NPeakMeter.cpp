@@ -207,7 +207,7 @@ void NPEAKMETER::Item::SetBar(int32_t c, double level, double peak) {
 NPEAKMETER_TEMPLATE
 void NPEAKMETER::Item::OnValueClicked(NOnClickParams*) {
     uint8_t state = 0;
-    if (NWindowSystem* system = GetWindowSystem()) system->GetInputState(state);
+    GetMouseAndModifierState(state);
     if ((state & peakMeterCtrlBit) == 0 && group != nullptr) {
         for (Item* meter : group->meters)
             if (meter != nullptr) meter->ResetMaximum();

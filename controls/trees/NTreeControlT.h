@@ -29,6 +29,7 @@
 #include "controls/scrolling/NScrollBar.h"
 #include "controls/trees/NTreeControlBase.h"
 #include "controls/trees/NTreeControlItem.h"
+#include "core/files/NPath.h"
 #include "graphics/drawing/NDrawer.h"
 #include "gui/control/NKeyCodes.h"
 #include "gui/layout/NLayout.h"
@@ -180,6 +181,20 @@ public:
     }
 
     // ---- Selection, view, opening and checks ------------------------------------------------------------
+
+    // The item's text joined below the texts of its ancestors up to, not including, the root of its tree
+    // (CombinePaths); the root itself and a null item give the empty text.
+    static NString GetRelativePath(const Item* item) {
+        NString path;
+        for (const Item* a = item; a != nullptr && a->parent != nullptr; a = a->parent)
+            path = path.IsEmpty() ? a->GetText() : CombinePaths(a->GetText(), path);
+        return path;
+    }
+    // The relative path of the current (selected) item, or the empty text when there is none.
+    NString GetCurrentRelativePath() const {
+        auto hold = LockShared();
+        return GetRelativePath(selectedItem);
+    }
 
     // A different item (or null) becomes the selected one; both rows are redrawn; with notify
     // OnSelectionChange is posted.

@@ -11,6 +11,7 @@
 
 #include "controls/scrolling/NScrollBar.h"
 #include "controls/trees/NDirectoryTreeControl.h"
+#include "core/files/NPath.h"
 #include "gui/windows/NGuiTestSupport.h"
 #include "gui/style/NTestStyle.h"
 #include "gui/control/NXmlLoader.h"
@@ -156,6 +157,21 @@ protected:
 };
 
 // ---- Display order and rows ------------------------------------------------------------------------------
+
+// An item's path below the root, and the current item's.
+TEST_F(TreeControls, RelativePathsLeaveTheRootOut) {
+    Make(TreeStandard());
+    const struct {
+        const char* item;
+        NString path;
+    } cases[] = {{"root", NString()}, {"a", NString("a")}, {"b11", CombinePaths(NString("b"), NString("b1/b11"))}};
+    for (const auto& c : cases) EXPECT_EQ(NTreeControl::GetRelativePath(Item(c.item)), c.path) << c.item;
+    EXPECT_EQ(NTreeControl::GetRelativePath(nullptr), NString());
+    tree->SetSelectedItem(nullptr, false);
+    EXPECT_EQ(tree->GetCurrentRelativePath(), NString());
+    tree->SetSelectedItem(Item("b1"), false);
+    EXPECT_EQ(tree->GetCurrentRelativePath(), CombinePaths(NString("b"), NString("b1")));
+}
 
 TEST_F(TreeControls, DisplayOrderFollowsOpenItemsAndTheRoot) {
     struct Case {

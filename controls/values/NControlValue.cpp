@@ -395,7 +395,7 @@ int32_t NControlValue::OnDialEvent(NSystemEvent* event, double& savedPosition, b
 
 bool NControlValue::ShiftHeldNow() {
     uint8_t state = 0;
-    if (NWindowSystem* windowSystem = GetWindowSystem()) windowSystem->GetInputState(state);
+    GetMouseAndModifierState(state);
     return (state & NSystemEvent::Shift) != 0;
 }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 
 // The index before which the key goes: the first element that does not sort
 // before it (so before an equal one), else count.
@@ -35,4 +36,18 @@ int32_t NFindSorted(const T* items, int32_t count, int32_t first, int32_t last, 
             first = probe + 1;
     }
     return -1;
+}
+
+// Inserts entry into a list kept sorted by keyOf(entry) (an integer), before the first entry whose key is
+// not below it, so a new entry goes before the ones with an equal key; returns the index it took. The list
+// is any of the library's lists (Items, Count, Insert).
+template <class List, class Entry, class KeyOf>
+int32_t InsertIdentifierEntry(List& bucket, Entry&& entry, KeyOf keyOf) {
+    const auto key = keyOf(entry);
+    const int32_t index = NLowerBound(bucket.Items(), bucket.Count(), [&](const auto& e) {
+        const auto k = keyOf(e);
+        return k < key ? -1 : k > key ? 1 : 0;
+    });
+    bucket.Insert(index, std::forward<Entry>(entry));
+    return index;
 }

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/containers/NList.h"
+
 namespace {
 
 // Every non-decreasing array of up to 5 elements over the values 0..3, so
@@ -65,4 +67,25 @@ TEST(NSortedSearch, FindProbesTheLowerMiddleFirst) {
     EXPECT_EQ(NFindSorted(a, 7, 0, 5, order), 2);
     EXPECT_EQ(NFindSorted(a, 7, 4, 6, order), 5);
     EXPECT_EQ(NLowerBound(a, 7, order), 1);
+}
+
+// The sorted insertion: a new entry goes before the entries of an equal key, and its index comes back.
+TEST(NSortedSearch, InsertIdentifierEntryPutsANewEntryBeforeItsEqualsAndGivesItsIndex) {
+    struct Entry {
+        int key;
+        char tag;
+    };
+    struct Case {
+        std::vector<int> keys;
+        int key;
+        int32_t index;
+    } const cases[] = {{{}, 5, 0}, {{1, 3}, 0, 0}, {{1, 3}, 4, 2}, {{1, 3, 3, 5}, 3, 1}, {{1, 1}, 1, 0}};
+    for (const Case& c : cases) {
+        NList<Entry> list;
+        for (int k : c.keys) list.Add(Entry{k, 'o'});
+        EXPECT_EQ(InsertIdentifierEntry(list, Entry{c.key, 'n'}, [](const Entry& e) { return e.key; }), c.index);
+        ASSERT_EQ(list.Count(), int32_t(c.keys.size()) + 1);
+        EXPECT_EQ(list[c.index].tag, 'n');
+        for (int32_t i = 1; i < list.Count(); ++i) EXPECT_LE(list[i - 1].key, list[i].key);
+    }
 }

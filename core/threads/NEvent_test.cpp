@@ -425,6 +425,64 @@ TEST(NCallbackTest, CallsInOrderAndRemovesEveryRecordOfATarget) {
     EXPECT_EQ(log, (std::vector<std::string>{"b:4"}));
 }
 
+// A handler that disconnects itself during a walk: the records after it move down one place, and every one
+// of them is still called, on each road a walk takes (a posted call, a direct call, a callback list).
+class SelfRemover : public NEventTarget {
+public:
+    SelfRemover(std::vector<std::string>* log, ValueEvent* event, NCallback<ValueParams>* callbacks)
+        : log_(log), event_(event), callbacks_(callbacks) {}
+    void OnValue(ValueParams*) {
+        log_->push_back("leaver");
+        if (event_ != nullptr) event_->RemoveTarget(this);
+        if (callbacks_ != nullptr) callbacks_->RemoveTarget(this);
+    }
+
+private:
+    std::vector<std::string>* log_;
+    ValueEvent* event_;
+    NCallback<ValueParams>* callbacks_;
+};
+
+TEST(NEventTest, AHandlerThatDisconnectsItselfSkipsNoneOfTheOthers) {
+    enum Road { Posted, Direct, Callbacks };
+    for (const Road road : {Posted, Direct, Callbacks}) {
+        SCOPED_TRACE(road);
+        std::vector<std::string> log;
+        ValueEvent event;
+        NCallback<ValueParams> callbacks;
+        SelfRemover leaver(&log, road == Callbacks ? nullptr : &event, road == Callbacks ? &callbacks : nullptr);
+        CallbackReceiver b(&log, "b"), c(&log, "c");
+        if (road == Callbacks) {
+            callbacks.Add(NEventBase::MemberRecord<NHandlerNoAdditionals>(&leaver, &SelfRemover::OnValue));
+            callbacks.Add(NEventBase::MemberRecord<NHandlerNoAdditionals>(&b, &CallbackReceiver::OnValue));
+            callbacks.Add(NEventBase::MemberRecord<NHandlerNoAdditionals>(&c, &CallbackReceiver::OnValue));
+        } else {
+            NEventBase::ConnectMember(&event, &leaver, &SelfRemover::OnValue);
+            NEventBase::ConnectMember(&event, &b, &CallbackReceiver::OnValue);
+            NEventBase::ConnectMember(&event, &c, &CallbackReceiver::OnValue);
+        }
+        ValueParams params;
+        params.value = 1;
+        NEventProcessor processor;
+        if (road == Posted) {
+            ASSERT_TRUE(event.Post(&processor, params));
+            ExecuteQueuedEvents(&processor);
+        } else if (road == Direct) {
+            event.CallNow(params);
+        } else {
+            callbacks.Call(params);
+        }
+        EXPECT_EQ(log, (std::vector<std::string>{"leaver", "b:1", "c:1"}));
+        // The second call finds the leaver gone.
+        log.clear();
+        if (road == Callbacks)
+            callbacks.Call(params);
+        else
+            event.CallNow(params);
+        EXPECT_EQ(log, (std::vector<std::string>{"b:1", "c:1"}));
+    }
+}
+
 // ---- A handler destroying the owner of the running call -----------------
 
 // Owns an event and a callback list, as a button owns its click event.

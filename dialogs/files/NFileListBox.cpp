@@ -98,7 +98,9 @@ void NFileListBox::ListDirectory(const NString& path, const NFileFilterList* fil
             item->name = entry.name;
             item->kind = entry.isDirectory ? NFileListBoxItem::IsDirectoryKind : 0;
             item->displayText = GetItemDisplayText(*item);
-            if (showIcons) GetFileIcon(CombinePaths(directory, entry.name), fileListIconSize, item->icon);
+            // A directory always shows its icon; files only with icons on.
+            if (showIcons || entry.isDirectory)
+                GetFileIcon(CombinePaths(directory, entry.name), fileListIconSize, item->icon);
             items->AddPointer(item.release());
         }
     } catch (...) {

@@ -12,6 +12,8 @@
 
 #include "controls/scrolling/NScrollBar.h"
 #include "core/NException.h"
+#include "graphics/bitmaps/NBitmap.h"
+#include "streams/NStdFileStream.h"
 #include "dialogs/files/NFileDialogsTestSupport.h"
 #include "gui/control/NKeyCodes.h"
 #include "gui/style/NStyleTypes.h"
@@ -100,17 +102,29 @@ TEST_F(FileListBoxTest, ListsFilesBeforeDirectoriesByDisplayText) {
         {"a file before a directory of the same shown name", true, &txt, "b.txt(b)|alpha/|b/|Zed/"},
         {"two extensions: full names", false, &both, "a.wav|b.txt|kick.wav|Snare.WAV"},
     };
+    // A folder's own picture, which a directory shows whatever the icon setting says.
+    {
+        NBitmap picture(NVector2DT<int>{16, 16}, false);
+        for (int32_t i = 0; i < 16 * 16; ++i) picture.Pixels()[i] = NColor::FromRGBA(0, 90, 0);
+        NStdFileStream png(Path("list/alpha/.directoryicon"), NStdFileStream::OpenWrite | NStdFileStream::OpenCreate);
+        picture.SavePNG(png);
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        // Without icons, so that every system lists the same entries alone.
+        // Without icons, so that every system lists the same files alone.
         MakeList(c.directories, false);
         list->ListDirectory(Path("list"), c.filter);
         EXPECT_EQ(Entries(), c.entries);
         EXPECT_EQ(list->directory, Path("list"));
         EXPECT_EQ(list->filter, c.filter);
         for (int32_t i = 0; i < list->GetCount(); ++i) {
-            EXPECT_EQ(list->GetItemAt(i)->flags, 0x24);  // enabled, with a check box, unchecked, unselected
-            EXPECT_EQ(list->GetItemAt(i)->icon.Width(), 0);
+            const auto* item = static_cast<const NFileListBoxItem*>(list->GetItemAt(i));
+            EXPECT_EQ(item->flags, 0x24);  // enabled, with a check box, unchecked, unselected
+            if (!item->IsDirectory()) {
+                EXPECT_EQ(item->icon.Width(), 0);
+            } else if (item->name == NString("alpha")) {
+                EXPECT_EQ(item->icon.Width(), 16);
+            }
         }
         delete list;
     }

@@ -195,8 +195,11 @@ NAudioEffectPluginToAudioPluginAdapter::LFOEditor::LFOEditor(int32_t index, NLFO
       modulatorIndex(index),
       modulator(modulator),
       adapter(adapter),
-      editorMode(GetModulatorEditorHooks().editorMode != nullptr ? GetModulatorEditorHooks().editorMode(adapter)
-                                                                 : adapter.defaultEditorMode),
+      // CreateValueEditorControl makes nothing for a mode outside 0-2.
+      editorMode(std::clamp(GetModulatorEditorHooks().editorMode != nullptr
+                                ? GetModulatorEditorHooks().editorMode(adapter)
+                                : adapter.defaultEditorMode,
+                            0, 2)),
       targetValue(*this, false),
       targetMaxValue(*this, true),
       targetDepth(NValueLink<double>(1.0), 0.0, 1.0),
@@ -1076,7 +1079,7 @@ void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::LoadModulatorLocked(NXML
 
 void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::OnModulatorRandomButton(NOnItemParams<NCaptionButton*>*) {
     uint8_t state = 0;
-    if (NWindowSystem* system = GetWindowSystem()) system->GetInputState(state);
+    GetMouseAndModifierState(state);
     Randomize((state & NSystemEvent::Shift) != 0);
 }
 

@@ -100,7 +100,7 @@ void NAudioEffectPluginToAudioPluginMultiBandAdapter::PluginParametersExtMB::OnC
     NCaptionButton* button = params->item;
     if (button == randomButton) {
         uint8_t keys = 0;
-        if (NWindowSystem* windowSystem = GetWindowSystem()) windowSystem->GetInputState(keys);
+        GetMouseAndModifierState(keys);
         OnRandom(((keys & NSystemEvent::Ctrl) != 0 ? RandomSlight : 0u) |
                  ((keys & NSystemEvent::Alt) != 0 ? RandomFull : 0u) |
                  ((keys & NSystemEvent::Shift) != 0 ? RandomUndo : 0u));

@@ -38,7 +38,10 @@ void NAlphaMask::Set(int32_t x, int32_t y, uint8_t coverage) {
     Sector& s = sectors_[(x >> 4) + (y >> 4) * across_];
     if (!s.data) {
         if (coverage == s.value) return;
-        s.data.reset(new uint8_t[SectorBytes]);
+        // Out of memory is the library's failure, as in SetSize, not the standard one.
+        uint8_t* data = new (std::nothrow) uint8_t[SectorBytes];
+        if (data == nullptr) NThrowOutOfMemory();
+        s.data.reset(data);
         std::memset(s.data.get(), s.value, SectorBytes);
     }
     s.data[(y & 15) * SectorSide + (x & 15)] = coverage;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/AllocationTestState.h"
 #include "core/NException.h"
 #include "graphics/bitmaps/NBitmap.h"
 #include "streams/NStreamTestSupport.h"
@@ -42,6 +43,22 @@ TEST(NAlphaMask, AUniformSectorGetsItsValueWhenGivenData) {
     mask.Set(3, 3, 1);
     EXPECT_EQ(mask.Get(3, 3), 1);
     EXPECT_EQ(mask.Get(15, 15), 200);
+}
+
+// A sector's first data that cannot be had is the library's out-of-memory failure, as a size is, and the
+// sector stays uniform.
+TEST(NAlphaMask, ASectorThatCannotGetItsDataIsOutOfMemory) {
+    NAlphaMask mask;
+    mask.SetSize(16, 16);
+    try {
+        AllocationTestSupport::Failure failure(0);
+        mask.Set(3, 3, 1);
+        ADD_FAILURE() << "stored";
+    } catch (const NException& e) {
+        EXPECT_TRUE(e.Message() == NString("Out of memory."));
+    }
+    EXPECT_EQ(mask.SectorAt(0).data, nullptr);
+    EXPECT_EQ(mask.Get(3, 3), 0);
 }
 
 TEST(NAlphaMask, SizesOutsideTheSectorCountsAreRefusedAndNonPositiveOnesGiveAnEmptyMask) {

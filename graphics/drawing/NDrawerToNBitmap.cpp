@@ -131,30 +131,86 @@ void NDrawerToNBitmap::StretchBlt(NRect dest, const NBitmap& source, NRect sourc
     });
 }
 
-// Stretching along one axis and tiling go to the kernels: the system would
-// need a call per strip or tile for the same pixels.
+namespace {
+
+// Alphablend onto a system bitmap in pieces, one system blend each: the destination is cut into pieces of
+// the source rectangle's size along the repeated axes (rows for a horizontal stretch, columns for a vertical
+// one, both for a pattern), anchored at its top-left, the last piece cut, and each piece takes the source
+// rectangle cut to its size. A piece the system could not blend is drawn by draw(piece, cut source).
+template <class Draw>
+void BlendPieces(NSystemDrawing& system, NBitmap& target, const NRect& dest, const NBitmap& source,
+                 const NRect& sourceRect, uint8_t alpha, bool repeatX, bool repeatY, Draw draw) {
+    const NRect clip = target.ClipRect();
+    const int64_t stepX =
+        repeatX ? int64_t(sourceRect.right) - sourceRect.left + 1 : int64_t(dest.right) - dest.left + 1;
+    const int64_t stepY =
+        repeatY ? int64_t(sourceRect.bottom) - sourceRect.top + 1 : int64_t(dest.bottom) - dest.top + 1;
+    for (int64_t y = dest.top; y <= dest.bottom; y += stepY) {
+        const int32_t bottom = int32_t(std::min<int64_t>(y + stepY - 1, dest.bottom));
+        if (bottom < clip.top || y > clip.bottom) continue;
+        for (int64_t x = dest.left; x <= dest.right; x += stepX) {
+            const int32_t right = int32_t(std::min<int64_t>(x + stepX - 1, dest.right));
+            if (right < clip.left || x > clip.right) continue;
+            const NRect piece{int32_t(x), int32_t(y), right, bottom};
+            NRect from = sourceRect;
+            if (repeatX) from.right = int32_t(from.left + (right - x));
+            if (repeatY) from.bottom = int32_t(from.top + (bottom - y));
+            if (!system.AlphaBlend(target, piece, source, from, alpha)) draw(piece, from);
+        }
+    }
+}
+
+}  // namespace
+
 void NDrawerToNBitmap::StretchBltH(NRect dest, const NBitmap& source, NRect sourceRect, uint8_t alpha, NColorOp op) {
     NCatchAll("NDrawerToNBitmap::StretchBltH", [&] {
         const NStretchBltHKernelFn kernel = StretchBltHKernelFor(op);
-        if (kernel == nullptr || !PrepareSource(source)) return;
-        kernel(*bitmap, dest, source, static_cast<float>(sourceRect.left), sourceRect.top,
-               static_cast<float>(sourceRect.right), sourceRect.bottom, OpacityOf(alpha));
+        if (kernel == nullptr || dest.IsEmpty() || !PrepareSource(source)) return;
+        auto draw = [&](const NRect& to, const NRect& from) {
+            kernel(*bitmap, to, source, static_cast<float>(from.left), from.top, static_cast<float>(from.right),
+                   from.bottom, OpacityOf(alpha));
+        };
+        NSystemDrawing* system = InsideSource(sourceRect, source) ? SystemDrawingOf(*bitmap) : nullptr;
+        if (op == NColorOp::Alphablend && system != nullptr) {
+            // Rows of the source's height, each stretched across by the system.
+            BlendPieces(*system, *bitmap, dest, source, sourceRect, alpha, false, true, draw);
+            return;
+        }
+        draw(dest, sourceRect);
     });
 }
 
 void NDrawerToNBitmap::StretchBltV(NRect dest, const NBitmap& source, NRect sourceRect, uint8_t alpha, NColorOp op) {
     NCatchAll("NDrawerToNBitmap::StretchBltV", [&] {
         const NStretchBltVKernelFn kernel = StretchBltVKernelFor(op);
-        if (kernel == nullptr || !PrepareSource(source)) return;
-        kernel(*bitmap, dest, source, sourceRect.left, static_cast<float>(sourceRect.top), sourceRect.right,
-               static_cast<float>(sourceRect.bottom), OpacityOf(alpha));
+        if (kernel == nullptr || dest.IsEmpty() || !PrepareSource(source)) return;
+        auto draw = [&](const NRect& to, const NRect& from) {
+            kernel(*bitmap, to, source, from.left, static_cast<float>(from.top), from.right,
+                   static_cast<float>(from.bottom), OpacityOf(alpha));
+        };
+        NSystemDrawing* system = InsideSource(sourceRect, source) ? SystemDrawingOf(*bitmap) : nullptr;
+        if (op == NColorOp::Alphablend && system != nullptr) {
+            // Columns of the source's width, each stretched down by the system.
+            BlendPieces(*system, *bitmap, dest, source, sourceRect, alpha, true, false, draw);
+            return;
+        }
+        draw(dest, sourceRect);
     });
 }
 
 void NDrawerToNBitmap::PatBlt(NRect dest, const NBitmap& source, NRect sourceRect, uint8_t alpha, NColorOp op) {
     NCatchAll("NDrawerToNBitmap::PatBlt", [&] {
         const NPatBltKernelFn kernel = PatBltKernelFor(op);
-        if (kernel == nullptr || !PrepareSource(source)) return;
+        if (kernel == nullptr || dest.IsEmpty() || !PrepareSource(source)) return;
+        NSystemDrawing* system = InsideSource(sourceRect, source) ? SystemDrawingOf(*bitmap) : nullptr;
+        if (op == NColorOp::Alphablend && system != nullptr) {
+            // Tiles anchored at the destination's top-left, one system blend each.
+            BlendPieces(*system, *bitmap, dest, source, sourceRect, alpha, true, true,
+                        [&](const NRect& to, const NRect& from) {
+                            kernel(*bitmap, to, source, from, OpacityOf(alpha), to.left, to.top);
+                        });
+            return;
+        }
         kernel(*bitmap, dest, source, sourceRect, OpacityOf(alpha), dest.left, dest.top);
     });
 }

@@ -481,4 +481,67 @@ TEST(NDrawerToNBitmap, BlitShortCutsClipTheSource) {
     EXPECT_EQ(system.blits[1].sourceRect, (NRect{0, 0, 9, 9}));
 }
 
+// Strips and tiles of an Alphablend onto a system bitmap: one system blend per piece of the source
+// rectangle's size along the repeated axes, anchored at the destination's top-left, the last piece and its
+// source cut, pieces outside the clip rectangle left out; a piece the system refuses is drawn by the kernel,
+// so the picture is the kernel's.
+TEST(NDrawerToNBitmap, StripsAndTilesGoToTheSystemOnePieceEach) {
+    enum Kind { Rows, Columns, Tiles };
+    struct Piece {
+        NRect dest, sourceRect;
+    };
+    struct Case {
+        Kind kind;
+        NRect dest;
+        std::vector<Piece> pieces;
+    };
+    const NRect from{1, 1, 6, 4};
+    const Case cases[] = {
+        {Rows,
+         {3, 2, 8, 16},
+         {{{3, 2, 8, 5}, from}, {{3, 6, 8, 9}, from}, {{3, 10, 8, 13}, from}, {{3, 14, 8, 16}, {1, 1, 6, 3}}}},
+        {Columns, {2, 3, 20, 6}, {{{2, 3, 7, 6}, from}, {{8, 3, 13, 6}, from}, {{14, 3, 19, 6}, from}}},
+        {Tiles,
+         {1, 2, 17, 12},
+         {{{1, 2, 6, 5}, from},
+          {{7, 2, 12, 5}, from},
+          {{13, 2, 17, 5}, {1, 1, 5, 4}},
+          {{1, 6, 6, 9}, from},
+          {{7, 6, 12, 9}, from},
+          {{13, 6, 17, 9}, {1, 1, 5, 4}},
+          {{1, 10, 6, 12}, {1, 1, 6, 3}},
+          {{7, 10, 12, 12}, {1, 1, 6, 3}},
+          {{13, 10, 17, 12}, {1, 1, 5, 3}}}},
+    };
+    const DrawerCanvas source(9, 7, 5);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.kind));
+        auto draw = [&](NBitmap& target) {
+            NDrawerToNBitmap d(target);
+            d.SetClipRect({0, 0, 15, 19});
+            if (c.kind == Rows) d.StretchBltH(c.dest, source, from, 180, NColorOp::Alphablend);
+            if (c.kind == Columns) d.StretchBltV(c.dest, source, from, 180, NColorOp::Alphablend);
+            if (c.kind == Tiles) d.PatBlt(c.dest, source, from, 180, NColorOp::Alphablend);
+        };
+        DrawerCanvas kernel(24, 20);
+        draw(kernel);
+        RecordingSystem system;
+        DrawerCanvas b(24, 20);
+        system.system.push_back(&b);
+        draw(b);
+        ASSERT_EQ(system.blits.size(), c.pieces.size());
+        for (size_t i = 0; i < c.pieces.size(); ++i) {
+            EXPECT_EQ(system.blits[i].kind, "AlphaBlend") << i;
+            EXPECT_EQ(system.blits[i].dest, c.pieces[i].dest) << i;
+            EXPECT_EQ(system.blits[i].sourceRect, c.pieces[i].sourceRect) << i;
+            EXPECT_EQ(system.blits[i].alpha, 180) << i;
+        }
+        system.fail = true;
+        DrawerCanvas refused(24, 20);
+        system.system = {&refused};
+        draw(refused);
+        EXPECT_EQ(Words(refused), Words(kernel));
+    }
+}
+
 }  // namespace

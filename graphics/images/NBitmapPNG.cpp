@@ -15,9 +15,6 @@
 namespace {
 [[noreturn]] void ThrowPNG(const char* message) { NThrowGeneral(TranslateText(NString(message))); }
 
-void ErrorCallback(png_structp png, png_const_charp) { png_longjmp(png, 1); }
-void WarningCallback(png_structp, png_const_charp) {}
-
 void ReadCallback(png_structp png, png_bytep data, size_t length) {
     NStream* stream = static_cast<NStream*>(png_get_io_ptr(png));
     bool complete = false;
@@ -195,7 +192,10 @@ bool Encode(png_structp png, png_infop info, const NBitmap& bitmap) {
 void NBitmap::LoadPNG(NStream& source) {
     Free();
     ReadStructures s;
-    s.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, ErrorCallback, WarningCallback);
+    // The version text of the libpng that is linked: it refuses a struct asked for with an older library's
+    // text, and every load would fail with "Could not initialize libpng.".
+    // Errors and warnings go through libpng's own functions, which end a failed step through png_jmpbuf.
+    s.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     if (s.png == nullptr) ThrowPNG("Could not initialize libpng.");
     s.info = png_create_info_struct(s.png);
     if (s.info == nullptr) ThrowPNG("Could not initialize libpng info structure.");
@@ -220,7 +220,8 @@ void NBitmap::SavePNG(NStream& target) const {
     // A system-backed bitmap keeps its pixels in the system's memory, not in block_.
     if (width_ < 1 || height_ < 1 || pixels_ == nullptr) ThrowPNG("Empty image cannot be saved to PNG.");
     WriteStructures s;
-    s.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, ErrorCallback, WarningCallback);
+    // As for reading: the linked libpng's version text, and its own error and warning functions.
+    s.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     if (s.png == nullptr) ThrowPNG("Could not initialize libpng.");
     s.info = png_create_info_struct(s.png);
     if (s.info == nullptr) ThrowPNG("Could not initialize libpng info structure.");

@@ -301,12 +301,8 @@ void NFont::RenderGlyph(char16_t character, NGlyph& glyph) {
 }
 
 int32_t NFont::InsertCachedGlyph(NList<NGlyphCacheEntry>& bucket, NGlyphCacheEntry&& entry) {
-    const int32_t key = entry.character;
-    const int32_t index = NLowerBound(bucket.Items(), bucket.Count(), [&](const NGlyphCacheEntry& e) {
-        return static_cast<int32_t>(e.character) - key;
-    });
-    bucket.Insert(index, std::move(entry));
-    return index;
+    return InsertIdentifierEntry(bucket, std::move(entry),
+                                 [](const NGlyphCacheEntry& e) { return static_cast<int32_t>(e.character); });
 }
 
 const NGlyph& NFont::GetGlyph(char16_t character) {

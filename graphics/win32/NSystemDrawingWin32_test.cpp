@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -205,6 +206,63 @@ TEST(NSystemDrawingWin32, AlphaBlendShortCutMatchesTheBlitKernel) {
                 const NColor k = kernel.PixelAt(x, y), s = system.PixelAt(x, y);
                 if (x > 30) {
                     EXPECT_EQ(s.Word(), (NColor{uint8_t(x * 6), uint8_t(y * 8), 77, 255}.Word())) << "outside the clip";
+                    continue;
+                }
+                EXPECT_EQ(s.alpha, 255);
+                largest = std::max(
+                    {largest, std::abs(k.blue - s.blue), std::abs(k.green - s.green), std::abs(k.red - s.red)});
+            }
+        EXPECT_LE(largest, 3);
+        source.ReleaseAlphaSystemBitmap();
+    }
+}
+
+// Strips and tiles of an Alphablend onto a system bitmap are blended by the system one piece at a time: with
+// no scaling along the stretched axis they match the kernels' pieces within GDI's rounding, the last piece
+// cut, and nothing outside the clip rectangle changes.
+TEST(NSystemDrawingWin32, AlphaBlendStripsAndTilesMatchTheKernels) {
+    NBitmap source({9, 7}, false);
+    uint32_t seed = 777;
+    for (int y = 0; y < source.Height(); ++y)
+        for (int x = 0; x < source.Width(); ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            source.PixelAt(x, y) = NColor::FromWord(seed);
+        }
+    enum Kind { Rows, Columns, Tiles };
+    // The source rectangle {1, 1, 6, 4}: 6 wide, 4 high; the destination 6 wide for rows, 4 high for columns.
+    struct Case {
+        Kind kind;
+        NRect dest;
+    } const cases[] = {{Rows, {3, 2, 8, 16}}, {Columns, {2, 3, 20, 6}}, {Tiles, {1, 2, 17, 12}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.kind));
+        NBitmap kernel({24, 20}, false), system({24, 20}, true);
+        for (NBitmap* b : {&kernel, &system})
+            for (int y = 0; y < 20; ++y)
+                for (int x = 0; x < 24; ++x) b->PixelAt(x, y) = NColor{uint8_t(x * 9), uint8_t(y * 11), 60, 255};
+        auto draw = [&](NDrawerToNBitmap& drawer) {
+            drawer.SetClipRect({0, 0, 15, 19});
+            const NRect from{1, 1, 6, 4};
+            if (c.kind == Rows) drawer.StretchBltH(c.dest, source, from, 128, NColorOp::Alphablend);
+            if (c.kind == Columns) drawer.StretchBltV(c.dest, source, from, 128, NColorOp::Alphablend);
+            if (c.kind == Tiles) drawer.PatBlt(c.dest, source, from, 128, NColorOp::Alphablend);
+        };
+        {
+            NDrawerToNBitmap drawer(kernel, false);
+            draw(drawer);
+        }
+        {
+            SystemDrawingInstalled installed;
+            NDrawerToNBitmap drawer(system, false);
+            draw(drawer);
+        }
+        ASSERT_NE(source.AlphaSystemBitmap(), nullptr);
+        int largest = 0;
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 24; ++x) {
+                const NColor k = kernel.PixelAt(x, y), s = system.PixelAt(x, y);
+                if (x > 15) {
+                    EXPECT_EQ(s.Word(), (NColor{uint8_t(x * 9), uint8_t(y * 11), 60, 255}.Word())) << "outside the clip";
                     continue;
                 }
                 EXPECT_EQ(s.alpha, 255);

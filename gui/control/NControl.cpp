@@ -363,6 +363,11 @@ NWindowSystem* NControl::GetWindowSystem() noexcept {
     return root != nullptr ? root->WindowSystem() : nullptr;
 }
 
+void NControl::GetMouseAndModifierState(uint8_t& state) {
+    state = 0;
+    if (NWindowSystem* windowSystem = GetWindowSystem()) windowSystem->GetInputState(state);
+}
+
 // ---- Texts and state -------------------------------------------------------------------------------------
 
 void NControl::SetHelp(const NString& text) {
@@ -926,7 +931,7 @@ NSystemEvent NControl::PointerEvent(uint32_t type) {
     NSystemEvent event;
     event.type = type;
     GetCursorPosInWindow(event.x, event.y);
-    if (NWindowSystem* windowSystem = GetWindowSystem()) windowSystem->GetInputState(event.modifiers);
+    GetMouseAndModifierState(event.modifiers);
     return event;
 }
 
@@ -1028,6 +1033,8 @@ bool NControl::QueryParent(int32_t code, NObject* sender, void* data) {
 }
 
 void NControl::Redraw() {
+    // The top window's flags are written under its exclusive lock, from any thread.
+    auto hold = LockShared();
     if (!topWindow->GetFlag(NControlFlag::WindowShown)) return;
     Invalidate();
     UpdateWindow();
@@ -1407,15 +1414,15 @@ bool NControl::HasFocus() const {
     return c->parent == nullptr;
 }
 
-void NControl::Activate() {
+bool NControl::Activate() {
     NControl* target = nullptr;
     {
         auto hold = LockShared();
         NControl* blocking = NWindow::GetBlockingModalWindow(topWindow);
         target = blocking != nullptr ? blocking->topWindow : topWindow;
     }
-    if (NWindowSystem* windowSystem = GetWindowSystem())
-        if (target->GetFlag(NControlFlag::HasNativeWindow)) windowSystem->Activate(target);
+    NWindowSystem* windowSystem = GetWindowSystem();
+    return windowSystem != nullptr && target->GetFlag(NControlFlag::HasNativeWindow) && windowSystem->Activate(target);
 }
 
 bool NControl::IsNotBlockedByModal() const {
@@ -1424,6 +1431,8 @@ bool NControl::IsNotBlockedByModal() const {
 }
 
 void NControl::UpdateWindow() {
+    // The top window's flags are written under its exclusive lock, from any thread.
+    auto hold = LockShared();
     if (!topWindow->GetFlag(NControlFlag::WindowShown)) return;
     if (NWindowSystem* windowSystem = GetWindowSystem()) windowSystem->Update(this);
 }
@@ -1563,6 +1572,9 @@ NRect NControl::GetMonitorWorkArea(const NControl* control) {
         windowSystem->GetWorkArea(area, nullptr);
         return area;
     }
+    // The centre of the control's top-level window on the screen, for a child control as well: a child's
+    // position is in its parent's coordinates, and read as a screen point it would pick the wrong monitor
+    // (a scroller or a layout asks on behalf of its children).
     NRect rect;
     windowSystem->GetRect(rect, control->topWindow);
     NVector2DT<int> centre{static_cast<int>((int64_t(rect.left) + rect.right) / 2),

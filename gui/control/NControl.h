@@ -369,6 +369,9 @@ public:
     NStyle* GetStyle() const noexcept;
     // The GUI root's window system, or null.
     static NWindowSystem* GetWindowSystem() noexcept;
+    // The buttons and modifier keys held now (the modifier bits of NSystemEvent), from the window system; 0
+    // without one.
+    static void GetMouseAndModifierState(uint8_t& state);
     bool IsTopLevel() const noexcept { return parent == nullptr; }
 
     // ---- Flags ----------------------------------------------------------------------------------------
@@ -556,8 +559,8 @@ public:
     bool HasFocus() const;
     // Brings the window that takes the user's input to the front: the innermost open modal window that blocks
     // the control's window (NWindow::GetBlockingModalWindow), else the control's own top-level window. Shared
-    // lock.
-    void Activate();
+    // lock. Returns the window system's answer (false without a system or a native window).
+    bool Activate();
     // Whether no open modal window blocks the control's window (shared lock).
     bool IsNotBlockedByModal() const;
     void UpdateWindow();
@@ -802,7 +805,15 @@ public:
     // front with the keyboard focus and has it painted at once, for a window that must be seen before the
     // GUI thread goes back to its messages (a progress window over blocking work). Under the window lock.
     static void ShowNow(NControl* window);
-    // The open modal window that blocks input to the window, or null.
+    // The first of the window's owned windows, depth first in list order, that is shown modally and on
+    // screen (each window's owned windows are searched before the next one), or null. Each window is read
+    // under its own shared lock.
+    static NControl* FindShownModalWindow(NControl* window);
+    // FindShownModalWindow on the window, then on each window found while one is found: the last one, or
+    // null.
+    static NControl* FindInnermostModalWindow(NControl* window);
+    // The open modal window that blocks input to the window, or null: from its top-level window along the
+    // owner links to the first window shown modally (or the last owner), then FindInnermostModalWindow.
     static NControl* GetBlockingModalWindow(NControl* window);
     // Walks from the control's top-level window through the windows it was shown for (the owner link,
     // followed while the window was shown for its owner, modally or not): false as soon as one of them

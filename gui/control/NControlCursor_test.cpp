@@ -184,6 +184,21 @@ TEST(NControlCursor, TheApplicationCursorShowsAtOnceAndGoesAgain) {
     EXPECT_EQ(system.GetCurrentCursorKind(), static_cast<int32_t>(NStdCursor::Arrow));
 }
 
+// The buttons and modifier keys held now come from the window system, and are none without one.
+TEST(NControlCursor, TheMouseAndModifierStateIsTheWindowSystems) {
+    uint8_t state = 0xFF;
+    NControl::GetMouseAndModifierState(state);
+    EXPECT_EQ(state, 0);
+    NGuiTestSupport::Session session(new NTestStyle);
+    for (const uint8_t held : {uint8_t(0), uint8_t(NSystemEvent::Ctrl | NSystemEvent::LeftButton),
+                               uint8_t(NSystemEvent::Shift | NSystemEvent::Alt | NSystemEvent::RightButton)}) {
+        session.System().SetInputState(held);
+        state = 0xFF;
+        NControl::GetMouseAndModifierState(state);
+        EXPECT_EQ(state, held);
+    }
+}
+
 TEST(NControlCursor, PointerPositionsAndMovesInControlCoordinates) {
     NGuiTestSupport::Session session(new NTestStyle);
     NWindowSystemOffscreen& system = session.System();

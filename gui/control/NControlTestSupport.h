@@ -143,7 +143,7 @@ public:
     void IsMinimized(NControl*, bool& m) override { m = false; }
     void ShowNativeWindow(NControl*) override { calls.push_back("ShowNativeWindow"); }
     void HideNativeWindow(NControl*) override { calls.push_back("HideNativeWindow"); }
-    void Activate(NControl*) override {}
+    bool Activate(NControl*) override { return true; }
     void IsForeground(NControl*& window) override { window = nullptr; }
     int32_t ProcessPendingMessages() override { return 0; }
     void RunModal(NControl*) override {}

@@ -339,12 +339,13 @@ void NWindowSystemOffscreen::HideNativeWindow(NControl* window) {
     if (root_ != nullptr) root_->hideTime = now_ + clickGuardMs;
 }
 
-void NWindowSystemOffscreen::Activate(NControl* window) {
+bool NWindowSystemOffscreen::Activate(NControl* window) {
     NMessageLoopCounterHolder counted(&loopCounter_, false);
     SetMouseCapture(window, false);
-    if (Find(window) == nullptr) return;
+    if (Find(window) == nullptr) return false;
     foreground_ = window;
     SetFocusWindow(window);
+    return true;
 }
 
 void NWindowSystemOffscreen::IsForeground(NControl*& window) {

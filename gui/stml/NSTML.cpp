@@ -16,6 +16,8 @@ std::unique_ptr<NSTMLItem> NSTMLItem::Clone() const { return nullptr; }
 
 bool NSTMLItem::CanWrap() const { return false; }
 
+bool NSTMLItem::HasContent() const { return false; }
+
 // ---- Containers -----------------------------------------------------------------------------
 
 NSTMLContainer::NSTMLContainer(const NSTMLContainer& other) : NSTMLItem(other) {
@@ -62,6 +64,8 @@ NSTMLParagraph::~NSTMLParagraph() = default;
 std::unique_ptr<NSTMLItem> NSTMLParagraph::Clone() const { return std::make_unique<NSTMLParagraph>(*this); }
 
 bool NSTMLParagraph::CanWrap() const { return (flags & SingleLineFlag) == 0; }
+
+bool NSTMLParagraph::HasContent() const { return (flags & NoContentFlag) == 0; }
 
 NSTMLTableRow::NSTMLTableRow(const NSTMLTableRow& other)
     : NSTMLItem(other),

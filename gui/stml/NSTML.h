@@ -73,6 +73,9 @@ public:
     virtual void Paint(NSTMLDrawContext& context, NRect rect, bool inverted);
     // True when the item holds text that may wrap.
     virtual bool CanWrap() const;
+    // True when the item has something to show: a paragraph unless it is marked as having no content, a
+    // container or row when any of its items does. The base: false.
+    virtual bool HasContent() const;
 
     // The item's background: with `invert` a fill in the style's text colour
     // (content inverted); otherwise `lines` nested frames in the text colour
@@ -108,6 +111,7 @@ public:
     int32_t GetMinimalHeight(NSTMLDrawContext& context) override;
     void Paint(NSTMLDrawContext& context, NRect rect, bool inverted) override;
     bool CanWrap() const override;
+    bool HasContent() const override;
 
     // Document operations for content descriptions. The context is built
     // from the arguments: font -1 becomes 0, a colour of alpha 0 the style's
@@ -168,6 +172,7 @@ class NSTMLParagraph : public NSTMLItem {
 public:
     static constexpr uint8_t AlignmentMask = 3;  // 0 left, 1 centre, 2 right, 3 justified
     static constexpr uint8_t SingleLineFlag = 0x10;
+    static constexpr uint8_t NoContentFlag = 0x20;  // the paragraph counts as showing nothing
 
     struct Run {
         // An inline image (owned), or null for text.
@@ -195,6 +200,7 @@ public:
     int32_t GetMinimalHeight(NSTMLDrawContext& context) override;
     void Paint(NSTMLDrawContext& context, NRect rect, bool inverted) override;
     bool CanWrap() const override;
+    bool HasContent() const override;
 
     // The width of the widest word (a run of objects and characters above 32).
     int32_t GetWidestWord(NSTMLDrawContext& context);
@@ -220,6 +226,7 @@ public:
     int32_t GetMinimalWidth(NSTMLDrawContext& context) override;
     int32_t GetMinimalHeight(NSTMLDrawContext& context) override;
     void Paint(NSTMLDrawContext& context, NRect rect, bool inverted) override;
+    bool HasContent() const override;
 
     // Gives fixed and autosized cells their widths and the 0-percent cells
     // their share of the percent left; returns the summed fixed width.

@@ -596,6 +596,12 @@ bool NSTMLContainer::CanWrap() const {
     return false;
 }
 
+bool NSTMLContainer::HasContent() const {
+    for (const auto& item : items)
+        if (item->HasContent()) return true;
+    return false;
+}
+
 void NSTMLContainer::PaintItems(NSTMLDrawContext& context, NRect rect, bool inverted) {
     int64_t y = rect.top;
     for (auto& item : items) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "core/NException.h"
 #include "gui/stml/NSTML.h"
@@ -215,6 +216,36 @@ TEST(NSTMLModel, CopyAndClone) {
     EXPECT_NE(copied->items[0].get(), cell.items[0].get());
     cellClone.reset();
     EXPECT_EQ(DumpItems(document.items), before);
+}
+
+// Has content: a paragraph unless marked as having none; a container, a row and a cell when any of their items
+// has.
+TEST(NSTMLModel, HasContent) {
+    struct Case {
+        const char* markup;
+        bool content;
+    } cases[] = {{"", false}, {"x", true}, {"<tr><td>z", true}, {"<tr>", false}};
+    for (const Case& c : cases) {
+        NSTML document;
+        document.Parse(NString(c.markup));
+        EXPECT_EQ(document.HasContent(), c.content) << c.markup;
+    }
+    NSTML marked;
+    marked.Parse(NString("x<tr><td>z"));
+    ASSERT_TRUE(marked.HasContent());
+    std::vector<NSTMLParagraph*> paragraphs;
+    for (auto& item : marked.items)
+        if (auto* paragraph = dynamic_cast<NSTMLParagraph*>(item.get())) paragraphs.push_back(paragraph);
+    auto& row = static_cast<NSTMLTableRow&>(*marked.items[marked.items.Count() - 1]);
+    for (auto& item : row.cells[0]->items)
+        if (auto* paragraph = dynamic_cast<NSTMLParagraph*>(item.get())) paragraphs.push_back(paragraph);
+    ASSERT_GE(paragraphs.size(), 2u);
+    for (size_t i = 0; i < paragraphs.size(); ++i) {
+        EXPECT_TRUE(marked.HasContent()) << i;
+        paragraphs[i]->flags |= NSTMLParagraph::NoContentFlag;
+    }
+    EXPECT_FALSE(row.HasContent());
+    EXPECT_FALSE(marked.HasContent());
 }
 
 // The image table: 64 keys by their home slots, probing upward; a 65th is

@@ -132,6 +132,13 @@ int32_t NSTMLTableRow::GetMinimalHeight(NSTMLDrawContext& context) {
     return Saturate(tallest + 2 * static_cast<int64_t>(Inset()));
 }
 
+bool NSTMLTableRow::HasContent() const {
+    // A row holds its cells as a container holds its items.
+    for (const auto& cell : cells)
+        if (cell->HasContent()) return true;
+    return false;
+}
+
 void NSTMLTableRow::Paint(NSTMLDrawContext& context, NRect rect, bool inverted) {
     const bool content = PaintBackground(context, rect, inverted, border, borderAlpha);
     const int32_t b = Inset();

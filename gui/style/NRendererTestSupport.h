@@ -60,7 +60,7 @@ public:
     void IsMinimized(NControl*, bool& minimized) override { minimized = false; }
     void ShowNativeWindow(NControl*) override {}
     void HideNativeWindow(NControl*) override {}
-    void Activate(NControl*) override {}
+    bool Activate(NControl*) override { return true; }
     void IsForeground(NControl*& window) override { window = nullptr; }
     int32_t ProcessPendingMessages() override { return 0; }
     void RunModal(NControl*) override {}

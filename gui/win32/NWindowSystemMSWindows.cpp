@@ -381,13 +381,15 @@ void NWindowSystemMSWindows::HideNativeWindow(NControl* window) {
     if (root_ != nullptr) root_->hideTime = int64_t(timeGetTime()) + win32ClickGuardMs;
 }
 
-void NWindowSystemMSWindows::Activate(NControl* window) {
+bool NWindowSystemMSWindows::Activate(NControl* window) {
     Counted counted(*this);
     ReleaseCapture();
     Record* record = Find(window);
-    if (record == nullptr) return;
-    SetForegroundWindow(record->nativeParent != nullptr ? record->nativeParent : record->handle);
+    if (record == nullptr) return false;
+    const bool foreground =
+        SetForegroundWindow(record->nativeParent != nullptr ? record->nativeParent : record->handle) != FALSE;
     SetFocus(record->handle);
+    return foreground;
 }
 
 void NWindowSystemMSWindows::IsForeground(NControl*& window) {

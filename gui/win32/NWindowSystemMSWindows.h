@@ -69,7 +69,7 @@ public:
     void IsMinimized(NControl* window, bool& minimized) override;
     void ShowNativeWindow(NControl* window) override;
     void HideNativeWindow(NControl* window) override;
-    void Activate(NControl* window) override;
+    bool Activate(NControl* window) override;
     void IsForeground(NControl*& window) override;
     // At most 1024 messages, and no more than 11 paint, timer or wake messages in a row; then the GUI queue
     // runs once.

@@ -36,6 +36,52 @@ TEST(NWindowQueries, TheOwnerChainIsBlockedOnlyByAModalWindowFromOutsideIt) {
     EXPECT_TRUE(NWindow::IsOwnerChainUnblocked(inDialog)) << "a hidden window blocks nothing";
 }
 
+// The modal searches: depth first through the owned windows, in list order; the innermost follows the found
+// windows down; the blocking one starts at the first modal window up the owner chain.
+TEST(NWindowQueries, ModalWindowsAreFoundDepthFirstAndInnermostLast) {
+    NControlTestSupport::Root root;
+    ShownWindow main("main"), tool("tool"), first("first"), second("second"), inner("inner");
+    tool.SetOwnerWindow(&main);  // owned, not modal: searched through
+    first.ShowFor(&tool);
+    second.ShowFor(&main);
+    inner.ShowFor(&first);
+    struct Case {
+        const char* name;
+        void (*change)(ShownWindow& first, ShownWindow& inner);
+        NControl *shown, *innermost;  // found from main
+    } cases[] = {
+        {"the tool's dialog comes before main's second one", [](ShownWindow&, ShownWindow&) {}, &first, &inner},
+        {"a hidden window is passed over, its own owned ones not",
+         [](ShownWindow& f, ShownWindow&) { f.SetFlag(NControlFlag::Visible, false); }, &inner, &inner},
+        {"nothing under the first one any more",
+         [](ShownWindow& f, ShownWindow& i) {
+             f.SetFlag(NControlFlag::Visible, true);
+             i.SetFlag(NControlFlag::Visible, false);
+         },
+         &first, &first},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.change(first, inner);
+        EXPECT_EQ(NWindow::FindShownModalWindow(&main), c.shown);
+        EXPECT_EQ(NWindow::FindInnermostModalWindow(&main), c.innermost);
+        EXPECT_EQ(NWindow::GetBlockingModalWindow(&main), c.innermost);
+    }
+    EXPECT_EQ(NWindow::FindShownModalWindow(&inner), nullptr);
+    EXPECT_EQ(NWindow::FindInnermostModalWindow(&inner), nullptr);
+    // From the second dialog, shown modally itself: nothing is open over it.
+    EXPECT_EQ(NWindow::GetBlockingModalWindow(&second), nullptr);
+}
+
+// Activation answers what the window system answered; a window without a native window is not asked.
+TEST(NWindowQueries, ActivationAnswersTheWindowSystemsAnswer) {
+    NControlTestSupport::Root root;
+    ShownWindow window("window");
+    EXPECT_FALSE(window.Activate());
+    window.SetFlag(NControlFlag::HasNativeWindow);
+    EXPECT_TRUE(window.Activate());
+}
+
 TEST(NWindowQueries, MaximizedIsAskedOfTheTopLevelWindow) {
     NControlTestSupport::Root root;
     ShownWindow window("window");

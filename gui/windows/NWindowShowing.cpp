@@ -90,20 +90,6 @@ void BeginShow(NControl* window, NControl* owner, bool cancelByClosing) {
     if (closesOnFocusLoss) window->SetFlag(NControlFlag::ClosesOnFocusLoss);
 }
 
-// Whether an open modal window found in the owner tree blocks input.
-bool Blocks(const NControl* candidate) {
-    return candidate->GetFlag(NControlFlag::ShownModally) && candidate->IsVisibleOnScreen();
-}
-
-// Depth-first through the owned windows, in list order.
-NControl* FindBlocking(NControl* from) {
-    for (NControl* owned : from->ownedWindows) {
-        if (Blocks(owned)) return owned;
-        if (NControl* deeper = FindBlocking(owned)) return deeper;
-    }
-    return nullptr;
-}
-
 }  // namespace
 
 void NWindow::CenterInWorkArea(NControl* window) {
@@ -218,13 +204,38 @@ void NWindow::DoClose(NControl* window) {
     window->FireClosed();
 }
 
-NControl* NWindow::GetBlockingModalWindow(NControl* window) {
+NControl* NWindow::FindShownModalWindow(NControl* window) {
+    // Each window has a lock of its own: its owned list and flags are read under it.
     auto hold = window->LockShared();
-    NControl* top = window->topWindow;
-    while (!top->GetFlag(NControlFlag::ShownModally) && top->ownerWindow != nullptr) top = top->ownerWindow;
+    for (NControl* owned : window->ownedWindows) {
+        {
+            auto ownedHold = owned->LockShared();
+            if (owned->GetFlag(NControlFlag::ShownModally) && owned->IsVisibleOnScreen()) return owned;
+        }
+        if (NControl* deeper = FindShownModalWindow(owned)) return deeper;
+    }
+    return nullptr;
+}
+
+NControl* NWindow::FindInnermostModalWindow(NControl* window) {
     NControl* found = nullptr;
-    for (NControl* from = top; NControl* next = FindBlocking(from); from = next) found = next;
+    for (NControl* from = window; NControl* next = FindShownModalWindow(from); from = next) found = next;
     return found;
+}
+
+NControl* NWindow::GetBlockingModalWindow(NControl* window) {
+    NControl* top = nullptr;
+    {
+        auto hold = window->LockShared();
+        top = window->topWindow;
+    }
+    // Each window's flags and owner link are read under its own lock.
+    for (;;) {
+        auto hold = top->LockShared();
+        if (top->GetFlag(NControlFlag::ShownModally) || top->ownerWindow == nullptr) break;
+        top = top->ownerWindow;
+    }
+    return FindInnermostModalWindow(top);
 }
 
 void NWindow::OnCaptionDoubleClick(NEventTarget*, NOnClickParams* params) {

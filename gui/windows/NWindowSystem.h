@@ -138,7 +138,8 @@ public:
     virtual void ShowNativeWindow(NControl* window) = 0;
     // Hides the window and swallows mouse clicks for the next 100 ms (the root's hide time).
     virtual void HideNativeWindow(NControl* window) = 0;
-    virtual void Activate(NControl* window) = 0;
+    // Brings the window forward and gives it the keyboard focus: true when the system did.
+    virtual bool Activate(NControl* window) = 0;
     // The control of the foreground window when it is one of this system's windows, else null.
     virtual void IsForeground(NControl*& window) = 0;
     // Handles the messages waiting now; returns how many.

@@ -183,8 +183,7 @@ bool ProcessVSTKeyDown(char16_t character, int32_t virtualKey, NControl* root, b
     if (root == nullptr) return false;
     NCatchAll("ProcessVSTKeyDown", [&] {
         uint8_t state = 0;
-        NWindowSystem* windowSystem = NControl::GetWindowSystem();
-        if (windowSystem != nullptr) windowSystem->GetInputState(state);
+        NControl::GetMouseAndModifierState(state);
         int32_t x = 0;
         int32_t y = 0;
         root->GetCursorPosInWindow(x, y);

@@ -190,10 +190,7 @@ void NEffectParameterIndexMap::Clear() {
 }
 
 void NEffectParameterIndexMap::Add(int32_t index, NAudioPlugin::AutomationAdapter* parameter) {
-    NList<Entry>& bucket = buckets_[index & 7];
-    const int32_t at =
-        NLowerBound(bucket.Items(), bucket.Count(), [&](const Entry& e) { return e.index <= index ? -1 : 1; });
-    bucket.Insert(at, Entry{index, parameter});
+    InsertIdentifierEntry(buckets_[index & 7], Entry{index, parameter}, [](const Entry& e) { return e.index; });
     ++count_;
 }
 

@@ -158,7 +158,7 @@ template <class X>
 void NPresetManagerT<X>::OnPresetButton(NOnItemParams<NCaptionButton*>* params) {
     auto* owner = static_cast<NControl*>(params->sender);
     uint8_t state = 0;
-    if (NWindowSystem* system = NControl::GetWindowSystem()) system->GetInputState(state);
+    NControl::GetMouseAndModifierState(state);
     if ((state & NSystemEvent::Ctrl) != 0) {
         ApplyRandomPreset(owner);
         return;

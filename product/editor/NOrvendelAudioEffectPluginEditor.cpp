@@ -35,6 +35,6 @@ void NOrvendelAudioEffectPlugin::NCustomEditor::ModelView::Invalidate() { editor
 
 bool NOrvendelAudioEffectPlugin::NCustomEditor::ModelView::AltHeld() {
     uint8_t keys = 0;
-    if (NWindowSystem* system = editor_.GetWindowSystem()) system->GetInputState(keys);
+    NControl::GetMouseAndModifierState(keys);
     return (keys & NSystemEvent::Alt) != 0;
 }

@@ -146,8 +146,7 @@ void NOrvendelEditorParts::SetBandPanel(int32_t band, NParameterPanelView* panel
 
 void NOrvendelEditorParts::AutomaticGainCompensation() {
     uint8_t modifiers = 0;
-    if (NControl* window = plugin.EditorHeaderWindow())
-        if (NWindowSystem* system = window->GetWindowSystem()) system->GetInputState(modifiers);
+    if (plugin.EditorHeaderWindow() != nullptr) NControl::GetMouseAndModifierState(modifiers);
     plugin.OnAutoGain(modifiers);
 }
 

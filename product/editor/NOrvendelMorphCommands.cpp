@@ -43,8 +43,7 @@ void NOrvendelAudioEffectPlugin::OnRandomButton() noexcept {
     NCatchAll("OnRandomButton", [&] {
         NControl* window = EditorHeaderWindow();
         uint8_t modifiers = 0;
-        if (window != nullptr)
-            if (NWindowSystem* system = window->GetWindowSystem()) system->GetInputState(modifiers);
+        if (window != nullptr) NControl::GetMouseAndModifierState(modifiers);
         NRandomButtonLink link;
         link.plugin = this;
         link.editorWindow = window;

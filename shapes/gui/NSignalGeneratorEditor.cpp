@@ -11,6 +11,7 @@
 #include "controls/values/NTracker.h"
 #include "controls/values/NValueButton.h"
 #include "core/NException.h"
+#include "core/text/format/NFormatter.h"
 #include "graphics/bitmaps/NBitmap.h"
 #include "graphics/drawing/NDrawerToNBitmap.h"
 #include "gui/style/NDrawerUsingStyle.h"
@@ -329,12 +330,18 @@ void NSignalGeneratorEditor::AddStepControls(NControl* owner, int32_t kind, NLay
 void NSignalGeneratorEditor::LoadFromXML(NXMLItem* element) {
     NControl::LoadFromXML(element);
     if (element != nullptr && element->HasAttribute("type")) {
-        double position = 0.0;
-        if (ParseSignalGeneratorShapeText(element->GetAttribute(), position)) {
-            generator.Get().value = position;
-            shapeValue.Set(position);
-            generator.Get().ComputeWaveTable();
-        }
+        // The whole text names one of the basic shapes; anything else is a broken definition.
+        const NString text = element->GetAttribute();
+        int32_t shape = -1;
+        for (int32_t i = 0; i < SignalGeneratorShapeCount && shape < 0; ++i)
+            if (text.CompareNoCase(GetSignalGeneratorShapeName(i)) == 0) shape = i;
+        if (shape < 0)
+            NThrowGeneral(NFormatter(TranslateText(NString("Invalid caption type identifier to parse ({0}).")))
+                              .AddString(text)
+                              .GetResult());
+        generator.Get().value = shape;
+        shapeValue.Set(shape);
+        generator.Get().ComputeWaveTable();
     }
 }
 
@@ -398,7 +405,7 @@ void NSignalGeneratorEditor::OnMainValuesChange(NOnNotifyParams*) {
 
 void NSignalGeneratorEditor::OnGeneratorChange(NOnNotifyParams*) {
     generator.Get().ComputeWaveTable();
-    Invalidate();
+    Refresh();
     PostChanged();
 }
 
@@ -485,7 +492,7 @@ bool NSignalGeneratorEditor::SaveState(NXMLItem* element) {
 void NSignalGeneratorEditor::LoadState(NXMLItem* element) {
     NControl::LoadState(element);
     if (element == nullptr) return;
-    if (NXMLItem* value = element->FindSubItem("value")) generator.Get().LoadFromXML(*value);
+    generator.Get().LoadFromXML(*element->GetOrAddSubItem("value"));
     generator.Get().ComputeWaveTable();
     presets.CurrentPresetIndex = generator.Get().CurrentPresetIndex;
 }

@@ -30,10 +30,6 @@ NPanel* SignalGeneratorEditorAdvancedPanel(NControl* container, const NString& i
     return panel;
 }
 
-// The panel's contents follow the mark: its sub-controls (and the labels chained to them) are enabled
-// exactly while it is on; the panel and its caption bar's buttons stay usable.
-void SignalGeneratorEditorAdvancedContentEnabled(NControl* panel, bool on) { panel->SetContentEnabled(on); }
-
 }  // namespace
 
 NSignalGeneratorEditorAdvanced::NSignalGeneratorEditorAdvanced(NSignalGenerator* edited)
@@ -55,7 +51,7 @@ NSignalGeneratorEditorAdvanced::NSignalGeneratorEditorAdvanced(NSignalGenerator*
         "other sources.");
     const NString depth = TranslateText(NString("Depth"));
     AddTracker(customSamplePanel, u"Depth", &depth, &g.Depth, 0.0, 1.0, false);
-    SignalGeneratorEditorAdvancedContentEnabled(customSamplePanel, g.HasCustomSample);
+    customSamplePanel->SetContentEnabled(g.HasCustomSample);
     loadButton =
         new NCaptionButton(u"Load", NContentData::CreateSharedFromString(TranslateText(NString("Load sample")), 24));
     customSamplePanel->InsertCaptionButton(customSamplePanel->captionButtons.Count(), loadButton);
@@ -129,9 +125,10 @@ NEnvelopeEditorControl* NSignalGeneratorEditorAdvanced::AddTransformEditor(const
 }
 
 void NSignalGeneratorEditorAdvanced::OnEnableChange(NOnItemParams<NCaptionButton*>* params) {
-    SignalGeneratorEditorAdvancedContentEnabled(transformEditor, generator->Operations.TransformEnable);
-    SignalGeneratorEditorAdvancedContentEnabled(amplitudeTransformEditor,
-                                                generator->Operations.AmplitudeTransformEnable);
+    // The editors' contents count as disabled while their transform is off; each editor keeps its own
+    // state, and its caption's enable button stays live.
+    transformEditor->SetContentEnabled(generator->Operations.TransformEnable);
+    amplitudeTransformEditor->SetContentEnabled(generator->Operations.AmplitudeTransformEnable);
     transformEditor->Refresh();
     amplitudeTransformEditor->Refresh();
     // A click is a change of the generator, passed on as the window's own.
@@ -178,7 +175,7 @@ void NSignalGeneratorEditorAdvanced::TakeSample(const Load& load) {
         return;
     }
     generator->ComputeWaveTable();
-    SignalGeneratorEditorAdvancedContentEnabled(customSamplePanel, true);
+    customSamplePanel->SetContentEnabled(true);
     Refresh();
     PostChanged();
 }

@@ -26,6 +26,7 @@
 #include "shapes/gui/NSignalGeneratorEditorAdvanced.h"
 #include "shapes/gui/NSignalGeneratorViewer.h"
 #include "gui/windows/NCaptionButton.h"
+#include "core/NException.h"
 #include "gui/windows/NGuiTestSupport.h"
 #include "gui/style/NTestStyle.h"
 #include "gui/windows/NWindows.h"
@@ -336,6 +337,34 @@ TEST_F(SignalGeneratorEditorTest, DefinitionsBuildAnEditorWithItsOwnGenerator) {
     NXMLItem help;
     made->GetHelpInfo(help);
     EXPECT_EQ(help.GetAttributeOrDefault(u"controlname", NString()), NString(u"Signal-generator editor"));
+}
+
+// A "type" that is not one of the basic shapes' names, whole, is a broken definition: the load stops with the
+// text in its message.
+TEST_F(SignalGeneratorEditorTest, ADefinitionsTypeMustNameABasicShape) {
+    RegisterSignalGeneratorEditorCreators();
+    window = MakeWindow(u"window", 0, 0, 700, 500);
+    for (const char* type : {"Nonsense", "3", "75% Sine, 25% Harmonics", " Sine"}) {
+        NXMLItem element;
+        element.name = u"signalgeneratoreditor";
+        element.SetAttribute(u"type", NString(type));
+        try {
+            NControl::NXmlLoader::Find(u"signalgeneratoreditor")->Create(window.get(), &element, 0);
+            ADD_FAILURE() << type;
+        } catch (const NException& e) {
+            EXPECT_TRUE(e.Message() ==
+                        NString("Invalid caption type identifier to parse (") + NString(type) + NString(")."))
+                << type;
+        }
+    }
+    // Any case of a name is the name.
+    NXMLItem element;
+    element.name = u"signalgeneratoreditor";
+    element.SetAttribute(u"type", NString("sine"));
+    NControl::NXmlLoader::Find(u"signalgeneratoreditor")->Create(window.get(), &element, 0);
+    auto* made = dynamic_cast<NSignalGeneratorEditor*>(window->children[window->children.Count() - 1]);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->Generator().value, 5.0);
 }
 
 TEST_F(SignalGeneratorEditorTest, TheViewersRightClickPicksABasicShape) {
@@ -841,6 +870,9 @@ TEST_F(SignalGeneratorEditorAdvancedTest, TransformationEditorsFollowTheirEnable
                            EXPECT_EQ(row.button->id, NString("Enabled"));
                            EXPECT_EQ(row.button->switched.pointer, row.enabled);
                            EXPECT_FALSE(row.editor->graphEditor->IsEnabledInTree());
+                           // Off, the editor's contents count as disabled; each keeps its own state.
+                           EXPECT_TRUE(row.editor->graphEditor->GetFlag(NControlFlag::Enabled));
+                           EXPECT_FALSE(row.editor->GetFlag(NControlFlag::EnablesChildren));
                            EXPECT_TRUE(row.editor->IsEnabledInTree());
                        }
                        // A flat amplitude transformation at 0.5, switched on by its button's click.

@@ -67,7 +67,7 @@ void OnCollapse(NControl* control, NOnClickParams*) {
 // the generator the help layer installs.
 void OnHelp(NControl* control, bool ask) {
     uint8_t held = 0;
-    if (NWindowSystem* system = NControl::GetWindowSystem()) system->GetInputState(held);
+    NControl::GetMouseAndModifierState(held);
     constexpr uint8_t all = NSystemEvent::Ctrl | NSystemEvent::Alt | NSystemEvent::Shift;
     if ((held & all) != all) {
         if (ask) control->ShowContextHelp(control, NHelpRequest::Explicit);

@@ -309,9 +309,10 @@ void NADSREditor::OnModeChange(NOnNotifyParams*) {
         adsr->customShape = modeButton->IsSwitched();
         adsr->RebuildEnvelope();
     }
+    // The owners hear of the new shape before the editor shows it.
+    NotifyChanged();
     Refresh();
     NControl::Refresh();
-    NotifyChanged();
 }
 
 void NADSREditor::OnCaptionButtonClick(NOnItemParams<NCaptionButton*>*) { OnModeChange(nullptr); }

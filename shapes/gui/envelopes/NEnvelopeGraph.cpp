@@ -67,9 +67,9 @@ void NEnvelopeGraph::Draw(NGraphEditor& editor, NDrawer& drawer) {
     }
 }
 
-int32_t NEnvelopeGraph::GetCursorAt(NGraphEditor& editor, int32_t x, int32_t y) {
+int32_t NEnvelopeGraph::GetCursorAt(NGraphEditor&, int32_t x, int32_t y) {
     uint8_t state = 0;
-    if (NWindowSystem* system = editor.GetWindowSystem()) system->GetInputState(state);
+    NControl::GetMouseAndModifierState(state);
     return ChooseEnvelopeGraphCursor(*this, x, y, state);
 }
 
