@@ -159,7 +159,13 @@ int32_t NSetupApplication::Run() {
         if (!payload.IsOpen() && NFile::Exists(CombinePaths(directory, NString("setup.state")))) {
             NFile::SetCurrentDirectory(directory);
             if (SetupApplicationArgumentIs(arguments, 0, "update")) {
-                RunUpdateManager();
+                // The update manager's failures (no server, no download, no state) are its own to tell:
+                // the installed copy is no corrupt installer.
+                try {
+                    RunUpdateManager();
+                } catch (const NException& e) {
+                    hooks.showError(e.Message());
+                }
             } else if (SetupApplicationArgumentIs(arguments, 0, "updatesetup") ||
                        NFile::GetFileNameWithoutExtension(path).CompareNoCase(NString("updatesetup")) == 0) {
                 ReplaceInstalledSetup(directory);
@@ -293,7 +299,13 @@ void NSetupApplication::RunSetupWizard() {
             static_cast<int32_t>(item->GetAttributeOrDefault(NString("enabled"), NString("1")).ToInteger(10));
         if (flag != 0 && !window->installedSetupProgram.IsEmpty()) {
             NFile::SetCurrentDirectory(NFile::GetDirectory(window->installedSetupProgram));
-            RunUpdateManager();
+            // Its failures end here with its own message: passed on, they would hand the installer's
+            // payload to the downloader, which would call a working installation corrupt.
+            try {
+                RunUpdateManager();
+            } catch (const NException& e) {
+                SetupApplicationHooks().showError(e.Message());
+            }
         }
     }
 }

@@ -427,6 +427,17 @@ void SetupFileWalker::CommitStaged() {
     }
 }
 
+bool SetupFileWalker::FindStagedFile(const NString& target, NString& temporary) const {
+    const NString wanted = NFile::MakeAbsolutePath(target);
+    for (int32_t i = 0; i < stagedFiles_.Count(); ++i) {
+        const StagedFile& file = stagedFiles_[i];
+        if (file.temporary.IsEmpty() || NFile::MakeAbsolutePath(file.target).CompareNoCase(wanted) != 0) continue;
+        temporary = file.temporary;
+        return true;
+    }
+    return false;
+}
+
 void SetupFileWalker::RestoreStaged() noexcept {
     for (int32_t i = stagedFiles_.Count() - 1; i >= 0; --i) {
         StagedFile& file = stagedFiles_[i];

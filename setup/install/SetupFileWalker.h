@@ -97,6 +97,9 @@ struct SetupFileWalker {
     void RestoreStaged() noexcept;
     // Deletes the temporary files that are left (all of them before a commit) and forgets the walk's plan.
     void DiscardStaged() noexcept;
+    // The temporary file that holds target's new bytes in the walk's plan (the same path by MakeAbsolutePath,
+    // case ignored); false when the walk does not write target.
+    bool FindStagedFile(const NString& target, NString& temporary) const;
     // After the state was saved: deletes the set-aside files, removes the folders the walk deletes and
     // merges the preset files that stay. Failures are counted in errorCount or logged.
     void FinishStaged();

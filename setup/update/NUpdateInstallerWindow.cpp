@@ -223,6 +223,16 @@ void NUpdateInstallerWindow::QueryUpdateIndex() {
     }
     NMemoryStream reply;
     ::DownloadFromUpdateServer(address, NString("op=getindex"), reply, nullptr, MaxUpdateIndexSize);
+    // The index and every package are checked against the maker's signed digest list before they are read:
+    // anyone on the network's way could answer in the server's place.
+    NMemoryStream list;
+    try {
+        ::DownloadFromUpdateServer(address, NString("op=getdigests"), list, nullptr, MaxUpdateIndexSize);
+    } catch (const NException&) {
+        ThrowNotSignedByMaker();
+    }
+    digests.Load(list);
+    if (!digests.Matches(NString("index"), reply)) ThrowNotSignedByMaker();
     try {
         reply.Seek(0, NStream::FromStart);
         if (!updateIndex.Load(reply)) NThrowGeneral(NString());
@@ -259,6 +269,7 @@ bool NUpdateInstallerWindow::DownloadUpdate(NXMLItem& element) {
         NFile::GetFileNameWithoutExtension(NSetupDefinition::GetRequired(element, NString("filename")));
     auto package = std::make_unique<NMemoryStream>();
     DownloadFromUpdateServer(NString("op=getupdate&updatename=") + file, element.text, *package, fileProgress);
+    if (!digests.Matches(file, *package)) ThrowNotSignedByMaker();
     return InstallUpdate(element, *package);
 }
 

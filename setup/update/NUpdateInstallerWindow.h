@@ -18,6 +18,7 @@
 #include "setup/install/NSetupThread.h"
 #include "gui/control/NControl.h"
 #include "gui/content/NControlContent.h"
+#include "setup/update/NSignedDigestList.h"
 #include "setup/update/NUpdateInstaller.h"
 #include "setup/update/NUpdateServer.h"
 #include "streams/xml/NXMLItem.h"
@@ -97,6 +98,8 @@ public:
     NXMLItem state;
     NDateTime installed;
     NXMLItem updateIndex;
+    // The server's signed digests of the index and the packages, loaded with the index.
+    NSignedDigestList digests;
     NUpdateServerAddress address;
     // The server's port; 80 but in tests.
     uint16_t serverPort = 80;
