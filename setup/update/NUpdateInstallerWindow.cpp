@@ -85,6 +85,11 @@ NString NUpdateInstallerWindow::RowText(const NXMLItem& element) {
         .GetResult();
 }
 
+NUpdateInstallerWindow::NProcessingThread::~NProcessingThread() {
+    RequestStop();
+    WaitFor(-1);
+}
+
 int32_t NUpdateInstallerWindow::NProcessingThread::Body() { return owner != nullptr ? owner->ProcessUpdates() : 0; }
 
 // ---- Construction -----------------------------------------------------------------------------------------
@@ -370,6 +375,16 @@ void NUpdateInstallerWindow::OnExit(NOnClickParams*) {
             UpdateWindowText(UpdateWindowTranslate("Are you sure you want to close the application?")), this, false,
             NString()))
         NWindow::Close(this, 1);
+}
+
+bool NUpdateInstallerWindow::OnCloseRequest(NOnClickParams* params) {
+    // Closed while processing, the window would vanish, its destruction would wait for the current item on
+    // the window thread, and the outcome would never be shown.
+    if (processingStarted_) {
+        if (singleItem == nullptr) OnExit(nullptr);
+        return false;
+    }
+    return NWindow::OnCloseRequest(params);
 }
 
 void NUpdateInstallerWindow::OnPackageCheck(NOnItemParams<NListBoxItem*>*) { UpdateSummary(); }

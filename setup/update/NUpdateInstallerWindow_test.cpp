@@ -9,6 +9,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "controls/buttons/NButton.h"
@@ -504,6 +505,82 @@ TEST_F(NUpdateInstallerWindowTest, ExitDuringProcessingStopsAfterTheCurrentItem)
     EXPECT_EQ(NUpdateTestSupport::FileText(CombinePaths(root, NString("app/one.txt"))), "1");
     EXPECT_FALSE(NFile::Exists(CombinePaths(root, NString("app/two.txt"))));
     EXPECT_EQ(server.Requests().size(), 3u);
+}
+
+// The system's close (the caption's close box, Alt+F4) while an item is processed does what Exit does: it
+// asks, the window stays, and the outcome's box follows once the item is done.
+TEST_F(NUpdateInstallerWindowTest, TheSystemsCloseDuringProcessingAsksAndKeepsTheWindow) {
+    WriteState();
+    const std::string index = NUpdateTestSupport::Expand(
+        "<index><update name='One' time='2025-01-01 00:00:00' size='5' filename='one.lib' showinfo='Hi'/></index>", "");
+    const std::string one = Package("one.txt", "1");
+    UpdateWindowTestServer server(
+        {{NUpdateTestSupport::Reply(index)}, Signed({{"index", index}, {"one", one}}), {NUpdateTestSupport::Reply(one)}});
+    Query(server);
+    UpdateWindowTestGate gate;
+    updateWindowTestGate = &gate;
+    window->installer.informationBox = &UpdateWindowTestHeldBox;
+    auto awaitGate = [&] {
+        std::unique_lock<std::mutex> lock(gate.mutex);
+        EXPECT_TRUE(gate.wake.wait_for(lock, std::chrono::milliseconds(NSocketTestSupport::WaitMs),
+                                       [&] { return gate.entered; }));
+    };
+    auto release = [&] {
+        {
+            std::lock_guard<std::mutex> lock(gate.mutex);
+            gate.released = true;
+        }
+        gate.wake.notify_all();
+    };
+    bool shownAfterClose = false;
+    EXPECT_EQ(Show({Press(&NUpdateInstallerWindow::processButton), awaitGate,
+                    [this] {
+                        system.InjectClose(window.get());
+                        ASSERT_TRUE(NGuiTestSupport::Drain(system));
+                    },
+                    Answer(0), Answer(0),
+                    [this, &shownAfterClose] { shownAfterClose = window->GetFlag(NControlFlag::Visible); }, release,
+                    AwaitProcessing(), Answer(0)}),
+              1);
+    release();
+    updateWindowTestGate = nullptr;
+    EXPECT_TRUE(shownAfterClose);
+    EXPECT_EQ(boxes, (std::vector<std::string>{"Are you sure you want to terminate the installation?",
+                                               "Program will terminate as soon as current update is installed.",
+                                               "Updates has been successfuly installed."}));
+    EXPECT_EQ(NUpdateTestSupport::FileText(CombinePaths(root, NString("app/one.txt"))), "1");
+}
+
+// A window destroyed while its processing thread is held in an item waits for the thread to end.
+TEST_F(NUpdateInstallerWindowTest, DestroyingTheWindowWaitsForItsProcessing) {
+    WriteState();
+    const std::string index = NUpdateTestSupport::Expand(
+        "<index><update name='One' time='2025-01-01 00:00:00' size='5' filename='one.lib' showinfo='Hi'/></index>", "");
+    const std::string one = Package("one.txt", "1");
+    UpdateWindowTestServer server(
+        {{NUpdateTestSupport::Reply(index)}, Signed({{"index", index}, {"one", one}}), {NUpdateTestSupport::Reply(one)}});
+    Query(server);
+    UpdateWindowTestGate gate;
+    updateWindowTestGate = &gate;
+    window->installer.informationBox = &UpdateWindowTestHeldBox;
+    window->OnProcess(nullptr);
+    {
+        std::unique_lock<std::mutex> lock(gate.mutex);
+        ASSERT_TRUE(gate.wake.wait_for(lock, std::chrono::milliseconds(NSocketTestSupport::WaitMs),
+                                       [&] { return gate.entered; }));
+    }
+    std::thread releaser([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        {
+            std::lock_guard<std::mutex> lock(gate.mutex);
+            gate.released = true;
+        }
+        gate.wake.notify_all();
+    });
+    window.reset();
+    releaser.join();
+    updateWindowTestGate = nullptr;
+    EXPECT_EQ(NUpdateTestSupport::FileText(CombinePaths(root, NString("app/one.txt"))), "1");
 }
 
 TEST(NUpdateManagerEntry, NoInstallationStateInTheCurrentFolder) {
