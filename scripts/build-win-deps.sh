@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Cross-builds the libraries the Windows builds link (libFLAC, libmpg123, libpng, FreeType, libbz2) as
+# Cross-builds the libraries the Windows builds link (libFLAC, libmpg123, libpng, FreeType, libbz2, libsodium) as
 # static libraries from Debian's own source packages, with Debian's mingw-w64 (posix threads), into
 #   ${QD_DEPS_CACHE:-/var/cache/quindrel-deps}/<triplet>/{include,lib}
 # outside the source tree. A library whose cached build matches the installed Debian source
@@ -8,8 +8,9 @@
 #   scripts/build-win-deps.sh [x86_64-w64-mingw32 | i686-w64-mingw32] [library...]
 #
 # Without names, the libraries that build's programs link: for x86-64 (the plug-in and its tests) libbz2,
-# libFLAC, libmpg123, libpng and FreeType; for i686 (the setup program) libbz2, libpng and FreeType.
-# Names (bzip2 flac mpg123 png freetype benchmark) build those alone: Google Benchmark only serves the
+# libFLAC, libmpg123, libpng, FreeType and libsodium; for i686 (the setup program) libbz2, libpng, FreeType
+# and libsodium (the setup program's signature checks). Names (bzip2 flac mpg123 png freetype sodium
+# benchmark) build those alone: Google Benchmark only serves the
 # Windows benchmarks of bench/win32/, which no script builds.
 #
 # The CMake build finds the result through QD_WIN_DEPS_PREFIX (defaulting to the same folder).
@@ -17,8 +18,8 @@ set -euo pipefail
 triplet=${1:-x86_64-w64-mingw32}
 [ $# -eq 0 ] || shift
 case "$triplet" in
-  x86_64-w64-mingw32) libraries=(bzip2 flac mpg123 png freetype) ;;
-  i686-w64-mingw32) libraries=(bzip2 png freetype) ;;
+  x86_64-w64-mingw32) libraries=(bzip2 flac mpg123 png freetype sodium) ;;
+  i686-w64-mingw32) libraries=(bzip2 png freetype sodium) ;;
   *) echo "unknown triplet: $triplet" >&2; exit 2 ;;
 esac
 [ $# -eq 0 ] || libraries=("$@")
@@ -227,9 +228,31 @@ build_bzip2() {
   echo "$version lib-only" > "$prefix/.built-bzip2"
 }
 
+# libsodium for the setup program's signature checks (Ed25519, SHA-256): the library alone, static.
+# Programs that link it define SODIUM_STATIC (setup/CMakeLists.txt).
+build_sodium() {
+  local version
+  version=$(source_version libsodium-dev)
+  if is_current sodium "$version lib-only"; then return; fi
+  local src
+  src=$(fetch_source libsodium "$version")
+  local build=$work/build-sodium-$triplet
+  rm -rf "$build"
+  mkdir -p "$build"
+  # Debian's source has no configure script: its packaging makes it with autoreconf, as here (once).
+  [ -x "$src/configure" ] || (cd "$src" && autoreconf -fi >/dev/null 2>&1)
+  # No stack protector: mingw's would need its libssp beside every program that links the library.
+  (cd "$build" && "$src/configure" --host="$triplet" CC="$cc" --prefix="$prefix" \
+      --enable-static --disable-shared --disable-ssp --disable-dependency-tracking >/dev/null)
+  make -C "$build/src/libsodium" -j "$jobs" >/dev/null
+  make -C "$build/src/libsodium" install >/dev/null
+  rm -rf "$build"
+  echo "$version lib-only" > "$prefix/.built-sodium"
+}
+
 for library in "${libraries[@]}"; do
   case "$library" in
-    bzip2 | flac | mpg123 | png | freetype | benchmark) "build_$library" ;;
+    bzip2 | flac | mpg123 | png | freetype | sodium | benchmark) "build_$library" ;;
     *) echo "unknown library: $library" >&2; exit 2 ;;
   esac
 done

@@ -54,6 +54,10 @@ packages+=(clang libfuzzer-14-dev)
 
 # The setup program's end-to-end test serves its updates on port 80 of a network namespace of its own.
 packages+=(iproute2)
+# The setup program's signature checks of what the maker's server publishes: libsodium (Ed25519, SHA-256).
+packages+=(libsodium-dev)
+# Its Windows build (scripts/build-win-deps.sh) makes the configure script that Debian's source lacks.
+packages+=(autoconf automake libtool)
 # The 32-bit Windows build (the setup program) runs its tests under Debian's 32-bit Wine, on kernels
 # that run 32-bit programs (elsewhere wine32 would stop /usr/bin/wine from starting anything). On the
 # other kernels the same libraries' tests run as a 32-bit Linux build under qemu-user (scripts/i686-leg.sh):

@@ -109,7 +109,11 @@ TEST_F(SetupApplicationTest, TheInstalledCopysWindowsRefuseAnIncompleteState) {
         Write("setup.state", ToBytes("<install/>"));
         SetArguments({argument});
         EXPECT_EQ(RunApplication(), 0);
-        EXPECT_EQ(SetupApplicationJoined(Log()), setupApplicationCorrupt);
+        // The update manager tells its own failure; the uninstaller's passes to the corrupt-installer box.
+        EXPECT_EQ(SetupApplicationJoined(Log()),
+                  std::string(argument) == "update"
+                      ? "error Software definition file has not been found. Please reinstall the application."
+                      : setupApplicationCorrupt);
     }
 }
 
@@ -180,6 +184,7 @@ TEST_F(SetupApplicationTest, TheSelfReplacementWaitsForALockedTarget) {
         EXPECT_EQ(TestAnswers().waits, c.waits);
         EXPECT_EQ(SetupApplicationJoined(Log()), "wait 1000");
         EXPECT_EQ(NFile::Exists(In("setup.exe")) && !NFile::IsDirectory(In("setup.exe")), c.replaced);
+        EXPECT_FALSE(NFile::Exists(In("setup.exe.new~")));  // the copy written beside it is gone either way
         if (c.replaced) {
             EXPECT_EQ(ReadText(In("setup.exe")), ReadText(app->path));
         }
@@ -274,6 +279,30 @@ TEST(SetupApplicationHooks, AnErrorWithoutAGuiGoesToTheProgramsLastWord) {
     SetupApplicationHooks().showError(NString("The installer is corrupt, please download it again."));
     SetupApplicationHooks() = saved;
     EXPECT_EQ(shown, "The installer is corrupt, please download it again.");
+}
+
+}  // namespace
+
+namespace {
+
+// An update manager that cannot reach its server, after the wizard installed.
+TEST_F(SetupApplicationTest, TheWizardRoadShowsTheUpdateManagersOwnFailure) {
+    WriteProgram("prog.exe", LibraryOf(WizardDefinition(" updateaddress=\"http://updates.invalid\"")));
+    NFile::CreatePath(In("installed"));
+    SetupApplicationHooks().runUpdateManager = [](NSetupApplication&) {
+        Log().push_back("update-manager");
+        NThrowGeneral(NString("Could not connect to the update server."));
+    };
+    SetArguments({"x"});
+    EXPECT_EQ(RunApplication([&](NSetupWindow& wizard) {
+                  wizard.GetDefinitionRoot()
+                      ->GetOrAddSubItem(NString("executeupdate"))
+                      ->SetAttribute(NString("enabled"), NString("1"));
+                  wizard.installedSetupProgram = In("installed/setup.exe");
+              }),
+              0);
+    // Its message, and no downloader for an installer that worked.
+    EXPECT_EQ(SetupApplicationJoined(Log()), "wizard\nupdate-manager\nerror Could not connect to the update server.");
 }
 
 }  // namespace

@@ -178,6 +178,14 @@ private:
             const NString path = CombinePaths(folder_, item.text);
             const int64_t index = DownloaderNumber(item, "NextPartIndex");
             const int64_t written = DownloaderNumber(item, "NextPartSize");
+            if (item.HasAttribute(NString("Finished")) && !NFile::Exists(path)) {
+                // A finished file that has gone is fetched again: "Downloaded" counted its bytes once
+                // already and would count them twice, past "Size" and the bar's range.
+                const int64_t counted = std::max<int64_t>(DownloaderNumber(state_, "Downloaded") - written, 0);
+                DownloaderSetNumber(state_, "Downloaded", counted);
+                DownloaderSetNumber(state_, "DownloadedTotal", counted);
+                item.RemoveAttribute(NString("Finished"));
+            }
             int64_t length = 0;
             if (NFile::Exists(path)) {
                 NStdFileStream file(path, NStdFileStream::OpenRead);

@@ -11,6 +11,7 @@
 
 #include "controls/buttons/NButton.h"
 #include "controls/content/NStatic.h"
+#include "controls/values/NProgressBar.h"
 #include "core/files/NFile.h"
 #include "core/files/NPath.h"
 #include "dialogs/NMessageDialogWindow.h"
@@ -253,6 +254,37 @@ TEST_F(DownloaderTest, WholeDownloadStartsTheCheckedInstaller) {
     EXPECT_EQ(mirror.Paths().size(), asked);
     EXPECT_EQ(boxes.size(), 2u);
     EXPECT_EQ(DownloaderTestStarted().size(), 1u);
+}
+
+namespace {
+
+// The most the total bar showed above its range, over a run.
+double downloaderTestOverrun = 0.0;
+
+}  // namespace
+
+// A finished file that has gone from disk is fetched again and counted once: the saved total ends at the
+// size, and the bar never passes its range.
+TEST_F(DownloaderTest, AFinishedFileGoneFromDiskIsCountedOnce) {
+    DownloaderTestMirror mirror(
+        DownloaderTestRoutes(downloaderTestFiles, DownloaderTestIndex(downloaderTestFiles, downloaderTestDirectories)));
+    ASSERT_TRUE(mirror.Ok());
+    Run(Document({mirror.Base()}), {1});
+    NFile::Delete(InFolder("Setup.exe"));
+    downloaderTestOverrun = 0.0;
+    DownloaderHooks().partWritten = [](NProgressWindow& window) {
+        const double over = window.bars[0]->GetValue() - window.bars[0]->GetMaximum();
+        if (over > downloaderTestOverrun) downloaderTestOverrun = over;
+    };
+    Run(Document({mirror.Base()}), {1});
+    DownloaderHooks().partWritten = nullptr;
+    EXPECT_EQ(NUpdateTestSupport::FileText(InFolder("Setup.exe")), downloaderTestFiles[0].Whole());
+    EXPECT_EQ(downloaderTestOverrun, 0.0);
+    NXMLItem state;
+    LoadState(state);
+    EXPECT_EQ(Utf8(state.GetAttributeOrDefault(NString("Downloaded"), NString())),
+              Utf8(state.GetAttributeOrDefault(NString("Size"), NString())));
+    EXPECT_EQ(Utf8(state.GetAttributeOrDefault(NString("DownloadedTotal"), NString())), "44");
 }
 
 TEST_F(DownloaderTest, FailingMirrorsAreLeftForOneThatAnswers) {

@@ -76,8 +76,9 @@ struct SetupFileWalker {
     static bool FilesStayInside(const NXMLItem& root);
     // Reads every stored file that root's "files" groups create or update whole, in document order
     // (NLargeResourceLibrary::CheckEntry); throws the first failure. A damaged payload is so found
-    // before the walk has written anything.
-    static void CheckStoredFiles(const NXMLItem& root, NLargeResourceLibrary& library);
+    // before the walk has written anything. progress (may be null) counts the stored bytes checked.
+    static void CheckStoredFiles(const NXMLItem& root, NLargeResourceLibrary& library,
+                                 NProgressBar* progress = nullptr);
 
     // ---- Update mode: nothing changes until every new file is written ---------------------------------------
 
@@ -97,6 +98,9 @@ struct SetupFileWalker {
     void RestoreStaged() noexcept;
     // Deletes the temporary files that are left (all of them before a commit) and forgets the walk's plan.
     void DiscardStaged() noexcept;
+    // The temporary file that holds target's new bytes in the walk's plan (the same path by MakeAbsolutePath,
+    // case ignored); false when the walk does not write target.
+    bool FindStagedFile(const NString& target, NString& temporary) const;
     // After the state was saved: deletes the set-aside files, removes the folders the walk deletes and
     // merges the preset files that stay. Failures are counted in errorCount or logged.
     void FinishStaged();

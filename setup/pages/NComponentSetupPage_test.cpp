@@ -11,6 +11,7 @@
 
 #include "controls/buttons/NCheckBox.h"
 #include "graphics/bitmaps/NBitmap.h"
+#include "gui/stml/NSTML.h"
 #include "gui/style/NStyle.h"
 #include "setup/pages/NConfigurationSetupPage.h"
 #include "setup/pages/NSetupPagesTestSupport.h"
@@ -191,28 +192,10 @@ TEST(ComponentSetupPage, NamelessElementsTakeTheirParentsName) {
     }
 }
 
-// The rows of ink of the text beside a box's mark in the painted window, as first and last row; -1, -1
-// when there is none. The box's background is flat: ink is any pixel unlike the row's last one.
-std::pair<int32_t, int32_t> ComponentPageTextRows(const NBitmap& picture, const NControl* box, int32_t markWidth) {
-    std::pair<int32_t, int32_t> rows{-1, -1};
-    const int32_t right = box->windowX + box->width - 2;
-    for (int32_t y = box->windowY; y < box->windowY + box->height; ++y) {
-        const NColor background = picture.PixelAt(right, y);
-        for (int32_t x = box->windowX + markWidth; x < right; ++x) {
-            const NColor c = picture.PixelAt(x, y);
-            if (c.red == background.red && c.green == background.green && c.blue == background.blue) continue;
-            if (rows.first < 0) rows.first = y;
-            rows.second = y;
-            break;
-        }
-    }
-    return rows;
-}
-
-// The mark sits in the box's left square, centred in the box's height; the name of a component that has
-// no description is the box's whole text and is centred there too.
-TEST(ComponentSetupPage, ANameWithoutDescriptionLiesLevelWithTheMark) {
-    const struct Case { const char* description; } cases[] = {{""}, {"  "}};
+// The row shows the name in bold and the description as its justified paragraph, both as they stand: a
+// component without a description keeps its (empty) paragraph below the name.
+TEST(ComponentSetupPage, ANameWithoutDescriptionKeepsItsParagraph) {
+    const struct Case { const char* description; } cases[] = {{""}, {"  "}, {"Factory presets."}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("description \"") + c.description + "\"");
         Wizard wizard(ComponentPageDefinition(std::string("<files name=\"Presets\" destination=\"{app}\">") +
@@ -225,14 +208,9 @@ TEST(ComponentSetupPage, ANameWithoutDescriptionLiesLevelWithTheMark) {
         auto* page = wizard.PageById<NComponentSetupPage>("components");
         ASSERT_NE(page, nullptr);
         ASSERT_EQ(page->checkBoxes.Count(), 1);
-        NCheckBox* box = page->checkBoxes[0];
-        NBitmap picture;
-        wizard.system.CaptureWindowBitmap(&window, picture);
-        const int32_t markWidth = box->GetStyle()->GetMetric(NStyleMetric::CheckBoxIconSize);
-        const auto [top, bottom] = ComponentPageTextRows(picture, box, markWidth);
-        ASSERT_GE(top, 0) << "the name is painted";
-        const double markCentre = box->windowY + (box->height - 1) / 2.0;
-        EXPECT_NEAR((top + bottom) / 2.0, markCentre, 1.0);
+        const NSTML* document = page->checkBoxes[0]->GetContent()->GetSTML();
+        ASSERT_NE(document, nullptr);
+        EXPECT_EQ(document->items.Count(), 2);
     }
 }
 

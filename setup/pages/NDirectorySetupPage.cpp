@@ -31,13 +31,14 @@ const NString& DirectorySetupPageRootName() {
     return name;
 }
 
-// The remembered folders; an empty "DefaultPaths" document when the file is missing, unreadable, not XML
-// or not ours.
+// The remembered folders: the file as it was read, whatever its root, so that what the page does not know
+// survives its rewriting; an empty "DefaultPaths" document when the file is missing, unreadable or holds
+// no markup (whose root would have no name).
 std::unique_ptr<NXMLItem> DirectorySetupPageReadRemembered() {
     auto document = std::make_unique<NXMLItem>(DirectorySetupPageRootName());
     try {
         NXMLDocument::LoadFromFile(*document, NDirectorySetupPage::GetDefaultPathsFile());
-        if (document->name.CompareNoCase(DirectorySetupPageRootName()) == 0) return document;
+        if (!document->name.IsEmpty()) return document;
     } catch (const NException&) {
     }
     return std::make_unique<NXMLItem>(DirectorySetupPageRootName());

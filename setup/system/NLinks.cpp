@@ -19,7 +19,7 @@ bool LinksIsWebAddress(const NString& target) { return target.FindNoCase(NString
 NString LinksPath(const NLinkContext& context, const NString& linksFolder, const NXMLItem& shortcut) {
     const NString name = NSetupDefinition::GetRequired(shortcut, NString("name"));
     const bool desktop = NSetupDefinition::GetFlag(shortcut, NString("desktop"), 0);
-    return CombinePaths(desktop ? context.desktopFolder : linksFolder, name);
+    return CombinePaths(desktop ? context.DesktopFolder() : linksFolder, name);
 }
 
 void LinksCreateOne(const NLinkContext& context, const NString& linksFolder, const NXMLItem& shortcut) {
@@ -56,8 +56,12 @@ NLinkContext NLinkContext::ForSystem(const NPathMacros& macros, const NString& m
     NLinkContext context;
     context.macros = &macros;
     context.mainPath = mainPath;
-    context.desktopFolder = NFile::GetSystemPath(allUsers ? 11 : 12);
+    context.desktopKind = allUsers ? 11 : 12;
     return context;
+}
+
+NString NLinkContext::DesktopFolder() const {
+    return desktopFolder.IsEmpty() ? NFile::GetSystemPath(desktopKind) : desktopFolder;
 }
 
 void CreateLinks(const NLinkContext& context, const NString& linksFolder, const NXMLItem& element) {

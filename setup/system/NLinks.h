@@ -15,12 +15,16 @@ struct NLinkContext {
     const NPathMacros* macros = nullptr;
     // The installation's main folder, where the program stub "setup.exe" lies.
     NString mainPath;
-    // Where links with desktop="1" go.
+    // Where links with desktop="1" go; empty: the system folder of desktopKind, looked up for each such
+    // link inside its own guard, so that a system without it loses that link and no other.
     NString desktopFolder;
+    int32_t desktopKind = -1;
 
-    // The context of a thread: the desktop of all users (system path kind 11) with allUsers,
-    // else the user's own (kind 12). Throws when the system has no such folder.
+    // The context of a thread: the desktop of all users (system path kind 11) with allUsers, else the
+    // user's own (kind 12).
     static NLinkContext ForSystem(const NPathMacros& macros, const NString& mainPath, bool allUsers);
+    // desktopFolder, else the system folder of desktopKind; throws when the system has none.
+    NString DesktopFolder() const;
 };
 
 // Creates the links of the element's "shortcut" children in linksFolder (or on the desktop),

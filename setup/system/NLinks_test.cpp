@@ -103,6 +103,27 @@ TEST_F(LinksTest, LinksAreMadeWhereTheDefinitionSaysAndRemovedFromThere) {
     RemoveLinks(context, Path("links"), definition);  // nothing left to remove: no failure
 }
 
+// A system without the desktop folder loses the desktop's link and no other: the folder is looked up
+// for that link alone, inside its own guard, when the links are made and when they are removed.
+TEST_F(LinksTest, NoDesktopFolderLosesOnlyTheDesktopLink) {
+    NXMLItem definition;
+    LinksTestParse(definition, linksTestDefinition);
+    NLinkContext noDesktop = context;
+    noDesktop.desktopFolder = NString();
+    noDesktop.desktopKind = NFile::SystemPathKindCount;  // no such folder
+    CreateLinks(noDesktop, Path("links"), definition);
+    for (const char* made : {"links/Quindrel.lnk", "links/Web.url", "links/Uninstall.lnk", "links/Extras/Manual.lnk"})
+        EXPECT_TRUE(NFile::Exists(Path(made))) << made;
+    EXPECT_FALSE(NFile::Exists(Path("desktop/Desk.lnk")));
+    RemoveLinks(noDesktop, Path("links"), definition);
+    EXPECT_FALSE(NFile::Exists(Path("links/Quindrel.lnk")));
+    EXPECT_FALSE(NFile::Exists(Path("links/Extras")));
+    // The context of a thread names the desktop's kind and looks nothing up.
+    const NLinkContext system = NLinkContext::ForSystem(macros, Path("main"), true);
+    EXPECT_TRUE(system.desktopFolder.IsEmpty());
+    EXPECT_EQ(system.desktopKind, 11);
+}
+
 TEST_F(LinksTest, AFolderThatCannotBeMadeStopsTheLinks) {
     NXMLItem definition;
     LinksTestParse(definition,

@@ -19,14 +19,17 @@ void MovePresetFolders(const NString& userDataFolder) {
     const NString source = NFile::GetDirectory(userDataFolder);
     NStringList names;
     NFile::GetFileList(false, true, source, source, false, names, nullptr);
+    // A preset file already in the per-user folder is never replaced: the old one stays where it is. An old
+    // file that could not be deleted (held open), or that an older plug-in still writes, would otherwise
+    // overwrite the per-user presets, merged and saved since, at every walk.
+    auto move = [&](const NString& name, const NString& target) {
+        const NString destination = CombinePaths(userDataFolder, target);
+        if (NFile::Exists(destination)) return;
+        NCatchAll("Move preset files", [&] { NFile::Move(CombinePaths(source, name), destination); });
+    };
     for (const NString& name : names) {
-        if (PresetMigrationIsPresetFile(name))
-            NCatchAll("Move preset files",
-                      [&] { NFile::Move(CombinePaths(source, name), CombinePaths(userDataFolder, name)); });
-        if (name.CompareNoCase(NString("StepSequencepresets.xml")) == 0)
-            NCatchAll("Move preset files", [&] {
-                NFile::Move(CombinePaths(source, name), CombinePaths(userDataFolder, NString("N") + name));
-            });
+        if (PresetMigrationIsPresetFile(name)) move(name, name);
+        if (name.CompareNoCase(NString("StepSequencepresets.xml")) == 0) move(name, NString("N") + name);
     }
     for (const char* folder : {"NTexturedStyles", "Orvendel IR"}) {
         const NString old = CombinePaths(source, NString(folder));

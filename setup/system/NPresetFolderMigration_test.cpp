@@ -74,17 +74,19 @@ TEST_F(PresetMigrationTest, PresetFilesBeginningWithNMoveIntoTheDataFolder) {
          {"nDemopresets.xml", "NDEMOPRESETS.ACTIVE", "Demopresets.xml", "nDemo.xml", "nDemopresets.xmlbackup",
           "npresets.xml", "presets.xml", "StepSequencepresets.xml", "Nothing.txt"})
         Write(std::string("AppData/") + name, std::string("user's ") + name);
-    Write("AppData/Orvendel/nDemopresets.xml", "shipped, older");
-    Write("AppData/Orvendel/NStepSequencepresets.xml", "shipped step sequences");
+    // Those already in the per-user folder stay as they are, and so do their old copies.
+    Write("AppData/Orvendel/nDemopresets.xml", "per-user, newer");
+    Write("AppData/Orvendel/NStepSequencepresets.xml", "per-user step sequences");
     Migrate();
     EXPECT_EQ(Tree("AppData"),
-              "Demopresets.xml=user's Demopresets.xml|nDemo.xml=user's nDemo.xml|Nothing.txt=user's Nothing.txt|"
+              "Demopresets.xml=user's Demopresets.xml|nDemo.xml=user's nDemo.xml|"
+              "nDemopresets.xml=user's nDemopresets.xml|Nothing.txt=user's Nothing.txt|"
               "Orvendel/NDEMOPRESETS.ACTIVE=user's NDEMOPRESETS.ACTIVE|"
-              "Orvendel/nDemopresets.xml=user's nDemopresets.xml|"
+              "Orvendel/nDemopresets.xml=per-user, newer|"
               "Orvendel/nDemopresets.xmlbackup=user's nDemopresets.xmlbackup|"
               "Orvendel/npresets.xml=user's npresets.xml|"
-              "Orvendel/NStepSequencepresets.xml=user's StepSequencepresets.xml|"
-              "presets.xml=user's presets.xml|");
+              "Orvendel/NStepSequencepresets.xml=per-user step sequences|"
+              "presets.xml=user's presets.xml|StepSequencepresets.xml=user's StepSequencepresets.xml|");
     EXPECT_TRUE(migrationLog.empty());
     // Nothing is left to move: a second walk entry changes nothing.
     const std::string before = Tree("AppData");
@@ -134,6 +136,19 @@ TEST_F(PresetMigrationTest, FailuresLeaveTheirItemAndTheRestGoesOn) {
               "Orvendel/nOtherpresets.xml=other|Orvendel/NTexturedStyles=a file where the folder would go|"
               "Orvendel/Orvendel IR/hall.wav=hall|");
     EXPECT_TRUE(migrationLog.empty());  // the library's failures are dropped silently
+}
+
+// An old preset file held open is copied once and stays behind; the presets merged into the per-user file
+// afterwards survive the next walk's migration.
+TEST_F(PresetMigrationTest, AHeldOldFileNeverOverwritesThePerUserOne) {
+    Write("AppData/nHeldpresets.xml", "old");
+    const NFile::MoveStepHook previous = NFile::SetMoveStepHook(MigrationHeldFiles);
+    Migrate();
+    EXPECT_EQ(Read("AppData/Orvendel/nHeldpresets.xml"), "old");
+    Write("AppData/Orvendel/nHeldpresets.xml", "old and merged");
+    Migrate();
+    NFile::SetMoveStepHook(previous);
+    EXPECT_EQ(Tree("AppData"), "nHeldpresets.xml=old|Orvendel/nHeldpresets.xml=old and merged|");
 }
 
 TEST_F(PresetMigrationTest, NothingAboveMeansNothingToMove) {

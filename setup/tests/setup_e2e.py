@@ -12,11 +12,18 @@ scripts/make-setup.sh makes of the build's plug-in, and a script clicks through 
    registry; on Linux the program's registry store) and "setup.state" be written, the links made, and the
    installed plug-in (VST2 and VST3) must render the same audio in qd-host as the built one.
 2. update: the installed program ("setup.exe update") asks an update server of this test's own on port 80
-   of 127.0.0.1 (the definition's host name points there) for its index and installs the offered package: a
-   new file lands, the user's own preset survives in the merged preset file beside the new factory preset.
-3. uninstall: every installed file, link and registry entry and "setup.state" go (on Windows the running
-   program's own file when the system next starts: the test restarts Wine), the user's presets stay, and
-   nothing else of the system changed (listings before and after).
+   of 127.0.0.1 (the definition's host name points there) for its index and its digest list, signed with the
+   tests' key, and installs the offered package: a new file lands, the user's own preset survives in the
+   merged preset file beside the new factory preset. Before that, the same update without room for a file of
+   a later group (a small file system over that folder) and updates the maker did not sign (re-packed, no
+   list, a wrong signature, an "execute" of a file the package does not write) change nothing; after it, an
+   update of the first group alone leaves the other groups' files and lists as they were.
+   Update-package installers left with Exit, refused, without room for the new stub (natively) and
+   installed: setup.exe changes only in the last.
+3. uninstall: every installed file, link and registry entry and "setup.state" go, the program stub and the
+   user's presets stay; a reinstallation into the same folder keeps its setup.exe over a restart (Wine's
+   too), its update manager and uninstaller start, and after its removal and a restart nothing else of the
+   system changed (listings before and after).
 4. damaged payloads: cut short, a flipped byte in the index, a flipped byte in a stored file, a file name
    leading out of its folder: each ends with an error (the error page where the wizard could start) and
    nothing is installed.
@@ -79,6 +86,76 @@ def fatal(what):
     sys.exit(1)
 
 
+# ---- Signatures ---------------------------------------------------------------------------------------------
+# What the update server publishes is signed with the tests' Ed25519 key, whose public half the scripted
+# build carries (setup/update/NUpdateTestSupport.h holds the same seed). Signing by the textbook arithmetic
+# of Ed25519 in Python's integers: slow, but the test signs a few short lists.
+
+TEST_KEY_SEED = hashlib.sha256(b"quindrel setup test key").digest()
+_P = 2 ** 255 - 19
+_L = 2 ** 252 + 27742317777372353535851937790883648493
+_D = -121665 * pow(121666, _P - 2, _P) % _P
+
+
+def _add(a, b):
+    x1, y1, z1, t1 = a
+    x2, y2, z2, t2 = b
+    k = (y1 - x1) * (y2 - x2) % _P
+    m = (y1 + x1) * (y2 + x2) % _P
+    c = 2 * t1 * t2 * _D % _P
+    d = 2 * z1 * z2 % _P
+    e, f, g, h = m - k, d - c, d + c, m + k
+    return e * f % _P, g * h % _P, f * g % _P, e * h % _P
+
+
+def _multiply(scalar, point):
+    result = (0, 1, 1, 0)
+    while scalar:
+        if scalar & 1:
+            result = _add(result, point)
+        point = _add(point, point)
+        scalar >>= 1
+    return result
+
+
+def _encode(point):
+    zi = pow(point[2], _P - 2, _P)
+    x, y = point[0] * zi % _P, point[1] * zi % _P
+    return (y | (x & 1) << 255).to_bytes(32, "little")
+
+
+def _base():
+    y = 4 * pow(5, _P - 2, _P) % _P
+    x2 = (y * y - 1) * pow(_D * y * y + 1, _P - 2, _P) % _P
+    x = pow(x2, (_P + 3) // 8, _P)
+    if (x * x - x2) % _P:
+        x = x * pow(2, (_P - 1) // 4, _P) % _P
+    if x & 1:
+        x = _P - x
+    return x, y, 1, x * y % _P
+
+
+def ed25519_sign(seed, message):
+    digest = hashlib.sha512(seed).digest()
+    a = int.from_bytes(digest[:32], "little") & ((1 << 254) - 8) | (1 << 254)
+    public = _encode(_multiply(a, _base()))
+    r = int.from_bytes(hashlib.sha512(digest[32:] + message).digest(), "little") % _L
+    big_r = _encode(_multiply(r, _base()))
+    h = int.from_bytes(hashlib.sha512(big_r + public + message).digest(), "little") % _L
+    return big_r + ((r + h * a) % _L).to_bytes(32, "little")
+
+
+def digest_list(entries, signature=True):
+    """The signed list of (name, bytes); signature False leaves the list unsigned, "wrong" signs it wrongly."""
+    body = "".join(f"sha256 {hashlib.sha256(data).hexdigest()} {name}\n" for name, data in entries).encode()
+    if not signature:
+        return body
+    signed = bytearray(ed25519_sign(TEST_KEY_SEED, body))
+    if signature == "wrong":
+        signed[7] ^= 1
+    return body + b"ed25519 " + bytes(signed).hex().encode() + b"\n"
+
+
 # ---- The test's own network ----------------------------------------------------------------------------
 
 
@@ -102,11 +179,14 @@ def enter_namespace(argv):
 
 
 class UpdateServer:
-    """The update server of the definition's "updateaddress", answering the index and its packages (a
-    package alone stands for UPDATE_FILE's)."""
+    """The update server of the definition's "updateaddress", answering the index, its packages (a package
+    alone stands for UPDATE_FILE's) and the signed digest list of both: digests names what it lists (the
+    index and the packages by default), signature how it is signed (see digest_list; None: no list)."""
 
-    def __init__(self, index, package):
+    def __init__(self, index, package, digests=None, signature=True):
         packages = package if isinstance(package, dict) else {UPDATE_FILE: package}
+        listed = digests if digests is not None else [("index", index)] + list(packages.items())
+        signed = digest_list(listed, signature) if signature is not None else None
         self.requests = []
         server = self
 
@@ -119,6 +199,8 @@ class UpdateServer:
                 name = query.partition("op=getupdate&updatename=")[2]
                 if query == "op=getindex":
                     body = index
+                elif query == "op=getdigests" and signed is not None:
+                    body = signed
                 elif query.startswith("op=getupdate&updatename=") and name in packages:
                     body = packages[name]
                 else:
@@ -205,6 +287,14 @@ class Payloads:
             if group.get("name") == "VST3 plug-in":
                 ET.SubElement(group, "pack", {"input": "big", "as": "Big.bin"})
         self.package = pack_setup.pack(root, inputs, attributes={"time": UPDATE_TIME})
+        # The same update re-packed on the way with one byte of a file changed: tail and index agree with
+        # the bytes, which are not those the maker signed.
+        inputs_changed = dict(inputs, demo=os.path.join(folder, "demo-changed.xml"))
+        demo = bytearray(read_bytes(DEMO))
+        demo[len(demo) // 2] ^= 0x01
+        write_bytes(inputs_changed["demo"], bytes(demo))
+        self.repacked = pack_setup.pack(ET.parse(DEFINITION).getroot(), inputs_changed,
+                                        attributes={"time": UPDATE_TIME})
         self.index = update_index([("Quindrel 1.1", UPDATE_TIME, UPDATE_FILE, self.package, "A second factory preset.")])
 
         # A later update of the first group alone: the installation's other groups are not its business.
@@ -319,6 +409,10 @@ NOTHING_OFFERED_SCRIPT = """box 0
 
 # An update-package installer: left with Exit (and Yes), or its package installed (or refused) and the box
 # that tells answered.
+# An update manager that refuses the server's index: the box that tells, and no window.
+REFUSED_INDEX_SCRIPT = """box 0
+"""
+
 PACKAGE_EXIT_SCRIPT = """window updateinstaller
 click Exit
 box 0
@@ -982,6 +1076,40 @@ def test(system, args, payloads):
     check(not changed, f"every installed file and setup.state are as before, and no temporary file is left "
                        f"({changed})")
 
+    print("== updates the maker did not sign", flush=True)
+    # A program the installation holds, which an update's "execute" may not start: it would leave a mark.
+    started = os.path.join(system.work, "started-mark")
+    planted = os.path.join(main_folder, "started" + (".bat" if isinstance(system, Wine) else ".sh"))
+    with open(planted, "w") as f:
+        if isinstance(system, Wine):
+            f.write(f"@echo started > {system.native(started)}\r\n")
+        else:
+            f.write(f"#!/bin/sh\necho started > '{started}'\n")
+    os.chmod(planted, 0o755)
+    executing = payloads.index.replace(b' filename=', f' execute="{os.path.basename(planted)}" filename='.encode())
+    not_signed = "What the update server sent is not signed by the maker."
+    for name, server_args, script, text in (
+            ("re-packed", ((payloads.index, payloads.repacked), dict(digests=[("index", payloads.index),
+                                                                              (UPDATE_FILE, payloads.package)])),
+             UPDATE_SCRIPT_PLAIN, not_signed),
+            ("unsigned", ((payloads.index, payloads.package), dict(signature=None)), REFUSED_INDEX_SCRIPT, not_signed),
+            ("wrongly signed", ((payloads.index, payloads.package), dict(signature="wrong")), REFUSED_INDEX_SCRIPT,
+             not_signed),
+            ("executing", ((executing, payloads.package), {}), UPDATE_SCRIPT_PLAIN,
+             "The update starts a file it does not install.")):
+        listing = snapshot(system)
+        server = UpdateServer(*server_args[0], **server_args[1])
+        try:
+            lines = system.run_setup(stub, ["update"], script, "update-" + name.replace(" ", "-"))
+        finally:
+            server.close()
+        boxes = [line for line in lines if line.startswith("box ")]
+        check(boxes == ["box " + text], f"the {name} update is refused with {text!r} ({boxes})")
+        changed = differences(listing, snapshot(system))
+        check(not changed, f"the {name} update changed nothing ({changed})")
+        check(not os.path.exists(started), f"the {name} update started nothing")
+    os.remove(planted)
+
     print("== update", flush=True)
     server = UpdateServer(payloads.index, payloads.package)
     try:
@@ -1058,13 +1186,13 @@ def test(system, args, payloads):
     kept = {system.user_data(), presets_file, presets_file + "backup", main_folder, stub}
     lines = system.run_setup(stub, [], UNINSTALL_SCRIPT, "uninstall")
     check("box Uninstallation has been completed." in lines, "the uninstaller reports a complete removal")
-    system.restart()
+    # No restart before the reinstallation: what a removal left to the next start would meet the new files.
     after = snapshot(system)
     left = [p for p in installed if os.path.exists(p) and not p.startswith(system.user_data())]
     check(not left, f"every installed file is gone ({left})")
     check(not os.path.exists(os.path.join(main_folder, "setup.state")), "setup.state is gone")
     check(os.path.isfile(stub) and read_bytes(stub) == stub_program,
-          "the program stub stays in the main folder after the restart")
+          "the program stub stays in the main folder")
     check(system.registry_values(UNINSTALL_KEY) is None, "the uninstall entry is gone")
     check(not os.path.exists(system.links_folder()), "the links and their start-menu folder are gone")
     check(presets_of(presets_file) == [("Factory", "Demo"), ("Factory", "Demo 2"), ("User", "Mine")],
@@ -1084,6 +1212,11 @@ def test(system, args, payloads):
           f"the uninstall entry names it ({values.get('uninstallstring')})")
     if isinstance(system, Linux) and os.path.isfile(stub):
         os.chmod(stub, 0o755)
+    # No server listening: the update manager says so in its own words.
+    lines = system.run_setup(stub, ["update"], REFUSED_INDEX_SCRIPT, "update-no-server")
+    boxes = [line for line in lines if line.startswith("box ")]
+    check(len(boxes) == 1 and boxes[0].startswith("box Could not connect to the update server."),
+          f"without a server the update manager tells it cannot connect ({boxes})")
     server = UpdateServer(update_index([]), {})
     try:
         lines = system.run_setup(stub, ["update"], NOTHING_OFFERED_SCRIPT, "reinstalled-update")

@@ -12,7 +12,9 @@
 #include "setup/definition/NSetupDefinition.h"
 #include "setup/install/NSetupProgressText.h"
 #include "setup/payload/NLargeResourceLibrary.h"
+#include "setup/update/NSignedDigestList.h"
 #include "setup/update/NUpdateServer.h"
+#include "streams/NStdFileStream.h"
 #include "streams/NStream.h"
 #include "streams/xml/NXMLItem.h"
 
@@ -144,8 +146,19 @@ bool NUpdateInstaller::InstallUpdate(NXMLItem& element, NStream& stream) {
     // state cannot be saved: a failure half-way (a full disk, a file a host holds) leaves the installation
     // whole and the update on offer.
     walker.staged = true;
+    const NString executed = executeIndex >= 0 ? CombinePaths(mainFolder, execute) : NString();
+    NSignedDigestList::Digest executedDigest{};
     try {
         walker.ProcessSetupFiles(walked, &library, nullptr, fileInfo, fileProgress, totalProgress, false);
+        // The file an update starts is one it writes itself from its checked bytes, and no other: a file
+        // already in the installation, or one the package does not hold, is refused before anything changes.
+        if (executeIndex >= 0) {
+            NString written;
+            if (!walker.FindStagedFile(executed, written))
+                NThrowGeneral(TranslateText(NString("The update starts a file it does not install.")));
+            NStdFileStream file(written, NStdFileStream::OpenRead);
+            executedDigest = NSignedDigestList::Sha256(file);
+        }
         walker.CommitStaged();
         try {
             NSetupProgressText::Show(fileInfo, NString("Updating installation state..."));
@@ -181,8 +194,16 @@ bool NUpdateInstaller::InstallUpdate(NXMLItem& element, NStream& stream) {
                        TranslateText(NString(
                            "The update requires the installer to exit. Please run the update installer again later.")),
                        updateInstallerTextFlags));
-    if (executeIndex >= 0)
-        (executor != nullptr ? executor : &UpdateInstallerExecute)(CombinePaths(mainFolder, execute), mainFolder,
-                                                                   !restart);
+    if (executeIndex >= 0) {
+        // Checked again just before it starts: nothing may have changed it since it was written.
+        bool same = false;
+        try {
+            NStdFileStream file(executed, NStdFileStream::OpenRead);
+            same = NSignedDigestList::Sha256(file) == executedDigest;
+        } catch (const NException&) {
+        }
+        if (!same) NThrowGeneral(TranslateText(NString("The update starts a file it does not install.")));
+        (executor != nullptr ? executor : &UpdateInstallerExecute)(executed, mainFolder, !restart);
+    }
     return restart;
 }

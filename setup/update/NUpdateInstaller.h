@@ -8,7 +8,13 @@
 // The package and the offered element come from the update server: a library whose tail, packed index
 // or digest is wrong, or one of whose packed files does not unpack whole, is refused before anything
 // changes, and so is one that names a file or folder outside its group's folder (an absolute name, a
-// drive or a ".." step), or an element whose "execute" leaves the main folder.
+// drive or a ".." step), or an element whose "execute" leaves the main folder or names a file the package
+// does not write ("The update starts a file it does not install."). The started file is checked against
+// the bytes written once more just before it starts.
+//
+// Only the groups the package pairs are walked, in the walker's update mode: every new file is written
+// before any old one is replaced, so that a failure leaves the files, the state file and the state in
+// memory as they were.
 
 #include <cstdint>
 

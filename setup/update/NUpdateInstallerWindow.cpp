@@ -85,6 +85,11 @@ NString NUpdateInstallerWindow::RowText(const NXMLItem& element) {
         .GetResult();
 }
 
+NUpdateInstallerWindow::NProcessingThread::~NProcessingThread() {
+    RequestStop();
+    WaitFor(-1);
+}
+
 int32_t NUpdateInstallerWindow::NProcessingThread::Body() { return owner != nullptr ? owner->ProcessUpdates() : 0; }
 
 // ---- Construction -----------------------------------------------------------------------------------------
@@ -223,6 +228,16 @@ void NUpdateInstallerWindow::QueryUpdateIndex() {
     }
     NMemoryStream reply;
     ::DownloadFromUpdateServer(address, NString("op=getindex"), reply, nullptr, MaxUpdateIndexSize);
+    // The index and every package are checked against the maker's signed digest list before they are read:
+    // anyone on the network's way could answer in the server's place.
+    NMemoryStream list;
+    try {
+        ::DownloadFromUpdateServer(address, NString("op=getdigests"), list, nullptr, MaxUpdateIndexSize);
+    } catch (const NException&) {
+        ThrowNotSignedByMaker();
+    }
+    digests.Load(list);
+    if (!digests.Matches(NString("index"), reply)) ThrowNotSignedByMaker();
     try {
         reply.Seek(0, NStream::FromStart);
         if (!updateIndex.Load(reply)) NThrowGeneral(NString());
@@ -259,6 +274,7 @@ bool NUpdateInstallerWindow::DownloadUpdate(NXMLItem& element) {
         NFile::GetFileNameWithoutExtension(NSetupDefinition::GetRequired(element, NString("filename")));
     auto package = std::make_unique<NMemoryStream>();
     DownloadFromUpdateServer(NString("op=getupdate&updatename=") + file, element.text, *package, fileProgress);
+    if (!digests.Matches(file, *package)) ThrowNotSignedByMaker();
     return InstallUpdate(element, *package);
 }
 
@@ -359,6 +375,16 @@ void NUpdateInstallerWindow::OnExit(NOnClickParams*) {
             UpdateWindowText(UpdateWindowTranslate("Are you sure you want to close the application?")), this, false,
             NString()))
         NWindow::Close(this, 1);
+}
+
+bool NUpdateInstallerWindow::OnCloseRequest(NOnClickParams* params) {
+    // Closed while processing, the window would vanish, its destruction would wait for the current item on
+    // the window thread, and the outcome would never be shown.
+    if (processingStarted_) {
+        if (singleItem == nullptr) OnExit(nullptr);
+        return false;
+    }
+    return NWindow::OnCloseRequest(params);
 }
 
 void NUpdateInstallerWindow::OnPackageCheck(NOnItemParams<NListBoxItem*>*) { UpdateSummary(); }

@@ -18,6 +18,7 @@
 #include "setup/install/NSetupThread.h"
 #include "gui/control/NControl.h"
 #include "gui/content/NControlContent.h"
+#include "setup/update/NSignedDigestList.h"
 #include "setup/update/NUpdateInstaller.h"
 #include "setup/update/NUpdateServer.h"
 #include "streams/xml/NXMLItem.h"
@@ -46,6 +47,10 @@ public:
     // Its end reaches the window thread as the setup threads' ends do (NSetupThread).
     class NProcessingThread : public NSetupThread {
     public:
+        // Asks the body to stop after its current item and waits for it, while this thread's own parts
+        // still exist.
+        ~NProcessingThread() override;
+
         NUpdateInstallerWindow* owner = nullptr;
 
     protected:
@@ -76,6 +81,9 @@ public:
     void OnExit(NOnClickParams* params);
     void OnPackageCheck(NOnItemParams<NListBoxItem*>* params);
     void OnProcessingFinished(NOnThreadNotifyParams* params);
+    // The system's close (the caption's close box, Alt+F4): while processing, what Exit does; the window
+    // stays until the thread's outcome is shown.
+    bool OnCloseRequest(NOnClickParams* params) override;
 
     // The rich-text row of an offer: size, date-time, name and description without line feeds.
     static NString RowText(const NXMLItem& element);
@@ -97,6 +105,8 @@ public:
     NXMLItem state;
     NDateTime installed;
     NXMLItem updateIndex;
+    // The server's signed digests of the index and the packages, loaded with the index.
+    NSignedDigestList digests;
     NUpdateServerAddress address;
     // The server's port; 80 but in tests.
     uint16_t serverPort = 80;

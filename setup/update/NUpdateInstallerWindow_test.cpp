@@ -9,6 +9,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "controls/buttons/NButton.h"
@@ -72,6 +73,11 @@ protected:
     void SetUp() override {
         FolderTest::SetUp();
         folder = NStringTestSupport::Utf8(root);
+        NUpdateTestSupport::UseTestKey();
+    }
+    // The reply with the signed digest list of the index and the packages.
+    static UpdateWindowTestServer::Reply Signed(const std::vector<NUpdateTestSupport::Entry>& entries) {
+        return {NUpdateTestSupport::Reply(NUpdateTestSupport::Digests(entries))};
     }
 
     void WriteState(const std::string& xml = updateWindowTestState) {
@@ -155,9 +161,11 @@ TEST_F(NUpdateInstallerWindowTest, ListModeInstallsUpdatesAndTickedPackages) {
         "<update name='Extra A' package='1' time='2024-02-01 00:00:00' size='10239' filename='a.lib'/>"
         "<update name='Extra B' package='1' time='2024-02-02 00:00:00' size='300' filename='b.lib'/></index>",
         "");
+    const std::string fix = Package("fix.txt", "fixed"), bee = Package("b.txt", "bee");
     UpdateWindowTestServer server({{NUpdateTestSupport::Reply(index)},
-                                   {NUpdateTestSupport::Reply(Package("fix.txt", "fixed"))},
-                                   {NUpdateTestSupport::Reply(Package("b.txt", "bee"))}});
+                                   Signed({{"index", index}, {"fix", fix}, {"b", bee}}),
+                                   {NUpdateTestSupport::Reply(fix)},
+                                   {NUpdateTestSupport::Reply(bee)}});
     Query(server);
     ASSERT_EQ(window->updateList.Count(), 1);
     ASSERT_EQ(window->packageList.Count(), 2);
@@ -179,11 +187,12 @@ TEST_F(NUpdateInstallerWindowTest, ListModeInstallsUpdatesAndTickedPackages) {
     EXPECT_EQ(window->totalProgress->GetValue(), 2.0);
     EXPECT_EQ(NUpdateTestSupport::FileText(CombinePaths(root, NString("app/fix.txt"))), "fixed");
     EXPECT_EQ(NUpdateTestSupport::FileText(CombinePaths(root, NString("app/b.txt"))), "bee");
-    const std::vector<std::string> requests = server.WaitForRequests(3);
-    ASSERT_EQ(requests.size(), 3u);
+    const std::vector<std::string> requests = server.WaitForRequests(4);
+    ASSERT_EQ(requests.size(), 4u);
     EXPECT_EQ(RequestLine(requests[0]), "GET /updates/?op=getindex HTTP/1.0");
-    EXPECT_EQ(RequestLine(requests[1]), "GET /updates/?op=getupdate&updatename=fix HTTP/1.0");
-    EXPECT_EQ(RequestLine(requests[2]), "GET /updates/?op=getupdate&updatename=b HTTP/1.0");
+    EXPECT_EQ(RequestLine(requests[1]), "GET /updates/?op=getdigests HTTP/1.0");
+    EXPECT_EQ(RequestLine(requests[2]), "GET /updates/?op=getupdate&updatename=fix HTTP/1.0");
+    EXPECT_EQ(RequestLine(requests[3]), "GET /updates/?op=getupdate&updatename=b HTTP/1.0");
 
     NXMLItem saved;
     NSetupDefinition::LoadState(saved, root);
@@ -195,8 +204,9 @@ TEST_F(NUpdateInstallerWindowTest, ListModeInstallsUpdatesAndTickedPackages) {
 
 TEST_F(NUpdateInstallerWindowTest, PackagesOnlyWaitForATick) {
     WriteState();
-    UpdateWindowTestServer server({{NUpdateTestSupport::Reply(NUpdateTestSupport::Expand(
-        "<index><update name='P' package='1' time='2024-02-01 00:00:00' size='5' filename='p.lib'/></index>", ""))}});
+    const std::string index = NUpdateTestSupport::Expand(
+        "<index><update name='P' package='1' time='2024-02-01 00:00:00' size='5' filename='p.lib'/></index>", "");
+    UpdateWindowTestServer server({{NUpdateTestSupport::Reply(index)}, Signed({{"index", index}})});
     Query(server);
     EXPECT_FALSE(window->processButton->GetFlag(NControlFlag::Enabled));
     Tick(0, true);
@@ -218,21 +228,27 @@ TEST_F(NUpdateInstallerWindowTest, FailuresEndProcessingWithAnErrorBox) {
         "<update name='V' time='2025-02-01 00:00:00' size='5' filename='v.lib'/></index>",
         "");
     std::string damaged = Package("u.txt", "u");
-    damaged[damaged.size() - 28] ^= 0x55;  // the index digest
+    damaged[damaged.size() - 28] ^= 0x55;  // the index digest (as the maker signed it)
+    const UpdateWindowTestServer::Reply signedDamaged = Signed({{"index", index}, {"u", damaged}});
+    const UpdateWindowTestServer::Reply signedGood = Signed({{"index", index}, {"u", Package("u.txt", "u")}});
     struct Case {
         std::vector<UpdateWindowTestServer::Reply> replies;
         int32_t transferMs;
         std::string box;
     };
     const Case cases[] = {
-        {{{NUpdateTestSupport::Reply(index)}, {NUpdateTestSupport::Reply(damaged)}},
+        {{{NUpdateTestSupport::Reply(index)}, signedDamaged, {NUpdateTestSupport::Reply(damaged)}},
          NSocketTestSupport::WaitMs,
          "The update has not been downloaded correctly. Please try again."},
-        {{{NUpdateTestSupport::Reply(index)}, {NUpdateTestSupport::Reply("gone", "404 Not Found")}},
+        // Re-packed on the way: a consistent library, but not the bytes the maker signed.
+        {{{NUpdateTestSupport::Reply(index)}, signedGood, {NUpdateTestSupport::Reply(Package("u.txt", "v"))}},
+         NSocketTestSupport::WaitMs,
+         "What the update server sent is not signed by the maker."},
+        {{{NUpdateTestSupport::Reply(index)}, signedGood, {NUpdateTestSupport::Reply("gone", "404 Not Found")}},
          NSocketTestSupport::WaitMs,
          "Could not download a file from the update server."},
         // A server that stops answering: the transfer time-out ends the download.
-        {{{NUpdateTestSupport::Reply(index)}, {std::string(), true}}, 300, ""},
+        {{{NUpdateTestSupport::Reply(index)}, signedGood, {std::string(), true}}, 300, ""},
     };
     for (const Case& c : cases) {
         boxes.clear();
@@ -247,7 +263,7 @@ TEST_F(NUpdateInstallerWindowTest, FailuresEndProcessingWithAnErrorBox) {
         EXPECT_NE(boxes[0], "Updates has been successfuly installed.");
         EXPECT_FALSE(NFile::Exists(CombinePaths(root, NString("app/u.txt"))));
         // Processing stopped at the failing item: the second update was never asked for.
-        EXPECT_EQ(server.Requests().size(), 2u);
+        EXPECT_EQ(server.Requests().size(), 3u);
         NTCPClient::SetDefaultTimeoutsMilliseconds(NSocketTestSupport::WaitMs, NSocketTestSupport::WaitMs);
         window.reset();
     }
@@ -295,7 +311,8 @@ TEST_F(NUpdateInstallerWindowTest, NothingToOfferOrNoServer) {
     for (const Case& c : cases) {
         boxes.clear();
         WriteState(c.state);
-        UpdateWindowTestServer server({{NUpdateTestSupport::Reply(NUpdateTestSupport::Expand(c.index, ""))}});
+        const std::string index = NUpdateTestSupport::Expand(c.index, "");
+        UpdateWindowTestServer server({{NUpdateTestSupport::Reply(index)}, Signed({{"index", index}})});
         Query(server, {Answer(0)});
         EXPECT_EQ(boxes, (std::vector<std::string>{c.box}));
         EXPECT_TRUE(window->updateList.IsEmpty());
@@ -304,12 +321,50 @@ TEST_F(NUpdateInstallerWindowTest, NothingToOfferOrNoServer) {
     }
     // A reply that is no XML document.
     WriteState();
-    UpdateWindowTestServer server({{NUpdateTestSupport::Reply("not xml")}});
+    UpdateWindowTestServer server({{NUpdateTestSupport::Reply("not xml")}, Signed({{"index", "not xml"}})});
     ASSERT_TRUE(server.Ok());
     window = std::make_unique<NUpdateInstallerWindow>(nullptr, root);
     window->serverPort = server.Port();
     EXPECT_EQ(NSocketTestSupport::FailureOf([&] { window->QueryUpdateIndex(); }),
               "Could not connect the server. Please try again later.");
+}
+
+// The index is read only with a digest list that the maker's key signed and that names the index's bytes:
+// a missing list, a wrong signature, a list of another key and an index other than the one listed are
+// refused before anything is offered.
+TEST_F(NUpdateInstallerWindowTest, AnIndexTheMakerDidNotSignIsRefused) {
+    WriteState();
+    const std::string index = NUpdateTestSupport::Expand(
+        "<index><update name='U' time='2025-01-01 00:00:00' size='5' filename='u.lib'/></index>", "");
+    const std::string other = NUpdateTestSupport::Expand(
+        "<index><update name='U' time='2025-01-01 00:00:00' size='5' filename='evil.lib'/></index>", "");
+    const std::vector<UpdateWindowTestServer::Reply> lists[] = {
+        {{NUpdateTestSupport::Reply("gone", "404 Not Found")}},
+        {{NUpdateTestSupport::Reply(NUpdateTestSupport::Digests({{"index", index}}, true))}},
+        {{NUpdateTestSupport::Reply("sha256 00 index\n")}},
+        {Signed({{"index", other}})},
+    };
+    for (const auto& list : lists) {
+        std::vector<UpdateWindowTestServer::Reply> replies{{NUpdateTestSupport::Reply(index)}};
+        replies.insert(replies.end(), list.begin(), list.end());
+        UpdateWindowTestServer server(replies);
+        ASSERT_TRUE(server.Ok());
+        window = std::make_unique<NUpdateInstallerWindow>(nullptr, root);
+        window->serverPort = server.Port();
+        EXPECT_EQ(NSocketTestSupport::FailureOf([&] { window->QueryUpdateIndex(); }),
+                  "What the update server sent is not signed by the maker.");
+        EXPECT_TRUE(window->updateList.IsEmpty());
+        window.reset();
+    }
+    // Another key's signature of the same list.
+    NSignedDigestList::SetPublicKey(NSignedDigestList::MakerPublicKey());
+    UpdateWindowTestServer server({{NUpdateTestSupport::Reply(index)}, Signed({{"index", index}})});
+    ASSERT_TRUE(server.Ok());
+    window = std::make_unique<NUpdateInstallerWindow>(nullptr, root);
+    window->serverPort = server.Port();
+    EXPECT_EQ(NSocketTestSupport::FailureOf([&] { window->QueryUpdateIndex(); }),
+              "What the update server sent is not signed by the maker.");
+    NUpdateTestSupport::UseTestKey();
 }
 
 TEST_F(NUpdateInstallerWindowTest, MissingStateFailsTheConstruction) {
@@ -415,9 +470,11 @@ TEST_F(NUpdateInstallerWindowTest, ExitDuringProcessingStopsAfterTheCurrentItem)
         "<index><update name='One' time='2025-01-01 00:00:00' size='5' filename='one.lib' showinfo='Hi'/>"
         "<update name='Two' time='2025-02-01 00:00:00' size='5' filename='two.lib'/></index>",
         "");
+    const std::string one = Package("one.txt", "1"), two = Package("two.txt", "2");
     UpdateWindowTestServer server({{NUpdateTestSupport::Reply(index)},
-                                   {NUpdateTestSupport::Reply(Package("one.txt", "1"))},
-                                   {NUpdateTestSupport::Reply(Package("two.txt", "2"))}});
+                                   Signed({{"index", index}, {"one", one}, {"two", two}}),
+                                   {NUpdateTestSupport::Reply(one)},
+                                   {NUpdateTestSupport::Reply(two)}});
     Query(server);
     UpdateWindowTestGate gate;
     updateWindowTestGate = &gate;
@@ -447,7 +504,85 @@ TEST_F(NUpdateInstallerWindowTest, ExitDuringProcessingStopsAfterTheCurrentItem)
                                                "Updates has been successfuly installed."}));
     EXPECT_EQ(NUpdateTestSupport::FileText(CombinePaths(root, NString("app/one.txt"))), "1");
     EXPECT_FALSE(NFile::Exists(CombinePaths(root, NString("app/two.txt"))));
-    EXPECT_EQ(server.Requests().size(), 2u);
+    EXPECT_EQ(server.Requests().size(), 3u);
+}
+
+// The system's close (the caption's close box, Alt+F4) while an item is processed does what Exit does: it
+// asks, the window stays, and the outcome's box follows once the item is done.
+TEST_F(NUpdateInstallerWindowTest, TheSystemsCloseDuringProcessingAsksAndKeepsTheWindow) {
+    WriteState();
+    const std::string index = NUpdateTestSupport::Expand(
+        "<index><update name='One' time='2025-01-01 00:00:00' size='5' filename='one.lib' showinfo='Hi'/></index>", "");
+    const std::string one = Package("one.txt", "1");
+    UpdateWindowTestServer server({{NUpdateTestSupport::Reply(index)},
+                                   Signed({{"index", index}, {"one", one}}),
+                                   {NUpdateTestSupport::Reply(one)}});
+    Query(server);
+    UpdateWindowTestGate gate;
+    updateWindowTestGate = &gate;
+    window->installer.informationBox = &UpdateWindowTestHeldBox;
+    auto awaitGate = [&] {
+        std::unique_lock<std::mutex> lock(gate.mutex);
+        EXPECT_TRUE(gate.wake.wait_for(lock, std::chrono::milliseconds(NSocketTestSupport::WaitMs),
+                                       [&] { return gate.entered; }));
+    };
+    auto release = [&] {
+        {
+            std::lock_guard<std::mutex> lock(gate.mutex);
+            gate.released = true;
+        }
+        gate.wake.notify_all();
+    };
+    bool shownAfterClose = false;
+    EXPECT_EQ(Show({Press(&NUpdateInstallerWindow::processButton), awaitGate,
+                    [this] {
+                        system.InjectClose(window.get());
+                        ASSERT_TRUE(NGuiTestSupport::Drain(system));
+                    },
+                    Answer(0), Answer(0),
+                    [this, &shownAfterClose] { shownAfterClose = window->GetFlag(NControlFlag::Visible); }, release,
+                    AwaitProcessing(), Answer(0)}),
+              1);
+    release();
+    updateWindowTestGate = nullptr;
+    EXPECT_TRUE(shownAfterClose);
+    EXPECT_EQ(boxes, (std::vector<std::string>{"Are you sure you want to terminate the installation?",
+                                               "Program will terminate as soon as current update is installed.",
+                                               "Updates has been successfuly installed."}));
+    EXPECT_EQ(NUpdateTestSupport::FileText(CombinePaths(root, NString("app/one.txt"))), "1");
+}
+
+// A window destroyed while its processing thread is held in an item waits for the thread to end.
+TEST_F(NUpdateInstallerWindowTest, DestroyingTheWindowWaitsForItsProcessing) {
+    WriteState();
+    const std::string index = NUpdateTestSupport::Expand(
+        "<index><update name='One' time='2025-01-01 00:00:00' size='5' filename='one.lib' showinfo='Hi'/></index>", "");
+    const std::string one = Package("one.txt", "1");
+    UpdateWindowTestServer server({{NUpdateTestSupport::Reply(index)},
+                                   Signed({{"index", index}, {"one", one}}),
+                                   {NUpdateTestSupport::Reply(one)}});
+    Query(server);
+    UpdateWindowTestGate gate;
+    updateWindowTestGate = &gate;
+    window->installer.informationBox = &UpdateWindowTestHeldBox;
+    window->OnProcess(nullptr);
+    {
+        std::unique_lock<std::mutex> lock(gate.mutex);
+        ASSERT_TRUE(gate.wake.wait_for(lock, std::chrono::milliseconds(NSocketTestSupport::WaitMs),
+                                       [&] { return gate.entered; }));
+    }
+    std::thread releaser([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        {
+            std::lock_guard<std::mutex> lock(gate.mutex);
+            gate.released = true;
+        }
+        gate.wake.notify_all();
+    });
+    window.reset();
+    releaser.join();
+    updateWindowTestGate = nullptr;
+    EXPECT_EQ(NUpdateTestSupport::FileText(CombinePaths(root, NString("app/one.txt"))), "1");
 }
 
 TEST(NUpdateManagerEntry, NoInstallationStateInTheCurrentFolder) {

@@ -96,7 +96,7 @@ TEST_F(NUpdateInstallerTest, UpdateReplacesFileListsAndIsRecorded) {
         {{"new", "fresh"}});
     bool restart = false;
     EXPECT_EQ(Install("<update name='U1' time='2024-03-07 09:05:01' showinfo='&lt;b&gt;Done&lt;/b&gt;' restart='1' "
-                      "execute='tools/run.exe'/>",
+                      "execute='app/new.txt'/>",
                       package, &restart),
               "");
     EXPECT_TRUE(restart);
@@ -124,7 +124,7 @@ TEST_F(NUpdateInstallerTest, UpdateReplacesFileListsAndIsRecorded) {
     EXPECT_EQ(UpdateInstallerTestBoxes(),
               (std::vector<std::string>{
                   "Done", "The update requires the installer to exit. Please run the update installer again later.",
-                  "run:" + NStringTestSupport::Utf8(Path("tools/run.exe")) + "|" + folder + "|nowait"}));
+                  "run:" + NStringTestSupport::Utf8(Path("app/new.txt")) + "|" + folder + "|nowait"}));
 }
 
 TEST_F(NUpdateInstallerTest, PackagesAreRecordedWithoutDateCheck) {
@@ -132,14 +132,16 @@ TEST_F(NUpdateInstallerTest, PackagesAreRecordedWithoutDateCheck) {
     const std::string package =
         Package("<install name='P'><files><file name='extra.bin' op='create' @x@/></files></install>", {{"x", "xyz"}});
     bool restart = false;
-    EXPECT_EQ(Install("<update name='Extra' package='1' time='2001-01-01 00:00:00' restart='1' execute='a.exe'>"
+    EXPECT_EQ(Install("<update name='Extra' package='1' time='2001-01-01 00:00:00' restart='1' "
+                      "execute='app/old.exe/extra.bin'>"
                       "About</update>",
                       package, &restart),
               "");
     EXPECT_TRUE(restart);
     // No restart message in the single-item mode; the started file is not waited for.
     EXPECT_EQ(UpdateInstallerTestBoxes(),
-              (std::vector<std::string>{"run:" + NStringTestSupport::Utf8(Path("a.exe")) + "|" + folder + "|nowait"}));
+              (std::vector<std::string>{"run:" + NStringTestSupport::Utf8(Path("app/old.exe/extra.bin")) + "|" +
+                                        folder + "|nowait"}));
     EXPECT_EQ(NUpdateTestSupport::FileText(Path("app/old.exe/extra.bin")), "xyz");
     NXMLItem saved;
     NSetupDefinition::LoadState(saved, root);
@@ -175,6 +177,11 @@ TEST_F(NUpdateInstallerTest, RefusedUpdatesChangeNothing) {
          "The update has not been downloaded correctly. Please try again."},
         {"<update time='2024-03-08 09:05:00'/>", good, "Could not find required attribute (name)."},
         {"<update name='U' time='2024-03-08 09:05:00' execute='../../bin/sh'/>", good, outside.c_str()},
+        // An update starts only a file it writes: not one the installation holds, nor one it lacks.
+        {"<update name='U' time='2024-03-08 09:05:00' execute='setup.state'/>", good,
+         "The update starts a file it does not install."},
+        {"<update name='U' time='2024-03-08 09:05:00' execute='tools/run.exe'/>", good,
+         "The update starts a file it does not install."},
         {"<update name='U' package='1' time='1'/>",
          Package("<install><files><dir name='d' op='create'><file name='../../x' op='create' @n@/></dir></files>"
                  "</install>",
@@ -216,8 +223,8 @@ TEST_F(NUpdateInstallerTest, AOneGroupPackageLeavesTheOtherGroupAsItIs) {
     NFile::CreatePath(Path("second"));
     NUpdateTestSupport::WriteText(Path("app/a.txt"), "A1");
     NUpdateTestSupport::WriteText(Path("second/b.txt"), "keep");
-    const std::string package = Package(
-        "<install name='P'><files><file name='a.txt' op='update' @a@/></files></install>", {{"a", "A2 new"}});
+    const std::string package =
+        Package("<install name='P'><files><file name='a.txt' op='update' @a@/></files></install>", {{"a", "A2 new"}});
     EXPECT_EQ(Install("<update name='U' time='2024-03-08 00:00:00'/>", package), "");
     EXPECT_EQ(NUpdateTestSupport::FileText(Path("app/a.txt")), "A2 new");
     EXPECT_EQ(NUpdateTestSupport::FileText(Path("second/b.txt")), "keep");

@@ -5,8 +5,9 @@
 // shows for sizes.
 //
 // Everything the server answers is outside data: a reply body longer than the caller's bound is refused,
-// the index is parsed by the XML reader, and a package is checked when it is opened as a library
-// (NUpdateInstaller). Plain HTTP/1.0 only: nothing is encrypted.
+// the index and every package must have the digests of the maker's signed list ("op=getdigests",
+// NSignedDigestList) before they are read, and a package is checked again when it is opened as a library
+// (NUpdateInstaller). Plain HTTP/1.0 only: nothing is encrypted, the signature vouches for the origin.
 
 #include <cstdint>
 

@@ -4,6 +4,10 @@
 // folder and "@name@" for the "filestart"/"filesize" pair of the stored entry of that name; replies are
 // the bytes a scripted server sends (streams/net/NSocketTestSupport.h). Test code only.
 
+#include <sodium.h>
+
+#include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -11,6 +15,7 @@
 #include "core/text/NStringTestSupport.h"
 #include "setup/payload/NLargeResourceLibrary.h"
 #include "setup/payload/NLargeResourceLibraryTestSupport.h"
+#include "setup/update/NSignedDigestList.h"
 #include "streams/NStdFileStream.h"
 
 namespace NUpdateTestSupport {
@@ -50,6 +55,46 @@ inline std::string Package(std::string definition, const std::vector<Entry>& ent
     }
     return Payload::ToText(Payload::WithIndex(
         std::move(stored), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + Expand(definition, folder), 7));
+}
+
+// The tests' signing key (the seed of an Ed25519 key pair): the setup program's tests, and the scripted
+// build of the setup program that the end-to-end test runs, check with its public half.
+inline std::array<uint8_t, 32> TestKeySeed() {
+    // SHA-256 of "quindrel setup test key".
+    return {0x58, 0xd2, 0x80, 0xc3, 0x65, 0x46, 0x3b, 0xad, 0xcc, 0x4d, 0x3f, 0x2d, 0x80, 0x39, 0xcc, 0x69,
+            0xbc, 0xca, 0xd1, 0xe9, 0xf3, 0x5b, 0xb9, 0x59, 0x16, 0x10, 0xbd, 0xed, 0x7a, 0x65, 0x59, 0xf6};
+}
+
+// Makes the tests' key the one digest lists are checked against, for the rest of the test program.
+inline void UseTestKey() {
+    if (sodium_init() < 0) return;
+    std::array<uint8_t, 32> publicKey{};
+    unsigned char secret[crypto_sign_SECRETKEYBYTES];
+    const std::array<uint8_t, 32> seed = TestKeySeed();
+    crypto_sign_seed_keypair(publicKey.data(), secret, seed.data());
+    NSignedDigestList::SetPublicKey(publicKey);
+}
+
+// A digest list of (name, bytes) signed with the tests' key; badSignature flips a bit of the signature.
+inline std::string Digests(const std::vector<Entry>& entries, bool badSignature = false) {
+    if (sodium_init() < 0) return std::string();
+    std::string body;
+    for (const Entry& entry : entries) {
+        unsigned char digest[crypto_hash_sha256_BYTES];
+        crypto_hash_sha256(digest, reinterpret_cast<const unsigned char*>(entry.content.data()), entry.content.size());
+        body += "sha256 ";
+        for (unsigned char b : digest) body += "0123456789abcdef"[b >> 4], body += "0123456789abcdef"[b & 15];
+        body += " " + entry.name + "\n";
+    }
+    unsigned char publicKey[crypto_sign_PUBLICKEYBYTES], secret[crypto_sign_SECRETKEYBYTES];
+    const std::array<uint8_t, 32> seed = TestKeySeed();
+    crypto_sign_seed_keypair(publicKey, secret, seed.data());
+    unsigned char signature[crypto_sign_BYTES];
+    crypto_sign_detached(signature, nullptr, reinterpret_cast<const unsigned char*>(body.data()), body.size(), secret);
+    if (badSignature) signature[5] ^= 1;
+    body += "ed25519 ";
+    for (unsigned char b : signature) body += "0123456789abcdef"[b >> 4], body += "0123456789abcdef"[b & 15];
+    return body + "\n";
 }
 
 // A whole HTTP/1.0 reply with a body.

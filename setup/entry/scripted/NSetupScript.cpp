@@ -1,5 +1,6 @@
 #include "setup/entry/scripted/NSetupScript.h"
 
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +21,7 @@
 #include "gui/windows/NWindows.h"
 #include "gui/stml/NSTML.h"
 #include "setup/app/NSetupApplication.h"
+#include "setup/update/NSignedDigestList.h"
 #include "setup/wizard/NSetupPage.h"
 #include "setup/wizard/NSetupWindow.h"
 
@@ -283,9 +285,16 @@ bool SetupScriptLoad(const char* path) {
     return true;
 }
 
+// The public half of the tests' signing key (setup/update/NUpdateTestSupport.h): the test build checks
+// what the end-to-end test's server signs, never the maker's own lists.
+constexpr std::array<uint8_t, NSignedDigestList::PublicKeySize> setupScriptTestKey = {
+    0x8b, 0x7a, 0xeb, 0xef, 0xda, 0x69, 0xfd, 0x92, 0x20, 0xb7, 0xad, 0x44, 0x38, 0x32, 0x74, 0x4f,
+    0xdd, 0x9e, 0xd3, 0x44, 0x74, 0x66, 0x31, 0x5e, 0x94, 0xbc, 0xcf, 0x8e, 0x2a, 0x32, 0xb4, 0xd4};
+
 // Installed before the program starts: the driver comes up with the program's GUI.
 struct SetupScriptInstaller {
     SetupScriptInstaller() {
+        NSignedDigestList::SetPublicKey(setupScriptTestKey);
         const char* script = std::getenv("QD_SETUP_SCRIPT");
         if (script == nullptr || *script == 0) return;
         SetupScriptState& state = SetupScript();

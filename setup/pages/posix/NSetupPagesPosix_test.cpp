@@ -143,7 +143,7 @@ TEST(DirectorySetupPage, DefaultsComeFromTheRememberedFoldersElseTheDefinition) 
          "$/mine64",
          "$/Data"},
         {"not XML", {"mine"}, "<DefaultPaths><Path id=\"app\">$/mine</Pa", 0, "$/Prog/App", "$/Data"},
-        {"not ours", {"mine"}, "<Other><Path id=\"app\">$/mine</Path></Other>", 0, "$/Prog/App", "$/Data"},
+        {"another root", {"mine"}, "<Other><Path id=\"app\">$/mine</Path></Other>", 0, "$/mine", "$/Data"},
         {"not text", {"mine"}, "\x01\xff\xfe", 0, "$/Prog/App", "$/Data"},
     };
     auto fill = [](const SetupPagesPosixSystem& system, const char* pattern) {
@@ -199,6 +199,25 @@ TEST(DirectorySetupPage, NextWritesThePathsAndRemembersTheStoredOnes) {
     EXPECT_EQ(Utf8(saved.SubItem(1)->text), "elsewhere");
     EXPECT_EQ(Utf8(saved.SubItem(2)->text), system.Tmp("typed/Folder"));  // found without regard to case
     EXPECT_EQ(saved.FindSubItemByAttribute(NString("Path"), NString("id"), NString("data")), nullptr);
+}
+
+// A file whose root the page does not know keeps it, and its content, beside the Path written.
+TEST(DirectorySetupPage, NextKeepsAFileOfAnotherRoot) {
+    SetupPagesPosixSystem system;
+    system.WriteRemembered("<Other><Foreign keep=\"1\"/></Other>");
+    Wizard wizard(setupPagesPosixDefinition);
+    NDirectorySetupPage* page = SetupPagesPosixEnter(wizard);
+    ASSERT_NE(page, nullptr);
+    SetupPagesPosixEdit(wizard, "app")->SetText(Text(system.Tmp("typed")));
+    page->GoNext();
+    NXMLItem saved;
+    NXMLDocument::LoadFromFile(saved, system.RememberedFile());
+    EXPECT_EQ(Utf8(saved.name), "Other");
+    ASSERT_EQ(saved.SubItemCount(), 2);
+    EXPECT_EQ(Utf8(saved.SubItem(0)->name), "Foreign");
+    EXPECT_EQ(Wizard::Attribute(saved.SubItem(0), "keep"), "1");
+    EXPECT_EQ(Utf8(saved.SubItem(1)->name), "Path");
+    EXPECT_EQ(Utf8(saved.SubItem(1)->text), system.Tmp("typed"));
 }
 
 TEST(DirectorySetupPage, ASkippedPageStillWritesItsMarks) {
