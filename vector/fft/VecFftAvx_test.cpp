@@ -636,4 +636,72 @@ TEST(VecFftBlockPasses, RadixEightPassesRoundAsTheirStepsSay) {
     }
 }
 
+// The 4- and 8-point real inverse, step by step as written for them; scaled, the factor multiplies each
+// first-stage value (s, d, e, f and for 8 points p, q, r, t) once.
+std::vector<float> ReferenceRealInverse(const std::vector<float>& X, const float* factor) {
+    auto scaled = [factor](float v) { return factor ? v * *factor : v; };
+    const float root2 = 1.4142135f;
+    if (X.size() == 4) {
+        const float s = scaled(X[0] + X[1]), d = scaled(X[0] - X[1]), e = scaled(X[2] + X[2]), f = scaled(X[3] + X[3]);
+        return {s + e, d - f, s - e, d + f};
+    }
+    const float a1 = X[2], b1 = X[3], a2 = X[4], b2 = X[5], a3 = X[6], b3 = X[7];
+    const float s = scaled(X[0] + X[1]), d = scaled(X[0] - X[1]), e = scaled(a2 + a2), f = scaled(b2 + b2);
+    const float p = scaled(a1 + a3), q = scaled(b1 - b3), r = scaled(a1 - a3), t = scaled(b1 + b3);
+    std::vector<float> x(8);
+    x[0] = (s + e) + (p + p);
+    x[4] = (s + e) - (p + p);
+    x[2] = (s - e) - (q + q);
+    x[6] = (s - e) + (q + q);
+    const float g = root2 * (r - t), h = -root2 * (r + t);
+    x[1] = (d - f) + g;
+    x[5] = (d - f) - g;
+    x[3] = (d + f) + h;
+    x[7] = (d + f) - h;
+    return x;
+}
+
+// The real inverse routines of orders 2 to 5 on every row, scaled and unscaled: orders 2 and 3 to the bit
+// against their steps; every row gives the Generic row's bits; a factor of 1 gives the unscaled bits;
+// and with a factor of 0.1, applied to the first-stage values, some result differs from the rounded
+// product of the unscaled result with the factor.
+TEST(VecFftSmallInverse, RealRoutinesScaleTheirFirstStage) {
+    const float tenth = 0.1f, one = 1.0f;
+    for (int order = 2; order <= 5; ++order) {
+        const int N = 1 << order;
+        int differsFromProduct = 0;
+        for (uint32_t seed = 0; seed < 8; ++seed) {
+            const std::vector<float> X = ffttest::RandomSignal(N, 60 + 8 * order + seed);
+            std::vector<float> generic(N), genericScaled(N);
+            VecFftSmallInverseTable[VecPathGeneric][order].plain(X.data(), generic.data());
+            VecFftSmallInverseTable[VecPathGeneric][6 + order].scaled(X.data(), genericScaled.data(), tenth);
+            for (int n = 0; n < N; ++n)
+                if (vectest::Bits(genericScaled[n]) != vectest::Bits(generic[n] * tenth)) ++differsFromProduct;
+            if (order <= 3) {
+                const std::vector<float> plain = ReferenceRealInverse(X, nullptr), scaled = ReferenceRealInverse(X, &tenth);
+                for (int n = 0; n < N; ++n) {
+                    EXPECT_EQ(vectest::Bits(generic[n]), vectest::Bits(plain[n])) << "order " << order << " " << n;
+                    EXPECT_EQ(vectest::Bits(genericScaled[n]), vectest::Bits(scaled[n])) << "order " << order << " " << n;
+                }
+            }
+            for (int path = 0; path < VecPathCount; ++path) {
+                if (!VecCodePathSupported(path)) continue;
+                SCOPED_TRACE(testing::Message() << "path " << path << " order " << order);
+                std::vector<float> plain(N), scaled(N), unit(N), inPlace = X;
+                VecFftSmallInverseTable[path][order].plain(X.data(), plain.data());
+                VecFftSmallInverseTable[path][6 + order].scaled(X.data(), scaled.data(), tenth);
+                VecFftSmallInverseTable[path][6 + order].scaled(X.data(), unit.data(), one);
+                VecFftSmallInverseTable[path][order].plain(inPlace.data(), inPlace.data());
+                for (int n = 0; n < N; ++n) {
+                    EXPECT_EQ(vectest::Bits(plain[n]), vectest::Bits(generic[n])) << n;
+                    EXPECT_EQ(vectest::Bits(scaled[n]), vectest::Bits(genericScaled[n])) << n;
+                    EXPECT_EQ(vectest::Bits(unit[n]), vectest::Bits(plain[n])) << n;
+                    EXPECT_EQ(vectest::Bits(inPlace[n]), vectest::Bits(plain[n])) << n;
+                }
+            }
+        }
+        EXPECT_GT(differsFromProduct, 0) << "order " << order;
+    }
+}
+
 }  // namespace
