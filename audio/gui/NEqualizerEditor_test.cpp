@@ -361,6 +361,14 @@ TEST_F(EqualizerEditorTest, RightClickOnAPointOpensItsBandWindowWhoseControlsEdi
     bandWindow->buttons.ok->Click(bandWindow->buttons.ok->windowX + 3, bandWindow->buttons.ok->windowY + 3);
     EXPECT_TRUE(Drain(system));
     EXPECT_FALSE(bandWindow->IsVisibleOnScreen());
+    // The closed window is forgotten as the shown one: a drag of its band leaves its controls alone.
+    const std::string gainShown = Utf8(bandWindow->gainControl->content->GetText());
+    ASSERT_EQ(Send(NSystemEvent::LeftDown, PixelX(band.x), PixelY(band.y), NSystemEvent::LeftButton), 1);
+    ASSERT_EQ(Send(NSystemEvent::MouseMove, PixelX(band.x), PixelY(9.0), NSystemEvent::LeftButton), 1);
+    EXPECT_EQ(Send(NSystemEvent::LeftUp, PixelX(band.x), PixelY(9.0)), 1);
+    EXPECT_TRUE(Drain(system));
+    EXPECT_NEAR(band.y, 9.0, 1.5 * UnitY());
+    EXPECT_EQ(Utf8(bandWindow->gainControl->content->GetText()), gainShown);
     editorSide->OpenBandWindow(0);
     ASSERT_NE(editorSide->bandWindow.Get(), nullptr);
     EXPECT_EQ(editorSide->bandWindow->band, &equalizer.bands[0]);
