@@ -452,8 +452,7 @@ TEST_F(EqualizerEditorTest, ABandImageThatFailsToLoadLeavesTheEditorWithoutIt) {
         if (empty == 1) withoutOnePicture.push_back(passing);
     }
     ASSERT_FALSE(withoutOnePicture.empty());
-    for (int k : thrown)
-        EXPECT_FALSE(k > withoutOnePicture.front() && k < withoutOnePicture.back()) << "failure " << k;
+    for (int k : thrown) EXPECT_FALSE(k > withoutOnePicture.front() && k < withoutOnePicture.back()) << "failure " << k;
 }
 
 TEST_F(EqualizerEditorTest, DoubleClickOnATypeButtonSetsTheTypeAndClosesTheWindow) {
@@ -853,8 +852,8 @@ TEST_F(EqualizerEditorTest, BandPointsAtTheEdgesStayInsideThePlot) {
     size_t i = 0;
     for (int32_t y = py - 60; y <= py + 60; ++y) {
         for (int32_t x = px - 100; x <= px + 100; ++x, ++i) {
-            const bool differs = with[i].red != without[i].red || with[i].green != without[i].green ||
-                                 with[i].blue != without[i].blue;
+            const bool differs =
+                with[i].red != without[i].red || with[i].green != without[i].green || with[i].blue != without[i].blue;
             if (!differs) continue;
             const bool inside = x >= plot.left && x <= plot.right && y >= plot.top && y <= plot.bottom;
             ++(inside ? changedInside : changedOutside);

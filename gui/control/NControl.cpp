@@ -645,8 +645,8 @@ int32_t NControl::GetGrowDirections() {
 
 int32_t NControl::ComputePlasticSize(int32_t, int32_t) {
     NThrowNotImplemented(NFormatter(TranslateText("Service \"{0}\" is not implemented."))
-                      .AddString(TranslateText("compute plastic control size"))
-                      .GetResult());
+                             .AddString(TranslateText("compute plastic control size"))
+                             .GetResult());
 }
 
 void NControl::AdjustClientRects(NRect&, NRect&) {}

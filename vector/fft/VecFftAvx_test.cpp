@@ -542,8 +542,7 @@ void ReferenceBlockButterfly8(const BlockComplex* y, bool inverse, BlockComplex*
     const BlockComplex s23 = BlockAdd(y[2], y[3]), d23 = BlockSub(y[2], y[3]);
     const BlockComplex s45 = BlockAdd(y[4], y[5]), d45 = BlockSub(y[4], y[5]);
     const BlockComplex s67 = BlockAdd(y[6], y[7]), d67 = BlockSub(y[6], y[7]);
-    const BlockComplex A = BlockAdd(s01, s23), B = BlockSub(s01, s23), C = BlockAdd(s45, s67),
-                       D = BlockSub(s45, s67);
+    const BlockComplex A = BlockAdd(s01, s23), B = BlockSub(s01, s23), C = BlockAdd(s45, s67), D = BlockSub(s45, s67);
     const BlockComplex E = inverse ? BlockPlusI(d01, d23) : BlockMinusI(d01, d23);
     const BlockComplex F = inverse ? BlockMinusI(d01, d23) : BlockPlusI(d01, d23);
     const BlockComplex G = inverse ? BlockPlusI(d45, d67) : BlockMinusI(d45, d67);
@@ -678,10 +677,12 @@ TEST(VecFftSmallInverse, RealRoutinesScaleTheirFirstStage) {
             for (int n = 0; n < N; ++n)
                 if (vectest::Bits(genericScaled[n]) != vectest::Bits(generic[n] * tenth)) ++differsFromProduct;
             if (order <= 3) {
-                const std::vector<float> plain = ReferenceRealInverse(X, nullptr), scaled = ReferenceRealInverse(X, &tenth);
+                const std::vector<float> plain = ReferenceRealInverse(X, nullptr),
+                                         scaled = ReferenceRealInverse(X, &tenth);
                 for (int n = 0; n < N; ++n) {
                     EXPECT_EQ(vectest::Bits(generic[n]), vectest::Bits(plain[n])) << "order " << order << " " << n;
-                    EXPECT_EQ(vectest::Bits(genericScaled[n]), vectest::Bits(scaled[n])) << "order " << order << " " << n;
+                    EXPECT_EQ(vectest::Bits(genericScaled[n]), vectest::Bits(scaled[n]))
+                        << "order " << order << " " << n;
                 }
             }
             for (int path = 0; path < VecPathCount; ++path) {
