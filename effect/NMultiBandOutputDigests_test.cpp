@@ -194,11 +194,11 @@ const DigestCase DigestCases[] = {
     {1, 0, 0x5858c7058af42eacull, 0x5858c7058af42eacull}, {1, 1, 0xf073d3704e9c0c32ull, 0xf073d3704e9c0c32ull},
     {1, 2, 0x2a6b700eed7f0b58ull, 0x2a6b700eed7f0b58ull}, {1, 3, 0x37c365c3ff0e35dcull, 0x970d3617242011abull},
     {1, 4, 0x1c50086a96a7a930ull, 0x83dba160b9f40a09ull}, {1, 5, 0x464d491902e25ffdull, 0xef7e8a559a482463ull},
-    {1, 6, 0xcf6f90cfce475b95ull, 0xcf6f90cfce475b95ull}, {1, 7, 0x8167d401f76c1716ull, 0x8167d401f76c1716ull},
+    {1, 6, 0x174346dfa5ec8b8cull, 0xcf6f90cfce475b95ull}, {1, 7, 0x8167d401f76c1716ull, 0x8167d401f76c1716ull},
     {2, 0, 0x88238551d81fe734ull, 0x88238551d81fe734ull}, {2, 1, 0x23e6bccc64012e6eull, 0x23e6bccc64012e6eull},
     {2, 2, 0x1769994273a2c2c5ull, 0x1769994273a2c2c5ull}, {2, 3, 0x93f5418a15b804f3ull, 0x04ea3cf58fffc7adull},
     {2, 4, 0x5f3a20b869d4f455ull, 0xc3f4b5997ce88690ull}, {2, 5, 0xfe8fe02d42954ff1ull, 0x8e74251ac61f12fbull},
-    {2, 6, 0x0878d2b92a9af851ull, 0x0878d2b92a9af851ull}, {2, 7, 0x280b67376b61d035ull, 0x280b67376b61d035ull},
+    {2, 6, 0x26b7f3a9100da63bull, 0x0878d2b92a9af851ull}, {2, 7, 0x280b67376b61d035ull, 0x280b67376b61d035ull},
 };
 
 const DigestCase CrossoverDigestCases[] = {

@@ -291,6 +291,7 @@ void NAudioPlugin::SetUpsamplingFactor(int32_t factor) {
 void NAudioPlugin::SetHighQualityUpsampling(bool on) { ChangeUpsampling(highQualityUpsampling_, on); }
 
 void NAudioPlugin::SetSampleRate(int32_t rate) {
+    // Every filter and detector design divides by the rate: one of 0 or below is ignored, the last kept.
     if (rate <= 0) return;
     hostSampleRate_ = rate;
     sampleRate = rate * upsamplingFactor_;

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/NException.h"
+#include "core/text/format/NFormatter.h"
 #include "streams/xml/NXMLItem.h"
 
 // ---- NProcessingState -----------------------------------------------------------
@@ -286,7 +287,8 @@ void NPlugin::ReadRecords(NParameterInfo* records, NXMLItem& document) {
         switch (p.type) {
         case NParameterInfo::TypeFloat: {
             const NString name = AttributeName(p);
-            double x = p.v.f.defaultValue;
+            // A missing value reads as the default's text with six decimals, as a stored one would.
+            double x = NFormatter("{0;.6}").AddDouble(p.v.f.defaultValue).GetResult().ToDouble();
             if (item->HasAttribute(name)) x = item->GetAttribute().ToDouble();
             if (std::isnan(x)) x = 0.0;  // "nan" is no number either
             p.v.f.value = x;

@@ -1,5 +1,6 @@
 #include "plugin/NPlugin.h"
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <utility>
@@ -366,6 +367,15 @@ TEST_F(NPluginTest, LoadingCheckedValues) {
         EXPECT_EQ(e.params_[1].v.e.matchedByName, c.matched) << c.attribute;
         EXPECT_EQ(e.params_[2].v.i.value, 9);
         EXPECT_EQ(e.enable_, 1);  // missing: the default byte
+    }
+    // A float missing from the item takes its default through the default's text with six decimals.
+    {
+        PluginTestEffect rounded;
+        rounded.params_[0].v.f.defaultValue = std::log10(50.0);  // 1.6989700043360187
+        rounded.params_[0].v.f.value = 0.25;
+        NXMLItem item("Effect");
+        EXPECT_TRUE(rounded.LoadParameters(&item));
+        EXPECT_EQ(rounded.params_[0].v.f.value, 1.69897);
     }
     PluginTestEffect e;
     EXPECT_FALSE(e.LoadParameters(nullptr));

@@ -17,9 +17,8 @@ struct NStorage {
     // The same direction on another item (a sub-item handed to a member's Store).
     NStorage On(NXMLItem* other) const noexcept { return NStorage{saving, other}; }
 
-    // The value of the attribute the item's last successful HasAttribute
-    // found (NXMLItem::GetAttribute: throws when the cache is empty).
-    NString GetCachedAttribute() const { return item->GetAttribute(); }
+    // The value of the item's attribute of that name, "" when it has none.
+    NString GetAttribute(const NString& name) const { return item->GetAttributeOrDefault(name, NString()); }
 
     // Arrays as numbered keys: value p is stored under prefix + (first + p).
     // Saving writes every float with 6 decimals. Loading reads each name

@@ -306,6 +306,9 @@ void NEqualizerBase::Store(const NStorage& storage) {
         if (storage.saving) {
             item.SetAttribute(NString("HighPassType"), GetHighPassTypeText(highPassType));
         } else {
+            // The edge lines never leave 20 Hz .. 20 kHz, so only a damaged or foreign state holds such a
+            // value; read as stored it could design a high-pass above the Nyquist frequency or pass an
+            // infinite value on.
             if (!(*highPassFrequency >= MinX && *highPassFrequency <= MaxX)) *highPassFrequency = MinX;
             if (item.HasAttribute(NString("HighPassType"))) highPassType = ParseHighPassType(item.GetAttribute());
         }
@@ -315,6 +318,7 @@ void NEqualizerBase::Store(const NStorage& storage) {
         if (storage.saving) {
             item.SetAttribute(NString("LowPassType"), GetLowPassTypeText(lowPassType));
         } else {
+            // Limited as the high-pass edge is, for the same reason.
             if (!(*lowPassFrequency >= MinX && *lowPassFrequency <= MaxX)) *lowPassFrequency = MaxX;
             if (item.HasAttribute(NString("LowPassType"))) lowPassType = ParseLowPassType(item.GetAttribute());
         }

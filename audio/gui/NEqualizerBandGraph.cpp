@@ -131,8 +131,10 @@ NString NEqualizerBandGraph::GetWidthText(const BandPoint& band) {
 
 void NEqualizerBandGraph::Normalize() {
     for (BandPoint& band : equalizer.bands) {
-        band.x = std::clamp(std::isnan(band.x) ? minimumX : band.x, minimumX, maximumX);
-        band.y = std::clamp(std::isnan(band.y) ? minimumY : band.y, minimumY, maximumY);
+        // The maximum first, then the minimum: with inverted limits the minimum wins (where std::clamp
+        // would be undefined).
+        band.x = std::max(std::min(std::isnan(band.x) ? minimumX : band.x, maximumX), minimumX);
+        band.y = std::max(std::min(std::isnan(band.y) ? minimumY : band.y, maximumY), minimumY);
         band.q = std::clamp(std::isnan(band.q) ? 0.0 : band.q, 0.0, 1.0);
         band.type = std::clamp(band.type, 0, static_cast<int32_t>(NEqualizerBase::MaxBandType));
     }

@@ -174,12 +174,17 @@ void NEqualizerEditor::OnPointRightClicked(NOnItemParams<int32_t>* params) { Ope
 
 void NEqualizerEditor::OpenBandWindow(int32_t band) {
     if (band < 0 || band >= EqualizerBandCount) return;
+    bandWindowShown = false;
     bandWindow.Reset();
     // Kept only once shown: a failure while showing leaves no half-open window behind.
     NOwnerPointer<NEqualizerBandWindow> made = NMakeOwned<NEqualizerBandWindow>(*this, band);
     made->Show(editor);
+    NEventBase::ConnectMember(&made->closed, this, &NEqualizerEditor::ForgetBandWindow);
+    bandWindowShown = true;
     bandWindow = std::move(made);
 }
+
+void NEqualizerEditor::ForgetBandWindow(NOnNotifyParams*) { bandWindowShown = false; }
 
 void NEqualizerEditor::BandsChanged(int32_t band) {
     if (band < 0) {
@@ -189,7 +194,7 @@ void NEqualizerEditor::BandsChanged(int32_t band) {
     for (NControl* control : bandControls[band]) EqualizerEditorRefresh(control);
     EqualizerEditorRefresh(bandValueControls[band]);
     UpdateBandIcon(band);
-    if (bandWindow.Get() != nullptr)
+    if (bandWindowShown && bandWindow.Get() != nullptr)
         for (NControlValue* control : bandWindow->valueControls) control->Actualise();
     if (editor != nullptr) editor->Invalidate();
 }
@@ -202,7 +207,7 @@ void NEqualizerEditor::UpdateBandControls() {
     }
     editor->Invalidate();
     for (int32_t b = 0; b < EqualizerBandCount; ++b) UpdateBandIcon(b);
-    if (bandWindow.Get() != nullptr)
+    if (bandWindowShown && bandWindow.Get() != nullptr)
         for (NControlValue* control : bandWindow->valueControls) control->Actualise();
 }
 

@@ -68,6 +68,8 @@ public:
     // The band graph's events: a changed band goes to the model; a right click opens the band's window.
     void OnPointChanged(NOnItemParams<int32_t>* params);
     void OnPointRightClicked(NOnItemParams<int32_t>* params);
+    // The shown band window closed: the refreshes leave it alone from now on.
+    void ForgetBandWindow(NOnNotifyParams* params);
     // Replaces the band window with a new one for band (0..5; others ignored), shown over the editor.
     void OpenBandWindow(int32_t band);
 
@@ -112,7 +114,11 @@ public:
     // an owner that shows them adds them to the editor.
     NLineGraphVerticalLogFrequency highPassLine;
     NLineGraphVerticalLogFrequency lowPassLine;
+    // The last band window made; it stays until the next one replaces it (deleting it from its own close
+    // event would free it while that event runs).
     NOwnerPointer<NEqualizerBandWindow> bandWindow;
+    // Whether that window is shown: the refreshes keep it up to date until it closes.
+    bool bandWindowShown = false;
     NGraphEditor* editor = nullptr;  // owned by its parent control
     // The kind of value controls the band window makes: 0 sliders, 1 knobs, 2 value buttons; null: 0.
     const int32_t* editorMode = nullptr;

@@ -374,6 +374,14 @@ TEST_F(EqualizerEditorTest, RightClickOnAPointOpensItsBandWindowWhoseControlsEdi
     bandWindow->buttons.ok->Click(bandWindow->buttons.ok->windowX + 3, bandWindow->buttons.ok->windowY + 3);
     EXPECT_TRUE(Drain(system));
     EXPECT_FALSE(bandWindow->IsVisibleOnScreen());
+    // The closed window is forgotten as the shown one: a drag of its band leaves its controls alone.
+    const std::string gainShown = Utf8(bandWindow->gainControl->content->GetText());
+    ASSERT_EQ(Send(NSystemEvent::LeftDown, PixelX(band.x), PixelY(band.y), NSystemEvent::LeftButton), 1);
+    ASSERT_EQ(Send(NSystemEvent::MouseMove, PixelX(band.x), PixelY(9.0), NSystemEvent::LeftButton), 1);
+    EXPECT_EQ(Send(NSystemEvent::LeftUp, PixelX(band.x), PixelY(9.0)), 1);
+    EXPECT_TRUE(Drain(system));
+    EXPECT_NEAR(band.y, 9.0, 1.5 * UnitY());
+    EXPECT_EQ(Utf8(bandWindow->gainControl->content->GetText()), gainShown);
     editorSide->OpenBandWindow(0);
     ASSERT_NE(editorSide->bandWindow.Get(), nullptr);
     EXPECT_EQ(editorSide->bandWindow->band, &equalizer.bands[0]);
@@ -457,8 +465,7 @@ TEST_F(EqualizerEditorTest, ABandImageThatFailsToLoadLeavesTheEditorWithoutIt) {
         if (empty == 1) withoutOnePicture.push_back(passing);
     }
     ASSERT_FALSE(withoutOnePicture.empty());
-    for (int k : thrown)
-        EXPECT_FALSE(k > withoutOnePicture.front() && k < withoutOnePicture.back()) << "failure " << k;
+    for (int k : thrown) EXPECT_FALSE(k > withoutOnePicture.front() && k < withoutOnePicture.back()) << "failure " << k;
 }
 
 TEST_F(EqualizerEditorTest, DoubleClickOnATypeButtonSetsTheTypeAndClosesTheWindow) {
@@ -860,8 +867,8 @@ TEST_F(EqualizerEditorTest, BandPointsAtTheEdgesStayInsideThePlot) {
     size_t i = 0;
     for (int32_t y = py - 60; y <= py + 60; ++y) {
         for (int32_t x = px - 100; x <= px + 100; ++x, ++i) {
-            const bool differs = with[i].red != without[i].red || with[i].green != without[i].green ||
-                                 with[i].blue != without[i].blue;
+            const bool differs =
+                with[i].red != without[i].red || with[i].green != without[i].green || with[i].blue != without[i].blue;
             if (!differs) continue;
             const bool inside = x >= plot.left && x <= plot.right && y >= plot.top && y <= plot.bottom;
             ++(inside ? changedInside : changedOutside);

@@ -226,7 +226,7 @@ TEST(NEventTest, AHandlerThatRemovesARecordSkipsNoOtherHandler) {
     enum class Road { Posted, CalledNow, Callback };
     struct Case {
         const char* name;
-        int32_t actor;  // the receiver whose handler acts
+        int32_t actor;   // the receiver whose handler acts
         int32_t victim;  // the receiver it disconnects or destroys
         bool destroy;
         std::vector<std::string> heard;

@@ -659,9 +659,9 @@ int32_t NControl::GetGrowDirections() {
 }
 
 int32_t NControl::ComputePlasticSize(int32_t, int32_t) {
-    NThrowGeneral(NFormatter(TranslateText("Service \"{0}\" is not implemented."))
-                      .AddString(TranslateText("compute plastic control size"))
-                      .GetResult());
+    NThrowNotImplemented(NFormatter(TranslateText("Service \"{0}\" is not implemented."))
+                             .AddString(TranslateText("compute plastic control size"))
+                             .GetResult());
 }
 
 void NControl::AdjustClientRects(NRect&, NRect&) {}

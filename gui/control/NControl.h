@@ -353,8 +353,9 @@ public:
     // Writes the window's state to its file through a new file that replaces the old one only once it is
     // whole. Failures are dropped.
     void SaveStateFile();
-    // Reads the window's state file, when there is one, and applies it. Failures are dropped.
-    void LoadStateFile();
+    // Reads the window's state file, when there is one, and applies it: 0 after loading, 1 when there is
+    // no file or the reading failed (the failure is dropped).
+    int32_t LoadStateFile();
     // A copy of the owned windows, taken under the shared lock, to walk while windows change.
     NList<NControl*> GetOwnedWindows() const;
 

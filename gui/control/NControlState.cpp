@@ -40,7 +40,7 @@ bool IsSafeFileId(const NString& id) {
     return id.FindNoCase(NString("..")) < 0;
 }
 
-void LoadStateFileOf(NControl* window) { window->LoadStateFile(); }
+void LoadStateFileOf(NControl* window) { static_cast<void>(window->LoadStateFile()); }
 void SaveStateFileOf(NControl* window) { window->SaveStateFile(); }
 
 // One axis of a stored placement moved into the work area [low, high]: the far edge first, then the near
@@ -95,16 +95,18 @@ void NControl::SaveStateFile() {
     }
 }
 
-void NControl::LoadStateFile() {
+int32_t NControl::LoadStateFile() {
     try {
         auto hold = LockExclusive();
         NString path;
-        if (!GetStateFilePath(path) || !NFile::Exists(path)) return;
+        if (!GetStateFilePath(path) || !NFile::Exists(path)) return 1;
         NXMLItem document;
         NXMLDocument::LoadFromFile(document, path);
         LoadState(&document);
+        return 0;
     } catch (const NException&) {
     }
+    return 1;
 }
 
 bool NControl::SaveState(NXMLItem* element) {

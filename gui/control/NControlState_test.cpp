@@ -137,7 +137,7 @@ TEST_F(StateFiles, RoundTrip) {
     // Another window of the same id takes it all back; sub-controls are found whatever the letter case.
     auto again = MakeEditor(0, 0, 200, 100);
     auto* list = new Remembering(again.get(), "list", 0);
-    again->LoadStateFile();
+    EXPECT_EQ(again->LoadStateFile(), 0);
     EXPECT_EQ(again->x, 100);
     EXPECT_EQ(again->y, 120);
     EXPECT_EQ(again->width, 400);
@@ -268,7 +268,7 @@ TEST_F(StateFiles, AFailedWriteLeavesThePreviousFile) {
         EXPECT_FALSE(window->GetStateFilePath(path)) << id;
         EXPECT_TRUE(path.IsEmpty()) << id;
         window->SaveStateFile();
-        window->LoadStateFile();
+        EXPECT_EQ(window->LoadStateFile(), 1) << id;
     }
     EXPECT_EQ(Listing(), "Editor.winstate|");
     EXPECT_FALSE(NFile::Exists(CombinePaths(NFile::GetSystemPath(15), NString("Escape.winstate"))));

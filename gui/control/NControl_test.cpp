@@ -638,7 +638,7 @@ TEST(NControlTree, OperationsThatChangeNothingLeaveTheFlagsAlone) {
         ADD_FAILURE() << "the base does not compute plastic sizes";
     } catch (const NException& e) {
         EXPECT_EQ(Text(e.Message()), "Service \"compute plastic control size\" is not implemented.");
-        EXPECT_EQ(e.Code(), 0);
+        EXPECT_EQ(e.Code(), NException::NotImplemented);
     }
 }
 

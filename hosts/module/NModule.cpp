@@ -71,6 +71,9 @@ void SaveConfiguration(NXMLItem& configuration, const NString& path) {
 
 NModule::NModule() : documentationFolder("Doc") { NModuleSystem::StartComponentServices(); }
 
+// The codec caches (by name and the reverse maps) are kept: the module dies with its last instance and
+// is made again for the next one, and emptied caches with their filled flag still set would make the
+// next single-byte codec lookup fail.
 NModule::~NModule() { NModuleSystem::StopComponentServices(); }
 
 void NModule::RegisterAllPlugins(const NString&) {}

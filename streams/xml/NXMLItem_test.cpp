@@ -128,7 +128,10 @@ TEST(NXMLItem, AttributeCache) {
     item.SetAttribute("y", "2");
     ASSERT_TRUE(item.HasAttribute("X"));
     EXPECT_EQ(Utf8(item.GetAttribute()), "1");
-    EXPECT_EQ(Utf8(NStorage{false, &item}.GetCachedAttribute()), "1");
+    // The storage context reads by name and leaves the cache alone: a missing name gives "".
+    EXPECT_EQ(Utf8(NStorage{false, &item}.GetAttribute(NString("y"))), "2");
+    EXPECT_EQ(Utf8(NStorage{false, &item}.GetAttribute(NString("missing"))), "");
+    EXPECT_EQ(Utf8(item.GetAttribute()), "1");
     // Neither the default look-up nor setting touches the cache.
     EXPECT_EQ(Utf8(item.GetAttributeOrDefault("missing", "dflt")), "dflt");
     item.SetAttribute("x", "3");

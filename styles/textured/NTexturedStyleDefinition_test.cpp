@@ -119,6 +119,16 @@ TEST_F(TexturedDefinition, ElementsLooksAndCopies) {
     EXPECT_EQ(style.GetCaptionHeight(NControlType::Window, NCaptionType::Normal, false), 21);
     EXPECT_EQ(style.GetCaptionHeight(NControlType::Window, NCaptionType::Normal, true), 20);
     EXPECT_EQ(style.GetCaptionHeight(NControlType::Static, NCaptionType::Normal, false), 0);
+    // Edits take their own caption elements' heights; a switcher, which paints with them, takes none.
+    for (int32_t c = 1; c <= 3; ++c) {
+        const NTexturedStyle::CaptionElement& edit = T().edit.captions[c - 1];
+        const NCaptionType type = static_cast<NCaptionType>(c);
+        EXPECT_EQ(style.GetCaptionHeight(NControlType::Edit, type, false), edit.captionHeight + edit.topBorder) << c;
+        EXPECT_EQ(style.GetCaptionHeight(NControlType::Edit, type, true), edit.captionHeight) << c;
+        EXPECT_GT(edit.captionHeight, 0) << c;
+        EXPECT_EQ(style.GetCaptionHeight(NControlType::Switcher, type, false), 0) << c;
+        EXPECT_EQ(style.GetCaptionHeight(NControlType::Switcher, type, true), 0) << c;
+    }
 }
 
 TEST_F(TexturedDefinition, SizesRaisedAndKnobSizesSet) {

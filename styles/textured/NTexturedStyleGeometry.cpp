@@ -93,6 +93,9 @@ bool ValueBoxShown(const NTexturedStyle::TrackerElements& tracker, const NContro
 // ---- Borders, captions, rectangles -------------------------------------------------------------------
 
 int32_t NTexturedStyle::GetCaptionHeight(NControlType type, NCaptionType caption, bool systemBorder) {
+    // A switcher paints with the edit's elements but has no caption element of its own: its caption takes
+    // no height, so its client and drag areas stay where they are.
+    if (type == NControlType::Switcher) return 0;
     const CaptionElement* element = tables_->CaptionElementOf(type, caption);
     if (element == nullptr) return 0;
     return systemBorder ? element->captionHeight : element->captionHeight + element->topBorder;

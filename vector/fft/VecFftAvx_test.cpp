@@ -523,4 +523,186 @@ TEST(VecFftBlockPasses, TransfersAndRadixPasses) {
     }
 }
 
+// One lane's complex value as the block passes compute it, in single precision.
+struct BlockComplex {
+    float re, im;
+};
+BlockComplex BlockAdd(BlockComplex a, BlockComplex b) { return {a.re + b.re, a.im + b.im}; }
+BlockComplex BlockSub(BlockComplex a, BlockComplex b) { return {a.re - b.re, a.im - b.im}; }
+BlockComplex BlockMinusI(BlockComplex a, BlockComplex b) { return {a.re + b.im, a.im - b.re}; }  // a - i·b
+BlockComplex BlockPlusI(BlockComplex a, BlockComplex b) { return {a.re - b.im, a.im + b.re}; }   // a + i·b
+
+// The radix-8 block pass's butterfly of the twiddled legs y0 .. y7, step by step as written for it: the
+// sums inside G' and H' are rounded before the product with c.
+void ReferenceBlockButterfly8(const BlockComplex* y, bool inverse, BlockComplex* out) {
+    float c;
+    const uint32_t cBits = 0x3F3504F4u;
+    std::memcpy(&c, &cBits, 4);
+    const BlockComplex s01 = BlockAdd(y[0], y[1]), d01 = BlockSub(y[0], y[1]);
+    const BlockComplex s23 = BlockAdd(y[2], y[3]), d23 = BlockSub(y[2], y[3]);
+    const BlockComplex s45 = BlockAdd(y[4], y[5]), d45 = BlockSub(y[4], y[5]);
+    const BlockComplex s67 = BlockAdd(y[6], y[7]), d67 = BlockSub(y[6], y[7]);
+    const BlockComplex A = BlockAdd(s01, s23), B = BlockSub(s01, s23), C = BlockAdd(s45, s67), D = BlockSub(s45, s67);
+    const BlockComplex E = inverse ? BlockPlusI(d01, d23) : BlockMinusI(d01, d23);
+    const BlockComplex F = inverse ? BlockMinusI(d01, d23) : BlockPlusI(d01, d23);
+    const BlockComplex G = inverse ? BlockPlusI(d45, d67) : BlockMinusI(d45, d67);
+    const BlockComplex H = inverse ? BlockMinusI(d45, d67) : BlockPlusI(d45, d67);
+    out[0] = BlockAdd(A, C);
+    out[4] = BlockSub(A, C);
+    out[2] = inverse ? BlockPlusI(B, D) : BlockMinusI(B, D);
+    out[6] = inverse ? BlockMinusI(B, D) : BlockPlusI(B, D);
+    const float minusC = -c;
+    const BlockComplex g = inverse ? BlockComplex{c * (G.re - G.im), c * (G.im + G.re)}
+                                   : BlockComplex{c * (G.re + G.im), c * (G.im - G.re)};
+    const BlockComplex h = inverse ? BlockComplex{minusC * (H.re + H.im), minusC * (H.im - H.re)}
+                                   : BlockComplex{minusC * (H.re - H.im), minusC * (H.im + H.re)};
+    out[1] = BlockAdd(E, g);
+    out[5] = BlockSub(E, g);
+    out[3] = BlockAdd(F, h);
+    out[7] = BlockSub(F, h);
+}
+
+// The radix-8 block passes of every SIMD path with twiddles, to the bit against the passes' steps in
+// scalar single precision (two groups of eight legs of eight points; the table serves both groups; slot
+// s multiplies leg rev(s + 1)). Random values round the two bracketings of c·(Re G + Im G) apart in
+// about four cases of ten, so a pass that rounds the products first fails here.
+TEST(VecFftBlockPasses, RadixEightPassesRoundAsTheirStepsSay) {
+    constexpr int R = 8, m = 8, groups = 2;
+    static const int legOfSlot[7] = {4, 2, 6, 1, 5, 3, 7};
+    const std::vector<float> legs = ffttest::RandomSignal(2 * R * m * groups, 31);
+    const std::vector<float> angles = ffttest::RandomSignal(7 * m, 32);
+    // Unit p/4 of the table: for each slot, four real parts, then four imaginary parts.
+    std::vector<float> w(8 * (R - 1) * (m / 4));
+    for (int run = 0; run < m / 4; ++run)
+        for (int slot = 0; slot < R - 1; ++slot)
+            for (int lane = 0; lane < 4; ++lane) {
+                const float angle = 3.0f * angles[7 * (4 * run + lane) + slot];
+                w[8 * (R - 1) * run + 8 * slot + lane] = std::cos(angle);
+                w[8 * (R - 1) * run + 8 * slot + 4 + lane] = std::sin(angle);
+            }
+    // Point P of the data in blocks of four: real part at 8·(P/4) + P%4, imaginary part 4 further.
+    auto point = [](const float* d, int P) { return BlockComplex{d[8 * (P / 4) + P % 4], d[8 * (P / 4) + P % 4 + 4]}; };
+    struct Pass {
+        int32_t path;
+        void (*radix8[2])(float*, float*, uint32_t, uint32_t, const float*);
+    };
+    const Pass passes[] = {{VecPathSse3, {&VecFftBlockRadix8Forward_Sse3, &VecFftBlockRadix8Inverse_Sse3}},
+                           {VecPathSsse3, {&VecFftBlockRadix8Forward_Ssse3, &VecFftBlockRadix8Inverse_Ssse3}},
+                           {VecPathSse41, {&VecFftBlockRadix8Forward_Sse41, &VecFftBlockRadix8Inverse_Sse41}},
+                           {VecPathAvx, {&VecFftBlockRadix8Forward_Avx, &VecFftBlockRadix8Inverse_Avx}}};
+    for (const Pass& pass : passes) {
+        if (!VecCodePathSupported(pass.path)) continue;
+        for (int inverse = 0; inverse < 2; ++inverse) {
+            SCOPED_TRACE(testing::Message() << "path " << pass.path << (inverse ? " inverse" : " forward"));
+            Floats data(legs.size()), table(w.size());
+            std::copy(legs.begin(), legs.end(), data.at());
+            std::copy(w.begin(), w.end(), table.at());
+            pass.radix8[inverse](data.at(), nullptr, m, groups, table.at());
+            int differing = 0;
+            for (int g = 0; g < groups; ++g) {
+                for (int p = 0; p < m; ++p) {
+                    BlockComplex y[R];
+                    for (int leg = 0; leg < R; ++leg) y[leg] = point(legs.data(), g * R * m + leg * m + p);
+                    for (int slot = 0; slot < R - 1; ++slot) {
+                        const float* unit = w.data() + 8 * (R - 1) * (p / 4) + 8 * slot;
+                        const float wr = unit[p % 4], wi = unit[4 + p % 4];
+                        BlockComplex& x = y[legOfSlot[slot]];
+                        x = inverse ? BlockComplex{x.re * wr + x.im * wi, x.im * wr - x.re * wi}
+                                    : BlockComplex{x.re * wr - x.im * wi, x.im * wr + x.re * wi};
+                    }
+                    BlockComplex expected[R];
+                    ReferenceBlockButterfly8(y, inverse != 0, expected);
+                    for (int k = 0; k < R; ++k) {
+                        const BlockComplex got = point(data.at(), g * R * m + k * m + p);
+                        EXPECT_EQ(vectest::Bits(got.re), vectest::Bits(expected[k].re)) << g << " " << p << " " << k;
+                        EXPECT_EQ(vectest::Bits(got.im), vectest::Bits(expected[k].im)) << g << " " << p << " " << k;
+                        // The other bracketing, to show the inputs tell the two apart.
+                        if (k == 1) {
+                            float c;
+                            const uint32_t cBits = 0x3F3504F4u;
+                            std::memcpy(&c, &cBits, 4);
+                            const BlockComplex d45 = BlockSub(y[4], y[5]), d67 = BlockSub(y[6], y[7]);
+                            const BlockComplex G = inverse ? BlockPlusI(d45, d67) : BlockMinusI(d45, d67);
+                            const float productsFirst = inverse ? c * G.re - c * G.im : c * G.re + c * G.im;
+                            const float sumFirst = inverse ? c * (G.re - G.im) : c * (G.re + G.im);
+                            if (productsFirst != sumFirst) ++differing;
+                        }
+                    }
+                }
+            }
+            EXPECT_GT(differing, 0);
+        }
+    }
+}
+
+// The 4- and 8-point real inverse, step by step as written for them; scaled, the factor multiplies each
+// first-stage value (s, d, e, f and for 8 points p, q, r, t) once.
+std::vector<float> ReferenceRealInverse(const std::vector<float>& X, const float* factor) {
+    auto scaled = [factor](float v) { return factor ? v * *factor : v; };
+    const float root2 = 1.4142135f;
+    if (X.size() == 4) {
+        const float s = scaled(X[0] + X[1]), d = scaled(X[0] - X[1]), e = scaled(X[2] + X[2]), f = scaled(X[3] + X[3]);
+        return {s + e, d - f, s - e, d + f};
+    }
+    const float a1 = X[2], b1 = X[3], a2 = X[4], b2 = X[5], a3 = X[6], b3 = X[7];
+    const float s = scaled(X[0] + X[1]), d = scaled(X[0] - X[1]), e = scaled(a2 + a2), f = scaled(b2 + b2);
+    const float p = scaled(a1 + a3), q = scaled(b1 - b3), r = scaled(a1 - a3), t = scaled(b1 + b3);
+    std::vector<float> x(8);
+    x[0] = (s + e) + (p + p);
+    x[4] = (s + e) - (p + p);
+    x[2] = (s - e) - (q + q);
+    x[6] = (s - e) + (q + q);
+    const float g = root2 * (r - t), h = -root2 * (r + t);
+    x[1] = (d - f) + g;
+    x[5] = (d - f) - g;
+    x[3] = (d + f) + h;
+    x[7] = (d + f) - h;
+    return x;
+}
+
+// The real inverse routines of orders 2 to 5 on every row, scaled and unscaled: orders 2 and 3 to the bit
+// against their steps; every row gives the Generic row's bits; a factor of 1 gives the unscaled bits;
+// and with a factor of 0.1, applied to the first-stage values, some result differs from the rounded
+// product of the unscaled result with the factor.
+TEST(VecFftSmallInverse, RealRoutinesScaleTheirFirstStage) {
+    const float tenth = 0.1f, one = 1.0f;
+    for (int order = 2; order <= 5; ++order) {
+        const int N = 1 << order;
+        int differsFromProduct = 0;
+        for (uint32_t seed = 0; seed < 8; ++seed) {
+            const std::vector<float> X = ffttest::RandomSignal(N, 60 + 8 * order + seed);
+            std::vector<float> generic(N), genericScaled(N);
+            VecFftSmallInverseTable[VecPathGeneric][order].plain(X.data(), generic.data());
+            VecFftSmallInverseTable[VecPathGeneric][6 + order].scaled(X.data(), genericScaled.data(), tenth);
+            for (int n = 0; n < N; ++n)
+                if (vectest::Bits(genericScaled[n]) != vectest::Bits(generic[n] * tenth)) ++differsFromProduct;
+            if (order <= 3) {
+                const std::vector<float> plain = ReferenceRealInverse(X, nullptr),
+                                         scaled = ReferenceRealInverse(X, &tenth);
+                for (int n = 0; n < N; ++n) {
+                    EXPECT_EQ(vectest::Bits(generic[n]), vectest::Bits(plain[n])) << "order " << order << " " << n;
+                    EXPECT_EQ(vectest::Bits(genericScaled[n]), vectest::Bits(scaled[n]))
+                        << "order " << order << " " << n;
+                }
+            }
+            for (int path = 0; path < VecPathCount; ++path) {
+                if (!VecCodePathSupported(path)) continue;
+                SCOPED_TRACE(testing::Message() << "path " << path << " order " << order);
+                std::vector<float> plain(N), scaled(N), unit(N), inPlace = X;
+                VecFftSmallInverseTable[path][order].plain(X.data(), plain.data());
+                VecFftSmallInverseTable[path][6 + order].scaled(X.data(), scaled.data(), tenth);
+                VecFftSmallInverseTable[path][6 + order].scaled(X.data(), unit.data(), one);
+                VecFftSmallInverseTable[path][order].plain(inPlace.data(), inPlace.data());
+                for (int n = 0; n < N; ++n) {
+                    EXPECT_EQ(vectest::Bits(plain[n]), vectest::Bits(generic[n])) << n;
+                    EXPECT_EQ(vectest::Bits(scaled[n]), vectest::Bits(genericScaled[n])) << n;
+                    EXPECT_EQ(vectest::Bits(unit[n]), vectest::Bits(plain[n])) << n;
+                    EXPECT_EQ(vectest::Bits(inPlace[n]), vectest::Bits(plain[n])) << n;
+                }
+            }
+        }
+        EXPECT_GT(differsFromProduct, 0) << "order " << order;
+    }
+}
+
 }  // namespace

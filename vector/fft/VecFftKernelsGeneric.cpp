@@ -205,6 +205,46 @@ inline void Butterfly4(Cx a, Cx b, Cx c, Cx d, Cx* x0, Cx* x1, Cx* x2, Cx* x3) {
     *x3 = Inverse ? SubI(t1, t3) : AddI(t1, t3);
 }
 
+// The radix-4 pass of span 16 (even log2 M), forward: every twiddle comes from table entry M/16 (w1,
+// then c16 and s16, then w3); the products by W16^2, W16^4 and W16^6 are formed from a sum and one
+// factor, and the one by W16^9 from w3's parts, so that the rounding is that of the SIMD paths' span-16
+// chunk. The inverse is its conjugate mirror, run as the forward steps on conjugated values.
+template <bool Inverse>
+void Span16Pass(float* data, int32_t M, const float* tw) {
+    const float* e = tw + 6 * static_cast<int64_t>(M / 16);
+    const float w1re = e[0], w1im = e[1], c16 = e[2], s16 = e[3], w3re = e[4], w3im = e[5];
+    auto load = [data](int64_t i) {
+        const Cx v = Load<false>(data, i);
+        return Inverse ? Cx{v.re, -v.im} : v;
+    };
+    auto store = [data](int64_t i, Cx v) { Store(data, i, Inverse ? Cx{v.re, -v.im} : v); };
+    for (int32_t base = 0; base < M; base += 16) {
+        for (int32_t k = 0; k < 4; ++k) {
+            const Cx x0 = load(base + k), x1 = load(base + k + 4), x2 = load(base + k + 8), x3 = load(base + k + 12);
+            Cx A = x2, B = x1, C = x3;
+            if (k == 1) {
+                A = MulTwiddle<false>(x2, w1re, w1im);
+                B = {(x1.re + x1.im) * c16, (x1.im - x1.re) * c16};
+                C = MulTwiddle<false>(x3, w3re, w3im);
+            } else if (k == 2) {
+                A = {(x2.re + x2.im) * c16, (x2.im - x2.re) * c16};
+                B = {x1.im, -x1.re};  // -i·x1, exact
+                C = {(x3.re - x3.im) * s16, (x3.im + x3.re) * s16};
+            } else if (k == 3) {
+                A = MulTwiddle<false>(x2, w3re, w3im);
+                B = {(x1.re - x1.im) * s16, (x1.im + x1.re) * s16};
+                C = {w3im * x3.re - w3re * x3.im, w3im * x3.im + w3re * x3.re};
+            }
+            Cx y0, y1, y2, y3;
+            Butterfly4<false>(x0, B, A, C, &y0, &y1, &y2, &y3);
+            store(base + k, y0);
+            store(base + k + 4, y1);
+            store(base + k + 8, y2);
+            store(base + k + 12, y3);
+        }
+    }
+}
+
 template <bool Inverse>
 void RadixKernel(float* data, int32_t M, const float* tw) {
     int32_t L = 0;
@@ -243,6 +283,9 @@ void RadixKernel(float* data, int32_t M, const float* tw) {
             }
         }
         B = 32;
+    } else if (M >= 16) {
+        Span16Pass<Inverse>(data, M, tw);
+        B = 64;
     }
     for (; B <= M; B *= 4) {
         const int32_t S = B / 4;

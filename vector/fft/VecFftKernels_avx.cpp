@@ -304,4 +304,3 @@ void InversePassesAvx(float* data, int32_t n, const float* tw, void* work, int32
 VEC_FFT_UNIT_ROUTINES(VecFftRealOrder0_Avx, VecFftRealOrder1_Avx, VecFftRealOrder0Scaled_Avx,
                       VecFftRealOrder1Scaled_Avx, VecFftComplexOrder0_Avx, VecFftComplexOrder1_Avx,
                       VecFftComplexOrder0Scaled_Avx, VecFftComplexOrder1Scaled_Avx)
-

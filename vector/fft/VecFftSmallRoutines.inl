@@ -210,18 +210,83 @@ inline void RealForwardSmall(const float* x, float* out, int32_t N, const float*
     std::memcpy(out, result, sizeof(float) * N);
 }
 
-// The packed real inverse of N = 4 .. 32 points: the full conjugate-symmetric spectrum through the
-// N-point complex inverse, whose result is real.
+// The 8-point real inverse of X0, X4 (real) and the bins (a1, b1), (a2, b2), (a3, b3), into y[0 .. 7]:
+// the doubled terms are values added to themselves, and where a doubled value meets cos(π/4) the
+// constant is √2.
+inline void RealInverse8(float X0, float X4, Cx v1, Cx v2, Cx v3, float* y) {
+    constexpr float Root2 = 1.4142135f;
+    const float s = X0 + X4, d = X0 - X4, e = v2.re + v2.re, f = v2.im + v2.im;
+    const float p = v1.re + v3.re, q = v1.im - v3.im, r = v1.re - v3.re, t = v1.im + v3.im;
+    const float se = s + e, sme = s - e, dmf = d - f, dpf = d + f;
+    y[0] = se + (p + p);
+    y[4] = se - (p + p);
+    y[2] = sme - (q + q);
+    y[6] = sme + (q + q);
+    const float g = Root2 * (r - t), h = (0.0f - Root2) * (r + t);
+    y[1] = dmf + g;
+    y[5] = dmf - g;
+    y[3] = dpf + h;
+    y[7] = dpf - h;
+}
+
+// The packed real inverse of N = 4 .. 32 points (bins a_k, b_k; X0 and X(N/2) in the first two
+// floats). The first stage pairs bin j with bin N/2 - j into N real values, which the factor scales
+// once each; radix-4 column butterflies, the twiddles e^(+2πi·km/N) and real inverse transforms of N/4
+// points of each column follow, using the conjugate symmetry of the columns (only k = 0 .. N/8 formed).
 inline void RealInverseSmall(const float* src, float* dst, int32_t N, const float* factor) {
-    Cx z[32];
-    z[0] = {src[0], 0.0f};
-    z[N / 2] = {src[1], 0.0f};
-    for (int32_t k = 1; k < N / 2; ++k) {
-        z[k] = {src[2 * k], src[2 * k + 1]};
-        z[N - k] = {src[2 * k], 0.0f - src[2 * k + 1]};
+    auto scaled = [factor](float v) { return factor ? v * *factor : v; };
+    float result[32];
+    if (N == 4) {
+        const float s = scaled(src[0] + src[1]), d = scaled(src[0] - src[1]);
+        const float e = scaled(src[2] + src[2]), f = scaled(src[3] + src[3]);
+        result[0] = s + e;
+        result[2] = s - e;
+        result[1] = d - f;
+        result[3] = d + f;
+        std::memcpy(dst, result, sizeof(float) * 4);
+        return;
     }
-    ComplexSmall<true>(z, N, nullptr);
-    for (int32_t n = 0; n < N; ++n) dst[n] = factor ? z[n].re * *factor : z[n].re;
+    const int32_t L = N / 4;
+    // P_j and Q_j for j = 0 .. L; P_L = 2·a_L and Q_L = 2i·b_L.
+    Cx P[9], Q[9];
+    P[0] = {scaled(src[0] + src[1]), 0.0f};
+    Q[0] = {scaled(src[0] - src[1]), 0.0f};
+    P[L] = {scaled(src[2 * L] + src[2 * L]), 0.0f};
+    Q[L] = {0.0f, scaled(src[2 * L + 1] + src[2 * L + 1])};
+    for (int32_t j = 1; j < L; ++j) {
+        const float a = src[2 * j], b = src[2 * j + 1], am = src[2 * (N / 2 - j)], bm = src[2 * (N / 2 - j) + 1];
+        P[j] = {scaled(a + am), scaled(b - bm)};
+        Q[j] = {scaled(a - am), scaled(b + bm)};
+    }
+    // Columns k = 0 .. L/2, with P_(k+L) = conj P_(L-k) and Q_(k+L) = -conj Q_(L-k); then the twiddles.
+    Cx V[4][5];
+    for (int32_t k = 0; k <= L / 2; ++k) {
+        const Cx p = P[k], pm = P[L - k], q = Q[k], qm = Q[L - k];
+        const Cx U[4] = {{p.re + pm.re, p.im - pm.im},
+                         {q.re - qm.im, q.im - qm.re},
+                         {p.re - pm.re, p.im + pm.im},
+                         {q.re + qm.im, q.im + qm.re}};
+        for (int32_t m = 0; m < 4; ++m) V[m][k] = Rotate<true>(U[m], k * m, N);
+    }
+    // Each column's real inverse of L points gives the outputs x(4q + m).
+    for (int32_t m = 0; m < 4; ++m) {
+        const Cx* v = V[m];
+        if (L == 2) {
+            result[m] = v[0].re + v[1].re;
+            result[m + 4] = v[0].re - v[1].re;
+        } else if (L == 4) {
+            const float s = v[0].re + v[2].re, d = v[0].re - v[2].re, e = v[1].re + v[1].re, f = v[1].im + v[1].im;
+            result[m] = s + e;
+            result[m + 4] = d - f;
+            result[m + 8] = s - e;
+            result[m + 12] = d + f;
+        } else {
+            float y[8];
+            RealInverse8(v[0].re, v[4].re, v[1], v[2], v[3], y);
+            for (int32_t q = 0; q < 8; ++q) result[4 * q + m] = y[q];
+        }
+    }
+    std::memcpy(dst, result, sizeof(float) * N);
 }
 
 }  // namespace VecFftSmall

@@ -112,6 +112,37 @@ inline void Butterfly8(const V* y, V* x) {
     }
 }
 
+// The radix-8 butterfly of the block passes (the columns of the large orders): as Butterfly8, but the
+// odd terms round their sums first, c·(Re G + Im G), where the medium passes round the products first;
+// the large orders' results depend on it to the bit.
+template <bool Inverse>
+inline void Butterfly8Block(const V* y, V* x) {
+    const __m128 c8 = _mm_set1_ps(C8);
+    const __m128 minusC8 = _mm_set1_ps(0.0f - C8);
+    V E[4], O[4];
+    Butterfly4<Inverse>(y[0], y[1], y[2], y[3], E);
+    Butterfly4<Inverse>(y[4], y[5], y[6], y[7], O);
+    const V G = O[1], H = O[3];
+    V o[4];
+    o[0] = O[0];
+    if (Inverse) {
+        o[1] = {_mm_mul_ps(c8, _mm_sub_ps(G.re, G.im)), _mm_mul_ps(c8, _mm_add_ps(G.im, G.re))};
+        o[3] = {_mm_mul_ps(minusC8, _mm_add_ps(H.re, H.im)), _mm_mul_ps(minusC8, _mm_sub_ps(H.im, H.re))};
+    } else {
+        o[1] = {_mm_mul_ps(c8, _mm_add_ps(G.re, G.im)), _mm_mul_ps(c8, _mm_sub_ps(G.im, G.re))};
+        o[3] = {_mm_mul_ps(minusC8, _mm_sub_ps(H.re, H.im)), _mm_mul_ps(minusC8, _mm_add_ps(H.im, H.re))};
+    }
+    for (int p = 0; p < 4; ++p) {
+        if (p == 2) {
+            x[2] = Inverse ? AddI(E[2], O[2]) : SubI(E[2], O[2]);
+            x[6] = Inverse ? SubI(E[2], O[2]) : AddI(E[2], O[2]);
+        } else {
+            x[p] = Add(E[p], o[p]);
+            x[p + 4] = Sub(E[p], o[p]);
+        }
+    }
+}
+
 // Four results at point `at` of out: as a block, interleaved, or as split arrays out (real parts) and
 // imOut.
 inline void StoreResult(float* out, float* imOut, int64_t at, V v, Output output) {
@@ -129,7 +160,7 @@ inline void StoreResult(float* out, float* imOut, int64_t at, V v, Output output
 // blocks-of-four layout, reading S/4 twiddle records from tw (the same ones for every group); the
 // results go to out at the same offsets (out may be data), as blocks, interleaved, or split into out
 // and imOut. Returns the record behind the last one read.
-template <bool Inverse, int R>
+template <bool Inverse, int R, bool BlockPass = false>
 const float* Stage(const float* data, float* out, int64_t S, int64_t groups, const float* tw, Output output,
                    float* imOut) {
     // Sub-block q of a radix-8 stage takes twiddle e = rev_3(q); of a radix-4 stage e = rev_2(q) mapped
@@ -154,6 +185,8 @@ const float* Stage(const float* data, float* out, int64_t S, int64_t groups, con
                 x[1] = Sub(y[0], y[1]);
             } else if (R == 4) {
                 Butterfly4<Inverse>(y[0], y[1], y[2], y[3], x);
+            } else if (BlockPass) {
+                Butterfly8Block<Inverse>(y, x);
             } else {
                 Butterfly8<Inverse>(y, x);
             }
@@ -958,10 +991,10 @@ void VEC_FFT_NAME(VecFftBlockRadix4Inverse)(const float* src, float* dst, uint32
     Stage<true, 4>(src, dst, m, count, twiddles, Blocks, nullptr);
 }
 void VEC_FFT_NAME(VecFftBlockRadix8Forward)(float* buf, float*, uint32_t m, uint32_t count, const float* twiddles) {
-    Stage<false, 8>(buf, buf, m, count, twiddles, Blocks, nullptr);
+    Stage<false, 8, true>(buf, buf, m, count, twiddles, Blocks, nullptr);
 }
 void VEC_FFT_NAME(VecFftBlockRadix8Inverse)(float* buf, float*, uint32_t m, uint32_t count, const float* twiddles) {
-    Stage<true, 8>(buf, buf, m, count, twiddles, Blocks, nullptr);
+    Stage<true, 8, true>(buf, buf, m, count, twiddles, Blocks, nullptr);
 }
 
 // The radix-2 passes and the planar transfers: members without a caller in the library. The planar

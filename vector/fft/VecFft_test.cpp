@@ -122,6 +122,106 @@ TEST_P(VecFftPaths, ForwardMatchesReferenceOrders0To17) {
     }
 }
 
+// The Generic passes kernel of an even order, step by step as written for it, in single precision on
+// interleaved points: the first pass's DFT4, the span-16 pass from table entry n/16 alone, then the
+// radix-4 passes from span 64. The inverse is the conjugate of the forward steps on the conjugated input.
+struct GenericCx {
+    float re, im;
+};
+GenericCx GAdd(GenericCx a, GenericCx b) { return {a.re + b.re, a.im + b.im}; }
+GenericCx GSub(GenericCx a, GenericCx b) { return {a.re - b.re, a.im - b.im}; }
+GenericCx GMinusI(GenericCx a, GenericCx b) { return {a.re + b.im, a.im - b.re}; }  // a - i·b
+GenericCx GPlusI(GenericCx a, GenericCx b) { return {a.re - b.im, a.im + b.re}; }   // a + i·b
+// x ⊗ w: (w.re·x.re - w.im·x.im, w.re·x.im + w.im·x.re).
+GenericCx GTimes(GenericCx x, float wre, float wim) { return {wre * x.re - wim * x.im, wre * x.im + wim * x.re}; }
+// The twiddled radix-4 combination of x0 and the products A, B, C.
+void GRadix4(GenericCx x0, GenericCx A, GenericCx B, GenericCx C, GenericCx* y) {
+    const GenericCx s = GAdd(A, C), d = GSub(A, C), e1 = GAdd(x0, B), e0 = GSub(x0, B);
+    y[0] = GAdd(e1, s);
+    y[1] = GMinusI(e0, d);
+    y[2] = GSub(e1, s);
+    y[3] = GPlusI(e0, d);
+}
+void ReferenceGenericEvenPasses(std::vector<GenericCx>& z, const float* tw) {
+    const int32_t n = static_cast<int32_t>(z.size());
+    for (int32_t q = 0; q < n / 4; ++q) {
+        GenericCx* u = &z[4 * q];
+        const GenericCx a0 = GAdd(u[0], u[1]), b0 = GSub(u[0], u[1]), a1 = GAdd(u[2], u[3]), b1 = GSub(u[2], u[3]);
+        u[0] = GAdd(a0, a1);
+        u[1] = GMinusI(b0, b1);
+        u[2] = GSub(a0, a1);
+        u[3] = GPlusI(b0, b1);
+    }
+    const float* e = tw + 6 * (n / 16);
+    const float w1re = e[0], w1im = e[1], c16 = e[2], s16 = e[3], w3re = e[4], w3im = e[5];
+    for (int32_t base = 0; base < n; base += 16) {
+        for (int32_t k = 0; k < 4; ++k) {
+            const GenericCx x0 = z[base + k], x1 = z[base + k + 4], x2 = z[base + k + 8], x3 = z[base + k + 12];
+            GenericCx A = x2, B = x1, C = x3, y[4];
+            if (k == 1) {
+                A = GTimes(x2, w1re, w1im);
+                B = {(x1.re + x1.im) * c16, (x1.im - x1.re) * c16};
+                C = GTimes(x3, w3re, w3im);
+            } else if (k == 2) {
+                A = {(x2.re + x2.im) * c16, (x2.im - x2.re) * c16};
+                B = {x1.im, -x1.re};
+                C = {(x3.re - x3.im) * s16, (x3.im + x3.re) * s16};
+            } else if (k == 3) {
+                A = GTimes(x2, w3re, w3im);
+                B = {(x1.re - x1.im) * s16, (x1.im + x1.re) * s16};
+                C = {w3im * x3.re - w3re * x3.im, w3im * x3.im + w3re * x3.re};
+            }
+            GRadix4(x0, A, B, C, y);
+            for (int32_t j = 0; j < 4; ++j) z[base + k + 4 * j] = y[j];
+        }
+    }
+    for (int32_t L = 16; 4 * L <= n; L *= 4) {
+        for (int32_t base = 0; base < n; base += 4 * L) {
+            for (int32_t k = 0; k < L; ++k) {
+                const GenericCx x0 = z[base + k], x1 = z[base + k + L], x2 = z[base + k + 2 * L],
+                                x3 = z[base + k + 3 * L];
+                GenericCx A = x2, B = x1, C = x3, y[4];
+                if (k != 0) {
+                    const float* t = tw + 6 * static_cast<int64_t>(k) * (n / (4 * L));
+                    A = GTimes(x2, t[0], t[1]);
+                    B = GTimes(x1, t[2], t[3]);
+                    C = GTimes(x3, t[4], t[5]);
+                }
+                GRadix4(x0, A, B, C, y);
+                for (int32_t j = 0; j < 4; ++j) z[base + k + j * L] = y[j];
+            }
+        }
+    }
+}
+
+// The Generic complex kernel on bit-reversed data of even orders (16, 64 and 256 points), forward and
+// inverse, to the bit against those steps. Random values round the span-16 pass's sums apart from the
+// products a general pass would form with entries 2·n/16 and 3·n/16.
+TEST(VecFftGenericKernel, EvenOrdersRoundAsTheirStepsSay) {
+    for (const int32_t e : {4, 6, 8}) {
+        const int32_t n = 1 << e;
+        std::vector<float> table(6 * (n / 4 + 1) + 64);
+        VecFftBuildTwiddles_Generic(e, VecFftStoredSineTable, 10, table.data());
+        const std::vector<float> x = ffttest::RandomSignal(2 * static_cast<size_t>(n), 300 + e);
+        for (const bool inverse : {false, true}) {
+            SCOPED_TRACE(testing::Message() << n << (inverse ? " inverse" : " forward"));
+            std::vector<float> data = x;
+            if (inverse) {
+                VecFftInverseBitRevCF32Kernel_Generic(data.data(), n, table.data());
+            } else {
+                VecFftForwardBitRevCF32Kernel_Generic(data.data(), n, table.data());
+            }
+            std::vector<GenericCx> z(n);
+            for (int32_t i = 0; i < n; ++i) z[i] = {x[2 * i], inverse ? -x[2 * i + 1] : x[2 * i + 1]};
+            ReferenceGenericEvenPasses(z, table.data());
+            for (int32_t i = 0; i < n; ++i) {
+                EXPECT_EQ(vectest::Bits(data[2 * i]), vectest::Bits(z[i].re)) << i;
+                EXPECT_EQ(vectest::Bits(data[2 * i + 1]), vectest::Bits(inverse ? -z[i].im : z[i].im)) << i;
+            }
+        }
+    }
+}
+
 TEST_P(VecFftPaths, RoundTripOrders0To17EveryFlag) {
     for (int32_t order = 0; order <= 17; ++order) {
         const size_t N = size_t{1} << order;

@@ -835,6 +835,55 @@ TEST_P(DataKernelTest, OrderTwoSectionBlockKernels) {
     }
 }
 
+// The order-2 recursion's outputs formed one at a time are (work + c2·y[j]) + c1·y[j+1], the older output
+// first, to the bit; counts 1 to 9 give every number of them after the four-output steps. Random work
+// values round the other bracketing apart in some of them, so a kernel that adds c1·y[j+1] first fails.
+TEST_P(DataKernelTest, OrderTwoRecursionBracketsItsSingleOutputs) {
+    const Coeffs c = MakeCascade(1, false)[0];
+    Aligned<double> taps(6), table(20);
+    RealTables(c, taps.data(), table.data());
+    const double c1 = table[0], c2 = table[4];
+    int32_t otherBracketDiffers = 0;
+    for (int64_t count = 1; count <= 9; ++count) {
+        for (uint32_t seed = 0; seed < 8; ++seed) {
+            SCOPED_TRACE("count " + std::to_string(count) + " seed " + std::to_string(seed));
+            const std::vector<C> noise = Signal(count, 3000, false, 40 + seed);
+            Aligned<double> work(count + 4, IirDataNaN), history(count + 4, IirDataNaN);
+            for (int64_t j = 0; j < count; ++j) work[j] = static_cast<double>(noise[j].real()) / 7.0;
+            history[0] = 100.5 + seed;
+            history[1] = -230.25;
+            std::vector<float> out(count + 4, NAN);
+            k().blockRecursiveOrder2F32F64(work.data(), history.data(), count, table.data(), out.data());
+            for (int64_t j = count - count % 4; j < count; ++j) {
+                const double expected = (work[j] + c2 * history[j]) + c1 * history[j + 1];
+                EXPECT_EQ(vectest::Bits(history[j + 2]), vectest::Bits(expected)) << j;
+                EXPECT_EQ(out[j + 2], static_cast<float>(expected)) << j;
+                if ((work[j] + c1 * history[j + 1]) + c2 * history[j] != expected) ++otherBracketDiffers;
+            }
+        }
+    }
+    EXPECT_GT(otherBracketDiffers, 0);
+}
+
+// An infinite work value reaches only its own output and the ones after it: the four-output steps form
+// no product of a later work value with a zero response.
+TEST_P(DataKernelTest, OrderTwoRecursionKeepsAnInfiniteWorkValueToItsOwnOutputs) {
+    const Coeffs c = MakeCascade(1, false)[0];
+    Aligned<double> taps(6), table(20);
+    RealTables(c, taps.data(), table.data());
+    for (int64_t at = 0; at < 8; ++at) {
+        SCOPED_TRACE("infinite work value " + std::to_string(at));
+        Aligned<double> work(12, 0.25), history(14, IirDataNaN);
+        work[at] = std::numeric_limits<double>::infinity();
+        history[0] = 1.0;
+        history[1] = -2.0;
+        std::vector<float> out(14, NAN);
+        k().blockRecursiveOrder2F32F64(work.data(), history.data(), 8, table.data(), out.data());
+        for (int64_t j = 0; j < at; ++j) EXPECT_TRUE(std::isfinite(out[j + 2])) << j;
+        EXPECT_FALSE(std::isfinite(out[at + 2]));
+    }
+}
+
 // The direct-form block kernels for 32-bit and 16-bit data with double state, orders 0 to 7 (the
 // numerator's dedicated steps and its general one; the recursion's loops for orders 1 to 4 and above).
 TEST_P(DataKernelTest, RealDirectBlockKernelsFilterARun) {

@@ -225,24 +225,32 @@ void NumeratorF64(const X* x, double* w, int64_t count, const double* pairs, int
 template <class Out, bool StoreAll = true>
 void RecursiveF64(const double* w, double* y, int64_t count, const double* table, int64_t order, const Out& out) {
     const double* tail = table + 4 * order;
-    const __m128d t0l = _mm_load_pd(tail), t0h = _mm_load_pd(tail + 2), t1l = _mm_load_pd(tail + 4),
-                  t1h = _mm_load_pd(tail + 6), t2l = _mm_load_pd(tail + 8), t2h = _mm_load_pd(tail + 10);
+    const __m128d t0l = _mm_load_pd(tail), t0h = _mm_load_pd(tail + 2);
     int64_t t = order;
     const int64_t end = order + count;
     auto numeratorPart = [&](const double* wv, __m128d& lo, __m128d& hi) {
+        const __m128d t1l = _mm_load_pd(tail + 4), t1h = _mm_load_pd(tail + 6), t2l = _mm_load_pd(tail + 8),
+                      t2h = _mm_load_pd(tail + 10);
         const __m128d w0 = _mm_set1_pd(wv[0]), w1 = _mm_set1_pd(wv[1]), w2 = _mm_set1_pd(wv[2]);
         lo = _mm_add_pd(_mm_add_pd(_mm_mul_pd(w0, t0l), _mm_mul_pd(w1, t1l)), _mm_mul_pd(w2, t2l));
         hi = _mm_add_pd(_mm_add_pd(_mm_mul_pd(w0, t0h), _mm_mul_pd(w1, t1h)),
                         _mm_add_pd(_mm_mul_pd(w2, t2h), _mm_set_pd(wv[3], 0.0)));
     };
     if (order == 2) {
-        // The two previous outputs stay in registers from step to step.
+        // The two previous outputs stay in registers from step to step. The work values' responses come
+        // from the tail's first column alone (1, c1, c1²+c2, c1³+2c1c2), and the terms that would be
+        // zero are not formed: an infinite work value must not turn its outputs before it into NaN.
         const __m128d r0l = _mm_load_pd(table), r0h = _mm_load_pd(table + 2), r1l = _mm_load_pd(table + 4),
                       r1h = _mm_load_pd(table + 6);
+        const __m128d column12 = _mm_loadu_pd(tail + 1);
         __m128d yPrev2 = _mm_set1_pd(y[0]), yPrev1 = _mm_set1_pd(y[1]);
         for (; t + 4 <= end; t += 4) {
-            __m128d lo, hi;
-            numeratorPart(w + t - 2, lo, hi);
+            const double* wv = w + t - 2;
+            const __m128d w0 = _mm_set1_pd(wv[0]), w1 = _mm_set1_pd(wv[1]), w2 = _mm_set1_pd(wv[2]);
+            // Adding -0 leaves every value as it is, a zero's sign included.
+            __m128d lo = _mm_add_pd(_mm_mul_pd(w0, t0l), _mm_set_pd(wv[1], -0.0));
+            __m128d hi = _mm_add_pd(_mm_add_pd(_mm_mul_pd(w0, t0h), _mm_mul_pd(w1, column12)),
+                                    _mm_add_pd(_mm_mul_pd(w2, t0l), _mm_set_pd(wv[3], -0.0)));
             lo = _mm_add_pd(lo, _mm_add_pd(_mm_mul_pd(yPrev2, r1l), _mm_mul_pd(yPrev1, r0l)));
             hi = _mm_add_pd(hi, _mm_add_pd(_mm_mul_pd(yPrev2, r1h), _mm_mul_pd(yPrev1, r0h)));
             if (StoreAll) {
@@ -270,7 +278,12 @@ void RecursiveF64(const double* w, double* y, int64_t count, const double* table
     }
     for (; t < end; ++t) {
         double acc = w[t - order];
-        for (int64_t k = 1; k <= order; ++k) acc = acc + table[4 * (k - 1)] * y[t - k];
+        if (order == 2) {
+            // The older output first: (w + c2·y[t-2]) + c1·y[t-1].
+            acc = (acc + table[4] * y[t - 2]) + table[0] * y[t - 1];
+        } else {
+            for (int64_t k = 1; k <= order; ++k) acc = acc + table[4 * (k - 1)] * y[t - k];
+        }
         y[t] = acc;
         out.Put1(t, acc);
     }

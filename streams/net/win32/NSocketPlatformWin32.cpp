@@ -99,6 +99,8 @@ bool SetBlocking(SocketWin s, bool blocking) noexcept {
 }
 }  // namespace
 
+// Started on first use rather than at load: at load the start-up would run under the loader lock, where
+// it may load further libraries and deadlock.
 bool Startup() noexcept {
     static std::once_flag once;
     static bool started = false;
