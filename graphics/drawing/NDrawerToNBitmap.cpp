@@ -221,8 +221,9 @@ NRect BoundsOf(NVector2DT<int> centre, int32_t radius) noexcept {
 }  // namespace
 
 // The frame goes to the system only when the drawer allows system drawing, as every other shape does, though
-// the rectangle could always go there: the system leaves the alpha bytes of what it draws undefined, and
-// drawers that keep system drawing off (all the program makes) must keep every pixel's alpha their own.
+// the rectangle could always go there: the system sets every pixel it lights to the colour at alpha 255, so a
+// translucent colour drawn with Copy, or an Alphablend at 240 to 254, would come out opaque, and drawers that
+// keep system drawing off (all the program makes) must keep every pixel's alpha their own.
 void NDrawerToNBitmap::Rectangle(NRect rect, const NColor& colour, NColorOp op) {
     NCatchAll("NDrawerToNBitmap::Rectangle", [&] {
         const NRectangleKernelFn kernel = RectangleKernelFor(op);
