@@ -1018,7 +1018,9 @@ TEST_F(ProductPlugin, AGCChangeKeepsFailuresInside) {
     };
     const Case cases[] = {
         {"library failure", [] { NThrowGeneral(NString("No room.")); }, {}},
-        {"other failure", [] { throw std::runtime_error("other"); }, {"SYSTEM EXCEPTION! NSpecialEventTarget::OnAGCChange"}},
+        {"other failure",
+         [] { throw std::runtime_error("other"); },
+         {"SYSTEM EXCEPTION! NSpecialEventTarget::OnAGCChange"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -258,9 +258,9 @@ void InstallOrvendelEditorSeams() {
             };
     NOrvendelEditorSeams& seams = OrvendelEditorSeams();
     using Plugin = NOrvendelAudioEffectPlugin;
-    NOrvendelEditorLinksFill(
-        seams.setOnlineExchangeAddress,
-        {[](Plugin& plugin, const NString& address) { plugin.EditorLinks().settings.SetExchangeAddress(address); }});
+    NOrvendelEditorLinksFill(seams.setOnlineExchangeAddress, {[](Plugin& plugin, const NString& address) {
+                                 plugin.EditorLinks().settings.SetExchangeAddress(address);
+                             }});
     NOrvendelEditorLinksFill(seams.onCopySettings,
                              {[](Plugin& plugin) { OnCopySettings(plugin.EditorLinks().settings); }});
     NOrvendelEditorLinksFill(seams.onPasteSettings,
