@@ -30,6 +30,9 @@ struct NPresetHooks<NEnvelopeGraph> {
     static bool Load(NEnvelopeGraph& graph, NXMLItem& preset, void*) { return NEnvelopePresetLoad(graph, preset); }
 };
 
+// The preset manager the two envelope editors embed.
+using NEnvelopeGraphPresetManager = NPresetManagerT<NEnvelopeGraph>;
+
 // Every preset keeps its row: one made on another range shows without a picture.
 template <class X>
 struct NPresetRowContent;
