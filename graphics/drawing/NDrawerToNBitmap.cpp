@@ -85,6 +85,8 @@ int32_t NDrawerToNBitmap::GetHeight() { return bitmap->Height(); }
 
 NRect NDrawerToNBitmap::GetClipRect() { return bitmap->ClipRect(); }
 
+// Only the bitmap keeps the clip: its system bitmap takes the bitmap's clip each time the system draws,
+// so the two cannot disagree when a bitmap's clip is set without a drawer.
 void NDrawerToNBitmap::SetClipRect(NRect rect) {
     bitmap->SetClipRect(NRect{std::max(0, rect.left), std::max(0, rect.top), std::min(bitmap->Width() - 1, rect.right),
                               std::min(bitmap->Height() - 1, rect.bottom)});
