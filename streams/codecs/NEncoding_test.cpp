@@ -291,11 +291,11 @@ TEST(NEncoding, UTF16Codec) {
         std::string bytes;
     } units[] = {
         {"pair", u"\U0001F600", std::string("\x3D\xD8\x00\xDE", 4)},
-        {"lone high", u"\xD800" u"A", std::string("\0\xD8" "A\0", 4)},
+        {"lone high", u"\xD800!", std::string("\0\xD8!\0", 4)},
         {"lone low", u"\xDC00", std::string("\0\xDC", 2)},
         {"low then high", u"\xDC00\xD800", std::string("\0\xDC\0\xD8", 4)},
         {"high at the end", u"A\xD800", std::string("A\0\0\xD8", 4)},
-        {"a name's byte", u"\xDC80" u"B", std::string("\x80\xDC" "B\0", 4)},
+        {"a name's byte", u"\xDC80?", std::string("\x80\xDC?\0", 4)},
     };
     for (const auto& u : units) {
         SCOPED_TRACE(u.name);

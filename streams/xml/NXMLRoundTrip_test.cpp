@@ -131,7 +131,10 @@ TEST(NXMLRoundTrip, TableOfTrees) {
 // A UTF-16 document on disk keeps every unit of its texts, unpaired surrogates and a name's byte
 // surrogates included.
 TEST(NXMLRoundTrip, AUtf16FileKeepsUnpairedSurrogates) {
-    const std::u16string value = u"a\xD800" u"b\xDC80" u"c";
+    const std::u16string value =
+        u"a\xD800"
+        u"b\xDC80"
+        u"c";
     const std::filesystem::path path =
         std::filesystem::temp_directory_path() / ("qd-xml-utf16-" + std::to_string(std::random_device()()) + ".xml");
     const NString name = NString::CopyText(path.string().c_str());
