@@ -273,11 +273,18 @@ NString NAudioPlugin::GetParameterName(int32_t index) {
 }
 
 NString NAudioPlugin::GetParameterSection(int32_t index) {
+    // A plug-in without host parameter objects answers through its own group names.
+    if (parameters_.Count() == 0)
+        return NCatchAll("NAudioPlugin::GetParameterSection", NString(), [&] { return GetParameterGroupName(index); });
     return WithAdapter(*this, "NAudioPlugin::GetParameterSection", index, NString(),
                        [&](AutomationAdapter& a, int32_t sub) { return PrefixedSection(a, sub); });
 }
 
 NString NAudioPlugin::GetParameterNameWithoutSection(int32_t index) {
+    // A plug-in without host parameter objects answers through its own short names.
+    if (parameters_.Count() == 0)
+        return NCatchAll("NAudioPlugin::GetParameterNameWithoutSection", NString(),
+                         [&] { return GetParameterShortName(index); });
     return WithAdapter(*this, "NAudioPlugin::GetParameterNameWithoutSection", index, NString(),
                        [&](AutomationAdapter& a, int32_t sub) { return a.GetNameWithoutSection(sub); });
 }
