@@ -455,7 +455,8 @@ void NParameterToEditContainer<T>::RandomizeTargets() {
     if (owner == nullptr || TargetCount() == 0) return;
     RemoveAllButFirst();
     TargetAt(0).ChooseRandomTarget(*owner);
-    // ((r >> 16) & 255) ^ 0.25 gives 0 to 3 extra draws, mostly 3.
+    // (r & 255) ^ 0.25, truncated, gives n from 0 to 3, and n - 1 extra draws: 0 to 2, two for 175 of
+    // the 256 outcomes.
     const uint32_t r = NextRandom();
     const int32_t n = static_cast<int32_t>(std::pow(static_cast<double>(r & 255), 0.25));
     for (int32_t k = 1; k < n; ++k) {
