@@ -661,12 +661,22 @@ void NParameterToEditContainer<T>::StoreTargetList(const NStorage& storage, bool
         return;
     }
     NSynchronizerHolder hold(T::ListLock());
+    // With clear the stored entries replace the old ones. The first entry object stays, as host
+    // parameters point into it, and takes the first stored entry over (as ReplaceTargets does), so that
+    // the old first target is not kept in front of the stored ones.
+    bool replaceFirst = clear && !targets_.empty();
     if (clear) RemoveAllButFirst();
     for (int32_t s = 0; s < item.SubItemCount(); ++s) {
         NXMLItem* sub = item.SubItem(s);
         if (sub->name.CompareNoCase(NString("Parameter")) != 0) continue;
         auto entry = std::make_unique<T>();
         entry->Store(storage.On(sub), owner);
+        if (replaceFirst) {
+            replaceFirst = false;
+            targets_.front()->TakeOver(*entry);
+            PointTextConversions(*targets_.front());
+            continue;
+        }
         AppendTarget(std::move(entry));
     }
 }
