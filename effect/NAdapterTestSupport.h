@@ -28,8 +28,10 @@ public:
         for (int32_t c = 0; c < Channels(); ++c)
             for (int32_t i = 0; i < n; ++i) out[c][i] = in[c][i] * gain;
     }
+    void Notify107() override { ++guiInitialisations; }
     NParameterInfo parameters_[2];
     std::vector<int32_t> blocks;
+    int32_t guiInitialisations = 0;
 };
 
 inline int64_t GainEffectInterface(void* instance, int32_t opcode, NHostCallArgs& args) {

@@ -154,6 +154,7 @@ void NAudioEffectPluginToAudioPluginAdapter::InitProcessing_LockedPart() {
 int32_t NAudioEffectPluginToAudioPluginAdapter::InitProcessingGUI() {
     int32_t result = 0;
     Guard("NAudioEffectPluginToAudioPluginAdapter::InitProcessingGUI", [&] {
+        if (NAudioEffectPluginHost* host = effectHost_.Get()) host->Notify107();
         InitProcessingActivePresetsGUI();
         result = 1;
     });

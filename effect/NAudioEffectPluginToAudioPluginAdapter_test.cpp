@@ -339,7 +339,10 @@ TEST(EffectAdapter, InitialisationPreparesEffectAndModulation) {
     EXPECT_EQ(gui.initialised, 1);
     EXPECT_EQ(a.Effect()->SampleRate(), 96000);
     for (const NMultiParameter& m : a.multiParameters) EXPECT_DOUBLE_EQ(m.sampleRate, 96000.0);
+    auto* effect = static_cast<GainEffect*>(a.Effect());
+    const int32_t before = effect->guiInitialisations;
     EXPECT_EQ(a.InitProcessingGUI(), 1);
+    EXPECT_EQ(effect->guiInitialisations, before + 1);  // the effect's GUI-side initialisation ran once
 }
 
 TEST(EffectAdapter, BlocksAreSilentWhileInitialisationWaitsForTheEditorLock) {

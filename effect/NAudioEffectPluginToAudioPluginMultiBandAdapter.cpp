@@ -187,12 +187,11 @@ void NAudioEffectPluginToAudioPluginMultiBandAdapter::LoadDefaultEffectSettings(
 // ---- Derived state and publication -----------------------------------------------------------------
 
 void NAudioEffectPluginToAudioPluginMultiBandAdapter::OnGlobalChange(bool updateSolo) {
-    try {
+    // A failed design keeps the last published one; a failure other than the library's is reported.
+    NCatchAll("NAudioEffectPluginToAudioPluginMultiBandAdapter::OnGlobalChange", [&] {
         NSynchronizerHolder hold(&settingsLock_);
         OnGlobalChangeLocked(updateSolo, false);
-    } catch (...) {
-        // A failed design keeps the last published one.
-    }
+    });
 }
 
 bool NAudioEffectPluginToAudioPluginMultiBandAdapter::OnParameterValueChange(const NParameterInfo& record) noexcept {
@@ -223,7 +222,8 @@ bool NAudioEffectPluginToAudioPluginMultiBandAdapter::OnParameterValueChange(con
 
 void NAudioEffectPluginToAudioPluginMultiBandAdapter::ApplyPendingRedesign() {
     if (!redesignPending_.load(std::memory_order_acquire)) return;
-    try {
+    // A failed design keeps the last published one; a failure other than the library's is reported.
+    NCatchAll("NAudioEffectPluginToAudioPluginMultiBandAdapter::ApplyPendingRedesign", [&] {
         NSynchronizerHolder hold(&settingsLock_);
         // The host writes the limits under the processing lock: they are copied under it, taken only if it
         // is free now. Waiting for it here, holding the settings lock, would go against the order the two
@@ -236,9 +236,7 @@ void NAudioEffectPluginToAudioPluginMultiBandAdapter::ApplyPendingRedesign() {
         if (processing != nullptr) processing->Unlock();
         // The levels may be newer than their records' values seen here: they stay.
         OnGlobalChangeLocked(false, false, false, limits);
-    } catch (...) {
-        // A failed design keeps the last published one.
-    }
+    });
 }
 
 void NAudioEffectPluginToAudioPluginMultiBandAdapter::StoreLevels() noexcept {

@@ -2,16 +2,16 @@
 
 #include <algorithm>
 
+#include "core/NException.h"
 #include "core/threads/NLock.h"
 #include "effect/NAudioEffectPluginToAudioPluginMultiBandAdapter.h"
 
 void NAudioEffectPluginToAudioPluginMultiBandAdapter::PublishSwitchesLocked(bool updateSolo) noexcept {
-    try {
+    // A failed design keeps the last published one; a failure other than the library's is reported.
+    NCatchAll("NAudioEffectPluginToAudioPluginMultiBandAdapter::PublishSwitchesLocked", [&] {
         // The levels may be newer than their records (a host automating meanwhile): they stay.
         OnGlobalChangeLocked(updateSolo, false, false);
-    } catch (...) {
-        // A failed design keeps the last published one.
-    }
+    });
 }
 
 void NAudioEffectPluginToAudioPluginMultiBandAdapter::UpdateSoloStates() {

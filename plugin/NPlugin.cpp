@@ -405,6 +405,8 @@ bool NPluginHost::SetUserValue(int32_t key, void* pointer) noexcept {
             return true;
         }
     }
+    // A new key takes the first free slot rather than one picked from its bytes: keys are looked up by
+    // value, and the one key in use (0) starts at slot 0 either way.
     for (UserSlot& slot : user_) {
         if (slot.key == -1) {
             slot.key = key;

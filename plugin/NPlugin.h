@@ -378,4 +378,6 @@ public:
     bool Open() override;
     int32_t GetTailSize() { return static_cast<int32_t>(NPluginHost::Dispatch(105)); }
     void Notify106() { NPluginHost::Dispatch(106); }
+    // The effect's GUI-side initialisation (opcode 107).
+    void Notify107() { NPluginHost::Dispatch(107); }
 };

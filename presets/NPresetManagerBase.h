@@ -40,7 +40,8 @@ public:
     // the user's application data folder of the library (system path kind 1).
     static void SetPresetFolder(const NString& folder);
     static NString GetPresetFolder();
-    // The preset folder combined with Kind + "presets.xml". A Kind that would name another folder
+    // The preset file's name (GetPresetFileName) with its folder: the preset folder combined with Kind +
+    // "presets.xml". A Kind that would name another folder
     // throws NException "Invalid preset kind ({0})." (code 2).
     NString GetPresetFilePath() const;
     // The root name of a document made from nothing: Kind + "presets".

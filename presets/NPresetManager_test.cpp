@@ -317,7 +317,18 @@ TEST(NPresetManagerBase, StoresTheCurrentPresetIndex) {
         const char* text;  // null: no attribute
         int32_t expected;
     };
-    const Row rows[] = {{"-3", -3}, {"12abc", 12}, {"abc", 0}, {"", 0}, {nullptr, 41}, {"99999999999", 0}};
+    const Row rows[] = {{"-3", -3},
+                        {"12abc", 12},
+                        {"abc", 0},
+                        {"", 0},
+                        {nullptr, 41},
+                        {"99999999999", 0},
+                        {"000000000012", 12},
+                        {"-0000000000003", -3},
+                        {"2147483647", 2147483647},
+                        {"2147483648", 0},
+                        {"-2147483648", -2147483647 - 1},
+                        {"+5", 0}};
     NPresetManagerT<PresetsTestSupport::Synth> manager;
     for (const Row& row : rows) {
         NXMLItem settings("settings");

@@ -203,7 +203,7 @@ void NOrvendelAudioEffectPlugin::StoreLiveSettings(NXMLItem& item, bool saving) 
     StoreSettings(NStorage{saving, &item});
 }
 
-bool NOrvendelAudioEffectPlugin::OnChangePreset() {
+bool NOrvendelAudioEffectPlugin::OnChangePreset(bool notifyNow) {
     return NCatchAll("OnChangePreset", false, [&] {
         NSynchronizerHolder slots(&slotsLock_);
         const int32_t from = presetSlots_.Current();
@@ -213,7 +213,15 @@ bool NOrvendelAudioEffectPlugin::OnChangePreset() {
         StoreLiveSettings(presetSlots_.Slot(to), false);
         // A request arriving meanwhile stays pending for the next look.
         presetSlots_.MakeCurrent(to);
-        NotifyAllParameterValues();
+        // The host takes parameter edits on its GUI thread (a VST3 host from the thread that made the
+        // controller), never from the plug-in's own thread: a switch there is told at the editor's next
+        // update, and without an editor the host reads the values when it asks for them.
+        if (notifyNow) {
+            valuesToNotify_.store(false);
+            NotifyAllParameterValues();
+        } else {
+            valuesToNotify_.store(true);
+        }
         return true;
     });
 }
@@ -231,6 +239,7 @@ void NOrvendelAudioEffectPlugin::CopyPresetSlot(int32_t i, NXMLItem& into) {
 
 void NOrvendelAudioEffectPlugin::ProcessUpdate() {
     OnChangePreset();
+    if (valuesToNotify_.exchange(false)) NCatchAll("OnChangePreset", [&] { NotifyAllParameterValues(); });
     NCatchAll("NAudioEffectPluginToAudioPluginMultiBandAdapter::ProcessUpdate", [&] {
         // A program change switches on another thread: the selector catches up here.
         ShowCurrentPresetSlot();
@@ -243,7 +252,7 @@ void NOrvendelAudioEffectPlugin::ProcessUpdate() {
 
 int32_t NOrvendelAudioEffectPlugin::PresetSwitchThread::Thread() {
     while (!IsStopRequested()) {
-        plugin_.OnChangePreset();
+        plugin_.OnChangePreset(false);
         // A band limit the host changed on the audio thread.
         NCatchAll("PresetSwitchThread", [&] { plugin_.multiBand_.ApplyPendingRedesign(); });
         Sleep(50);

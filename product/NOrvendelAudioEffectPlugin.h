@@ -163,9 +163,11 @@ public:
     // ---- Preset slots ----
     // Switches to the requested slot when it differs from the current one: the live settings go into
     // the current slot, the requested slot's settings become live and the host hears of every
-    // parameter. True when it switched. Not on the audio thread; never throws. The preset-switch
-    // thread calls it when a request is pending, with or without an editor.
-    bool OnChangePreset();
+    // parameter: at once when notifyNow is set (the GUI thread), else at the editor's next update on
+    // the GUI thread (ProcessUpdate). True when it switched. Not on the audio thread; never throws.
+    // The preset-switch thread calls it with notifyNow clear when a request is pending, with or
+    // without an editor.
+    bool OnChangePreset(bool notifyNow = true);
     // Asks for slot i (the editor's slot selector); any thread.
     void RequestPreset(int32_t i) noexcept { presetSlots_.Request(i); }
     NPresetSlots& PresetSlots() noexcept { return presetSlots_; }
@@ -331,6 +333,8 @@ private:
     NPresetSlots presetSlots_;
     // Held by OnChangePreset and Store around the slots; never by the audio thread.
     NLock slotsLock_;
+    // A switch made on the preset-switch thread whose parameter values the host has not heard of yet.
+    std::atomic<bool> valuesToNotify_{false};
     PresetSwitchThread presetSwitchThread_{*this};
     // The thread of the last block (0 before the first).
     std::atomic<uint32_t> blockThread_{0};

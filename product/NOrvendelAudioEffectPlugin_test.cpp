@@ -13,6 +13,7 @@
 #include <functional>
 #include <iterator>
 #include <limits>
+#include <mutex>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -679,6 +680,50 @@ public:
     std::vector<int32_t> sent;
 };
 
+// A host adapter that records the threads the plug-in sends its parameter edits from.
+class ThreadRecordingHost : public RecordingHost {
+public:
+    int64_t SendAutomation(int32_t index, double value) override {
+        std::lock_guard<std::mutex> hold(lock);
+        threads.push_back(std::this_thread::get_id());
+        return RecordingHost::SendAutomation(index, value);
+    }
+    std::mutex lock;
+    std::vector<std::thread::id> threads;
+};
+
+// A program change is applied on the plug-in's preset-switch thread; the host hears of the new values
+// from the GUI thread, at the editor's next update, never from that thread.
+TEST_F(ProductPlugin, AProgramChangeIsToldToTheHostOnTheGuiThread) {
+    ThreadRecordingHost host;
+    NAdapterTestSupport::TestEditor editor;
+    auto plugin = Make();
+    plugin->SetAdapter(&host);
+    plugin->ProcessProgramChange(0, 0.0, 0, 9);
+    WaitForSlot(*plugin, 1);
+    // Two more looks of the switch thread.
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    {
+        std::lock_guard<std::mutex> hold(host.lock);
+        EXPECT_TRUE(host.threads.empty()) << host.threads.size() << " edits from the switch thread";
+    }
+    plugin->SetEditorView(&editor);
+    plugin->ProcessUpdate();  // the editor's timer, on this thread
+    {
+        std::lock_guard<std::mutex> hold(host.lock);
+        EXPECT_EQ(static_cast<int32_t>(host.threads.size()), plugin->GetParameterCount());
+        for (const std::thread::id id : host.threads) EXPECT_EQ(id, std::this_thread::get_id());
+        host.threads.clear();
+    }
+    plugin->ProcessUpdate();  // told once
+    {
+        std::lock_guard<std::mutex> hold(host.lock);
+        EXPECT_TRUE(host.threads.empty());
+    }
+    plugin->SetEditorView(nullptr);
+    plugin->SetAdapter(nullptr);
+}
+
 TEST_F(ProductPlugin, EditorChangesOfABandEffectParameterTakeTheOtherBandsAlong) {
     RecordingHost host;
     NAdapterTestSupport::TestEditor editor;
@@ -1018,7 +1063,9 @@ TEST_F(ProductPlugin, AGCChangeKeepsFailuresInside) {
     };
     const Case cases[] = {
         {"library failure", [] { NThrowGeneral(NString("No room.")); }, {}},
-        {"other failure", [] { throw std::runtime_error("other"); }, {"SYSTEM EXCEPTION! NSpecialEventTarget::OnAGCChange"}},
+        {"other failure",
+         [] { throw std::runtime_error("other"); },
+         {"SYSTEM EXCEPTION! NSpecialEventTarget::OnAGCChange"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/threads/NLock.h"
+#include "streams/NStorage.h"
 #include "streams/xml/NXMLItem.h"
 
 NADSR::NADSR() {
@@ -124,7 +125,7 @@ void NADSR::Store(const NStorage& storage) {
         else
             item.RemoveAttribute("CustomShape");
     } else {
-        customShape = item.HasAttribute("CustomShape") && ReadDecimalInteger(item.GetAttribute()) != 0;
+        customShape = item.HasAttribute("CustomShape") && NStorageValues::ReadInteger(item.GetAttribute()) != 0;
     }
     if (customShape) {
         NXMLItem* attackItem = item.GetOrAddSubItem("EnvelopeAttack");

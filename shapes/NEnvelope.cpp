@@ -5,6 +5,7 @@
 
 #include "core/NException.h"
 #include "shapes/NEnvelopeComputer.h"
+#include "streams/NStorage.h"
 #include "streams/xml/NXMLItem.h"
 
 namespace {
@@ -68,24 +69,6 @@ double ReadFiniteDouble(const NString& text) noexcept {
     return std::isfinite(v) ? v : 0.0;
 }
 
-int32_t ReadDecimalInteger(const NString& text) noexcept {
-    const int32_t n = text.Length();
-    int32_t i = 0;
-    bool negative = false;
-    if (n > 0 && text[0] == u'-') {
-        negative = true;
-        i = 1;
-    }
-    int64_t v = 0;
-    for (; i < n && text[i] >= u'0' && text[i] <= u'9'; ++i) {
-        v = v * 10 + (text[i] - u'0');
-        if (v > 2147483648LL) v = 2147483648LL;  // saturate; keeps reading the digits
-    }
-    if (negative) v = -v;
-    if (v > 2147483647LL) v = 2147483647LL;
-    return static_cast<int32_t>(v);
-}
-
 void StoreNonZeroDouble(NXMLItem& item, const NString& name, double value, uint8_t decimals) {
     if (std::fabs(value) >= 1e-50)
         item.SetAttribute(name, NString::FormatDouble(value, decimals));
@@ -139,9 +122,9 @@ void NEnvelopePoint::Store(const NStorage& storage) {
     else
         Type = std::fabs(c) < 1e-50 ? EnvelopeMode2 : EnvelopeMode3;
     if (item.HasAttribute("Flags")) {
-        Flags = static_cast<uint32_t>(ReadDecimalInteger(item.GetAttribute())) & 0xFF;
+        Flags = static_cast<uint32_t>(NStorageValues::ReadInteger(item.GetAttribute())) & 0xFF;
     } else {
-        const int32_t fixed = item.HasAttribute("fixed") ? ReadDecimalInteger(item.GetAttribute()) : 0;
+        const int32_t fixed = item.HasAttribute("fixed") ? NStorageValues::ReadInteger(item.GetAttribute()) : 0;
         Flags = (static_cast<uint32_t>(fixed) & 0xFF) | LockSides | Proportional;
     }
     SmoothingType =
@@ -410,7 +393,7 @@ int32_t NEnvelopeGraphBase::LoadFromXML(NEnvelope& envelope, const NStorage& sto
             else
                 item.RemoveAttribute(names[i]);
         } else {
-            *switches[i] = item.HasAttribute(names[i]) && ReadDecimalInteger(item.GetAttribute()) != 0;
+            *switches[i] = item.HasAttribute(names[i]) && NStorageValues::ReadInteger(item.GetAttribute()) != 0;
         }
     }
     envelope.points.Store(storage, "Point", true);

@@ -199,7 +199,5 @@ struct NEnvelopeGraphBase {
 // Number reading shared by the XML forms of this library: the decimal number
 // at the start of a text, 0 when there is none or it is not finite.
 double ReadFiniteDouble(const NString& text) noexcept;
-// An optional "-" and the decimal digits that follow, saturated to int32.
-int32_t ReadDecimalInteger(const NString& text) noexcept;
 // Sets name to value with the given decimals, or removes it when |value| < 1e-50.
 void StoreNonZeroDouble(NXMLItem& item, const NString& name, double value, uint8_t decimals);

@@ -6,6 +6,7 @@
 
 #include "core/NException.h"
 #include "shapes/NSignalGenerator.h"
+#include "streams/NStorage.h"
 #include "streams/xml/NXMLDocument.h"
 #include "streams/xml/NXMLItem.h"
 
@@ -18,7 +19,7 @@ double ReadAttribute(NXMLItem& item, const char* name, double missing) {
 }
 
 bool ReadSwitch(NXMLItem& item, const char* name) {
-    return item.HasAttribute(name) && ReadDecimalInteger(item.GetAttribute()) != 0;
+    return item.HasAttribute(name) && NStorageValues::ReadInteger(item.GetAttribute()) != 0;
 }
 
 void StoreSwitch(NXMLItem& item, const char* name, bool on) {
@@ -125,10 +126,10 @@ void NSignalGenerator::LoadFromXML(NXMLItem& item) {
         if (NXMLItem* env = item.FindSubItem("Envelope")) NEnvelopeGraphBase::LoadFromXML(Envelope, storage.On(env));
         if (NXMLItem* step = item.FindSubItem("Step")) {
             if (step->HasAttribute("StepItemCount"))
-                StepItemCount = std::clamp(ReadDecimalInteger(step->GetAttribute()), 1, MaxSteps);
+                StepItemCount = std::clamp(NStorageValues::ReadInteger(step->GetAttribute()), 1, MaxSteps);
             StepDepth = ReadAttribute(*step, "StepDepth", StepDepth);
             if (step->HasAttribute("StepBaseLowest"))
-                StepBaseLowest = ReadDecimalInteger(step->GetAttribute()) != 0;
+                StepBaseLowest = NStorageValues::ReadInteger(step->GetAttribute()) != 0;
             else
                 StepBaseLowest = true;
             const NStorage stepStorage = storage.On(step);
@@ -166,11 +167,11 @@ void NSignalGenerator::LoadFromXML(NXMLItem& item) {
     } else {
         NXMLItem* harmonics = item.GetOrAddSubItem("Harmonics");
         if (harmonics->HasAttribute("Count"))
-            HarmonicsCount = std::clamp(ReadDecimalInteger(harmonics->GetAttribute()), 0, MaxHarmonics);
+            HarmonicsCount = std::clamp(NStorageValues::ReadInteger(harmonics->GetAttribute()), 0, MaxHarmonics);
         const NStorage h = storage.On(harmonics);
         h.StoreFloatValues(HarmonicsX, HarmonicsCount, "X", 0);
         h.StoreFloatValues(HarmonicsY, HarmonicsCount, "Y", 0);
     }
-    if (item.HasAttribute("CurrentPresetIndex")) CurrentPresetIndex = ReadDecimalInteger(item.GetAttribute());
+    if (item.HasAttribute("CurrentPresetIndex")) CurrentPresetIndex = NStorageValues::ReadInteger(item.GetAttribute());
     ComputeWaveTable();
 }

@@ -14,6 +14,7 @@
 #include "core/NException.h"
 #include "shapes/EditorsTestSupport.h"
 #include "shapes/NEnvelopeComputer.h"
+#include "streams/NStorage.h"
 
 using editorstest::Attr;
 using editorstest::ParseXML;
@@ -382,6 +383,23 @@ TEST(NSignalGenerator, XmlRoundTripsAndClampsHostileItems) {
     // Older settings without the transformations leave them as they were.
     EXPECT_EQ(back->Operations.Transform.points.Count(), transformPoints);
     EXPECT_EQ(back->Operations.AmplitudeTransform.points.Count(), amplitudePoints);
+}
+
+// The stored index of the chosen preset is read as every stored integer is: digits up to the first other
+// character, leading zeros included, a number beyond the 32-bit range refused as 0.
+TEST(NSignalGenerator, StoredPresetIndexReadsAsEveryStoredInteger) {
+    const struct {
+        const char* text;
+        int32_t index;
+    } rows[] = {{"7", 7}, {"000000000012", 12}, {"12abc", 12}, {"-3", -3}, {"99999999999", 0}, {"2147483648", 0}};
+    auto g = NewGenerator();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.text);
+        auto item = ParseXML(std::string("<G CurrentPresetIndex=\"") + row.text + "\"/>");
+        g->LoadFromXML(*item);
+        EXPECT_EQ(g->CurrentPresetIndex, row.index);
+        EXPECT_EQ(g->CurrentPresetIndex, NStorageValues::ReadInteger(NString(row.text)));
+    }
 }
 
 // A reader pinning the table while another thread rebuilds it must always see

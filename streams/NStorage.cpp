@@ -58,11 +58,18 @@ void NStorage::StoreByteArray(int8_t* values, int32_t count, const NString& pref
 
 namespace NStorageValues {
 
-int32_t ReadInteger(const NString& text) {
-    int32_t used = 0;
-    const int64_t v = text.ToInteger(10, &used);
-    // ToInteger wraps on overflow: a text longer than any 32-bit number is refused as a whole.
-    if (used > 11 || v < INT32_MIN || v > INT32_MAX) return 0;
+int32_t ReadInteger(const NString& text) noexcept {
+    // The digits are read up to the first other character, leading zeros included; a number beyond the
+    // 32-bit range is refused as a whole rather than wrapped or cut.
+    const int32_t n = text.Length();
+    const bool negative = n > 0 && text[0] == u'-';
+    int64_t v = 0;
+    for (int32_t i = negative ? 1 : 0; i < n && text[i] >= u'0' && text[i] <= u'9'; ++i) {
+        v = v * 10 + (text[i] - u'0');
+        if (v > 2147483648LL) return 0;
+    }
+    if (negative) v = -v;
+    if (v > INT32_MAX) return 0;
     return static_cast<int32_t>(v);
 }
 

@@ -55,8 +55,9 @@ void StoreBool(const NStorage& storage, const NString& name, bool& value, bool d
 void StoreBoolArray(const NStorage& storage, bool* values, int32_t count, const NString& prefix, int32_t firstIndex,
                     bool defaultValue);
 
-// The leading optionally signed decimal integer of a text, 0 when there is none or it leaves the
-// 32-bit range.
-int32_t ReadInteger(const NString& text);
+// The leading optionally signed decimal integer of a text ("-" and the digits up to the first other
+// character; leading zeros count for nothing), 0 when there is none or it leaves the 32-bit range. The one
+// integer reader of the stored forms.
+int32_t ReadInteger(const NString& text) noexcept;
 
 }  // namespace NStorageValues

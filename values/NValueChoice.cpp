@@ -102,6 +102,9 @@ double NValueChoice::GetNormalized() const {
 
 bool NValueChoice::SetNormalized(double position) {
     modified = true;
+    // The index is found within the items before it is compared: a position beyond 0..1 then names the
+    // end item and reports no change when that item is already chosen, where an index stored first and
+    // clamped after would report a change that did not happen (and a NaN position has no index at all).
     int32_t index = IndexAt(position);
     if (index == *pointer_) {
         Clamp();

@@ -306,7 +306,9 @@ C NValueNumber<S, C, I, L>::ValueAt(double position) const {
     double min = static_cast<double>(minimum);
     double max = static_cast<double>(maximum);
     if constexpr (L != 0) {
-        // Without a usable log range (a limit not above 0) the scale is linear.
+        // Through the logarithmic scale, as SetNormalized maps a position: a linear text would name
+        // another value than the one the same position sets on a logarithmic control. Without a usable
+        // log range (a limit not above 0) the scale is linear.
         if (std::isfinite(logMinimum) && std::isfinite(logMaximum))
             return Saturate<C>(std::pow(10.0, logMinimum + (logMaximum - logMinimum) * position));
     }

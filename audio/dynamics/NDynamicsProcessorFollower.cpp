@@ -195,6 +195,7 @@ void NDynamicsProcessorFollower::PrepareState(NDynamicsFollowerState& state) con
     state.follower = this;
     if (!peakMode && trueRms) {
         const double whole = std::floor(rmsLengthSamples);
+        // At most 2^24 samples: a long RMS time at a high rate would otherwise ask for gigabytes of ring.
         const int32_t n = whole >= 1.0 ? (whole < (1 << 24) ? static_cast<int32_t>(whole) : (1 << 24)) : 1;
         size_t capacity = 1;
         while (capacity < static_cast<size_t>(n)) capacity <<= 1;

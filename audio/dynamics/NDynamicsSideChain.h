@@ -80,6 +80,7 @@ public:
     void TakeSettingsExceptAreaItems(const NDynamicsSideChain& other) noexcept;
 
 private:
+    // The side chain's filter split (FilterSplit): the sections one after another.
     void RunChain(NDynamicsSideChainChannel::FilterState* states, const NAudioFilters::Biquad* sections, int32_t n,
                   const float* in, float* out, int32_t count) noexcept;
 };

@@ -356,6 +356,11 @@ double NEqualizerBase::ResponseSnapshot::ResponseAt(double x) const {
     return 20.0 * std::log10(g);
 }
 
+NValueQ::NValueQ(NEqualizerBase::BandPoint& owner)
+    : NValueNumber<double, double, 0, 0>(NValueLink<double>(&owner.q), 0.0, 1.0), band(&owner) {
+    defaultValue = NEqualizerBase::DefaultQ;
+}
+
 NString NValueQ::FormatValue() const {
     return NFormatter("{0;.2}").AddDouble(NEqualizerBase::QualityOf(Get())).GetResult();
 }

@@ -202,7 +202,11 @@ public:
 // decimals, and a typed quality factor is read back into the normalised position.
 class NValueQ : public NValueNumber<double, double, 0, 0> {
 public:
+    // Bound to the band's Q, which is clamped into 0..1; the default is the position of Q 1/sqrt(2).
+    explicit NValueQ(NEqualizerBase::BandPoint& owner);
     using NValueNumber<double, double, 0, 0>::NValueNumber;
     NString FormatValue() const override;
     bool ParseText(const NString& text) override;
+
+    NEqualizerBase::BandPoint* band = nullptr;  // the band whose Q it edits; null when bound otherwise
 };

@@ -46,10 +46,13 @@ public:
     // Creates the filter state of every record that has none, so that Process never allocates. Runs off
     // the audio thread; false when memory ran out (the records made so far are kept).
     static bool PrepareStates(FilterState* states);
-    // Releases every state of the StateCount records and clears them.
+    // Releases every state of the StateCount records and clears them (the filter bank's
+    // ReleaseFilterBankStates; FilterState with PrepareStates and this is NAudioFilters::FilterState's Init
+    // and Release).
     static void FreeFilterStates(FilterState* states);
 
-    // Filters count samples from input to output (may be equal) through one section, loading its taps
+    // The filter cascade's step (FilterCascade). Filters count samples from input to output (may be equal)
+    // through one section, loading its taps
     // into the record first when its change counter moved, then adds the denormal offset. A record still
     // empty gets its state here (an allocation); false when that failed and nothing was written.
     static bool RunSection(FilterState& record, const NAudioFilters::Biquad& section, const float* input, float* output,

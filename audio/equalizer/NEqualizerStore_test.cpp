@@ -237,6 +237,18 @@ TEST(EqualizerTexts, SlopeNamesAndQValue) {
     EXPECT_EQ(Utf8(value.FormatValue()), "0.05");
     q = 0.0;
     EXPECT_EQ(Utf8(value.FormatValue()), "20.00");
+
+    // Made for a band: bound to its Q, clamped, with the default of Q 1/sqrt(2) and the band remembered.
+    NEqualizerBase::BandPoint band;
+    band.q = 1.5;
+    NValueQ ofBand(band);
+    EXPECT_EQ(band.q, 1.0);
+    EXPECT_EQ(ofBand.band, &band);
+    EXPECT_DOUBLE_EQ(ofBand.defaultValue, 0.8746168546108518);
+    EXPECT_DOUBLE_EQ(ofBand.increment, 0.001);
+    EXPECT_DOUBLE_EQ(ofBand.maximalIncrement, 0.01);
+    EXPECT_TRUE(ofBand.SetDefault());
+    EXPECT_DOUBLE_EQ(band.q, NEqualizerBase::DefaultQ);
 }
 
 }  // namespace

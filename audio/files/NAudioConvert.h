@@ -8,7 +8,7 @@
 void DeinterleaveStereo32(float* first, float* second, const void* source, int32_t words) noexcept;
 
 // destination[i] = (float) source[i] x scale in single precision, for count values (nothing for a
-// count below 1).
+// count below 1): the scaling of integers to floats (ScaleIntegersToFloats).
 void ConvertS32ToF32Scaled(float* destination, const int32_t* source, int32_t count, float scale) noexcept;
 
 // The value of an 80-bit IEEE 754 extended float stored big-endian (sign, 15-bit exponent, 64-bit

@@ -50,6 +50,8 @@ void NAudioSample::FreeChannels() noexcept {
 }
 
 void NAudioSample::AllocateChannels(int32_t channels, int32_t frames) {
+    // The same shape is kept only while its buffers exist: a clip with a channel count but no buffers
+    // (a byte count below one frame) would break the rule that its first channelCount entries are set.
     if (channels == channelCount && frames == length && channelBlocks[0] != nullptr) return;
     if (channels < 1 || channels > MaxChannels || frames < 0) {
         throw NException(NString(), NString("Invalid channel count."), 0);

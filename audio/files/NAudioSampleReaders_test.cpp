@@ -333,8 +333,8 @@ TEST(NAudioSampleReaders, RatesOfZeroAndBelowLoadAsStated) {
         {"WAVE rate past 2^31", Riff(Chunk("fmt ", Format(1, 2, 0x80000000u, 16)) + Chunk("data", pcm8)), false,
          std::numeric_limits<int32_t>::min()},
         {"AIFF rate 0", Form(Comm(2, 16, std::string(10, '\0')) + Ssnd(pcm8)), true, 0},
-        {"AIFF rate -44100", Form(Comm(2, 16, std::string("\xC0\x0E\xAC\x44\0\0\0\0\0\0", 10)) + Ssnd(pcm8)),
-         true, -44100},
+        {"AIFF rate -44100", Form(Comm(2, 16, std::string("\xC0\x0E\xAC\x44\0\0\0\0\0\0", 10)) + Ssnd(pcm8)), true,
+         -44100},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -73,6 +73,8 @@ void DesignButterworth(BiquadCascade& cascade, double frequency, double sampleRa
 }  // namespace
 
 void Biquad::Set(int32_t newType, double newGain, double newFrequency, double newSampleRate, double newQ) {
+    // Refused before anything is stored: a section that kept a type naming no design beside its old
+    // coefficients would throw again at every later redesign from its record.
     if (newType < 0 || newType >= FilterTypeCount) ThrowInvalidFilterType();
     type = newType;
     frequency = newFrequency;

@@ -142,10 +142,7 @@ NEqualizerBandWindow::NEqualizerBandWindow(NEqualizerEditor& owner, int32_t inde
     addValue(general, "freq", "Frequency", std::move(frequency), NEqualizerAutomation::Frequency,
              "<name>Frequency</name> defines band central frequency, which has different meaning depending of filter "
              "type.");
-    auto q = NMakeOwned<NValueQ>(NValueLink<double>(&band->q), 0.0, 1.0);
-    q->increment = 0.001;
-    q->maximalIncrement = 0.01;
-    q->defaultValue = NEqualizerBase::DefaultQ;
+    auto q = NMakeOwned<NValueQ>(*band);
     qControl =
         addValue(general, "Q", "Q", std::move(q), NEqualizerAutomation::Q,
                  "<name>Q</name> defines bandwidth. Note that Q is an engineering term and the higher it is, the "

@@ -1,6 +1,7 @@
 #include "controls/content/NPanelGradient.h"
 
 #include "graphics/drawing/NDrawer.h"
+#include "gui/windows/NWindowSystem.h"
 
 NPanelGradient::NPanelGradient(NControl* parent, const NString& id, const NSharedContent& initial)
     : NStatic(parent, id, initial) {
@@ -15,6 +16,14 @@ NPanelGradient::NPanelGradient(NControl* parent, const NString& id, const NShare
 int32_t NPanelGradient::GetCursorAt(int32_t px, int32_t py, NCursor** custom) {
     if (!GetFlag(NControlFlag::Passive)) return static_cast<int32_t>(NStdCursor::Link);
     return NStatic::GetCursorAt(px, py, custom);
+}
+
+int32_t NPanelGradient::OnEvent(NSystemEvent* event) {
+    if (event != nullptr && event->type == NSystemEvent::LeftDown) {
+        PostChanged();
+        return 0;
+    }
+    return NStatic::OnEvent(event);
 }
 
 NColor NPanelGradient::ScaleColor(NColor colour, float factor) noexcept {

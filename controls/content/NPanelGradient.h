@@ -20,6 +20,9 @@ public:
 
     // The link cursor while the control is not passive, else the base's answer.
     int32_t GetCursorAt(int32_t x, int32_t y, NCursor** custom = nullptr) override;
+    // A left press posts the changed event (a passive panel gets none) and is left unhandled; other
+    // events go to the base.
+    int32_t OnEvent(NSystemEvent* event) override;
     // Over the full layout area: the edge lines that have a colour (left, top, right, bottom, each
     // narrowing the area by one pixel), the gradient over what remains, then the content.
     void Paint(NDrawer& drawer) override;

@@ -204,6 +204,33 @@ TEST_F(ContentControls, GradientPanelCursorAndBlackVariant) {
     EXPECT_EQ(shown->text, NString(u"Busy"));
 }
 
+struct GradientPanelChanges : NEventTarget {
+    void On(NOnNotifyParams*) { ++count; }
+    int32_t count = 0;
+};
+
+// A panel that is not passive shows the link cursor: a click on it reports a change.
+TEST_F(ContentControls, GradientPanelClickPostsItsChange) {
+    NWindowSystemOffscreen& system = session.System();
+    auto* panel = new NPanelGradient(window.get(), u"panel");
+    panel->SetFlag(NControlFlag::Passive, false);
+    panel->x = 10;
+    panel->y = 10;
+    panel->width = 60;
+    panel->height = 30;
+    panel->UpdateWindowPosition();
+    GradientPanelChanges changes;
+    NEventBase::ConnectMember(&panel->changed, &changes, &GradientPanelChanges::On);
+    window->Show(nullptr);
+    ASSERT_TRUE(Drain(system));
+    Click(system, window.get(), panel->windowX + 20, panel->windowY + 10);
+    ASSERT_TRUE(Drain(system));
+    for (int32_t i = 0; i < 4; ++i) ExecuteQueuedEvents(GetGlobalEventProcessor());
+    EXPECT_EQ(changes.count, 1);
+    window.reset();
+    ExecuteQueuedEvents(GetGlobalEventProcessor());
+}
+
 TEST_F(ContentControls, RedHeaderPanelReadsItsDefinitionAsThePanelDoes) {
     auto* red = new NPanelGradientRed(window.get(), u"red");
     NXMLItem element;

@@ -47,7 +47,8 @@ void NTreeAppendChild(Item& parent, Item* child) {
 struct NTreeControlItem {
     // The new-item flags, an empty single-line content aligned left and centred vertically, an empty tag.
     NTreeControlItem();
-    // Deletes the tag's owned object, releases the content, then deletes the children first to last.
+    // Destroys the item's subtree (DestroyTreeItemRecursive): deletes the tag's owned object, releases the
+    // content, then deletes the children first to last.
     ~NTreeControlItem();
     NTreeControlItem(const NTreeControlItem&) = delete;
     NTreeControlItem& operator=(const NTreeControlItem&) = delete;

@@ -671,10 +671,13 @@ void NMultiBandEditor::OnBandMenuChoice(int64_t value) {
     case MenuInsertAfter:
         layer.InsertBand(b, LimitAt(menuX), value == MenuInsertBefore);
         OnBandCountChanged();
+        // The bands' effects moved or were made anew: every panel shows its own band's values again.
+        layer.UpdateBandParameterDisplay();
         break;
     case MenuDelete:
         layer.DeleteBand(b);
         OnBandCountChanged();
+        layer.UpdateBandParameterDisplay();
         break;
     case MenuCopyBands: CopyBands(); break;
     case MenuPasteBands: PasteBands(); break;
@@ -730,6 +733,7 @@ void NMultiBandEditor::OnBandMenuChoice(int64_t value) {
             if (!host.Confirm(question)) break;
             layer.CreateDefaultBands(n, true);
             OnBandCountChanged();
+            layer.UpdateBandParameterDisplay();
         }
         break;
     }

@@ -505,6 +505,39 @@ TEST_F(MultiBandEditorContents, BandMenuInsertsAndDeletesBands) {
     EXPECT_EQ(editor->bandGraph.intervals.Count(), 2);
 }
 
+// After the band menu changes the layout, every band panel shows its own band effect's values, not those
+// of the band that stood in its place before.
+TEST_F(MultiBandEditorContents, BandMenuLayoutChangesRefreshEveryPanel) {
+    struct Case {
+        const char* name;
+        int32_t menuBand;
+        int64_t choice;
+    };
+    const Case cases[] = {
+        {"insert before", 1, NMultiBandEditor::MenuInsertBefore},
+        {"delete", 0, NMultiBandEditor::MenuDelete},
+        {"default bands", 1, NMultiBandEditor::MenuDefaultBands + 3},
+    };
+    Build();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        layer.CreateDefaultBands(3, true);
+        layer.UpdateBandParameterDisplay();
+        for (int32_t b = 0; b < layer.BandCount; ++b) {
+            Effect(b).parameters_[1].v.f.value = 0.1 * (b + 1);
+            host.panels[b]->UpdateParameterControl(1);
+        }
+        editor->BuildBandMenu(c.menuBand);
+        editor->OnBandMenuChoice(c.choice);
+        EXPECT_TRUE(Drain(system));
+        for (int32_t b = 0; b < layer.BandCount; ++b) {
+            auto* shift = dynamic_cast<NControlValue*>(editor->bandPanels[b]->ParameterControl(1));
+            ASSERT_NE(shift, nullptr) << b;
+            EXPECT_DOUBLE_EQ(shift->GetValue()->GetNormalized(), Effect(b).parameters_[1].v.f.value) << b;
+        }
+    }
+}
+
 // ---- Band menu ----
 
 // The entries' captions, enabled states and values follow the band's state when the menu opens.

@@ -55,7 +55,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ParseVector2D(text, x, y);
     NStorageValues::ReadInteger(text);
     FuzzSupport::Check(std::isfinite(ReadFiniteDouble(text)), "ReadFiniteDouble gave no finite number");
-    ReadDecimalInteger(text);
     for (int32_t i = 0; i < text.Length() && i < 4; ++i) FuzzSupport::Refusable([&] { HexDigitValue(text.CharAt(i)); });
 
     NDateTime when;

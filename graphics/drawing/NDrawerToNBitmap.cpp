@@ -85,6 +85,8 @@ int32_t NDrawerToNBitmap::GetHeight() { return bitmap->Height(); }
 
 NRect NDrawerToNBitmap::GetClipRect() { return bitmap->ClipRect(); }
 
+// Only the bitmap keeps the clip: its system bitmap takes the bitmap's clip each time the system draws,
+// so the two cannot disagree when a bitmap's clip is set without a drawer.
 void NDrawerToNBitmap::SetClipRect(NRect rect) {
     bitmap->SetClipRect(NRect{std::max(0, rect.left), std::max(0, rect.top), std::min(bitmap->Width() - 1, rect.right),
                               std::min(bitmap->Height() - 1, rect.bottom)});
@@ -277,8 +279,9 @@ NRect BoundsOf(NVector2DT<int> centre, int32_t radius) noexcept {
 }  // namespace
 
 // The frame goes to the system only when the drawer allows system drawing, as every other shape does, though
-// the rectangle could always go there: the system leaves the alpha bytes of what it draws undefined, and
-// drawers that keep system drawing off (all the program makes) must keep every pixel's alpha their own.
+// the rectangle could always go there: the system sets every pixel it lights to the colour at alpha 255, so a
+// translucent colour drawn with Copy, or an Alphablend at 240 to 254, would come out opaque, and drawers that
+// keep system drawing off (all the program makes) must keep every pixel's alpha their own.
 void NDrawerToNBitmap::Rectangle(NRect rect, const NColor& colour, NColorOp op) {
     NCatchAll("NDrawerToNBitmap::Rectangle", [&] {
         const NRectangleKernelFn kernel = RectangleKernelFor(op);

@@ -193,6 +193,11 @@ void NFont::Unload() noexcept {
 }
 
 void NFont::OpenFace(std::unique_ptr<FontSource> source) {
+    // The old face's name, style and file go with it: a failed load must not leave a font that is not
+    // loaded under the name of one that was.
+    name = NString();
+    styleFlags = 0;
+    filePath = NString();
     FT_Face face = nullptr;
     const FT_Error error = source->Open(&face);
     if (error != 0) ThrowFontFileError(error);
@@ -385,6 +390,19 @@ void NFont::SetSystemFontsFolder(const NString& folder) {
     list.folder = folder;
 }
 
+namespace {
+
+// The font list in the order of NFontDescriptor::Compare. The standard stable sort stands in for a
+// quicksort finished by selection sort: the same order for every comparison, and descriptors that compare
+// equal keep the order of the scan, so the list is the same on every run.
+void SortFontDescriptors(NList<NFontDescriptor*>& fonts) {
+    std::stable_sort(fonts.begin(), fonts.end(), [](const NFontDescriptor* a, const NFontDescriptor* b) {
+        return NFontDescriptor::Compare(*a, *b) < 0;
+    });
+}
+
+}  // namespace
+
 void NFont::ReScanSystemFonts() noexcept {
     SystemFontList& list = SystemList();
     std::call_once(list.built, [&list] {
@@ -421,9 +439,7 @@ void NFont::ReScanSystemFonts() noexcept {
             }
         });
         // Also after a failure part way, so that the lookups' bisection holds.
-        std::stable_sort(fonts.begin(), fonts.end(), [](const NFontDescriptor* a, const NFontDescriptor* b) {
-            return NFontDescriptor::Compare(*a, *b) < 0;
-        });
+        SortFontDescriptors(fonts);
     });
 }
 

@@ -110,9 +110,16 @@ TEST(NFontTest, FontKeepsItsOwnCopyOfMemory) {
 TEST(NFontTest, FilesFreeTypeDoesNotReadAreRefused) {
     const NString& folder = SystemFontsFolder::Path();
     NFont font;
+    // Loaded first: a failed load leaves neither the face nor its name, style or file behind.
+    font.LoadFromDescriptor(FileDescriptor(DejaVuPath("DejaVuSans-Bold.ttf")));
+    ASSERT_FALSE(font.name.IsEmpty());
+    ASSERT_TRUE(font.IsBold());
     ExpectFailure([&] { font.LoadFromDescriptor(FileDescriptor(folder + NString("/readme.txt"))); },
                   "Invalid file contents. Unknown font file format.", 256);
     EXPECT_FALSE(font.IsLoaded());
+    EXPECT_TRUE(font.name.IsEmpty());
+    EXPECT_FALSE(font.IsBold());
+    EXPECT_TRUE(font.filePath.IsEmpty());
     const char* text = SystemFontsFolder::NotAFont();
     ExpectFailure([&] { font.LoadFromMemory(text, int32_t(std::strlen(text))); },
                   "Invalid file contents. Unknown font file format.", 256);

@@ -109,3 +109,13 @@ void NControlContent::SetText(const NString& text) {
 void NControlContent::SetContentAlignment(uint8_t value) {
     ChangeContent([&](NContentData& data) { data.alignment = value; });
 }
+
+void NControlContent::MakeWhiteSwatch() {
+    ChangeContent([](NContentData& data) {
+        data.colorIndex = -1;
+        data.explicitColor = NColor::FromRGBA(255, 255, 255, 255);
+        data.borderX = 5;
+        data.borderY = 5;
+        data.flags |= NContentData::ExplicitBorders;
+    });
+}

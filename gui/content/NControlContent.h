@@ -73,6 +73,9 @@ public:
     void SetText(const NString& text);
     // Sets the content's alignment, an NAlignment byte (ChangeContent).
     void SetContentAlignment(uint8_t value);
+    // Turns the control into a white swatch (ChangeContent): its own copy of the content, drawn in opaque
+    // white (colour index -1) with borders of 5 x 5.
+    void MakeWhiteSwatch();
 
     NSharedContent content;  // never empty
     NLock contentLock;

@@ -109,6 +109,25 @@ TEST_F(ContentControl, SharedContentShowsTheSameUntilOneChanges) {
     EXPECT_EQ(a->GetContent()->SharedCount(), 2);  // a and the reference just taken
 }
 
+TEST_F(ContentControl, AWhiteSwatchHasAFaceOfItsOwn) {
+    auto* swatch = AddChild<NControlContent>(window.get(), u"swatch", 10, 10, 80, 30);
+    NSharedContent shared = NContentData::CreateSharedFromString(NString("Swatch"), 24);
+    shared.Edit().colorIndex = 3;
+    swatch->SetSharedContent(shared);
+    swatch->MakeWhiteSwatch();
+    const NSharedContent face = swatch->GetContent();
+    EXPECT_NE(face.Get(), shared.Get());
+    EXPECT_EQ(face->colorIndex, -1);
+    EXPECT_EQ(face->explicitColor, NColor::FromRGBA(255, 255, 255, 255));
+    EXPECT_EQ(face->borderX, 5);
+    EXPECT_EQ(face->borderY, 5);
+    EXPECT_NE(face->flags & NContentData::ExplicitBorders, 0);
+    EXPECT_EQ(Utf8(face->GetText()), "Swatch");
+    // The face it came from is as it was.
+    EXPECT_EQ(shared->colorIndex, 3);
+    EXPECT_EQ(shared->flags & NContentData::ExplicitBorders, 0);
+}
+
 TEST_F(ContentControl, SettersCallTheHookAndInvalidate) {
     auto* c = AddChild<HookedContent>(window.get(), u"c", 10, 10, 80, 30);
     window->Show(nullptr);

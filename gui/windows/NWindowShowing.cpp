@@ -66,6 +66,16 @@ void SaveStateOnClose(NControl* window) {
 void HideWindow(NControl* window) {
     {
         auto hold = window->LockExclusive();
+        // A capture held in the closing window ends with it: a child left captured would take the mouse
+        // events of the window's next showing, before the pointer ever pressed it.
+        if (window->capturedChild != nullptr) {
+            for (NControl* c = window; c != nullptr;) {
+                NControl* next = c->capturedChild;
+                c->capturedChild = nullptr;
+                c = next;
+            }
+            if (NWindowSystem* windowSystem = NControl::GetWindowSystem()) windowSystem->SetMouseCapture(window, false);
+        }
         window->SetFlag(NControlFlag::Visible, false);
     }
     if (NWindowSystem* windowSystem = NControl::GetWindowSystem())

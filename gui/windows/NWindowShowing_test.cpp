@@ -165,6 +165,52 @@ TEST_P(Showing, TheStatesOfShowingAndClosing) {
     }
 }
 
+TEST_P(Showing, ClosingAWindowEndsTheCaptureAChildHolds) {
+    auto owner = Window(u"owner");
+    owner->Show(nullptr);
+    Drain(*driver);
+    const struct Case {
+        const char* name;
+        bool modal;
+        std::function<void(Driver&, NControl*)> close;
+    } cases[] = {
+        {"Close", false, [](Driver&, NControl* w) { NWindow::Close(w, 1); }},
+        {"system close", false, [](Driver& d, NControl* w) { d.Close(w); }},
+        {"modal Close", true, [](Driver&, NControl* w) { NWindow::Close(w, 1); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto window = Window(u"dialog", 150, 120);
+        auto* child = new NControl(window.get(), u"child");
+        child->x = 10;
+        child->y = 10;
+        child->width = 50;
+        child->height = 30;
+        child->UpdateWindowPosition();
+        NControl* capturedBeforeClose = nullptr;
+        auto press = [&] { Mouse(*driver, window.get(), NSystemEvent::LeftDown, 20, 20, NSystemEvent::LeftButton); };
+        auto close = [&] {
+            capturedBeforeClose = window->capturedChild;
+            c.close(*driver, window.get());
+        };
+        if (c.modal) {
+            // The loop handles the press before it is idle again.
+            Script script(*driver, {press, close});
+            window->ShowModal(owner.get());
+        } else {
+            window->Show(owner.get());
+            Drain(*driver);
+            press();
+            Drain(*driver);
+            close();
+            Drain(*driver);
+        }
+        EXPECT_EQ(capturedBeforeClose, child);
+        EXPECT_EQ(window->capturedChild, nullptr);
+        EXPECT_NE(driver->CaptureWindow(), window.get());
+    }
+}
+
 TEST_P(Showing, ShowModalKeepsOrDropsTheOwner) {
     auto first = Window(u"first");
     auto dialog = Window(u"dialog");

@@ -197,6 +197,8 @@ void SetModuleFactory(NModuleFactory factory) noexcept {
 void NCreateModuleInstance() {
     NCatchAll("NCreateModuleInstance", [&] {
         NModule* module = moduleFactory.load()();
+        // No first-module pointer is kept beside it: nothing reads one, and the module goes with its last
+        // instance and is made again with the next, so such a pointer would be left dangling.
         theModule.store(module);
         // Null is the main program for the system's module queries.
         module->instanceHandle = NLibraryInstance();

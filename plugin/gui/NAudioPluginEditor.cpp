@@ -104,6 +104,8 @@ public:
                 editor->SetSize(std::max(editor->width, editor->minimalWidth),
                                 std::max(editor->height, editor->minimalHeight));
         }
+        // The size shown, with no restored size of a maximised window: the window system keeps none, and
+        // an editor embedded in a host's window is never maximised.
         width = editor->ShownWidth() > 4 ? editor->ShownWidth() : 0;
         height = editor->ShownHeight() > 4 ? editor->ShownHeight() : 0;
         return true;

@@ -487,7 +487,8 @@ void NParameterToEditContainer<T>::RandomizeTargets() {
     if (owner == nullptr || TargetCount() == 0) return;
     RemoveAllButFirst();
     TargetAt(0).ChooseRandomTarget(*owner);
-    // ((r >> 16) & 255) ^ 0.25 gives 0 to 3 extra draws, mostly 3.
+    // (r & 255) ^ 0.25, truncated, gives n from 0 to 3, and n - 1 extra draws: 0 to 2, two for 175 of
+    // the 256 outcomes.
     const uint32_t r = NextRandom();
     const int32_t n = static_cast<int32_t>(std::pow(static_cast<double>(r & 255), 0.25));
     for (int32_t k = 1; k < n; ++k) {
@@ -692,12 +693,22 @@ void NParameterToEditContainer<T>::StoreTargetList(const NStorage& storage, bool
         return;
     }
     NSynchronizerHolder hold(T::ListLock());
+    // With clear the stored entries replace the old ones. The first entry object stays, as host
+    // parameters point into it, and takes the first stored entry over (as ReplaceTargets does), so that
+    // the old first target is not kept in front of the stored ones.
+    bool replaceFirst = clear && !targets_.empty();
     if (clear) RemoveAllButFirst();
     for (int32_t s = 0; s < item.SubItemCount(); ++s) {
         NXMLItem* sub = item.SubItem(s);
         if (sub->name.CompareNoCase(NString("Parameter")) != 0) continue;
         auto entry = std::make_unique<T>();
         entry->Store(storage.On(sub), owner);
+        if (replaceFirst) {
+            replaceFirst = false;
+            targets_.front()->TakeOver(*entry);
+            PointTextConversions(*targets_.front());
+            continue;
+        }
         AppendTarget(std::move(entry));
     }
 }

@@ -532,6 +532,28 @@ TEST(NParameterToEditContainer, ListWorkAllocatesNothingWhileTheListsLockIsHeld)
 
 // The older single-target form reads onto the first entry: what it does not store (the shape, when it has
 // none, and the recording state) stays as it was; the other entries go.
+// Read with the clear flag, a stored list replaces the old one: exactly the stored targets, in order,
+// the first in the entry object host parameters point into.
+TEST(NParameterToEditContainer, ATargetListReadWithClearHoldsTheStoredTargetsOnly) {
+    FakeHost host({"A", "B", "C"});
+    NParameterToEditContainer<NLFOParameter> stored;
+    stored.owner = &host;
+    stored.AppendTarget(std::make_unique<NLFOParameter>()).parameterID = NString("B");
+    stored.AppendTarget(std::make_unique<NLFOParameter>()).parameterID = NString("C");
+    NXMLItem saved(NString("Modulator"));
+    stored.StoreTargetList(NStorage{true, &saved}, false);
+
+    NParameterToEditContainer<NLFOParameter> list;
+    list.owner = &host;
+    list.AppendTarget(std::make_unique<NLFOParameter>()).parameterID = NString("A");
+    NLFOParameter* const first = &list.TargetAt(0);
+    list.StoreTargetList(NStorage{false, &saved}, true);
+    ASSERT_EQ(list.TargetCount(), 2);
+    EXPECT_EQ(&list.TargetAt(0), first);
+    EXPECT_EQ(ToStd(list.TargetAt(0).parameterID), "B");
+    EXPECT_EQ(ToStd(list.TargetAt(1).parameterID), "C");
+}
+
 TEST(NParameterToEditContainer, TheSingleTargetFormReadsOntoTheFirstEntry) {
     FakeHost host({"A", "B", "C"});
     NParameterToEditContainer<NParameterToEdit> list;

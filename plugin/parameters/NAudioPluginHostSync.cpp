@@ -7,6 +7,7 @@
 #include "shapes/NEnvelope.h"
 #include "plugin/parameters/NParameterInfo.h"
 #include "plugin/parameters/NParameterTexts.h"
+#include "streams/NStorage.h"
 #include "streams/xml/NXMLItem.h"
 
 namespace {
@@ -81,10 +82,12 @@ void NAudioPluginHostSync::Store(const NStorage& storage) {
             item.RemoveAttribute("Phase");
         return;
     }
-    Enabled = item.HasAttribute("Enabled") && ReadDecimalInteger(item.GetAttribute()) != 0 ? 1 : 0;
-    const int64_t length = static_cast<int64_t>(ReadDecimalInteger(item.GetAttributeOrDefault("Length", "0"))) + 7;
+    Enabled = item.HasAttribute("Enabled") && NStorageValues::ReadInteger(item.GetAttribute()) != 0 ? 1 : 0;
+    const int64_t length =
+        static_cast<int64_t>(NStorageValues::ReadInteger(item.GetAttributeOrDefault("Length", "0"))) + 7;
     LengthIndex = static_cast<int32_t>(std::clamp<int64_t>(length, 0, LengthCount - 1));
-    TypeIndex = item.HasAttribute("Type") ? std::clamp(ReadDecimalInteger(item.GetAttribute()), 0, TypeCount - 1) : 0;
+    TypeIndex =
+        item.HasAttribute("Type") ? std::clamp(NStorageValues::ReadInteger(item.GetAttribute()), 0, TypeCount - 1) : 0;
     Phase = item.HasAttribute("Phase") ? ReadFiniteDouble(item.GetAttribute()) : 0.25;
     NoteFactor = ComputeNoteFactor(LengthIndex, TypeIndex);
 }

@@ -26,7 +26,9 @@ TEST(NAudioPluginHostSync, StoreAndNoteFactor) {
         {"<LFO/>", false, 7, 0, 0.25, 1.0},
         {"<LFO Enabled=\"0\" Length=\"-7\" Type=\"2\"/>", false, 0, 2, 0.25, 1.0 / 128 * 4 / 3},
         {"<LFO Enabled=\"3\" Length=\"7\" Type=\"1\" Phase=\"0.5\"/>", true, 14, 1, 0.5, 192.0},
-        {"<LFO Length=\"99999999999\" Type=\"-4\" Phase=\"nan\"/>", false, 14, 0, 0.0, 128.0},
+        // A length beyond the 32-bit range is refused as every stored integer is: read as 0, the middle one.
+        {"<LFO Length=\"99999999999\" Type=\"-4\" Phase=\"nan\"/>", false, 7, 0, 0.0, 1.0},
+        {"<LFO Length=\"0000000000007\"/>", false, 14, 0, 0.25, 128.0},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.xml);

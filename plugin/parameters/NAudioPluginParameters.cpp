@@ -117,7 +117,10 @@ void NAudioPlugin::DestroyTemporaryAutomationAdapters() {
             parameters_.RemoveAt(i);
         }
         {
-            // A refresh still queued must not reach a deleted parameter.
+            // A refresh still queued must not reach a deleted parameter. Only the deleted parameters leave
+            // the queue, and the update thread's pending notification stays: emptying the queue or
+            // cancelling the notification would drop the other parameters' refreshes and leave their
+            // controls stale. There is no queue of automation values to free: edits go to the host at once.
             NSynchronizerHolder hold(&editorUpdateLock_);
             for (int32_t i = editorUpdateQueue_.Count() - 1; i >= 0; --i)
                 for (AutomationAdapter* gone : doomed)
@@ -273,11 +276,18 @@ NString NAudioPlugin::GetParameterName(int32_t index) {
 }
 
 NString NAudioPlugin::GetParameterSection(int32_t index) {
+    // A plug-in without host parameter objects answers through its own group names.
+    if (parameters_.Count() == 0)
+        return NCatchAll("NAudioPlugin::GetParameterSection", NString(), [&] { return GetParameterGroupName(index); });
     return WithAdapter(*this, "NAudioPlugin::GetParameterSection", index, NString(),
                        [&](AutomationAdapter& a, int32_t sub) { return PrefixedSection(a, sub); });
 }
 
 NString NAudioPlugin::GetParameterNameWithoutSection(int32_t index) {
+    // A plug-in without host parameter objects answers through its own short names.
+    if (parameters_.Count() == 0)
+        return NCatchAll("NAudioPlugin::GetParameterNameWithoutSection", NString(),
+                         [&] { return GetParameterShortName(index); });
     return WithAdapter(*this, "NAudioPlugin::GetParameterNameWithoutSection", index, NString(),
                        [&](AutomationAdapter& a, int32_t sub) { return a.GetNameWithoutSection(sub); });
 }

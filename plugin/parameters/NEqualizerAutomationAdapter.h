@@ -25,6 +25,8 @@ public:
     NString GetValueName(int32_t sub) override;
     NString GetValueNameFrom01(int32_t sub, double value) override;
     double ParseValueName(int32_t sub, const NString& text) override;
+    // The equalizer's continuity flag of the value: false for a band's switch and type.
+    bool IsInterpolated(int32_t sub) override { return NEqualizerAutomation::IsContinuous(sub); }
     // The equalizer's view refreshes every band.
     void UpdateEditor() override;
 

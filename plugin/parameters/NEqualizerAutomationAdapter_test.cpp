@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -46,6 +47,12 @@ TEST(NEqualizerAutomationAdapter, BandsAreHostParametersBehindOthers) {
     plugin.UpdateParameterIndices();
     ASSERT_EQ(adapter->firstIndex, 3);
     EXPECT_EQ(plugin.GetParameterCount(), 45);
+    // A band's switch and type step; its other values are continuous.
+    const std::vector<int32_t>& interpolated = plugin.InterpolatedIndices();
+    for (const int32_t sub : {1, 2, 3, 5, 6})
+        EXPECT_NE(std::find(interpolated.begin(), interpolated.end(), 3 + sub), interpolated.end()) << sub;
+    for (const int32_t sub : {0, 4})
+        EXPECT_EQ(std::find(interpolated.begin(), interpolated.end(), 3 + sub), interpolated.end()) << sub;
 
     EXPECT_EQ(plugin.GetParameterNameWithoutSection(3 + 8), NString("Frequency 2"));
     EXPECT_EQ(plugin.GetParameterSection(3 + 8), NString("Side chain - Equalizer band 2"));

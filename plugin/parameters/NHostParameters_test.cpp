@@ -238,6 +238,17 @@ TEST(HostParameterLookup, FindsTheObjectAndSubValue) {
     EXPECT_EQ(empty.GetParameterDefaultValue(0), 0.5);
 }
 
+// A plug-in without host parameter objects names a parameter's section and short name itself.
+TEST(HostParameterLookup, WithoutObjectsThePluginNamesSectionAndShortName) {
+    class Named : public NAudioPluginTestSupport::PassThroughPlugin {
+    public:
+        NString GetParameterShortName(int32_t) override { return NString("S"); }
+        NString GetParameterGroupName(int32_t) override { return NString("G"); }
+    } plugin;
+    EXPECT_EQ(plugin.GetParameterSection(0), NString("G"));
+    EXPECT_EQ(plugin.GetParameterNameWithoutSection(0), NString("S"));
+}
+
 TEST(HostParameterOrder, CompatibilitySortsByUserValueStably) {
     PassThroughPlugin plugin;
     NParameterInfo records[4] = {Float("a"), Float("b"), Float("c"), Float("d")};

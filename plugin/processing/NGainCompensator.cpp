@@ -34,7 +34,9 @@ void NGainCompensator::SlidingSum::Clear() noexcept {
 void NGainCompensator::SlidingSum::Update(const float* values, int32_t n) noexcept {
     const auto length = static_cast<int32_t>(ring.size());
     if (n >= length) {
-        // The whole window is new: its sum is taken afresh, which also drops rounding carried so far.
+        // The whole window is new: its sum is taken afresh, which also drops rounding carried so far. One
+        // double sum in order on every processor: more accurate than a float sum by vectors or by fours,
+        // and the same on every path.
         std::memcpy(ring.data(), values + (n - length), static_cast<size_t>(length) * sizeof(float));
         position = 0;
         sum = 0.0;

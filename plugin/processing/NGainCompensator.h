@@ -59,7 +59,8 @@ public:
     double windowSeconds = 0.4;
 
 private:
-    // A running sum over the last `length` values.
+    // A running sum over the last `length` values: the moving average of the measurement (NMovingAverage,
+    // whose SetLength and AddBlock are Reset and Update here), private to its one user.
     struct SlidingSum {
         int32_t position = 0;
         double sum = 0.0;
@@ -85,7 +86,7 @@ private:
     NLoudnessPreFilter preFilter_;
     VecIirState* inputStates_[MaxChannels] = {};
     VecIirState* outputStates_[MaxChannels] = {};
-    NArrayQueue<float> inputDelays_[MaxChannels];
+    NArrayQueue<float> inputDelays_[MaxChannels];  // the float delay lines (NAudioFilters::Delay<float>)
     int32_t settlingCounter_ = 0;
     double sampleRate_ = 0.0;
     int32_t channels_ = 0;

@@ -15,11 +15,11 @@
 #include "editor/settings/NChannelModeHelp.h"
 #include "product/NOrvendelAudioEffectPlugin.h"
 #include "streams/NStorage.h"
+#include "streams/net/NWebForm.h"
 #include "streams/xml/NXMLItem.h"
 
 const char* const OrvendelWebSiteHost = "www.orvendel.example";
 const char* const OrvendelSupportAddress = "support@orvendel.example";
-const char* const OrvendelOnlineExchangeAddress = "http://www.orvendel.example/nonlinepresetexchange.php";
 
 namespace {
 
@@ -235,7 +235,7 @@ void NOrvendelAudioEffectPlugin::BuildEditorContents(NControl* window) {
         const int32_t exchange =
             document.HasAttribute("OnlinePresetExchange") ? NStorageValues::ReadInteger(document.GetAttribute()) : 0;
         if (exchange != 0 && seams.setOnlineExchangeAddress)
-            seams.setOnlineExchangeAddress(*this, NString(OrvendelOnlineExchangeAddress));
+            seams.setOnlineExchangeAddress(*this, WebFormSettings().presetExchangeAddress);
     }
 
     NEditorHeaderBindings bindings;

@@ -59,10 +59,10 @@ NOrvendelEditorSeams& OrvendelEditorSeams();
 // there. Start-up (InstallProductSeams).
 void InstallOrvendelEditorFrameSeams();
 
-// The maker's web site, its support address and the online preset exchange script there.
+// The maker's web site and its support address. The online preset exchange script's address is the
+// web-form settings' (WebFormSettings().presetExchangeAddress), on the server of the other form scripts.
 extern const char* const OrvendelWebSiteHost;
 extern const char* const OrvendelSupportAddress;
-extern const char* const OrvendelOnlineExchangeAddress;
 
 // The parts of the product's editor the plug-in keeps: the multiband contents with the plug-in's side of
 // them, the modulator row with the modulator editors it opens, the multiparameter row with its editors, the

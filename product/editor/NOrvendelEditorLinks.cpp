@@ -27,7 +27,6 @@
 #include "product/NOrvendelAudioEffectPlugin.h"
 #include "product/editor/NOrvendelEditor.h"
 #include "product/editor/NOrvendelMorphCommands.h"
-#include "streams/net/NWebForm.h"
 
 namespace {
 
@@ -278,11 +277,9 @@ void InstallOrvendelEditorSeams() {
             };
     NOrvendelEditorSeams& seams = OrvendelEditorSeams();
     using Plugin = NOrvendelAudioEffectPlugin;
-    NOrvendelEditorLinksFill(
-        seams.setOnlineExchangeAddress, {[](Plugin& plugin, const NString&) {
-            // The web-form settings hold the one exchange address of the maker.
-            plugin.EditorLinks().settings.SetExchangeAddress(WebFormSettings().presetExchangeAddress);
-        }});
+    NOrvendelEditorLinksFill(seams.setOnlineExchangeAddress, {[](Plugin& plugin, const NString& address) {
+                                 plugin.EditorLinks().settings.SetExchangeAddress(address);
+                             }});
     NOrvendelEditorLinksFill(seams.onCopySettings,
                              {[](Plugin& plugin) { OnCopySettings(plugin.EditorLinks().settings); }});
     NOrvendelEditorLinksFill(seams.onPasteSettings,

@@ -20,6 +20,7 @@
 #include "gui/windows/NGuiTestSupport.h"
 #include "gui/style/NTestStyle.h"
 #include "product/NOrvendelAudioEffectPlugin.h"
+#include "streams/net/NWebForm.h"
 #include "streams/xml/NXMLItem.h"
 
 namespace {
@@ -102,12 +103,16 @@ TEST_F(OrvendelEditorTest, BuildsTheHeaderAroundTheMultibandContents) {
     EXPECT_EQ(header.presetsSelector->GetCount(), 8);
 }
 
-// With the exchange switched on, the plug-in's preset manager receives the exchange address.
+// With the exchange switched on, the plug-in's preset manager receives the exchange address, the one the
+// web forms use.
 TEST_F(OrvendelEditorTest, SwitchedOnExchangeGetsTheAddress) {
+    ASSERT_TRUE(savedSeams.setOnlineExchangeAddress);
+    OrvendelEditorSeams().setOnlineExchangeAddress = savedSeams.setOnlineExchangeAddress;
     configuration.SetOnlinePresetExchange(true);
     Build();
-    EXPECT_EQ(log, (std::vector<std::string>{"multiband 0",
-                                             "exchange http://www.orvendel.example/nonlinepresetexchange.php"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"multiband 0"}));
+    EXPECT_EQ(Utf8(plugin->Presets().Plugin.ExchangeId), "http://www.orvendel.com/nonlinepresetexchange.php");
+    EXPECT_EQ(plugin->Presets().Plugin.ExchangeId, WebFormSettings().presetExchangeAddress);
     EXPECT_EQ(ExchangeKey(), 1);
 }
 

@@ -752,7 +752,8 @@ TEST_F(SignalGeneratorEditorAdvancedTest, TheLoadButtonTakesAFileOfRateZero) {
                              "data" + le(static_cast<uint32_t>(pcmLE.size()), 4) + pcmLE;
     const std::string comm = "COMM" + be(18, 4) + be(1, 2) + be(100, 4) + be(16, 2) + std::string(10, '\0');
     const std::string ssnd = "SSND" + be(static_cast<uint32_t>(8 + pcmBE.size()), 4) + be(0, 4) + be(0, 4) + pcmBE;
-    const std::string aiff = "FORM" + be(static_cast<uint32_t>(4 + comm.size() + ssnd.size()), 4) + "AIFF" + comm + ssnd;
+    const std::string aiff =
+        "FORM" + be(static_cast<uint32_t>(4 + comm.size() + ssnd.size()), 4) + "AIFF" + comm + ssnd;
 
     window = MakeWindow(u"window", 0, 0, 700, 500);
     struct Case {

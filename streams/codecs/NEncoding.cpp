@@ -581,35 +581,28 @@ void UTF8Codec::WriteUnits(NTextStream& stream, const char16_t* units, int32_t c
 
 NString UTF16Codec::GetName() const { return "utf16"; }
 
-// Unpaired surrogates become U+FFFD both ways, by the rule of core/text/NUnicode.h.
+// Every unit passes unchanged both ways, unpaired surrogates included: UTF-16 text holds any unit, so
+// nothing is lost that a replacement would have to mend, and a name's lone surrogates (U+DC80 to U+DCFF,
+// core/text/NUnicode.h) come back as they were written.
 
 NString UTF16Codec::Decode(const NDataBlock* block) const {
     int32_t units = DataSize(block) / 2;
     UnitWriter out(units);
-    NUnicode::UTF16Checker checker;
-    char16_t checked[2];
     for (int32_t i = 0; i < units; ++i) {
         auto u = static_cast<char16_t>(block->data[2 * i] | block->data[2 * i + 1] << 8);
         if (u == 0) break;
-        for (int k = 0, n = checker.Feed(u, checked); k < n; ++k) out.Put(checked[k]);
+        out.Put(u);
     }
-    for (int k = 0, n = checker.Finish(checked); k < n; ++k) out.Put(checked[k]);
     return out.Finish();
 }
 
 NDataBlockHolder UTF16Codec::Encode(const NString& text, bool terminate) const {
     int32_t n = text.Length();
     ByteWriter out(2 * (n + (terminate ? 1 : 0)));
-    NUnicode::UTF16Checker checker;
-    char16_t checked[2];
-    auto put = [&out, &checked](int count) {
-        for (int k = 0; k < count; ++k) {
-            out.Put(static_cast<uint8_t>(checked[k] & 0xFF));
-            out.Put(static_cast<uint8_t>(checked[k] >> 8));
-        }
-    };
-    for (int32_t i = 0; i < n; ++i) put(checker.Feed(text[i], checked));
-    put(checker.Finish(checked));
+    for (int32_t i = 0; i < n; ++i) {
+        out.Put(static_cast<uint8_t>(text[i] & 0xFF));
+        out.Put(static_cast<uint8_t>(text[i] >> 8));
+    }
     if (terminate) {
         out.Put(0);
         out.Put(0);
@@ -630,19 +623,14 @@ void UTF16Codec::WriteHeader(NStream& target) const {
 }
 
 bool UTF16Codec::ReadLine(NTextStream& stream, NString& line) const {
-    NUnicode::UTF16Checker checker;
-    return ReadLineWith(
-        line, [&](char16_t* units) { return checker.Feed(NextUnit16(stream), units); },
-        [&](char16_t* units) { return checker.Finish(units); });
+    return ReadLineWith(line, [&](char16_t* units) {
+        units[0] = NextUnit16(stream);
+        return 1;
+    });
 }
 
 void UTF16Codec::WriteText(NTextStream& stream, const NString& text) const {
-    NUnicode::UTF16Checker checker;
-    char16_t checked[2];
-    for (int32_t i = 0, n = text.Length(); i <= n; ++i) {
-        int count = i < n ? checker.Feed(text[i], checked) : checker.Finish(checked);
-        for (int k = 0; k < count; ++k) PutUnit16(stream, checked[k]);
-    }
+    for (int32_t i = 0, n = text.Length(); i < n; ++i) PutUnit16(stream, text[i]);
 }
 
 // ---- Table codecs --------------------------------------------------------------

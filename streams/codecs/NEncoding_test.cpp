@@ -284,22 +284,25 @@ TEST(NEncoding, UTF16Codec) {
     const auto& utf16 = NEncoding::UTF16();
     EXPECT_EQ(Decode(utf16, std::string("A\0B\0\0\0C\0", 8)), u"AB");
     EXPECT_EQ(Decode(utf16, std::string("A\0B", 3)), u"A");
-    // Pairs pass; unpaired surrogates become U+FFFD both ways.
-    EXPECT_EQ(Decode(utf16, std::string("\x3D\xD8\x00\xDE", 4)), u"\U0001F600");
-    EXPECT_EQ(Decode(utf16, std::string("\0\xD8"
-                                        "A\0",
-                                        4)),
-              u"\uFFFD"
-              u"A");
-    EXPECT_EQ(Decode(utf16, std::string("\0\xDC\0\xD8\0\xD8\0\xDC", 8)), u"\uFFFD\uFFFD\U00010000");
-    EXPECT_EQ(Decode(utf16, std::string("A\0\0\xD8", 4)), u"A\uFFFD");
-    EXPECT_EQ(Decode(utf16, std::string("\0\xD8\0\0B\0", 6)), u"\uFFFD");
-    EXPECT_EQ(Encode(utf16,
-                     u"\xDC00"
-                     u"A\xD800"),
-              std::string("\xFD\xFF"
-                          "A\0\xFD\xFF",
-                          6));
+    // Pairs and unpaired surrogates alike pass unchanged both ways.
+    const struct {
+        const char* name;
+        std::u16string text;
+        std::string bytes;
+    } units[] = {
+        {"pair", u"\U0001F600", std::string("\x3D\xD8\x00\xDE", 4)},
+        {"lone high", u"\xD800!", std::string("\0\xD8!\0", 4)},
+        {"lone low", u"\xDC00", std::string("\0\xDC", 2)},
+        {"low then high", u"\xDC00\xD800", std::string("\0\xDC\0\xD8", 4)},
+        {"high at the end", u"A\xD800", std::string("A\0\0\xD8", 4)},
+        {"a name's byte", u"\xDC80?", std::string("\x80\xDC?\0", 4)},
+    };
+    for (const auto& u : units) {
+        SCOPED_TRACE(u.name);
+        EXPECT_EQ(Decode(utf16, u.bytes), u.text);
+        EXPECT_EQ(Encode(utf16, u.text), u.bytes);
+    }
+    EXPECT_EQ(Decode(utf16, std::string("\0\xD8\0\0B\0", 6)), u"\xD800");
     EXPECT_EQ(Encode(utf16, u"\U0001F600"), std::string("\x3D\xD8\x00\xDE", 4));
     EXPECT_EQ(Encode(utf16, u"A\u20AC"), std::string("A\0\xAC\x20", 4));
     EXPECT_EQ(Encode(utf16, u"A", true), std::string("A\0\0\0", 4));

@@ -125,12 +125,12 @@ TEST(NTextStream, ReadLineOtherCodecs) {
         }
     }
     // A pair split across refills stays whole; unpaired surrogates read as
-    // U+FFFD, also one left waiting at a line end or at the end of the data.
+    // they stand, also one at a line end or at the end of the data.
     std::string pairs = std::string("\x3D\xD8\x00\xDE\x00\xD8\n\0\x00\xDC\x00\xD8", 12);
     for (int32_t capacity : {2, 3, 1024}) {
         ReadOnlyStream source(pairs, 1);
         Reader r(&NEncoding::UTF16(), source, capacity);
-        EXPECT_EQ(r.Lines(), (Lines{u"\U0001F600\uFFFD", u"\uFFFD\uFFFD"})) << capacity;
+        EXPECT_EQ(r.Lines(), (Lines{u"\U0001F600\xD800", u"\xDC00\xD800"})) << capacity;
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "core/NException.h"
 #include "streams/NMemoryStream.h"
+#include "streams/codecs/NHexaStream.h"
 
 NHashStream::NHashStream(int32_t blockSize) : blockSize_(blockSize) {
     if (blockSize_ > 0) block_ = std::make_unique<uint8_t[]>(static_cast<size_t>(blockSize_));
@@ -42,8 +43,6 @@ void NHashStream::ProcessBlock(const uint8_t*) {}
 NString NHashStream::GetDigestText(NHashStream& stream) {
     NMemoryStream digest;
     stream.WriteDigest(digest);
-    const uint8_t* bytes = digest.Block() != nullptr ? digest.Block()->data : nullptr;
     NString text;
-    for (int64_t i = 0; i < digest.GetSize(); ++i) text += NString::FormatInteger(bytes[i], 16, 2, u'0');
-    return text;
+    return StreamToHexText(digest, text, true);
 }

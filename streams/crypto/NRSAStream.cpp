@@ -72,7 +72,7 @@ void NRSAStream::DecodeBlock(const uint8_t* coded, uint8_t* plain) {
 
 void NRSAStream::GenerateKeys(bool randomExponent) {
     const int32_t half = keyBytes_ / 8, full = keyBytes_ / 4;
-    if (full == 0) NThrowNotInitialized(TranslateText("Buffering stream has not been initialized."));
+    // Without a key length the halves have no words, and the first prime's generation refuses them.
     for (;;) {
         NBigInteger p(0, half), q(0, half);
         NBigInteger::GeneratePrime(p, 50);

@@ -15,6 +15,7 @@
 
 #include "core/NException.h"
 #include "streams/NMemoryStream.h"
+#include "streams/NStdFileStream.h"
 #include "streams/xml/NXMLItem.h"
 #include "streams/xml/NXMLTestSupport.h"
 
@@ -125,6 +126,33 @@ TEST(NXMLRoundTrip, TableOfTrees) {
             EXPECT_EQ(ReadBack(bytes), ExpectedDump(top)) << c.skeleton << (compact ? " compact" : " indented");
         }
     }
+}
+
+// A UTF-16 document on disk keeps every unit of its texts, unpaired surrogates and a name's byte
+// surrogates included.
+TEST(NXMLRoundTrip, AUtf16FileKeepsUnpairedSurrogates) {
+    const std::u16string value =
+        u"a\xD800"
+        u"b\xDC80"
+        u"c";
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("qd-xml-utf16-" + std::to_string(std::random_device()()) + ".xml");
+    const NString name = NString::CopyText(path.string().c_str());
+    {
+        NXMLItem top("a");
+        top.SetAttribute("v", NString(value.c_str()));
+        top.text = NString(value.c_str());
+        NStdFileStream file(name, NStdFileStream::OpenWrite | NStdFileStream::OpenCreate);
+        top.Save(file, false, "utf-16");
+    }
+    NXMLItem back;
+    {
+        NStdFileStream file(name, NStdFileStream::OpenRead);
+        ASSERT_TRUE(back.Load(file));
+    }
+    std::filesystem::remove(path);
+    EXPECT_EQ(NXMLTestSupport::U16(back.GetRequiredAttribute("v")), value);
+    EXPECT_EQ(NXMLTestSupport::U16(back.text), value);
 }
 
 TEST(NXMLRoundTrip, CarriageReturnsComeBack) {

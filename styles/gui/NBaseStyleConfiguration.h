@@ -73,6 +73,8 @@ private:
 };
 
 // A colour preset holds the four main colours as "value0" to "value3"; applying one applies the colours.
+// The configuration window's preset load is this hook's Load (through the session's ApplyColorPreset), with
+// its true: a colour the preset lacks keeps the one shown, so a load cannot fail.
 template <>
 struct NPresetHooks<NBaseStyleConfiguration> {
     static bool Save(NBaseStyleConfiguration& window, NXMLItem& preset, int32_t, void*, bool) {

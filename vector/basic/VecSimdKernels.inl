@@ -1048,7 +1048,9 @@ void PhaseSplitF32(const float* re, const float* im, float* dst, int64_t len) {
 }
 
 // ---------------------------------------------------------------------------------------------------
-// Reversal: 16-byte blocks reversed across their elements, the rest element by element.
+// Reversal: 16-byte blocks reversed across their elements, the rest element by element. Unaligned
+// 16-byte moves serve every alignment, so no first-element step or alignment cases are needed: the bits
+// are those of a plain loop at every offset, in place or copied.
 
 inline __m128i Reverse32(__m128i v) { return _mm_shuffle_epi32(v, 0x1B); }
 inline __m128i Reverse16(__m128i v) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(Reverse32(v), 0xB1), 0xB1); }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "vector/VecTestSupport.h"
@@ -87,13 +88,13 @@ TEST_P(VecFftFftw, PlugInOrdersMatchFftw) {
 
 VEC_INSTANTIATE_PATHS(VecFftFftw);
 
-// Orders 18 up to QD_FFT_LARGE_MAX_ORDER (at most 27): a tone in its bin and a round trip.
+// Orders 18 up to QD_FFT_LARGE_MAX_ORDER (at most 27; 18 alone without it): a tone in its bin, the same
+// bits from separate source and destination blocks, and a round trip.
 class VecFftLarge : public vectest::PathTest {};
 
 TEST_P(VecFftLarge, TonesAndRoundTrips) {
     const char* bound = std::getenv("QD_FFT_LARGE_MAX_ORDER");
-    if (bound == nullptr) GTEST_SKIP() << "large orders run in the fft-large test (QD_FFT_LARGE_MAX_ORDER)";
-    const int32_t maxOrder = std::min(std::atoi(bound), 27);
+    const int32_t maxOrder = bound != nullptr ? std::min(std::atoi(bound), 27) : 18;
     for (int32_t order = 18; order <= maxOrder; ++order) {
         const int32_t N = 1 << order;
         const int32_t k0 = N / 8 + 3;
@@ -108,7 +109,10 @@ TEST_P(VecFftLarge, TonesAndRoundTrips) {
             data[n] = static_cast<float>(std::cos(a) + std::sin(a));
         }
         const std::vector<float> x = data;
+        std::vector<float> apart(N);
+        ASSERT_EQ(Members(Path()).forwardKernel(x.data(), apart.data(), spec.get(), work.data()), VecOk);
         ASSERT_EQ(Members(Path()).forward(data.data(), spec.get(), work.data()), VecOk);
+        EXPECT_EQ(0, std::memcmp(apart.data(), data.data(), sizeof(float) * N)) << "order " << order;
         double err = 0;
         for (int32_t i = 0; i < N; ++i) {
             double want = 0;

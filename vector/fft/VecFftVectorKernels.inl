@@ -1131,6 +1131,9 @@ struct VectorLarge {
     void Run(const float* src, float* dst, int32_t m, void* work) const {
         const int32_t M = 1 << m;
         float* w = static_cast<float*>(work);
+        // Below the tiled orders a separate source is permuted straight into dst, 18 and 19 included:
+        // the same permutation as a copy followed by the in-place reversal, with one pass over the data
+        // instead of two.
         if (m < VecFftClassesOf(PathIndex).tiledFromM) {
             if (src == dst) {
                 BlockBitReverseInPlace(dst, M, spec->bitReverseTable);

@@ -59,7 +59,8 @@ public:
     // The owning convolution's state word, 0 after every change of the taps.
     uint32_t& State() { return state_; }
 
-    // The padded length a convolution of count samples uses: count + 2·radius, rounded up to a power of
+    // The convolution's preparation (NFFTConvolution::Prepare). The padded length a convolution of count
+    // samples uses: count + 2·radius, rounded up to a power of
     // two for the FFT path. Grows the padded buffer; for the FFT path makes the kernel's spectrum (the
     // zero-padded taps transformed, plus 1e-15) when the length or the taps changed. 0 when the FFT
     // cannot be set up.

@@ -3,7 +3,9 @@
 // controllers with their name tables. The names are both the texts stored in
 // settings documents and presets and the captions of the editors' choices.
 // NEnumTraits<E> gives NValueEnum<E> its names; parsing ignores ASCII case
-// and accents, and an empty or unknown name reads as 0.
+// and accents, and an empty or unknown name reads as 0. They stand at
+// namespace scope rather than inside the effect adapter that uses them: the
+// modulation library lies below the effect library.
 
 #include <cstdint>
 

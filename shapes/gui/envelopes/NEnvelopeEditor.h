@@ -44,7 +44,7 @@ public:
     NAxisRendererPercents verticalAxis;
     NEnvelopeGraph graph;
     NGraphEditor* graphEditor = nullptr;  // a child
-    NPresetManagerT<NEnvelopeGraph> presets;
+    NEnvelopeGraphPresetManager presets;
 
     void RefreshPresetView() override { Refresh(); }
 };
@@ -70,7 +70,7 @@ public:
     NAxisRendererPercents verticalAxis;
     NEnvelopeGraph graph;
     NGraphEditor* graphEditor = nullptr;  // a child
-    NPresetManagerT<NEnvelopeGraph> presets;
+    NEnvelopeGraphPresetManager presets;
 
     void RefreshPresetView() override { Refresh(); }
 

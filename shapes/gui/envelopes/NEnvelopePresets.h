@@ -30,6 +30,9 @@ struct NPresetHooks<NEnvelopeGraph> {
     static bool Load(NEnvelopeGraph& graph, NXMLItem& preset, void*) { return NEnvelopePresetLoad(graph, preset); }
 };
 
+// The preset manager the two envelope editors embed.
+using NEnvelopeGraphPresetManager = NPresetManagerT<NEnvelopeGraph>;
+
 // A preset made on other ranges than the envelope's is refused: it gets no row.
 template <class X>
 struct NPresetRowContent;
