@@ -36,10 +36,10 @@ inline std::vector<std::string>& Log() {
 }
 
 struct Answers {
-    bool question = true;         // the answer to AskQuestion
-    bool packageInstalled = true; // what the package installer reports
-    int32_t freeAfterWaits = -1;  // the wait that makes the locked target writable again (-1: never)
-    std::string lockedTarget;     // a folder standing in the target's place, removed by that wait
+    bool question = true;          // the answer to AskQuestion
+    bool packageInstalled = true;  // what the package installer reports
+    int32_t freeAfterWaits = -1;   // the wait that makes the locked target writable again (-1: never)
+    std::string lockedTarget;      // a folder standing in the target's place, removed by that wait
     int32_t waits = 0;
 };
 inline Answers& TestAnswers() {

@@ -294,8 +294,9 @@ TEST_F(SetupApplicationTest, TheWizardRoadShowsTheUpdateManagersOwnFailure) {
     };
     SetArguments({"x"});
     EXPECT_EQ(RunApplication([&](NSetupWindow& wizard) {
-                  wizard.GetDefinitionRoot()->GetOrAddSubItem(NString("executeupdate"))->SetAttribute(
-                      NString("enabled"), NString("1"));
+                  wizard.GetDefinitionRoot()
+                      ->GetOrAddSubItem(NString("executeupdate"))
+                      ->SetAttribute(NString("enabled"), NString("1"));
                   wizard.installedSetupProgram = In("installed/setup.exe");
               }),
               0);

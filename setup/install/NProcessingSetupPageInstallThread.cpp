@@ -52,6 +52,10 @@ int32_t NProcessingSetupPage::InstallThread::Run() {
         NLargeResourceLibrary& library = *window.definition;
         NXMLItem& root = *window.GetDefinitionRoot();
         allUsers = window.allUsers;
+        // The payload first, then the chosen folders: a damaged one ends on the error page with nothing made.
+        NSetupProgressText::Show(page->phaseText, TranslateText(NString("Checking installer integrity..."), NString()));
+        NProcessingSetupPage::CheckPayload(window, true, page->totalProgress);
+        for (const NString& folder : page->folders) NFile::CreatePath(folder);
 
         for (int32_t i = 0; i < root.SubItemCount(); ++i) {
             NXMLItem& files = *root.SubItem(i);

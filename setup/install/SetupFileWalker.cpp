@@ -502,17 +502,30 @@ bool SetupFileWalker::FilesStayInside(const NXMLItem& root) {
     return true;
 }
 
-void SetupFileWalker::CheckStoredFiles(const NXMLItem& root, NLargeResourceLibrary& library) {
+void SetupFileWalker::CheckStoredFiles(const NXMLItem& root, NLargeResourceLibrary& library, NProgressBar* progress) {
     NList<NXMLItem*> groups;
     SetupFileWalkerDefinition::CollectElements(root, NString("files"), groups);
+    NList<const NXMLItem*> checked;
+    uint64_t total = 0;
     for (int32_t g = 0; g < groups.Count(); ++g) {
         NList<const NXMLItem*> entries;
         SetupFileWalkerCollectFiles(*groups[g], entries);
         for (int32_t i = 0; i < entries.Count(); ++i) {
             const NString op = SetupFileWalkerDefinition::GetRequired(*entries[i], NString("op"));
-            if (op.CompareNoCase(NString("create")) == 0 || op.CompareNoCase(NString("update")) == 0)
-                library.CheckEntry(*entries[i]);
+            if (op.CompareNoCase(NString("create")) != 0 && op.CompareNoCase(NString("update")) != 0) continue;
+            checked.Add(entries[i]);
+            if (progress != nullptr)
+                total += static_cast<uint64_t>(
+                    SetupFileWalkerDefinition::GetRequiredNumber(*entries[i], NString("filesize")));
         }
+    }
+    uint64_t done = 0;
+    SetupFileWalkerProgress(progress, static_cast<double>(total), 0.0);
+    for (int32_t i = 0; i < checked.Count(); ++i) {
+        library.CheckEntry(*checked[i]);
+        if (progress == nullptr) continue;
+        done += static_cast<uint64_t>(SetupFileWalkerDefinition::GetRequiredNumber(*checked[i], NString("filesize")));
+        SetupFileWalkerProgress(progress, static_cast<double>(total), static_cast<double>(done));
     }
 }
 

@@ -76,8 +76,9 @@ struct SetupFileWalker {
     static bool FilesStayInside(const NXMLItem& root);
     // Reads every stored file that root's "files" groups create or update whole, in document order
     // (NLargeResourceLibrary::CheckEntry); throws the first failure. A damaged payload is so found
-    // before the walk has written anything.
-    static void CheckStoredFiles(const NXMLItem& root, NLargeResourceLibrary& library);
+    // before the walk has written anything. progress (may be null) counts the stored bytes checked.
+    static void CheckStoredFiles(const NXMLItem& root, NLargeResourceLibrary& library,
+                                 NProgressBar* progress = nullptr);
 
     // ---- Update mode: nothing changes until every new file is written ---------------------------------------
 

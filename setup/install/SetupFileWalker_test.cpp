@@ -333,3 +333,15 @@ TEST_F(SetupFileWalkerTest, StagedWalkReplacesAllOrNothing) {
         }
     }
 }
+
+// The stored-file check counts the bytes it has read on the bar it is given: the install thread shows it
+// on the page's total bar before the walk.
+TEST_F(SetupFileWalkerTest, TheStoredFileCheckCountsItsBytes) {
+    Open(SetupFileWalkerTestInstallDefinition, {{"main", "MAIN"}, {"large", SetupFileWalkerTestLarge()}, {"b", "BBB"}});
+    SetupFileWalker::CheckStoredFiles(*library, *library, totalBar);
+    // main, a and b of the chosen group, and d of the other (kept and deleted entries are not read).
+    const double stored =
+        static_cast<double>(4 + SetupFileWalkerTestLarge().size() + 3 + SetupFileWalkerTestLarge().size());
+    EXPECT_EQ(totalBar->GetMaximum(), stored);
+    EXPECT_EQ(totalBar->GetValue(), stored);
+}

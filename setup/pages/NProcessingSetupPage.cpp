@@ -70,7 +70,10 @@ NProcessingSetupPage::~NProcessingSetupPage() { installThread.EndEvent().RemoveT
 bool NProcessingSetupPage::IsSkipped(int32_t) {
     NSetupWindow* window = GetSetupWindow();
     NXMLItem* root = window->GetDefinitionRoot();
-    CheckPayload(*window);
+    // The stored files are the thread's first step: read whole here, they held the window thread for as long
+    // as the payload takes to unpack, with no repaint and no progress.
+    CheckPayload(*window, false);
+    folders.Clear();
     bool first = true;
     for (int32_t i = 0; i < root->SubItemCount(); ++i) {
         NXMLItem* directory = root->SubItem(i);
@@ -79,20 +82,20 @@ bool NProcessingSetupPage::IsSkipped(int32_t) {
         if (first) mainPath = path;
         first = false;
         window->AddPathMacro(NSetupDefinition::GetRequired(*directory, NString("id")), path);
-        NFile::CreatePath(path);
+        folders.Add(path);
     }
     installThread.page = this;
     installThread.Start();
     return false;
 }
 
-void NProcessingSetupPage::CheckPayload(NSetupWindow& window) {
+void NProcessingSetupPage::CheckPayload(NSetupWindow& window, bool storedFiles, NProgressBar* progress) {
     NXMLItem& root = *window.GetDefinitionRoot();
     if (!SetupFileWalker::FilesStayInside(root))
         NThrowGeneral(TranslateText(NString("The installer names a file outside the installation's folders.")));
-    if (window.definition == nullptr) return;
+    if (window.definition == nullptr || !storedFiles) return;
     try {
-        SetupFileWalker::CheckStoredFiles(root, *window.definition);
+        SetupFileWalker::CheckStoredFiles(root, *window.definition, progress);
     } catch (const NException&) {
         NThrowGeneral(TranslateText(NString("The installer is corrupt, please download it again.")));
     }

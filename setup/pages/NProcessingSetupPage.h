@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "core/text/NString.h"
+#include "core/text/NStringList.h"
 #include "setup/install/NSetupThread.h"
 #include "setup/wizard/NSetupPage.h"
 
@@ -46,16 +47,18 @@ public:
     explicit NProcessingSetupPage(NSetupWindow* window);
     ~NProcessingSetupPage() override;
 
-    // Checks the payload (CheckPayload), creates every <directory>'s "path" with all missing levels, adds the
-    // macro of its "id" and takes the first one's path as the main path, then starts the install thread;
-    // never skips. A damaged payload, a <directory> without "path" or "id", or a folder that cannot be made,
-    // throws before the thread starts.
+    // Checks the payload's names (CheckPayload without the stored files), adds the macro of every
+    // <directory>'s "id" and takes the first one's path as the main path, then starts the install thread;
+    // never skips. Names outside the folders, or a <directory> without "path" or "id", throw before the
+    // thread starts. The thread checks the stored files first, with its progress on the page's total bar,
+    // and only then creates every <directory>'s "path": the page shows and answers meanwhile.
     bool IsSkipped(int32_t direction) override;
     // Before anything is made: every name of the definition's "files" groups stays inside its folder ("The
-    // installer names a file outside the installation's folders." otherwise) and every stored file the
-    // installation reads unpacks whole ("The installer is corrupt, please download it again." otherwise), so
-    // that a damaged installer ends on the error page having installed nothing.
-    static void CheckPayload(NSetupWindow& window);
+    // installer names a file outside the installation's folders." otherwise) and, with storedFiles, every
+    // stored file the installation reads unpacks whole ("The installer is corrupt, please download it
+    // again." otherwise; progress, may be null, counts the bytes checked), so that a damaged installer ends
+    // on the error page having installed nothing.
+    static void CheckPayload(NSetupWindow& window, bool storedFiles = true, NProgressBar* progress = nullptr);
     // All false while the page is shown.
     bool CanGoNext() override;
     bool CanGoBack() override;
@@ -72,6 +75,7 @@ public:
     NProgressBar* totalProgress = nullptr;  // "TotalProgess" (so spelled)
     NProgressBar* fileProgress = nullptr;   // "OpProgress"
     NString mainPath;                       // the first <directory>'s folder
+    NStringList folders;                    // every <directory>'s folder, made by the thread after the check
     InstallThread installThread;
 };
 

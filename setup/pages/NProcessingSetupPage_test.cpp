@@ -43,8 +43,6 @@ TEST_F(ProcessingSetupPageTest, AFailingInstallationShowsItsMessageAndEndsOnTheE
     EXPECT_EQ(Shown(FindById(page, "TotalProgessLabel")), "Total progress");
     EXPECT_EQ(Shown(FindById(page, "OpProgressLabel")), "File progress");
     EXPECT_EQ(page->phaseText->font, int32_t(NStdFont::Bold));
-    EXPECT_TRUE(NFile::IsDirectory(At("one/app")));
-    EXPECT_TRUE(NFile::IsDirectory(At("two/more")));
     EXPECT_EQ(page->mainPath, At("one/app"));  // the first <directory> only
     EXPECT_EQ(window->ExpandPathMacros(NString("{more}")), At("two/more"));
 
@@ -53,6 +51,9 @@ TEST_F(ProcessingSetupPageTest, AFailingInstallationShowsItsMessageAndEndsOnTheE
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_NE(boxes[0].find("Could not create path"), std::string::npos) << boxes[0];
     EXPECT_EQ(Utf8(page->installThread.errorText), boxes[0]);
+    // The thread made the chosen folders once the payload had been checked.
+    EXPECT_TRUE(NFile::IsDirectory(At("one/app")));
+    EXPECT_TRUE(NFile::IsDirectory(At("two/more")));
     EXPECT_EQ(CurrentId(), "onerror");
     EXPECT_FALSE(page->GetFlag(NControlFlag::Visible));
     EXPECT_FALSE(NFile::Exists(At("one/app/setup.exe")));

@@ -514,8 +514,9 @@ TEST_F(NUpdateInstallerWindowTest, TheSystemsCloseDuringProcessingAsksAndKeepsTh
     const std::string index = NUpdateTestSupport::Expand(
         "<index><update name='One' time='2025-01-01 00:00:00' size='5' filename='one.lib' showinfo='Hi'/></index>", "");
     const std::string one = Package("one.txt", "1");
-    UpdateWindowTestServer server(
-        {{NUpdateTestSupport::Reply(index)}, Signed({{"index", index}, {"one", one}}), {NUpdateTestSupport::Reply(one)}});
+    UpdateWindowTestServer server({{NUpdateTestSupport::Reply(index)},
+                                   Signed({{"index", index}, {"one", one}}),
+                                   {NUpdateTestSupport::Reply(one)}});
     Query(server);
     UpdateWindowTestGate gate;
     updateWindowTestGate = &gate;
@@ -557,8 +558,9 @@ TEST_F(NUpdateInstallerWindowTest, DestroyingTheWindowWaitsForItsProcessing) {
     const std::string index = NUpdateTestSupport::Expand(
         "<index><update name='One' time='2025-01-01 00:00:00' size='5' filename='one.lib' showinfo='Hi'/></index>", "");
     const std::string one = Package("one.txt", "1");
-    UpdateWindowTestServer server(
-        {{NUpdateTestSupport::Reply(index)}, Signed({{"index", index}, {"one", one}}), {NUpdateTestSupport::Reply(one)}});
+    UpdateWindowTestServer server({{NUpdateTestSupport::Reply(index)},
+                                   Signed({{"index", index}, {"one", one}}),
+                                   {NUpdateTestSupport::Reply(one)}});
     Query(server);
     UpdateWindowTestGate gate;
     updateWindowTestGate = &gate;

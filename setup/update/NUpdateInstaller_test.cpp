@@ -140,8 +140,8 @@ TEST_F(NUpdateInstallerTest, PackagesAreRecordedWithoutDateCheck) {
     EXPECT_TRUE(restart);
     // No restart message in the single-item mode; the started file is not waited for.
     EXPECT_EQ(UpdateInstallerTestBoxes(),
-              (std::vector<std::string>{"run:" + NStringTestSupport::Utf8(Path("app/old.exe/extra.bin")) + "|" + folder +
-                                        "|nowait"}));
+              (std::vector<std::string>{"run:" + NStringTestSupport::Utf8(Path("app/old.exe/extra.bin")) + "|" +
+                                        folder + "|nowait"}));
     EXPECT_EQ(NUpdateTestSupport::FileText(Path("app/old.exe/extra.bin")), "xyz");
     NXMLItem saved;
     NSetupDefinition::LoadState(saved, root);
@@ -223,8 +223,8 @@ TEST_F(NUpdateInstallerTest, AOneGroupPackageLeavesTheOtherGroupAsItIs) {
     NFile::CreatePath(Path("second"));
     NUpdateTestSupport::WriteText(Path("app/a.txt"), "A1");
     NUpdateTestSupport::WriteText(Path("second/b.txt"), "keep");
-    const std::string package = Package(
-        "<install name='P'><files><file name='a.txt' op='update' @a@/></files></install>", {{"a", "A2 new"}});
+    const std::string package =
+        Package("<install name='P'><files><file name='a.txt' op='update' @a@/></files></install>", {{"a", "A2 new"}});
     EXPECT_EQ(Install("<update name='U' time='2024-03-08 00:00:00'/>", package), "");
     EXPECT_EQ(NUpdateTestSupport::FileText(Path("app/a.txt")), "A2 new");
     EXPECT_EQ(NUpdateTestSupport::FileText(Path("second/b.txt")), "keep");

@@ -184,10 +184,9 @@ TEST_F(ProcessingSetupPagePosix, InstallsThenTheUninstallThreadRemovesTheInstall
     EXPECT_EQ(Shown(info), "Done.");
     EXPECT_GT(progress->GetNormalized(), 0.0);  // the walk counted its removals there
     // The state file is the last trace; the program stub, and so the main folder, stay.
-    for (const char* gone :
-         {"Program Files/Demo/demo.exe", "Program Files/Demo/docs", "Shared/Demo/demo.exe",
-          "Shared/Demo/fromextra/extra.txt", "Program Files/Demo/setup.state", "shared/applications/Demo.lnk",
-          "shared/applications/Demo Folder"})
+    for (const char* gone : {"Program Files/Demo/demo.exe", "Program Files/Demo/docs", "Shared/Demo/demo.exe",
+                             "Shared/Demo/fromextra/extra.txt", "Program Files/Demo/setup.state",
+                             "shared/applications/Demo.lnk", "shared/applications/Demo Folder"})
         EXPECT_FALSE(Exists(gone)) << gone;
     EXPECT_TRUE(Exists("Program Files/Demo/setup.exe"));
     NRegistryKey entries;
@@ -242,7 +241,12 @@ TEST_F(ProcessingSetupPagePosix, ADamagedPayloadEndsOnTheErrorPageHavingMadeNoth
         }
         Build();
         std::string ended;
-        RunBuilt({[&] { Current()->GoNext(); }, Answer(0),
+        // The stored files are the install thread's first step; the names are refused before it starts.
+        RunBuilt({[&] { Current()->GoNext(); },
+                  [&] {
+                      if (c.message == corrupt) AwaitInstallation()();
+                  },
+                  Answer(0),
                   [&] {
                       ended = CurrentId();
                       Current()->Exit();
