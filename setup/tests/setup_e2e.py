@@ -1212,6 +1212,11 @@ def test(system, args, payloads):
           f"the uninstall entry names it ({values.get('uninstallstring')})")
     if isinstance(system, Linux) and os.path.isfile(stub):
         os.chmod(stub, 0o755)
+    # No server listening: the update manager says so in its own words.
+    lines = system.run_setup(stub, ["update"], REFUSED_INDEX_SCRIPT, "update-no-server")
+    boxes = [line for line in lines if line.startswith("box ")]
+    check(len(boxes) == 1 and boxes[0].startswith("box Could not connect to the update server."),
+          f"without a server the update manager tells it cannot connect ({boxes})")
     server = UpdateServer(update_index([]), {})
     try:
         lines = system.run_setup(stub, ["update"], NOTHING_OFFERED_SCRIPT, "reinstalled-update")
