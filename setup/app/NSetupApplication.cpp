@@ -98,28 +98,41 @@ bool SetupApplicationArgumentIs(const NStringList& arguments, int32_t index, con
 
 const char* const SetupApplicationCorrupt = "The installer is corrupt, please download it again.";
 
-// Writes source whole beside target under a temporary name, then moves it over target in one step: a write
-// that fails (a full disk, an I/O error) leaves the old file as it was and no temporary file behind.
-void SetupApplicationReplaceWhole(NStream& source, const NString& target) {
-    const NString temporary = SetupFileWalker::UnusedNameBeside(target, ".new~");
+void SetupApplicationDeleteQuietly(const NString& path) noexcept {
     try {
-        {
-            NStdFileStream output(temporary, NStdFileStream::OpenWrite | NStdFileStream::OpenCreate);
-            NStream::CopyTo(source, output);
-            output.Flush();
-            output.Close();
-        }
-        NFile::Replace(temporary, target);
+        if (NFile::Exists(path)) NFile::Delete(path);
     } catch (...) {
-        try {
-            if (NFile::Exists(temporary)) NFile::Delete(temporary);
-        } catch (const NException&) {
-            // What cannot be deleted stays beside the untouched target.
-        }
-        throw;
+        // What cannot be deleted stays beside the untouched target.
     }
 }
 
+// Writes source whole beside target under a temporary name and returns that name; a write that fails (a
+// full disk, an I/O error) deletes what it wrote and throws, leaving target as it was.
+NString SetupApplicationWriteBeside(NStream& source, const NString& target) {
+    const NString temporary = SetupFileWalker::UnusedNameBeside(target, ".new~");
+    try {
+        NStdFileStream output(temporary, NStdFileStream::OpenWrite | NStdFileStream::OpenCreate);
+        NStream::CopyTo(source, output);
+        output.Flush();
+        output.Close();
+    } catch (...) {
+        SetupApplicationDeleteQuietly(temporary);
+        throw;
+    }
+    return temporary;
+}
+
+// source written beside target, then moved over it in one step: target is the old file or the new one,
+// never a part of either.
+void SetupApplicationReplaceWhole(NStream& source, const NString& target) {
+    const NString temporary = SetupApplicationWriteBeside(source, target);
+    try {
+        NFile::Replace(temporary, target);
+    } catch (...) {
+        SetupApplicationDeleteQuietly(temporary);
+        throw;
+    }
+}
 }  // namespace
 
 NSetupApplicationHooks& SetupApplicationHooks() {
@@ -242,16 +255,24 @@ void NSetupApplication::ReplaceInstalledSetup(const NString& directory) {
     // Started as the installed program itself there is nothing to replace, and its own file is locked for
     // as long as it runs.
     if (NFile::MakeAbsolutePath(target).CompareNoCase(NFile::MakeAbsolutePath(path)) == 0) return;
+    // The new program is written beside the target once; only its move over the target, which the running
+    // target refuses, is tried again. A program that cannot read or write itself leaves the target whole.
+    NString temporary;
+    try {
+        NStdFileStream source(path, NStdFileStream::OpenRead);
+        temporary = SetupApplicationWriteBeside(source, target);
+    } catch (const NException&) {
+        return;
+    }
     for (int32_t attempt = 1; attempt <= MaxReplaceAttempts; ++attempt) {
         try {
-            // The source first: a program that cannot read itself leaves the target whole.
-            NStdFileStream source(path, NStdFileStream::OpenRead);
-            SetupApplicationReplaceWhole(source, target);
+            NFile::Replace(temporary, target);
             return;
         } catch (const NException&) {
             if (attempt < MaxReplaceAttempts) SetupApplicationHooks().wait(ReplaceRetryMilliseconds);
         }
     }
+    SetupApplicationDeleteQuietly(temporary);
 }
 
 bool NSetupApplication::CheckSetupDataIntegrity() {

@@ -89,8 +89,9 @@ public:
 
     // The checksum command on the second argument (or "setup.dat"); failures are shown in an error box.
     void RunChecksumCommand();
-    // Copies the program's own file over "setup.exe" in directory, retrying a locked target up to
-    // MaxReplaceAttempts times, ReplaceRetryMilliseconds apart; gives up silently.
+    // Copies the program's own file over "setup.exe" in directory: written beside it once, then moved over
+    // it whole, the move retried for a locked target up to MaxReplaceAttempts times, ReplaceRetryMilliseconds
+    // apart; gives up silently, leaving the old file and no copy.
     void ReplaceInstalledSetup(const NString& directory);
     // Checks "setup.dat" in the current directory against the first line of "setup.dat.md5" (case of the
     // hexadecimal digits ignored). A mismatch asks whether to install anyway; false when the user answers

@@ -184,6 +184,7 @@ TEST_F(SetupApplicationTest, TheSelfReplacementWaitsForALockedTarget) {
         EXPECT_EQ(TestAnswers().waits, c.waits);
         EXPECT_EQ(SetupApplicationJoined(Log()), "wait 1000");
         EXPECT_EQ(NFile::Exists(In("setup.exe")) && !NFile::IsDirectory(In("setup.exe")), c.replaced);
+        EXPECT_FALSE(NFile::Exists(In("setup.exe.new~")));  // the copy written beside it is gone either way
         if (c.replaced) {
             EXPECT_EQ(ReadText(In("setup.exe")), ReadText(app->path));
         }
