@@ -266,6 +266,9 @@ void NSetupApplication::ReplaceInstalledSetup(const NString& directory) {
     }
     for (int32_t attempt = 1; attempt <= MaxReplaceAttempts; ++attempt) {
         try {
+            // A locked target (the running program, a folder in its place) refuses an open for writing at
+            // once, without changing it; the move is tried only once that open succeeds.
+            if (NFile::Exists(target)) NStdFileStream probe(target, NStdFileStream::OpenWrite);
             NFile::Replace(temporary, target);
             return;
         } catch (const NException&) {

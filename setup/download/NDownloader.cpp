@@ -15,6 +15,7 @@
 #include "dialogs/NProgressWindow.h"
 #include "gui/content/NContentData.h"
 #include "setup/definition/NSetupDefinition.h"
+#include "setup/update/NSignedDigestList.h"
 #include "setup/update/NUpdateServer.h"
 #include "streams/NMemoryStream.h"
 #include "streams/NStdFileStream.h"
@@ -79,7 +80,8 @@ public:
         : id_(id),
           mirrors_(std::move(mirrors)),
           folder_(NFile::RemoveExtension(programPath)),
-          statePath_(CombinePaths(folder_, NString("downloader.dat"))) {}
+          statePath_(CombinePaths(folder_, NString("downloader.dat"))),
+          listPath_(CombinePaths(folder_, NString("INDEX.DIGESTS"))) {}
 
     // Shows the window, downloads what is missing and offers the installer; returns early on Cancel.
     void Run() {
@@ -128,27 +130,50 @@ private:
                 NStdFileStream file(statePath_, NStdFileStream::OpenRead);
                 NXMLDocument::LoadCompressedOrPlain(state_, file);
                 if (state_.name.IsEmpty()) NThrowGeneral(DownloaderText("The download state is damaged."));
+                // The signed list the index came with, kept beside the state: without it the state starts over.
+                NStdFileStream list(listPath_, NStdFileStream::OpenRead);
+                digests_.Load(list);
             } catch (const NException&) {
                 NFile::Delete(statePath_);
             }
         }
         if (NFile::Exists(statePath_)) return;
         bool fetched = false;
+        bool refused = false;
         for (int32_t m = 0; m < mirrors_.Count() && !fetched; ++m) {
             try {
                 NMemoryStream body;
                 if (!DownloaderFetch(CombinePaths(mirrors_[m], NString("INDEX.ZIP")), downloaderIndexRedirects,
                                      MaxDownloaderIndexSize, body))
                     continue;
+                // The index is read only with the maker's signed digest list beside it on the same mirror, and
+                // only when it is the index the list names: a mirror is anyone's server.
+                NMemoryStream list;
+                NSignedDigestList checked;
+                refused = true;
+                if (!DownloaderFetch(CombinePaths(mirrors_[m], NString("INDEX.DIGESTS")), downloaderIndexRedirects,
+                                     MaxDownloaderIndexSize, list))
+                    continue;
+                checked.Load(list);
+                if (!checked.Matches(NString("INDEX.ZIP"), body)) continue;
+                refused = false;
                 body.Seek(0, NStream::FromStart);
                 NXMLItem index;
                 NXMLDocument::LoadCompressedOrPlain(index, body);
                 if (index.name.IsEmpty()) continue;
                 state_.CopyFrom(index);
+                digests_ = checked;
+                {
+                    NStdFileStream saved(listPath_, NStdFileStream::OpenWrite | NStdFileStream::OpenCreate);
+                    const NDataBlock* bytes = list.Block();
+                    saved.Write(bytes->data, static_cast<int32_t>(list.GetSize()));
+                    saved.Flush();
+                }
                 fetched = true;
             } catch (const NException&) {
             }
         }
+        if (!fetched && refused) ThrowNotSignedByMaker();
         if (!fetched)
             NThrowGeneral(
                 DownloaderText("Could not connect to any download server. Please check your internet connection."));
@@ -349,6 +374,11 @@ private:
                 return;
             if (DownloaderFileDigest(path).CompareNoCase(item->GetRequiredAttribute(NString("md5"))) != 0)
                 NThrowGeneral(DownloaderText("The installer is corrupt, please download it again."));
+            // Started only with the bytes the maker's list names for it.
+            {
+                NStdFileStream file(path, NStdFileStream::OpenRead);
+                if (!digests_.Matches(item->text, file)) ThrowNotSignedByMaker();
+            }
             DownloaderHooks().startInstaller(path);
             return;
         }
@@ -360,6 +390,8 @@ private:
     NStringList mirrors_;
     NString folder_;
     NString statePath_;
+    NString listPath_;
+    NSignedDigestList digests_;
     NXMLItem state_;
     std::unique_ptr<NProgressWindow> window_;
     int32_t current_ = 0;

@@ -130,7 +130,13 @@ std::string DownloaderTestIndex(const std::vector<DownloaderTestFile>& files, co
 std::map<std::string, std::vector<std::string>> DownloaderTestRoutes(const std::vector<DownloaderTestFile>& files,
                                                                      const std::string& index) {
     std::map<std::string, std::vector<std::string>> routes;
-    if (!index.empty()) routes["/base/prod/INDEX.ZIP"] = {index};
+    if (!index.empty()) {
+        routes["/base/prod/INDEX.ZIP"] = {index};
+        // The maker's signed list of the index and of every file's whole bytes.
+        std::vector<NUpdateTestSupport::Entry> listed{{"INDEX.ZIP", index}};
+        for (const DownloaderTestFile& file : files) listed.push_back({file.name, file.Whole()});
+        routes["/base/prod/INDEX.DIGESTS"] = {NUpdateTestSupport::Digests(listed)};
+    }
     for (const DownloaderTestFile& file : files)
         for (size_t k = 0; k < file.parts.size(); ++k)
             routes["/base/prod/" + file.id + "." + std::to_string(k) + ".zip"] = {file.parts[k]};
@@ -153,6 +159,7 @@ protected:
     DownloaderTest() : session(new NTestStyle), system(session.System()) {
         NTCPClient::SetDefaultTimeoutsMilliseconds(NSocketTestSupport::WaitMs, NSocketTestSupport::WaitMs);
         DownloaderTestStarted().clear();
+        NUpdateTestSupport::UseTestKey();
         DownloaderHooks().startInstaller = [](const NString& path) { DownloaderTestStarted().push_back(Utf8(path)); };
     }
     ~DownloaderTest() override {
@@ -236,7 +243,8 @@ TEST_F(DownloaderTest, WholeDownloadStartsTheCheckedInstaller) {
     EXPECT_EQ(NUpdateTestSupport::FileText(InFolder("docs/readme.txt")), "read me");
     ASSERT_FALSE(mirror.Paths().empty());
     EXPECT_EQ(mirror.Paths()[0], "/base/prod/INDEX.ZIP");
-    EXPECT_EQ(mirror.Paths().size(), 5u);
+    EXPECT_EQ(mirror.Paths()[1], "/base/prod/INDEX.DIGESTS");
+    EXPECT_EQ(mirror.Paths().size(), 6u);
 
     NXMLItem state;
     LoadState(state);
@@ -285,6 +293,54 @@ TEST_F(DownloaderTest, AFinishedFileGoneFromDiskIsCountedOnce) {
     EXPECT_EQ(Utf8(state.GetAttributeOrDefault(NString("Downloaded"), NString())),
               Utf8(state.GetAttributeOrDefault(NString("Size"), NString())));
     EXPECT_EQ(Utf8(state.GetAttributeOrDefault(NString("DownloadedTotal"), NString())), "44");
+}
+
+// The index is read only beside the maker's signed list that names its bytes, and the installer is started
+// only with the bytes the list names for it: a mirror without the list, with a wrong signature or with a list
+// of another index downloads nothing; an installer other than the listed one is not started.
+TEST_F(DownloaderTest, WhatTheMakerDidNotSignIsNeitherReadNorStarted) {
+    const std::string notSigned = "What the update server sent is not signed by the maker.";
+    const std::string index = DownloaderTestIndex(downloaderTestFiles, downloaderTestDirectories);
+    std::vector<NUpdateTestSupport::Entry> listed{{"INDEX.ZIP", index}};
+    for (const DownloaderTestFile& file : downloaderTestFiles) listed.push_back({file.name, file.Whole()});
+    struct Case {
+        const char* name;
+        std::string list;  // empty: none on the mirror
+    };
+    const Case cases[] = {
+        {"no list", ""},
+        {"a wrong signature", NUpdateTestSupport::Digests(listed, true)},
+        {"another index", NUpdateTestSupport::Digests({{"INDEX.ZIP", index + " "}})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NFile::ForEachInTree(root, NFile::DeleteTreeEntry, 0, true);
+        boxes.clear();
+        auto routes = DownloaderTestRoutes(downloaderTestFiles, index);
+        if (c.list.empty())
+            routes.erase("/base/prod/INDEX.DIGESTS");
+        else
+            routes["/base/prod/INDEX.DIGESTS"] = {c.list};
+        DownloaderTestMirror mirror(routes);
+        ASSERT_TRUE(mirror.Ok());
+        Run(Document({mirror.Base()}), {0});
+        EXPECT_EQ(boxes, std::vector<std::string>{notSigned});
+        EXPECT_EQ(mirror.Count("/base/prod/s1.0.zip"), 0u);
+        EXPECT_FALSE(NFile::Exists(InFolder("Setup.exe")));
+    }
+    // The list names other bytes for the installer than those the mirror sends (and the index's MD5 names).
+    NFile::ForEachInTree(root, NFile::DeleteTreeEntry, 0, true);
+    boxes.clear();
+    auto routes = DownloaderTestRoutes(downloaderTestFiles, index);
+    routes["/base/prod/INDEX.DIGESTS"] = {NUpdateTestSupport::Digests(
+        {{"INDEX.ZIP", index}, {"Setup.exe", "MZ-another"}, {"docs/readme.txt", "read me"}})};
+    DownloaderTestMirror mirror(routes);
+    ASSERT_TRUE(mirror.Ok());
+    Run(Document({mirror.Base()}), {0, 0});
+    EXPECT_EQ(boxes,
+              (std::vector<std::string>{
+                  "The software has successfuly been downloaded. Do you want to run the installer now?", notSigned}));
+    EXPECT_TRUE(DownloaderTestStarted().empty());
 }
 
 TEST_F(DownloaderTest, FailingMirrorsAreLeftForOneThatAnswers) {
@@ -440,6 +496,10 @@ TEST_F(DownloaderTest, PositionsTheFileCannotHoldStartItOver) {
         file->SetAttribute(NString("NextPartIndex"), NString(c.index));
         file->SetAttribute(NString("NextPartSize"), NString(c.size));
         NXMLDocument::SaveCompressedToFile(state, InFolder("downloader.dat"), NString("utf-8"));
+        // The signed list the index came with lies beside its state.
+        NUpdateTestSupport::WriteText(
+            InFolder("INDEX.DIGESTS"),
+            NUpdateTestSupport::Digests({{"INDEX.ZIP", xml}, {files[0].name, files[0].Whole()}}));
         if (c.onDisk != nullptr) NUpdateTestSupport::WriteText(InFolder("Setup.exe"), c.onDisk);
 
         DownloaderTestMirror mirror(DownloaderTestRoutes(files, std::string()));
