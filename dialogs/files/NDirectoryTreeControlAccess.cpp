@@ -29,7 +29,7 @@ NString NDirectoryTreeControlAccess::GetSelectedName() {
 
 NString NDirectoryTreeControlAccess::GetSelectedFullPath() {
     auto hold = tree_.LockShared();
-    return tree_.selectedItem != nullptr ? NDirectoryTreeControl::GetItemPath(tree_.selectedItem) : NString();
+    return tree_.selectedItem != nullptr ? tree_.GetItemPath(tree_.selectedItem) : NString();
 }
 
 void NDirectoryTreeControlAccess::SetSelectedName(const NString& name) {
@@ -56,7 +56,7 @@ void NDirectoryTreeControlAccess::AskDeleteDirectory() {
     {
         auto hold = tree_.LockShared();
         if (tree_.selectedItem == nullptr || tree_.selectedItem == tree_.root) return;
-        path = NDirectoryTreeControl::GetItemPath(tree_.selectedItem);
+        path = tree_.GetItemPath(tree_.selectedItem);
     }
     NFormatter question(
         TranslateText(NString("Are you sure you want to delete directory \"{0}\" and all subdirectories?")));
@@ -72,7 +72,7 @@ void NDirectoryTreeControlAccess::AskDeleteDirectory() {
                                         &tree_, NString());
         auto hold = tree_.LockExclusive();
         // The selection may have moved while the box was open: only the same directory is read again.
-        if (tree_.selectedItem != nullptr && NDirectoryTreeControl::GetItemPath(tree_.selectedItem) == path)
+        if (tree_.selectedItem != nullptr && tree_.GetItemPath(tree_.selectedItem) == path)
             ForgetSelectedChildren();
         return;
     }
