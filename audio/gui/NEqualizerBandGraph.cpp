@@ -68,6 +68,8 @@ void NEqualizerBandGraph::LoadBandPointImages(NGraphEditor& editor) {
     }
 }
 
+// The colours and the point pictures are made on first use, not at load: the values are the same, and a
+// plug-in whose editor never opens makes none of the GUI's objects.
 const NColor* NEqualizerBandGraph::BandColors() noexcept {
     static const EqualizerBandGraphColors colors;
     return colors.table;
