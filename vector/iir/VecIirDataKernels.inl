@@ -519,6 +519,27 @@ struct NumeratorRowsF32 {
     }
 };
 
+// One output of the recursion at out (w: its input), on the first complex lanes of the rows; Half is
+// the distance from a real-part row to its imaginary-part row (4 or 8 floats). Order 1: Re(y1)·r +
+// (w + Im(y1)·i); order 2: (Re(y1)·r0 + Re(y2)·r1) + (w + (Im(y1)·i0 + Im(y2)·i1)); above: from zero,
+// the history's contributions oldest first, then w.
+template <int64_t Half>
+inline __m128 RecursiveComplexSingleF32(const float* w, const float* out, const float* table, int32_t order) {
+    const __m128 input = LoadComplex1(w);
+    auto re = [out](int64_t j) { return _mm_set1_ps(out[-2 * (j + 1)]); };      // Re y[n-1-j]
+    auto im = [out](int64_t j) { return _mm_set1_ps(out[-2 * (j + 1) + 1]); };  // Im y[n-1-j]
+    auto r = [table](int64_t j) { return _mm_load_ps(table + 16 * j); };
+    auto i = [table](int64_t j) { return _mm_load_ps(table + 16 * j + Half); };
+    if (order == 1) return _mm_add_ps(_mm_mul_ps(re(0), r(0)), _mm_add_ps(input, _mm_mul_ps(im(0), i(0))));
+    if (order == 2)
+        return _mm_add_ps(_mm_add_ps(_mm_mul_ps(re(0), r(0)), _mm_mul_ps(re(1), r(1))),
+                          _mm_add_ps(input, _mm_add_ps(_mm_mul_ps(im(0), i(0)), _mm_mul_ps(im(1), i(1)))));
+    __m128 acc = _mm_setzero_ps();
+    for (int64_t j = order - 1; j >= 0; --j)
+        acc = _mm_add_ps(acc, _mm_add_ps(_mm_mul_ps(re(j), r(j)), _mm_mul_ps(im(j), i(j))));
+    return _mm_add_ps(acc, input);
+}
+
 #if VEC_PATH_IS_AVX
 
 void BlockNumeratorCF32(const float* src, float* dst, int64_t len, const float* table, int32_t order);
@@ -565,11 +586,20 @@ void RecursiveComplexF32(const float* w, float* y, int64_t len, const float* tab
     };
     for (; n + 4 <= end; n += 4) {
         const float* wv = w + 2 * (n - order);
+        // The history in pairs from the oldest (older, newer), the newest alone at the end of an odd order.
         __m128 acc01 = _mm_setzero_ps(), acc23 = _mm_setzero_ps();
-        for (int64_t j = order - 1; j >= 0; --j) {
-            const __m128 v = older(j);
-            acc01 = _mm_add_ps(acc01, Through(v, table + 16 * j));
-            acc23 = _mm_add_ps(acc23, Through(v, table + 16 * j + 8));
+        int64_t j = order - 1;
+        for (; j >= 1; j -= 2) {
+            const __m128 a = older(j), b = older(j - 1);
+            const float* ga = table + 16 * j;
+            const float* gb = table + 16 * (j - 1);
+            acc01 = _mm_add_ps(acc01, _mm_add_ps(Through(a, ga), Through(b, gb)));
+            acc23 = _mm_add_ps(acc23, _mm_add_ps(Through(b, gb + 8), Through(a, ga + 8)));
+        }
+        if (j == 0) {
+            const __m128 v = older(0);
+            acc01 = _mm_add_ps(acc01, Through(v, table));
+            acc23 = _mm_add_ps(acc23, Through(v, table + 8));
         }
         const __m128 w0 = LoadComplex1(wv), w1 = LoadComplex1(wv + 2), w2 = LoadComplex1(wv + 4),
                      w3 = LoadComplex1(wv + 6);
@@ -585,10 +615,7 @@ void RecursiveComplexF32(const float* w, float* y, int64_t len, const float* tab
         prev[1] = y23;
     }
     for (; n < end; ++n) {
-        __m128 acc = _mm_setzero_ps();
-        for (int64_t j = order - 1; j >= 0; --j)
-            acc = _mm_add_ps(acc, Through(LoadComplex1(y + 2 * (n - 1 - j)), table + 16 * j));
-        acc = _mm_add_ps(acc, LoadComplex1(w + 2 * (n - order)));
+        const __m128 acc = RecursiveComplexSingleF32<4>(w + 2 * (n - order), y + 2 * n, table, order);
         _mm_storel_pi(reinterpret_cast<__m64*>(y + 2 * n), acc);
         out.Put2(2 * n, acc);
     }

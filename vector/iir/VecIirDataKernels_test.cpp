@@ -1217,6 +1217,116 @@ TEST_P(DataKernelTest, ComplexFeedForwardSumsKeepTheirBrackets) {
     }
 }
 
+// The recursive pass of the complex float block kernels in scalars from its brackets, on the table of
+// a path: blocks of four outputs while four remain, then single outputs.
+void ComplexRecursiveReference(const float* T, bool avx, int N, const float* w, float* y, int64_t len) {
+    const int half = avx ? 8 : 4;  // from a real-part row to its imaginary-part row
+    // v (a complex value at v) through the rows at rows, lane L.
+    auto vg = [](const float* v, const float* rows, int h, int L) { return v[0] * rows[L] + v[1] * rows[h + L]; };
+    const int64_t end = N + len;
+    int64_t n = N;
+    for (; n + 4 <= end; n += 4) {
+        const float* wv = w + 2 * (n - N);
+        auto Y = [&](int64_t j) { return y + 2 * (n - 1 - j); };  // y[n-1-j]
+        if (!avx) {
+            for (int L = 0; L < 4; ++L) {
+                float acc01 = 0.0f, acc23 = 0.0f;
+                int j = N - 1;
+                for (; j >= 1; j -= 2) {
+                    acc01 = acc01 + (vg(Y(j), T + 16 * j, 4, L) + vg(Y(j - 1), T + 16 * (j - 1), 4, L));
+                    acc23 = acc23 + (vg(Y(j - 1), T + 16 * (j - 1) + 8, 4, L) + vg(Y(j), T + 16 * j + 8, 4, L));
+                }
+                if (j == 0) {
+                    acc01 = acc01 + vg(Y(0), T, 4, L);
+                    acc23 = acc23 + vg(Y(0), T + 8, 4, L);
+                }
+                const float* H = T + 16 * N;
+                const float y01 = (acc01 + vg(wv, H, 4, L)) + (L < 2 ? 0.0f : wv[2 + L - 2]);
+                const float y23 =
+                    (((acc23 + vg(wv, H + 8, 4, L)) + vg(wv + 2, T, 4, L)) + vg(wv + 4, H, 4, L)) + (L < 2 ? 0.0f : wv[6 + L - 2]);
+                y[2 * n + L] = y01;
+                y[2 * n + 4 + L] = y23;
+            }
+        } else {
+            const float* in = T + 16 * N;
+            float r[8];
+            for (int L = 0; L < 8; ++L) {
+                auto g = [&](int j) { return vg(Y(j), T + 16 * j, 8, L); };
+                const float W = wv[L], in0 = vg(wv, in, 8, L), in1 = vg(wv + 2, in + 16, 8, L),
+                            in2 = vg(wv + 4, in + 32, 8, L);
+                if (N == 1) {
+                    r[L] = (g(0) + W) + ((in1 + in0) + in2);
+                } else if (N == 2) {
+                    r[L] = ((((g(1) + g(0)) + in0) + W) + in1) + in2;
+                } else {
+                    float acc = 0.0f;
+                    int j = N - 1;
+                    for (; j >= 1; j -= 2) {
+                        acc = g(j - 1) + acc;
+                        acc = g(j) + acc;
+                    }
+                    r[L] = j == 0 ? ((((g(0) + acc) + in0) + W) + in1) + in2 : (acc + W) + ((in1 + in0) + in2);
+                }
+            }
+            std::copy(r, r + 8, y + 2 * n);
+        }
+    }
+    for (; n < end; ++n) {
+        const float* wv = w + 2 * (n - N);
+        for (int c = 0; c < 2; ++c) {
+            auto re = [&](int j) { return y[2 * (n - 1 - j)]; };
+            auto im = [&](int j) { return y[2 * (n - 1 - j) + 1]; };
+            auto rr = [&](int j) { return T[16 * j + c]; };
+            auto ii = [&](int j) { return T[16 * j + half + c]; };
+            float v;
+            if (N == 1) {
+                v = re(0) * rr(0) + (wv[c] + im(0) * ii(0));
+            } else if (N == 2 && avx) {
+                v = ((re(0) * rr(0) + im(0) * ii(0)) + wv[c]) + (re(1) * rr(1) + im(1) * ii(1));
+            } else if (N == 2) {
+                v = (re(0) * rr(0) + re(1) * rr(1)) + (wv[c] + (im(0) * ii(0) + im(1) * ii(1)));
+            } else {
+                float acc = 0.0f;
+                for (int j = N - 1; j >= 0; --j) acc = acc + (re(j) * rr(j) + im(j) * ii(j));
+                v = acc + wv[c];
+            }
+            y[2 * n + c] = v;
+        }
+    }
+}
+
+// The recursive complex float pass, bit for bit as its brackets say on every path.
+TEST_P(DataKernelTest, ComplexRecursiveSumsKeepTheirBrackets) {
+    const bool avx = Path() == VecPathAvx;
+    if (k().blockRecursiveCF32 == nullptr) GTEST_SKIP() << "no complex block kernels on this path";
+    uint32_t seed = 777;
+    auto value = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return std::ldexp(static_cast<float>((seed >> 8) % 20001) - 10000.0f, static_cast<int>((seed >> 4) % 7) - 14);
+    };
+    for (int order = 1; order <= 6; ++order) {
+        const Coeffs c = MakeFilter(order, true);
+        Aligned<float> forward(16 * order + 16), recursive(16 * order + 48);
+        ComplexTablesF32(c, avx, forward.data(), recursive.data());
+        for (int64_t len : {1, 2, 3, 4, 5, 7, 8, 9, 12, 13}) {
+            SCOPED_TRACE("order " + std::to_string(order) + " len " + std::to_string(len));
+            Aligned<float> w(2 * len + 8);
+            for (int64_t j = 0; j < 2 * len; ++j) w[j] = value();
+            Aligned<float> y(2 * (order + len) + 8, NAN);
+            for (int j = 0; j < 2 * order; ++j) y[j] = value();
+            std::vector<float> want(y.data(), y.data() + 2 * (order + len));
+            ComplexRecursiveReference(recursive.data(), avx, order, w.data(), want.data(), len);
+            k().blockRecursiveCF32(w.data(), y.data(), len, recursive.data(), order);
+            for (size_t j = 0; j < want.size(); ++j) {
+                uint32_t got = 0, expected = 0;
+                std::memcpy(&got, &y[j], 4);
+                std::memcpy(&expected, &want[j], 4);
+                ASSERT_EQ(got, expected) << "element " << j;
+            }
+        }
+    }
+}
+
 TEST_P(DataKernelTest, ComplexFloatBlockKernelsFilterARun) {
     const bool avx = Path() == VecPathAvx;
     for (int order = 0; order <= 6; ++order) {

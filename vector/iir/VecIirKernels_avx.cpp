@@ -120,27 +120,49 @@ void RecursiveComplexF32x8(const float* w, float* y, int64_t len, const float* t
     }
     for (; n + 4 <= end; n += 4) {
         const float* wv = w + 2 * (n - order);
-        __m256 acc = _mm256_setzero_ps();
-        for (int64_t j = order - 1; j >= 0; --j) {
-            const float* v = StoreAll ? y + 2 * (n - 1 - j) : recent + 6 - 2 * j;
-            acc = _mm256_add_ps(Through8(v, table + 16 * j), acc);
+        auto g = [&](int64_t j) {  // y[n-1-j] through group j
+            return Through8(StoreAll ? y + 2 * (n - 1 - j) : recent + 6 - 2 * j, table + 16 * j);
+        };
+        const __m256 W = _mm256_loadu_ps(wv);
+        const __m256 in0 = Through8(wv, inputs), in1 = Through8(wv + 2, inputs + 16), in2 = Through8(wv + 4, inputs + 32);
+        const auto add = [](__m256 a, __m256 b) { return _mm256_add_ps(a, b); };
+        __m256 r;
+        if (order == 1) {
+            r = add(add(g(0), W), add(add(in1, in0), in2));
+        } else if (order == 2) {
+            r = add(add(add(add(add(g(1), g(0)), in0), W), in1), in2);
+        } else {
+            // The history in pairs from the oldest, the newer of a pair first; the newest alone at the end
+            // of an odd order.
+            __m256 acc = _mm256_setzero_ps();
+            int64_t j = order - 1;
+            for (; j >= 1; j -= 2) {
+                acc = add(g(j - 1), acc);
+                acc = add(g(j), acc);
+            }
+            if (j == 0)
+                r = add(add(add(add(add(g(0), acc), in0), W), in1), in2);
+            else
+                r = add(add(acc, W), add(add(in1, in0), in2));
         }
-        const __m256 inputPart = _mm256_add_ps(_mm256_add_ps(Through8(wv + 2, inputs + 16), Through8(wv, inputs)),
-                                               Through8(wv + 4, inputs + 32));
-        const __m256 r = _mm256_add_ps(_mm256_add_ps(acc, _mm256_loadu_ps(wv)), inputPart);
         if (StoreAll || n + 8 > end) _mm256_storeu_ps(y + 2 * n, r);
         if (!StoreAll) _mm256_store_ps(recent, r);
         put4(n, r);
     }
     for (; n < end; ++n) {
-        __m128 acc = _mm_setzero_ps();
-        for (int64_t j = order - 1; j >= 0; --j) {
-            const float* v = y + 2 * (n - 1 - j);
-            const float* rows = table + 16 * j;
-            acc = _mm_add_ps(acc, _mm_add_ps(_mm_mul_ps(_mm_set1_ps(v[0]), _mm_load_ps(rows)),
-                                             _mm_mul_ps(_mm_set1_ps(v[1]), _mm_load_ps(rows + 8))));
+        __m128 acc;
+        if (order == 2) {
+            // ((y[n-1]·G0 + w) + y[n-2]·G1) on the first complex lanes.
+            auto through = [&](int64_t j) {
+                const float* v = y + 2 * (n - 1 - j);
+                const float* rows = table + 16 * j;
+                return _mm_add_ps(_mm_mul_ps(_mm_set1_ps(v[0]), _mm_load_ps(rows)),
+                                  _mm_mul_ps(_mm_set1_ps(v[1]), _mm_load_ps(rows + 8)));
+            };
+            acc = _mm_add_ps(_mm_add_ps(through(0), LoadOne(w + 2 * (n - order))), through(1));
+        } else {
+            acc = RecursiveComplexSingleF32<8>(w + 2 * (n - order), y + 2 * n, table, order);
         }
-        acc = _mm_add_ps(acc, LoadOne(w + 2 * (n - order)));
         _mm_storel_pi(reinterpret_cast<__m64*>(y + 2 * n), acc);
         put1(n, acc);
     }
