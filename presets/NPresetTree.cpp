@@ -9,29 +9,20 @@
 
 NPresetTree::~NPresetTree() { DeleteChildren(); }
 
-namespace {
-
-// Moves every child of node into pending, each leaving node's list before pending owns it.
-void PresetTreeTakeChildren(NPresetTree& node, NList<std::unique_ptr<NPresetTree>>& pending) {
-    while (!node.children.IsEmpty()) {
-        const int32_t last = node.children.Count() - 1;
-        std::unique_ptr<NPresetTree> child(node.children[last]);
-        node.children.RemoveAt(last, true);
-        pending.Add(std::move(child));
-    }
-}
-
-}  // namespace
-
 void NPresetTree::DeleteChildren() {
-    // Moves grandchildren up into a pending list before a node goes, so no destructor recurses.
-    NList<std::unique_ptr<NPresetTree>> pending;
-    PresetTreeTakeChildren(*this, pending);
-    while (!pending.IsEmpty()) {
-        std::unique_ptr<NPresetTree> node = std::move(pending[pending.Count() - 1]);
-        pending.RemoveAt(pending.Count() - 1);
-        PresetTreeTakeChildren(*node, pending);
+    // The descendants are gathered into one flat list, each node's own list emptied as it is read,
+    // so the nodes deleted at the end have no children left and no destructor recurses: a tree of
+    // any depth can go. The gathering only allocates; a failure leaves every node in one list or
+    // the other.
+    NList<NPresetTree*> nodes;
+    try {
+        nodes.MoveAppend(children);
+        for (int32_t i = 0; i < nodes.Count(); ++i) nodes.MoveAppend(nodes[i]->children);
+    } catch (...) {
+        nodes.DeleteTreeNodes(false);
+        throw;
     }
+    nodes.DeleteTreeNodes(false);
 }
 
 NPresetTree* NPresetTree::AppendChild(const NString& childName, NXMLItem* childData) {

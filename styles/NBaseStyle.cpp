@@ -570,8 +570,10 @@ bool NBaseStyle::HitTest(NControl* control, int32_t x, int32_t y) {
 
 bool NBaseStyle::IsInCaption(NControl* control, int32_t, int32_t y) {
     if (HasCaption(control)) return y < CaptionHeightOf(control, false);
-    int32_t bx, by;
-    BordersOf(control, true, bx, by);
+    // Without a caption the drag band is the kind's own top border from the style's table, whether or
+    // not the system draws a border.
+    int32_t bx = 0, by = 0;
+    GetBorders(control->controlType, true, bx, by);
     return y < by;
 }
 

@@ -175,6 +175,23 @@ TEST_F(BaseStyle, RectanglesAndSizes) {
     control.captionType = NCaptionType::None;
     EXPECT_TRUE(style.IsInCaption(&control, 0, 4));
     EXPECT_FALSE(style.IsInCaption(&control, 0, 5));
+    {
+        // Without a caption the kind's inner top border counts, with the system border too (not the
+        // window border metrics).
+        struct DeepBorders : NBaseStyleTestStyle {
+            void GetBorders(NControlType, bool inner, int32_t& x, int32_t& y) override {
+                x = inner ? 4 : 2;
+                y = inner ? 8 : 3;
+            }
+        } deep;
+        for (const bool system : {false, true}) {
+            SCOPED_TRACE(system ? "system border" : "own border");
+            control.SetFlag(NControlFlag::SystemBorder, system);
+            EXPECT_TRUE(deep.IsInCaption(&control, 0, 7));
+            EXPECT_FALSE(deep.IsInCaption(&control, 0, 8));
+        }
+        control.SetFlag(NControlFlag::SystemBorder, false);
+    }
     style.GetCollapsedSize(&control, w, h);
     EXPECT_EQ(h, 10);
     style.AddFrame(&control, 50, 40, w, h, true);

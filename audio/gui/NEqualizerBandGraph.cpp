@@ -7,6 +7,7 @@
 #include "core/NRounding.h"
 #include "core/text/format/NFormatter.h"
 #include "core/threads/NLock.h"
+#include "core/threads/NSynchronizationObject.h"
 #include "graphics/drawing/NDrawer.h"
 #include "graphics/drawing/NDrawerToNBitmap.h"
 #include "gui/style/NStyle.h"
@@ -67,6 +68,8 @@ void NEqualizerBandGraph::LoadBandPointImages(NGraphEditor& editor) {
     }
 }
 
+// The colours and the point pictures are made on first use, not at load: the values are the same, and a
+// plug-in whose editor never opens makes none of the GUI's objects.
 const NColor* NEqualizerBandGraph::BandColors() noexcept {
     static const EqualizerBandGraphColors colors;
     return colors.table;
@@ -157,6 +160,9 @@ bool NEqualizerBandGraph::Inside(const NGraphEditor& editor, int32_t x, int32_t 
 }
 
 int32_t NEqualizerBandGraph::OnEvent(NGraphEditor& editor, NSystemEvent& event) {
+    // Presses, moves and releases change the bands and may open the band window: the editor's window is
+    // held exclusively for the whole handling. A wheel step keeps the reading hold it came with.
+    NSynchronizationObjectHolder hold(editor.GetWindowLock(), event.type == NSystemEvent::Wheel ? 0 : 1);
     const int32_t x = event.x - editor.windowX;
     const int32_t y = event.y - editor.windowY;
     const bool ctrl = (event.modifiers & NSystemEvent::Ctrl) != 0;

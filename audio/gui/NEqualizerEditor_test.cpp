@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,7 +51,10 @@ using NStringTestSupport::Utf8;
 
 class EqualizerEditorSink : public NEqualizerAutomationSink {
 public:
-    void ReportParameterChange(int32_t index, double value) override { reports.push_back({index, value}); }
+    void ReportParameterChange(int32_t index, double value) override {
+        reports.push_back({index, value});
+        if (windowLock != nullptr) writeHolds.push_back(windowLock->OwnWriteHolds());
+    }
     void QueueAutomationUpdate() override {}
     bool Reported(int32_t index) const {
         for (const auto& r : reports)
@@ -58,6 +62,8 @@ public:
         return false;
     }
     std::vector<std::pair<int32_t, double>> reports;
+    NERWLock* windowLock = nullptr;     // when set, the holds of it each report runs under
+    std::vector<int32_t> writeHolds;
 };
 
 class EqualizerEditorTest : public ::testing::Test {
@@ -133,6 +139,39 @@ TEST_F(EqualizerEditorTest, DraggingABandPointMovesTheBandAndReportsItsParameter
     const double keptX = band.x;
     EXPECT_EQ(Send(NSystemEvent::MouseMove, PixelX(3.0), PixelY(-6.0), 0), 0);
     EXPECT_EQ(band.x, keptX);
+}
+
+TEST_F(EqualizerEditorTest, BandChangesByTheMouseHoldTheWindowExclusivelyButAWheelStep) {
+    const NEqualizerBase::BandPoint& band = equalizer.bands[3];
+    const int32_t px = PixelX(band.x), py = PixelY(band.y);
+    sink.windowLock = editor->GetWindowLock();
+    const struct {
+        const char* name;
+        std::function<void()> change;
+        bool exclusive;
+    } cases[] = {
+        {"a drag",
+         [&] {
+             Send(NSystemEvent::LeftDown, px, py, NSystemEvent::LeftButton);
+             Send(NSystemEvent::MouseMove, px + 20, py - 10, NSystemEvent::LeftButton);
+             Send(NSystemEvent::LeftUp, px + 20, py - 10);
+         },
+         true},
+        {"a wheel step", [&] { Send(NSystemEvent::Wheel, PixelX(band.x), PixelY(band.y), 0, -120); }, false},
+        {"a double-click",
+         [&] {
+             Send(NSystemEvent::LeftDoubleClick, PixelX(band.x), PixelY(band.y), NSystemEvent::LeftButton);
+             Send(NSystemEvent::LeftUp, PixelX(band.x), PixelY(band.y));
+         },
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sink.writeHolds.clear();
+        c.change();
+        ASSERT_FALSE(sink.writeHolds.empty());
+        for (int32_t holds : sink.writeHolds) EXPECT_EQ(holds > 0, c.exclusive);
+    }
 }
 
 TEST_F(EqualizerEditorTest, DragsAreClampedAndHonourCtrlShiftAndAlt) {

@@ -11,6 +11,7 @@
 #include <memory>
 #include <type_traits>
 
+#include "controls/lists/NItemText.h"
 #include "controls/lists/NListBoxBase.h"
 #include "core/containers/NList.h"
 
@@ -84,7 +85,10 @@ protected:
     uint8_t GetItemFlags(int32_t index) const override { return (*items)[index]->flags; }
     void SetItemFlags(int32_t index, uint8_t flags) override { (*items)[index]->flags = flags; }
     NSharedContent GetItemContent(int32_t index) const override { return (*items)[index]->GetContent(); }
-    NString GetItemText(int32_t index) const override { return (*items)[index]->GetText(); }
+    NString GetItemText(int32_t index) const override {
+        NString text;
+        return ::GetItemText(*(*items)[index], text);
+    }
     void MoveItem(int32_t from, int32_t to) override {
         if (from == to) return;
         Item* item = (*items)[from];

@@ -124,12 +124,13 @@ void NDirectoryTreeControl::SelectPath(const NString& path, bool notify) {
 }
 
 NString NDirectoryTreeControl::GetItemPath(const NDirectoryTreeDynamic* item) {
-    return item == nullptr ? NString() : item->GetFullPath();
+    auto hold = LockShared();
+    return item == nullptr ? GetRootPath() : item->GetFullPath();
 }
 
 NString NDirectoryTreeControl::GetSelectedPath() {
     auto hold = LockShared();
-    return GetItemPath(selectedItem != nullptr ? selectedItem : root);
+    return GetItemPath(selectedItem);
 }
 
 NString NDirectoryTreeControl::GetRootPath() {

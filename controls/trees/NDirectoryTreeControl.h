@@ -41,8 +41,8 @@ public:
     NString GetSelectedPath();
     // The root's path.
     NString GetRootPath();
-    // The full path of an item; empty for null.
-    static NString GetItemPath(const NDirectoryTreeDynamic* item);
+    // The full path of an item; the root's path for null.
+    NString GetItemPath(const NDirectoryTreeDynamic* item);
     // Takes the item out of the tree, keeping the other items in their order: a selection inside it moves
     // to the row above it (notified with notify), a first row inside it is cleared. The item and its subtree
     // are handed to the caller; null when the item is a root the tree did not own (it stays the caller's).

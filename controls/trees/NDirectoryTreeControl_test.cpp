@@ -160,7 +160,8 @@ TEST_F(DirectoryTrees, ListsFoldersSortedAndOnlyWhenNeeded) {
     EXPECT_EQ(tree->GetRootPath(), folder);
     EXPECT_EQ(tree->root->GetFullPath(), folder);
     EXPECT_EQ(Find("c/y/z")->GetFullPath(), At("c/y/z"));
-    EXPECT_EQ(NDirectoryTreeControl::GetItemPath(nullptr), NString());
+    EXPECT_EQ(tree->GetItemPath(nullptr), folder);  // no item: the root's path
+    EXPECT_EQ(tree->GetItemPath(Find("c/y/z")), At("c/y/z"));
 }
 
 TEST_F(DirectoryTrees, ShowRootOffListsTheRootsChildrenAsTheFirstRows) {

@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "controls/lists/NItemText.h"
+#include "core/files/NPath.h"
 #include "gui/layout/NLayout.h"
 #include "streams/xml/NXMLItem.h"
 
@@ -14,11 +16,18 @@ NTreeControlItem::NTreeControlItem() : content(NSharedContent::Create()) {
 NTreeControlItem::~NTreeControlItem() {
     tag.Reset();
     content.Reset();
-    for (NTreeControlItem* child : children) delete child;
-    children.Clear();
+    children.DeleteTreeNodes(false);
 }
 
 NString NTreeControlItem::GetText() const { return content ? content->GetText() : NString(); }
+
+NString NTreeControlItem::GetPath() const {
+    NString path;
+    NString text;
+    for (const NTreeControlItem* a = this; a->parent != nullptr; a = a->parent)
+        path = CombinePaths(GetItemText(*a, text), path);
+    return path;
+}
 
 NTreeControlItem* NTreeControlItem::LoadFromXML(NTreeControlItem& item, NXMLItem& element) {
     if (!item.content) item.content = NSharedContent::Create();

@@ -58,6 +58,9 @@ struct NTreeControlItem {
     NSharedContent GetContent() const { return content; }
     // The content's text; empty without a content.
     NString GetText() const;
+    // The texts of the item and of its ancestors below the root (the item without a parent), joined
+    // with CombinePaths from the top down; the root itself gives the empty text.
+    NString GetPath() const;
     int32_t GetCheckState() const noexcept { return flags & NTreeItemFlags::CheckMask; }
 
     // Reads one item definition into item: the content keys, then "check" (its two low bits),

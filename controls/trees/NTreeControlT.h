@@ -69,6 +69,12 @@ public:
             Invalidate();
         }
     }
+    // Item types with a path (the plain tree's): the item's path, the empty text for null.
+    NString GetItemPath(const Item* item) const requires requires(const Item& i) { i.GetPath(); }
+    {
+        auto hold = LockShared();
+        return item == nullptr ? NString() : item->GetPath();
+    }
     // The root when shown, else its first child; null without either.
     Item* GetFirstVisibleItem() const {
         auto hold = LockShared();

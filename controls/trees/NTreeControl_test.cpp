@@ -215,6 +215,20 @@ TEST_F(TreeControls, DisplayOrderFollowsOpenItemsAndTheRoot) {
     }
 }
 
+TEST_F(TreeControls, ItemPathsJoinTheTextsBelowTheRoot) {
+    Make(TreeStandard());
+    const struct {
+        const char* item;
+        const char* path;
+    } cases[] = {{"root", ""}, {"a", "a"}, {"a2", "a/a2"}, {"b11", "b/b1/b11"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.item);
+        EXPECT_EQ(TreeText(Item(c.item)->GetPath()), c.path);
+        EXPECT_EQ(TreeText(tree->GetItemPath(Item(c.item))), c.path);
+    }
+    EXPECT_EQ(tree->GetItemPath(nullptr), NString());
+}
+
 TEST_F(TreeControls, RowsAndTheScrollBarFollowTheClientArea) {
     Make(TreeStandard(), 4);
     EXPECT_EQ(tree->visibleRows, 4);

@@ -291,6 +291,17 @@ public:
         Clear();
     }
 
+    // Pointer lists of owned tree nodes: empties the list and frees its
+    // array. Unless detach, every non-null node is deleted first (its
+    // destructor takes its own children with it); with detach the nodes live
+    // on, now the caller's.
+    void DeleteTreeNodes(bool detach) noexcept requires PointerList {
+        if (detach)
+            Clear();
+        else
+            DeleteAll();
+    }
+
     // ---- Name-sorted lists ----------------------------------------------
     // For elements (or pointed records) that begin with an NString name,
     // reachable as a `name` member or a Name() accessor, kept in ascending

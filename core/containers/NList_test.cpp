@@ -200,6 +200,30 @@ TEST(NList, PointerRemovalDetachesOrDeletes) {
     EXPECT_EQ(list.Items(), nullptr);
 }
 
+TEST(NList, DeletingTreeNodesEmptiesTheListAndDeletesUnlessDetached) {
+    for (const bool detach : {false, true}) {
+        SCOPED_TRACE(detach ? "detach" : "delete");
+        int live = 0;
+        NList<Tracked*> list;
+        Tracked* first = new Tracked(&live);
+        Tracked* last = new Tracked(&live);
+        list.Add(first);
+        list.Add(nullptr);
+        list.Add(last);
+        list.DeleteTreeNodes(detach);
+        EXPECT_EQ(live, detach ? 2 : 0);
+        EXPECT_EQ(list.Count(), 0);
+        EXPECT_EQ(list.Capacity(), 0);
+        EXPECT_EQ(list.Items(), nullptr);
+        if (detach) {
+            delete first;
+            delete last;
+        }
+        list.DeleteTreeNodes(detach);  // a list without an array stays empty
+        EXPECT_EQ(list.Count(), 0);
+    }
+}
+
 TEST(NList, OwningObjectListDeletesItsObjects) {
     int live = 0;
     {

@@ -29,7 +29,7 @@ NString NDirectoryTreeControlAccess::GetSelectedName() {
 
 NString NDirectoryTreeControlAccess::GetSelectedFullPath() {
     auto hold = tree_.LockShared();
-    return tree_.selectedItem != nullptr ? NDirectoryTreeControl::GetItemPath(tree_.selectedItem) : NString();
+    return tree_.selectedItem != nullptr ? tree_.GetItemPath(tree_.selectedItem) : NString();
 }
 
 void NDirectoryTreeControlAccess::SetSelectedName(const NString& name) {
@@ -59,7 +59,7 @@ void NDirectoryTreeControlAccess::AskDeleteDirectory() {
         // The root (a whole drive or the base folder) is never offered: deleting it with everything below it
         // is not what a file selector is for.
         if (tree_.selectedItem == nullptr || tree_.selectedItem == tree_.root) return;
-        path = NDirectoryTreeControl::GetItemPath(tree_.selectedItem);
+        path = tree_.GetItemPath(tree_.selectedItem);
         name = tree_.selectedItem->GetText();
     }
     if (path.IsEmpty()) return;  // no folder to name: nothing is deleted on a guess
@@ -78,7 +78,7 @@ void NDirectoryTreeControlAccess::AskDeleteDirectory() {
                                         &tree_, NString());
         auto hold = tree_.LockExclusive();
         // The selection may have moved while the box was open: only the same directory is read again.
-        if (tree_.selectedItem != nullptr && NDirectoryTreeControl::GetItemPath(tree_.selectedItem) == path)
+        if (tree_.selectedItem != nullptr && tree_.GetItemPath(tree_.selectedItem) == path)
             ForgetSelectedChildren();
         return;
     }

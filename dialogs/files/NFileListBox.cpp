@@ -1,5 +1,6 @@
 #include "dialogs/files/NFileListBox.h"
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -71,7 +72,9 @@ NString NFileListBox::GetItemDisplayText(const NFileListBoxItem& item) const {
 void NFileListBox::SortItems() {
     auto hold = LockExclusive();
     if (items == nullptr || items->Count() < 2) return;
-    NSortRange(items->Items(), 0, items->Count() - 1, FileListCompare);
+    // Stable, so that entries shown alike keep their order.
+    std::stable_sort(items->begin(), items->end(),
+                     [](const NFileListBoxItem* a, const NFileListBoxItem* b) { return FileListCompare(a, b) < 0; });
 }
 
 int32_t NFileListBox::FindItemByName(const NString& name) const {

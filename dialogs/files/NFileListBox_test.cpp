@@ -141,6 +141,22 @@ TEST_F(FileListBoxTest, LongListsSortWithoutRegardToCase) {
               "Juliet.txt|Kilo.txt|lima.txt|Mu.txt");
 }
 
+TEST_F(FileListBoxTest, EntriesShownAlikeKeepTheirOrder) {
+    // Enough entries for the sort to partition; the display texts repeat without regard to case.
+    MakeList(true, false);
+    const char* const shown[] = {"b", "A", "b", "a", "B", "a", "b", "A", "a", "B", "b", "a", "A", "b", "a", "B"};
+    for (int32_t i = 0; i < 16; ++i) {
+        auto* item = new NFileListBoxItem;
+        item->name = NString::CopyText(std::to_string(i).c_str());
+        item->displayText = NString(shown[i]);
+        if (i % 5 == 0) item->kind = NFileListBoxItem::IsDirectoryKind;
+        list->items->AddPointer(item);
+    }
+    list->SortItems();
+    EXPECT_EQ(Entries(),
+              "1(A)|3(a)|7(A)|8(a)|11(a)|12(A)|14(a)|2(b)|4(B)|6(b)|9(B)|13(b)|5/(a)|0/(b)|10/(b)|15/(B)");
+}
+
 TEST_F(FileListBoxTest, EmptyAndMissingDirectoriesAndTheCurrentIndex) {
     Make({"empty/", "five/", "five/1", "five/2", "five/3", "five/4", "five/5", "two/", "two/1", "two/2"});
     MakeList();

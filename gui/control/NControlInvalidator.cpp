@@ -75,6 +75,8 @@ void NControlInvalidator::ControlDestroyed(NControl* control) {
 
 NControlInvalidatorThread::~NControlInvalidatorThread() { Stop(); }
 
+// Made on first use, not at load: a thread made and started under the loader lock could not run until
+// the load ends, and a wait on it there would never end.
 NControlInvalidatorThread& NControlInvalidatorThread::Global() {
     static NControlInvalidatorThread thread;
     return thread;

@@ -9,6 +9,7 @@
 #include "core/threads/NLock.h"
 #include "hosts/module/NLibraryEntry.h"
 #include "hosts/module/NModuleSystem.h"
+#include "streams/net/NSocketPlatform.h"
 #include "streams/NMemoryStream.h"
 #include "streams/NStdFileStream.h"
 #include "streams/resources/NBuiltinResources.h"
@@ -73,8 +74,12 @@ NModule::NModule() : documentationFolder("Doc") { NModuleSystem::StartComponentS
 
 // The codec caches (by name and the reverse maps) are kept: the module dies with its last instance and
 // is made again for the next one, and emptied caches with their filled flag still set would make the
-// next single-byte codec lookup fail.
-NModule::~NModule() { NModuleSystem::StopComponentServices(); }
+// next single-byte codec lookup fail. The socket library is stopped here, with the last instance and
+// outside the loader lock; the next module's first connection starts it again.
+NModule::~NModule() {
+    NSocketPlatform::Cleanup();
+    NModuleSystem::StopComponentServices();
+}
 
 void NModule::RegisterAllPlugins(const NString&) {}
 

@@ -261,6 +261,7 @@ void NAudioPluginVSTAdapter::InitProcessing() {
     if (!plugin_) return;
     NSuspensionHolder suspension(*plugin_);
     plugin_->InitProcessing();
+    plugin_->MarkDirty();
 }
 
 void NAudioPluginVSTAdapter::setSampleRate(float rate) {
@@ -526,6 +527,7 @@ int32_t NAudioPluginVSTAdapter::processEvents(const Vst2Events* events) {
             NCatchAll("NAudioPluginVSTAdapter::processEvents",
                       [&] { plugin_->ProcessMIDIEvent(std::max(midi->deltaFrames, 0), midi->midiData); });
         }
+        plugin_->MarkDirty();
     }
     return 1;
 }

@@ -488,6 +488,14 @@ TEST_F(NAudioPluginVSTAdapterTest, MidiReachesThePluginAtItsSampleAndItsOutputRe
     EXPECT_EQ(instance.Dispatch(Vst2ProcessEvents, 0, 0, list), 1);
 }
 
+TEST_F(NAudioPluginVSTAdapterTest, TheAdaptersProcessingStartMarksThePluginDirty) {
+    // Nothing clears the mark, so only the first start shows: the one the adapter makes when it is built.
+    auto plugin = std::make_unique<HostTestPlugin>();
+    EXPECT_FALSE(plugin->IsDirty());
+    Instance instance(std::move(plugin));
+    EXPECT_TRUE(instance.plugin->IsDirty());
+}
+
 TEST_F(NAudioPluginVSTAdapterTest, TheAccumulatingCallAddsAndEmptyBlocksDoNothing) {
     Instance instance;
     std::vector<float> in(16, 0.5f), left(16, 1.0f), right(16, 1.0f);

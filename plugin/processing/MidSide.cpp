@@ -5,7 +5,9 @@
 
 namespace {
 
-// Denormals (and -0) become +0; NaN passes unchanged.
+// Denormals (and -0) become +0; NaN passes unchanged. The plug-in must never
+// output a denormal, and the decode writes its output; a denormal entering the
+// band filters would also slow every sample of their arithmetic badly.
 inline float FlushDenormal(float x) noexcept { return std::fabs(x) < FLT_MIN ? 0.0f : x; }
 
 }  // namespace

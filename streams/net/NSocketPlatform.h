@@ -22,9 +22,12 @@ enum class Outcome : int32_t {
     Failed,      // any other error: the connection is gone
 };
 
-// Starts the system's socket library once per process; later calls return
-// the first result. False when it cannot be started.
+// Starts the system's socket library unless it runs; true while it runs,
+// false when it cannot be started (the next call tries again).
 bool Startup() noexcept;
+// Stops the socket library if Startup started it; the next Startup starts
+// it again. For the module's end, when no socket of ours is left open.
+void Cleanup() noexcept;
 
 // The machine's own host name; false when the system gives none.
 bool HostName(std::string& name) noexcept;

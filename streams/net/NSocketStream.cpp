@@ -90,23 +90,54 @@ NString NNetEntity::AddressText() const {
 }
 
 bool NNetEntity::ParseDottedAddress(const NString& text, uint32_t& networkAddress) {
-    uint8_t octets[4];
-    int32_t i = 0;
-    for (int32_t part = 0; part < 4; ++part) {
-        if (part > 0) {
-            if (i >= text.Length() || text[i] != u'.') return false;
-            ++i;
+    // The numeric forms the system's classic address parser takes: one to four parts joined by ".",
+    // each decimal, octal after a leading 0 or hexadecimal after "0x"; the last part fills the bytes
+    // left ("127.1" is 127.0.0.1, "0x7f000001" the same).
+    uint32_t parts[4] = {};
+    int32_t count = 0, i = 0;
+    const int32_t n = text.Length();
+    for (;;) {
+        uint32_t base = 10;
+        if (i < n && text[i] == u'0') {
+            base = 8;
+            if (i + 1 < n && (text[i + 1] == u'x' || text[i + 1] == u'X')) {
+                base = 16;
+                i += 2;
+            }
         }
-        int32_t value = 0, digits = 0;
-        while (i < text.Length() && text[i] >= u'0' && text[i] <= u'9' && digits < 3) {
-            value = value * 10 + (text[i] - u'0');
-            ++i;
-            ++digits;
+        uint64_t value = 0;
+        int32_t digits = 0;
+        for (; i < n; ++i, ++digits) {
+            const char16_t c = text[i];
+            uint32_t digit;
+            if (c >= u'0' && c <= u'9')
+                digit = static_cast<uint32_t>(c - u'0');
+            else if (base == 16 && c >= u'a' && c <= u'f')
+                digit = static_cast<uint32_t>(c - u'a' + 10);
+            else if (base == 16 && c >= u'A' && c <= u'F')
+                digit = static_cast<uint32_t>(c - u'A' + 10);
+            else
+                break;
+            if (digit >= base) return false;
+            value = value * base + digit;
+            if (value > 0xFFFFFFFFu) return false;
         }
-        if (digits == 0 || value > 255) return false;
-        octets[part] = static_cast<uint8_t>(value);
+        if (digits == 0) return false;
+        parts[count++] = static_cast<uint32_t>(value);
+        if (i == n) break;
+        if (text[i] != u'.' || count == 4) return false;
+        ++i;
     }
-    if (i != text.Length()) return false;
+    // Every part but the last is one byte; the last holds the remaining 4 - (count - 1) bytes.
+    const int32_t lastBytes = 5 - count;
+    if (lastBytes < 4 && parts[count - 1] >> (8 * lastBytes) != 0) return false;
+    uint32_t host = parts[count - 1];
+    for (int32_t k = 0; k + 1 < count; ++k) {
+        if (parts[k] > 255) return false;
+        host |= parts[k] << (8 * (3 - k));
+    }
+    const uint8_t octets[4] = {static_cast<uint8_t>(host >> 24), static_cast<uint8_t>(host >> 16),
+                               static_cast<uint8_t>(host >> 8), static_cast<uint8_t>(host)};
     std::memcpy(&networkAddress, octets, 4);
     return true;
 }

@@ -39,8 +39,9 @@ public:
     // The address in dotted decimal, first octet first ("127.0.0.1").
     NString AddressText() const;
 
-    // The address of a text of exactly four decimal numbers 0 to 255 joined
-    // by "."; false for anything else (then the text is a host name).
+    // The address of a numeric text: one to four parts joined by ".", each
+    // decimal, octal (leading 0) or hexadecimal ("0x"), the last filling the
+    // bytes left; false for anything else (then the text is a host name).
     static bool ParseDottedAddress(const NString& text, uint32_t& networkAddress);
 };
 

@@ -10,7 +10,7 @@
 
 using namespace NSocketTestSupport;
 
-TEST(NSocketStream, DottedAddressesAreReadStrictly) {
+TEST(NSocketStream, NumericAddressesAreReadInEveryClassicForm) {
     struct Case {
         const char* text;
         bool ok;
@@ -19,24 +19,45 @@ TEST(NSocketStream, DottedAddressesAreReadStrictly) {
         {"127.0.0.1", true, {127, 0, 0, 1}},
         {"0.0.0.0", true, {0, 0, 0, 0}},
         {"255.255.255.255", true, {255, 255, 255, 255}},
+        {"127.1", true, {127, 0, 0, 1}},            // the last part fills three bytes
+        {"127.0.1", true, {127, 0, 0, 1}},          // two bytes
+        {"10.0.65535", true, {10, 0, 255, 255}},
+        {"2130706433", true, {127, 0, 0, 1}},       // one part: all four bytes
+        {"0x7f.0.0.1", true, {127, 0, 0, 1}},       // hexadecimal
+        {"0X7F000001", true, {127, 0, 0, 1}},
+        {"0177.0.0.01", true, {127, 0, 0, 1}},      // octal
+        {"0001.2.3.4", true, {1, 2, 3, 4}},
+        {"0", true, {0, 0, 0, 0}},
         {"256.0.0.1", false, {}},
-        {"127.0.1", false, {}},
+        {"1.2.256", true, {1, 2, 1, 0}},
+        {"1.2.65536", false, {}},
+        {"1.16777216", false, {}},
+        {"4294967296", false, {}},
+        {"08.0.0.1", false, {}},                    // 8 is no octal digit
+        {"0x.1", false, {}},
+        {"0xg", false, {}},
+        {"1.2.3.4.5", false, {}},
         {"127.0.0.1.", false, {}},
         {"1.2.3.4x", false, {}},
         {"srv", false, {}},
         {"", false, {}},
         {"1..2.3", false, {}},
-        {"0001.2.3.4", false, {}},
+        {".1", false, {}},
+        {"1.2.3.4 ", false, {}},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
         uint32_t address = 0;
-        ASSERT_EQ(NNetEntity::ParseDottedAddress(NString(c.text), address), c.ok) << c.text;
+        ASSERT_EQ(NNetEntity::ParseDottedAddress(NString(c.text), address), c.ok);
         if (!c.ok) continue;
-        NNetEntity e;
-        e.address = address;
-        EXPECT_EQ(Text(e.AddressText()), c.text);
-        EXPECT_EQ(std::memcmp(&address, c.octets, 4), 0) << c.text;
+        EXPECT_EQ(std::memcmp(&address, c.octets, 4), 0);
     }
+    // The text of a parsed address is its dotted decimal form.
+    uint32_t address = 0;
+    ASSERT_TRUE(NNetEntity::ParseDottedAddress(NString("0x7f.1"), address));
+    NNetEntity e;
+    e.address = address;
+    EXPECT_EQ(Text(e.AddressText()), "127.0.0.1");
 }
 
 // Names that cannot be host names never reach the system's resolver.
@@ -150,6 +171,23 @@ TEST(NSocketStream, ReplacedSocketIsClosedAtOnce) {
     NSocketPlatform::Outcome outcome;
     EXPECT_EQ(NSocketPlatform::Receive(accepted, &b, 1, outcome), 0);
     EXPECT_EQ(outcome, NSocketPlatform::Outcome::Done);
+    NSocketPlatform::Close(accepted);
+    NSocketPlatform::Close(l.handle);
+}
+
+// The module stops the socket library at its end; the next module's first connection starts it again.
+TEST(NSocketStream, TheSocketLibraryStartsAgainAfterItsCleanUp) {
+    ASSERT_TRUE(NSocketPlatform::Startup());
+    NSocketPlatform::Cleanup();
+    NSocketPlatform::Cleanup();  // a second one without a start does nothing
+    ASSERT_TRUE(NSocketPlatform::Startup());  // the next module's first use
+    Listener l;
+    ASSERT_TRUE(Listen(l));
+    NTCPClient client;
+    client.SetTimeoutsMilliseconds(WaitMs, WaitMs);
+    client.Connect(NString("127.0.0.1"), l.port);
+    const NSocketPlatform::Handle accepted = Accept(l, WaitMs);
+    EXPECT_NE(accepted, NSocketPlatform::InvalidHandle);
     NSocketPlatform::Close(accepted);
     NSocketPlatform::Close(l.handle);
 }

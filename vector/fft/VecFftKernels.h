@@ -171,6 +171,8 @@ void VecFftComplexOrder1Scaled_Avx(const float* src, float* dst, float factor);
                                                  const float* twiddles);                                           \
     void VecFftSplit##Dir##Radix8_##P(const float* src, float* reOut, float* imOut, int64_t m, int32_t count,      \
                                       const float* twiddles);
+VEC_FFT_DECLARE_SPLIT_DIRECTION(Sse3, Forward)
+VEC_FFT_DECLARE_SPLIT_DIRECTION(Sse3, Inverse)
 VEC_FFT_DECLARE_SPLIT_DIRECTION(Ssse3, Forward)
 VEC_FFT_DECLARE_SPLIT_DIRECTION(Ssse3, Inverse)
 VEC_FFT_DECLARE_SPLIT_DIRECTION(Sse41, Forward)

@@ -1,4 +1,4 @@
-// The split-format kernels of the Ssse3 and Sse41 paths, checked against the interleaved one-call
+// The split-format kernels of the Sse3, Ssse3 and Sse41 paths, checked against the interleaved one-call
 // kernel bit for bit, a double-precision DFT, and their own contracts.
 
 #include <gtest/gtest.h>
@@ -39,14 +39,17 @@ struct SplitMembers {
             {&VecFftSplitForwardRadix8Interleaved_##P, &VecFftSplitInverseRadix8Interleaved_##P},     \
             {&VecFftSplitForwardRadix8_##P, &VecFftSplitInverseRadix8_##P},                           \
     }
-const SplitMembers Paths[] = {SPLIT_MEMBERS(Ssse3), SPLIT_MEMBERS(Sse41)};
+const SplitMembers Paths[] = {SPLIT_MEMBERS(Sse3), SPLIT_MEMBERS(Ssse3), SPLIT_MEMBERS(Sse41)};
 
-// The twiddle and bit-reversal tables of an n = 2^h point medium transform on these paths.
+// The twiddle and bit-reversal tables of an n = 2^h point medium transform on a path: the Sse3 path
+// follows its own stage plan, the Ssse3 and Sse41 paths the Ssse3 plan.
 struct Tables {
-    explicit Tables(int32_t h) : sine((size_t{1} << std::max(h, 10)) / 4 + 64), twiddles(8 << h), bitReverse(1 << h) {
+    explicit Tables(int32_t h, int32_t path = VecPathSsse3)
+        : sine((size_t{1} << std::max(h, 10)) / 4 + 64), twiddles(8 << h), bitReverse(1 << h) {
         const int32_t p = std::max(h, 10);
         VecFftBuildSineTable(p, sine.at());
-        VecFftBuildTwiddles_Vector(VecFftPlanSsse3, h, sine.at(), p, twiddles.at());
+        VecFftBuildTwiddles_Vector(path == VecPathSse3 ? VecFftPlanSse3 : VecFftPlanSsse3, h, sine.at(), p,
+                                   twiddles.at());
         VecBitReverseBuildBlockTable(h, reinterpret_cast<int32_t*>(bitReverse.at()));
     }
     const int32_t* br() { return reinterpret_cast<const int32_t*>(bitReverse.at()); }
@@ -110,7 +113,7 @@ TEST(VecFftSplit, MediumAndPassesEqualTheInterleavedKernel) {
         const VecFftKernelSet& k = *VecFftKernelSetTable[m.path];
         for (const int32_t h : {3, 4, 5, 6, 7, 10, 17}) {
             const int32_t n = 1 << h;
-            Tables t(h);
+            Tables t(h, m.path);
             const std::vector<float> x = ffttest::RandomSignal(2 * size_t(n), 300 + h);
             std::vector<float> re(n), im(n);
             for (int32_t i = 0; i < n; ++i) {
@@ -158,7 +161,7 @@ TEST(VecFftSplit, ResiduesAndRadix8ComposeTheTransform) {
         if (!VecCodePathSupported(m.path)) continue;
         for (const int32_t h : {6, 8}) {
             const int64_t n = int64_t{1} << h, N = 8 * n;
-            Tables t(h);
+            Tables t(h, m.path);
             const std::vector<float> records = Radix8Records(n);
             Floats aligned(records.size());
             std::copy(records.begin(), records.end(), aligned.at());

@@ -456,6 +456,90 @@ void BlockRecursiveOrder2S16F32(const float* w, float* y, int64_t len, const flo
 // ---------------------------------------------------------------------------------------------------
 // Block method, complex float state, four-float rows (two complex lanes)
 
+inline __m128 Swap(__m128 v) { return _mm_shuffle_ps(v, v, 0xB1); }
+inline __m128 LoadComplex2(const float* p) { return _mm_loadu_ps(p); }
+inline __m128 LoadComplex2(const int16_t* p) { return Load4(p); }
+inline __m128 LoadComplex1(const float* p) { return _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(p))); }
+inline __m128 LoadComplex1(const int16_t* p) { return _mm_setr_ps(p[0], p[1], 0.0f, 0.0f); }
+
+// The feed-forward sums on two complex lanes, dst[i] = sum over k of bk src[i+N-k], each bracketed
+// as written below, so that every path and every step gives the same bits for an output. Stride is
+// the distance in floats from one tap's real row to the next: 8 on four-float rows, 16 on the
+// eight-float rows of the Avx tables, whose first halves are read.
+template <int64_t Stride>
+struct NumeratorRowsF32 {
+    const float* table;
+    // re_k·x and im_k·swap(x) of tap k.
+    __m128 Re(int64_t k, __m128 x) const { return _mm_mul_ps(_mm_load_ps(table + Stride * k), x); }
+    __m128 Im(int64_t k, __m128 x) const { return _mm_mul_ps(_mm_load_ps(table + Stride * k + Stride / 2), Swap(x)); }
+
+    // Two outputs from s = src + 2i (One: the first only, from single values).
+    template <bool One, class X>
+    __m128 Row(const X* s, int32_t order) const {
+        auto x = [s](int64_t t) { return One ? LoadComplex1(s + 2 * t) : LoadComplex2(s + 2 * t); };
+        const auto add = [](__m128 a, __m128 b) { return _mm_add_ps(a, b); };
+        switch (order) {
+        case 0: return add(Re(0, x(0)), Im(0, x(0)));
+        case 1: return add(add(Re(1, x(0)), Im(1, x(0))), add(Re(0, x(1)), Im(0, x(1))));
+        case 2:
+            return add(add(Re(2, x(0)), Re(1, x(1))),
+                       add(add(Re(0, x(2)), Im(2, x(0))), add(Im(1, x(1)), Im(0, x(2)))));
+        case 3:
+            return add(add(add(Re(3, x(0)), Re(2, x(1))), add(Re(1, x(2)), Re(0, x(3)))),
+                       add(add(Im(3, x(0)), Im(2, x(1))), add(Im(1, x(2)), Im(0, x(3)))));
+        default: break;
+        }
+        // Groups of four taps from the oldest sample on, from a zero accumulator.
+        __m128 acc = _mm_setzero_ps();
+        int64_t p = order, t = 0;
+        for (; p >= 3; p -= 4, t += 4)
+            acc = add(add(acc, add(add(Re(p, x(t)), Re(p - 1, x(t + 1))), add(Re(p - 2, x(t + 2)), Re(p - 3, x(t + 3))))),
+                      add(add(Im(p, x(t)), Im(p - 1, x(t + 1))), add(Im(p - 2, x(t + 2)), Im(p - 3, x(t + 3)))));
+        if (p == 2)
+            acc = add(add(acc, add(Im(p - 1, x(t + 1)), Im(p - 2, x(t + 2)))),
+                      add(add(Re(p, x(t)), Re(p - 1, x(t + 1))), add(Re(p - 2, x(t + 2)), Im(p, x(t)))));
+        else if (p == 1)
+            acc = add(acc, add(add(Re(p, x(t)), Re(p - 1, x(t + 1))), add(Im(p, x(t)), Im(p - 1, x(t + 1)))));
+        else if (p == 0)
+            acc = add(acc, add(Re(p, x(t)), Im(p, x(t))));
+        return acc;
+    }
+
+    // A single output: up to order 3 the order's own sum; above it every product added on its own from
+    // a zero accumulator, the oldest sample first.
+    template <class X>
+    __m128 Single(const X* s, int32_t order) const {
+        if (order <= 3) return Row<true>(s, order);
+        __m128 acc = _mm_setzero_ps();
+        for (int64_t k = 0; k <= order; ++k) {
+            const __m128 x = LoadComplex1(s + 2 * k);
+            acc = _mm_add_ps(_mm_add_ps(acc, Re(order - k, x)), Im(order - k, x));
+        }
+        return acc;
+    }
+};
+
+// One output of the recursion at out (w: its input), on the first complex lanes of the rows; Half is
+// the distance from a real-part row to its imaginary-part row (4 or 8 floats). Order 1: Re(y1)·r +
+// (w + Im(y1)·i); order 2: (Re(y1)·r0 + Re(y2)·r1) + (w + (Im(y1)·i0 + Im(y2)·i1)); above: from zero,
+// the history's contributions oldest first, then w.
+template <int64_t Half>
+inline __m128 RecursiveComplexSingleF32(const float* w, const float* out, const float* table, int32_t order) {
+    const __m128 input = LoadComplex1(w);
+    auto re = [out](int64_t j) { return _mm_set1_ps(out[-2 * (j + 1)]); };      // Re y[n-1-j]
+    auto im = [out](int64_t j) { return _mm_set1_ps(out[-2 * (j + 1) + 1]); };  // Im y[n-1-j]
+    auto r = [table](int64_t j) { return _mm_load_ps(table + 16 * j); };
+    auto i = [table](int64_t j) { return _mm_load_ps(table + 16 * j + Half); };
+    if (order == 1) return _mm_add_ps(_mm_mul_ps(re(0), r(0)), _mm_add_ps(input, _mm_mul_ps(im(0), i(0))));
+    if (order == 2)
+        return _mm_add_ps(_mm_add_ps(_mm_mul_ps(re(0), r(0)), _mm_mul_ps(re(1), r(1))),
+                          _mm_add_ps(input, _mm_add_ps(_mm_mul_ps(im(0), i(0)), _mm_mul_ps(im(1), i(1)))));
+    __m128 acc = _mm_setzero_ps();
+    for (int64_t j = order - 1; j >= 0; --j)
+        acc = _mm_add_ps(acc, _mm_add_ps(_mm_mul_ps(re(j), r(j)), _mm_mul_ps(im(j), i(j))));
+    return _mm_add_ps(acc, input);
+}
+
 #if VEC_PATH_IS_AVX
 
 void BlockNumeratorCF32(const float* src, float* dst, int64_t len, const float* table, int32_t order);
@@ -466,33 +550,12 @@ void BlockRecursiveCS16CF32(const float* w, float* y, int64_t len, const float* 
 
 #else
 
-inline __m128 Swap(__m128 v) { return _mm_shuffle_ps(v, v, 0xB1); }
-inline __m128 LoadComplex2(const float* p) { return _mm_loadu_ps(p); }
-inline __m128 LoadComplex2(const int16_t* p) { return Load4(p); }
-inline __m128 LoadComplex1(const float* p) { return _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(p))); }
-inline __m128 LoadComplex1(const int16_t* p) { return _mm_setr_ps(p[0], p[1], 0.0f, 0.0f); }
-
-// dst[i] = sum over k of bk src[i+N-k]: per tap the real row times the values plus the signed
-// imaginary row times the swapped values, from the oldest sample on; two outputs per row.
 template <class X>
 void NumeratorComplexF32(const X* src, float* dst, int64_t len, const float* table, int32_t order) {
-    auto term = [table](int64_t k, __m128 x) {
-        return _mm_add_ps(_mm_mul_ps(_mm_load_ps(table + 8 * k), x),
-                          _mm_mul_ps(_mm_load_ps(table + 8 * k + 4), Swap(x)));
-    };
+    const NumeratorRowsF32<8> rows{table};
     int64_t i = 0;
-    for (; i + 2 <= len; i += 2) {
-        __m128 acc = term(order, LoadComplex2(src + 2 * i));
-        for (int64_t k = order - 1; k >= 0; --k)
-            acc = _mm_add_ps(acc, term(k, LoadComplex2(src + 2 * (i + order - k))));
-        _mm_store_ps(dst + 2 * i, acc);
-    }
-    if (i < len) {
-        __m128 acc = term(order, LoadComplex1(src + 2 * i));
-        for (int64_t k = order - 1; k >= 0; --k)
-            acc = _mm_add_ps(acc, term(k, LoadComplex1(src + 2 * (i + order - k))));
-        _mm_storel_pi(reinterpret_cast<__m64*>(dst + 2 * i), acc);
-    }
+    for (; i + 2 <= len; i += 2) _mm_store_ps(dst + 2 * i, rows.template Row<false>(src + 2 * i, order));
+    if (i < len) _mm_storel_pi(reinterpret_cast<__m64*>(dst + 2 * i), rows.Single(src + 2 * i, order));
 }
 
 // The contribution of the complex value v (re, im in its low lanes) through a real-part row and the
@@ -523,11 +586,20 @@ void RecursiveComplexF32(const float* w, float* y, int64_t len, const float* tab
     };
     for (; n + 4 <= end; n += 4) {
         const float* wv = w + 2 * (n - order);
+        // The history in pairs from the oldest (older, newer), the newest alone at the end of an odd order.
         __m128 acc01 = _mm_setzero_ps(), acc23 = _mm_setzero_ps();
-        for (int64_t j = order - 1; j >= 0; --j) {
-            const __m128 v = older(j);
-            acc01 = _mm_add_ps(acc01, Through(v, table + 16 * j));
-            acc23 = _mm_add_ps(acc23, Through(v, table + 16 * j + 8));
+        int64_t j = order - 1;
+        for (; j >= 1; j -= 2) {
+            const __m128 a = older(j), b = older(j - 1);
+            const float* ga = table + 16 * j;
+            const float* gb = table + 16 * (j - 1);
+            acc01 = _mm_add_ps(acc01, _mm_add_ps(Through(a, ga), Through(b, gb)));
+            acc23 = _mm_add_ps(acc23, _mm_add_ps(Through(b, gb + 8), Through(a, ga + 8)));
+        }
+        if (j == 0) {
+            const __m128 v = older(0);
+            acc01 = _mm_add_ps(acc01, Through(v, table));
+            acc23 = _mm_add_ps(acc23, Through(v, table + 8));
         }
         const __m128 w0 = LoadComplex1(wv), w1 = LoadComplex1(wv + 2), w2 = LoadComplex1(wv + 4),
                      w3 = LoadComplex1(wv + 6);
@@ -543,10 +615,7 @@ void RecursiveComplexF32(const float* w, float* y, int64_t len, const float* tab
         prev[1] = y23;
     }
     for (; n < end; ++n) {
-        __m128 acc = _mm_setzero_ps();
-        for (int64_t j = order - 1; j >= 0; --j)
-            acc = _mm_add_ps(acc, Through(LoadComplex1(y + 2 * (n - 1 - j)), table + 16 * j));
-        acc = _mm_add_ps(acc, LoadComplex1(w + 2 * (n - order)));
+        const __m128 acc = RecursiveComplexSingleF32<4>(w + 2 * (n - order), y + 2 * n, table, order);
         _mm_storel_pi(reinterpret_cast<__m64*>(y + 2 * n), acc);
         out.Put2(2 * n, acc);
     }

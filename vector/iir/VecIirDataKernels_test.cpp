@@ -1096,6 +1096,237 @@ TEST_P(DataKernelTest, SixteenBitFloatStateBlockKernelsFilterARun) {
 // The complex float block kernels, each path with the tables of its layout: complex float and complex
 // 16-bit input, complex float and complex 16-bit output; orders 1 and 2 of the 16-bit output keep
 // their recursion in registers and leave only the newest outputs (at least the last N) in y.
+// The feed-forward sums of the complex float block kernels, written out in scalars from their
+// brackets: per output component c (0 real, 1 imaginary) a tap's products are its real row's lane c
+// times x[c] and its signed imaginary row's lane c times x[1 - c].
+struct ComplexFeedForwardReference {
+    const float* table;
+    int stride;  // floats from one tap's rows to the next
+    int order;
+    float Re(int k, int c, const float* x) const { return table[stride * k + c] * x[c]; }
+    float Im(int k, int c, const float* x) const { return table[stride * k + stride / 2 + c] * x[1 - c]; }
+    // The four-float rows' sum for the output at s (s = src + 2i).
+    float Row(const float* s, int c) const {
+        auto x = [s](int t) { return s + 2 * t; };
+        switch (order) {
+        case 0: return Re(0, c, x(0)) + Im(0, c, x(0));
+        case 1: return (Re(1, c, x(0)) + Im(1, c, x(0))) + (Re(0, c, x(1)) + Im(0, c, x(1)));
+        case 2:
+            return (Re(2, c, x(0)) + Re(1, c, x(1))) +
+                   ((Re(0, c, x(2)) + Im(2, c, x(0))) + (Im(1, c, x(1)) + Im(0, c, x(2))));
+        case 3:
+            return ((Re(3, c, x(0)) + Re(2, c, x(1))) + (Re(1, c, x(2)) + Re(0, c, x(3)))) +
+                   ((Im(3, c, x(0)) + Im(2, c, x(1))) + (Im(1, c, x(2)) + Im(0, c, x(3))));
+        default: break;
+        }
+        float acc = 0.0f;
+        int p = order, t = 0;
+        for (; p >= 3; p -= 4, t += 4)
+            acc = (acc + ((Re(p, c, x(t)) + Re(p - 1, c, x(t + 1))) + (Re(p - 2, c, x(t + 2)) + Re(p - 3, c, x(t + 3))))) +
+                  ((Im(p, c, x(t)) + Im(p - 1, c, x(t + 1))) + (Im(p - 2, c, x(t + 2)) + Im(p - 3, c, x(t + 3))));
+        if (p == 2)
+            acc = (acc + (Im(p - 1, c, x(t + 1)) + Im(p - 2, c, x(t + 2)))) +
+                  ((Re(p, c, x(t)) + Re(p - 1, c, x(t + 1))) + (Re(p - 2, c, x(t + 2)) + Im(p, c, x(t))));
+        if (p == 1) acc = acc + ((Re(p, c, x(t)) + Re(p - 1, c, x(t + 1))) + (Im(p, c, x(t)) + Im(p - 1, c, x(t + 1))));
+        if (p == 0) acc = acc + (Re(p, c, x(t)) + Im(p, c, x(t)));
+        return acc;
+    }
+    // A single output: the row's sum up to order 3, else every product on its own, oldest first.
+    float Single(const float* s, int c) const {
+        if (order <= 3) return Row(s, c);
+        float acc = 0.0f;
+        for (int k = 0; k <= order; ++k) acc = (acc + Re(order - k, c, s + 2 * k)) + Im(order - k, c, s + 2 * k);
+        return acc;
+    }
+    // The eight-float rows' sum: each tap's two products first, the taps in pairs from the oldest.
+    float Wide(const float* s, int c) const {
+        auto t = [&](int k, int u) { return Re(k, c, s + 2 * u) + Im(k, c, s + 2 * u); };
+        switch (order) {
+        case 1: return t(1, 0) + t(0, 1);
+        case 2: return (t(2, 0) + t(1, 1)) + t(0, 2);
+        case 3: return (t(3, 0) + t(2, 1)) + (t(1, 2) + t(0, 3));
+        default: break;
+        }
+        float acc = 0.0f;
+        int p = order, u = 0;
+        for (; p >= 3; p -= 4, u += 4) acc = ((t(p, u) + t(p - 1, u + 1)) + (t(p - 2, u + 2) + t(p - 3, u + 3))) + acc;
+        if (p == 2) acc = ((t(p, u) + t(p - 1, u + 1)) + t(p - 2, u + 2)) + acc;
+        if (p == 1) acc = (t(p, u) + t(p - 1, u + 1)) + acc;
+        if (p == 0) acc = t(p, u) + acc;
+        return acc;
+    }
+};
+
+// Bit for bit as their brackets say, on every path, for float input on and off the 32-byte boundary
+// and for 16-bit input: the Avx member sums four outputs at once over the run its order fixes (for
+// float input only from an aligned source), two with the four-float brackets otherwise, and the rest
+// one at a time.
+TEST_P(DataKernelTest, ComplexFeedForwardSumsKeepTheirBrackets) {
+    const bool avx = Path() == VecPathAvx;
+    if (k().blockNumeratorCF32 == nullptr) GTEST_SKIP() << "no complex block kernels on this path";
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    // Mixed magnitudes, so that another bracketing rounds otherwise.
+    auto value = [&] { return std::ldexp(static_cast<float>(next() % 20001) - 10000.0f, static_cast<int>(next() % 9) - 12); };
+    for (int order = 0; order <= 9; ++order) {
+        Coeffs c;  // random taps; no feedback
+        c.a.assign(order + 1, C(0));
+        c.a[0] = C(1);
+        for (int j = 0; j <= order; ++j) c.b.push_back(C(value(), value()));
+        Aligned<float> forward(16 * order + 16), recursive(16 * order + 48);
+        ComplexTablesF32(c, avx, forward.data(), recursive.data());
+        const ComplexFeedForwardReference ref{forward.data(), avx ? 16 : 8, order};
+        for (int64_t len : {0, 1, 2, 3, 5, 7, 8, 9, 15, 16, 19, 33}) {
+            const size_t n = 2 * (len + order);
+            std::vector<int16_t> ints(n);
+            for (auto& v : ints) v = static_cast<int16_t>(static_cast<int32_t>(next() % 65536) - 32768);
+            for (int form = 0; form < 3; ++form) {  // aligned float, float off 32 bytes, 16-bit
+                SCOPED_TRACE("order " + std::to_string(order) + " len " + std::to_string(len) + " form " +
+                             std::to_string(form));
+                Aligned<float> src(n + 2);
+                float* s = src.data() + (form == 1 ? 2 : 0);
+                for (size_t j = 0; j < n; ++j) s[j] = form == 2 ? static_cast<float>(ints[j]) : value();
+                Aligned<float> dst(2 * len + 4, NAN);
+                if (form == 2) {
+                    k().blockNumeratorCS16CF32(ints.data(), dst.data(), len, forward.data(), order);
+                } else {
+                    k().blockNumeratorCF32(s, dst.data(), len, forward.data(), order);
+                }
+                int64_t run = len & ~int64_t{1};
+                bool wide = false;
+                if (avx && order > 0) {
+                    run = order == 1 ? len & ~int64_t{15} : order == 2 ? len & ~int64_t{7} : len & ~int64_t{3};
+                    wide = form != 1;
+                }
+                for (int64_t i = 0; i < len; ++i) {
+                    for (int comp = 0; comp < 2; ++comp) {
+                        const float* at = s + 2 * i;
+                        const float want = i < run ? (wide ? ref.Wide(at, comp) : ref.Row(at, comp)) : ref.Single(at, comp);
+                        uint32_t got = 0, expected = 0;
+                        std::memcpy(&got, &dst[2 * i + comp], 4);
+                        std::memcpy(&expected, &want, 4);
+                        ASSERT_EQ(got, expected) << "output " << i << " part " << comp;
+                    }
+                }
+                EXPECT_TRUE(std::isnan(dst[2 * len]));
+            }
+        }
+    }
+}
+
+// The recursive pass of the complex float block kernels in scalars from its brackets, on the table of
+// a path: blocks of four outputs while four remain, then single outputs.
+void ComplexRecursiveReference(const float* T, bool avx, int N, const float* w, float* y, int64_t len) {
+    const int half = avx ? 8 : 4;  // from a real-part row to its imaginary-part row
+    // v (a complex value at v) through the rows at rows, lane L.
+    auto vg = [](const float* v, const float* rows, int h, int L) { return v[0] * rows[L] + v[1] * rows[h + L]; };
+    const int64_t end = N + len;
+    int64_t n = N;
+    for (; n + 4 <= end; n += 4) {
+        const float* wv = w + 2 * (n - N);
+        auto Y = [&](int64_t j) { return y + 2 * (n - 1 - j); };  // y[n-1-j]
+        if (!avx) {
+            for (int L = 0; L < 4; ++L) {
+                float acc01 = 0.0f, acc23 = 0.0f;
+                int j = N - 1;
+                for (; j >= 1; j -= 2) {
+                    acc01 = acc01 + (vg(Y(j), T + 16 * j, 4, L) + vg(Y(j - 1), T + 16 * (j - 1), 4, L));
+                    acc23 = acc23 + (vg(Y(j - 1), T + 16 * (j - 1) + 8, 4, L) + vg(Y(j), T + 16 * j + 8, 4, L));
+                }
+                if (j == 0) {
+                    acc01 = acc01 + vg(Y(0), T, 4, L);
+                    acc23 = acc23 + vg(Y(0), T + 8, 4, L);
+                }
+                const float* H = T + 16 * N;
+                const float y01 = (acc01 + vg(wv, H, 4, L)) + (L < 2 ? 0.0f : wv[2 + L - 2]);
+                const float y23 =
+                    (((acc23 + vg(wv, H + 8, 4, L)) + vg(wv + 2, T, 4, L)) + vg(wv + 4, H, 4, L)) + (L < 2 ? 0.0f : wv[6 + L - 2]);
+                y[2 * n + L] = y01;
+                y[2 * n + 4 + L] = y23;
+            }
+        } else {
+            const float* in = T + 16 * N;
+            float r[8];
+            for (int L = 0; L < 8; ++L) {
+                auto g = [&](int j) { return vg(Y(j), T + 16 * j, 8, L); };
+                const float W = wv[L], in0 = vg(wv, in, 8, L), in1 = vg(wv + 2, in + 16, 8, L),
+                            in2 = vg(wv + 4, in + 32, 8, L);
+                if (N == 1) {
+                    r[L] = (g(0) + W) + ((in1 + in0) + in2);
+                } else if (N == 2) {
+                    r[L] = ((((g(1) + g(0)) + in0) + W) + in1) + in2;
+                } else {
+                    float acc = 0.0f;
+                    int j = N - 1;
+                    for (; j >= 1; j -= 2) {
+                        acc = g(j - 1) + acc;
+                        acc = g(j) + acc;
+                    }
+                    r[L] = j == 0 ? ((((g(0) + acc) + in0) + W) + in1) + in2 : (acc + W) + ((in1 + in0) + in2);
+                }
+            }
+            std::copy(r, r + 8, y + 2 * n);
+        }
+    }
+    for (; n < end; ++n) {
+        const float* wv = w + 2 * (n - N);
+        for (int c = 0; c < 2; ++c) {
+            auto re = [&](int j) { return y[2 * (n - 1 - j)]; };
+            auto im = [&](int j) { return y[2 * (n - 1 - j) + 1]; };
+            auto rr = [&](int j) { return T[16 * j + c]; };
+            auto ii = [&](int j) { return T[16 * j + half + c]; };
+            float v;
+            if (N == 1) {
+                v = re(0) * rr(0) + (wv[c] + im(0) * ii(0));
+            } else if (N == 2 && avx) {
+                v = ((re(0) * rr(0) + im(0) * ii(0)) + wv[c]) + (re(1) * rr(1) + im(1) * ii(1));
+            } else if (N == 2) {
+                v = (re(0) * rr(0) + re(1) * rr(1)) + (wv[c] + (im(0) * ii(0) + im(1) * ii(1)));
+            } else {
+                float acc = 0.0f;
+                for (int j = N - 1; j >= 0; --j) acc = acc + (re(j) * rr(j) + im(j) * ii(j));
+                v = acc + wv[c];
+            }
+            y[2 * n + c] = v;
+        }
+    }
+}
+
+// The recursive complex float pass, bit for bit as its brackets say on every path.
+TEST_P(DataKernelTest, ComplexRecursiveSumsKeepTheirBrackets) {
+    const bool avx = Path() == VecPathAvx;
+    if (k().blockRecursiveCF32 == nullptr) GTEST_SKIP() << "no complex block kernels on this path";
+    uint32_t seed = 777;
+    auto value = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return std::ldexp(static_cast<float>((seed >> 8) % 20001) - 10000.0f, static_cast<int>((seed >> 4) % 7) - 14);
+    };
+    for (int order = 1; order <= 6; ++order) {
+        const Coeffs c = MakeFilter(order, true);
+        Aligned<float> forward(16 * order + 16), recursive(16 * order + 48);
+        ComplexTablesF32(c, avx, forward.data(), recursive.data());
+        for (int64_t len : {1, 2, 3, 4, 5, 7, 8, 9, 12, 13}) {
+            SCOPED_TRACE("order " + std::to_string(order) + " len " + std::to_string(len));
+            Aligned<float> w(2 * len + 8);
+            for (int64_t j = 0; j < 2 * len; ++j) w[j] = value();
+            Aligned<float> y(2 * (order + len) + 8, NAN);
+            for (int j = 0; j < 2 * order; ++j) y[j] = value();
+            std::vector<float> want(y.data(), y.data() + 2 * (order + len));
+            ComplexRecursiveReference(recursive.data(), avx, order, w.data(), want.data(), len);
+            k().blockRecursiveCF32(w.data(), y.data(), len, recursive.data(), order);
+            for (size_t j = 0; j < want.size(); ++j) {
+                uint32_t got = 0, expected = 0;
+                std::memcpy(&got, &y[j], 4);
+                std::memcpy(&expected, &want[j], 4);
+                ASSERT_EQ(got, expected) << "element " << j;
+            }
+        }
+    }
+}
+
 TEST_P(DataKernelTest, ComplexFloatBlockKernelsFilterARun) {
     const bool avx = Path() == VecPathAvx;
     for (int order = 0; order <= 6; ++order) {

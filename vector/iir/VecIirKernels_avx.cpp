@@ -53,30 +53,48 @@ inline __m256 LoadComplex4(const int16_t* p) {
 inline __m128 LoadOne(const float* p) { return _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(p))); }
 inline __m128 LoadOne(const int16_t* p) { return _mm_setr_ps(p[0], p[1], 0.0f, 0.0f); }
 
-// dst[i] = sum over k of bk src[i+N-k], four outputs per step, from the oldest sample; the remaining
-// outputs one at a time on the first complex lane of the rows.
+// dst[i] = sum over k of bk src[i+N-k]. Four outputs per 256-bit step, each tap's two products added
+// first and the taps summed in pairs from the oldest; over a run the order fixes (16, 8 or 4 outputs),
+// for float input only when src is 32-byte aligned. Otherwise, and for order 0, 128-bit steps of two
+// outputs with the four-float rows' brackets; the outputs after the run one at a time.
 template <class X>
 void NumeratorComplexF32x8(const X* src, float* dst, int64_t len, const float* table, int32_t order) {
-    auto term = [table](int64_t k, __m256 x) {
+    auto t = [table](int64_t k, __m256 x) {
         return _mm256_add_ps(_mm256_mul_ps(_mm256_load_ps(table + 16 * k), x),
                              _mm256_mul_ps(_mm256_load_ps(table + 16 * k + 8), Swap8(x)));
     };
+    const auto add = [](__m256 a, __m256 b) { return _mm256_add_ps(a, b); };
+    auto wide = [&](const X* s) {
+        auto x = [s](int64_t u) { return LoadComplex4(s + 2 * u); };
+        switch (order) {
+        case 1: return add(t(1, x(0)), t(0, x(1)));
+        case 2: return add(add(t(2, x(0)), t(1, x(1))), t(0, x(2)));
+        case 3: return add(add(t(3, x(0)), t(2, x(1))), add(t(1, x(2)), t(0, x(3))));
+        default: break;
+        }
+        __m256 acc = _mm256_setzero_ps();
+        int64_t p = order, u = 0;
+        for (; p >= 3; p -= 4, u += 4)
+            acc = add(add(add(t(p, x(u)), t(p - 1, x(u + 1))), add(t(p - 2, x(u + 2)), t(p - 3, x(u + 3)))), acc);
+        if (p == 2)
+            acc = add(add(add(t(p, x(u)), t(p - 1, x(u + 1))), t(p - 2, x(u + 2))), acc);
+        else if (p == 1)
+            acc = add(add(t(p, x(u)), t(p - 1, x(u + 1))), acc);
+        else if (p == 0)
+            acc = add(t(p, x(u)), acc);
+        return acc;
+    };
+    const NumeratorRowsF32<16> rows{table};
+    const int64_t run = order == 0 ? len & ~int64_t{1} : order == 1 ? len & ~int64_t{15} : order == 2 ? len & ~int64_t{7}
+                                                                                                      : len & ~int64_t{3};
+    const bool full = order > 0 && (std::is_same_v<X, int16_t> || (reinterpret_cast<uintptr_t>(src) & 31) == 0);
     int64_t i = 0;
-    for (; i + 4 <= len; i += 4) {
-        __m256 acc = term(order, LoadComplex4(src + 2 * i));
-        for (int64_t k = order - 1; k >= 0; --k)
-            acc = _mm256_add_ps(acc, term(k, LoadComplex4(src + 2 * (i + order - k))));
-        _mm256_store_ps(dst + 2 * i, acc);
+    if (full) {
+        for (; i < run; i += 4) _mm256_store_ps(dst + 2 * i, wide(src + 2 * i));
+    } else {
+        for (; i < run; i += 2) _mm_store_ps(dst + 2 * i, rows.template Row<false>(src + 2 * i, order));
     }
-    for (; i < len; ++i) {
-        auto one = [table](int64_t k, __m128 x) {
-            return _mm_add_ps(_mm_mul_ps(_mm_load_ps(table + 16 * k), x),
-                              _mm_mul_ps(_mm_load_ps(table + 16 * k + 8), _mm_shuffle_ps(x, x, 0xB1)));
-        };
-        __m128 acc = one(order, LoadOne(src + 2 * i));
-        for (int64_t k = order - 1; k >= 0; --k) acc = _mm_add_ps(acc, one(k, LoadOne(src + 2 * (i + order - k))));
-        _mm_storel_pi(reinterpret_cast<__m64*>(dst + 2 * i), acc);
-    }
+    for (; i < len; ++i) _mm_storel_pi(reinterpret_cast<__m64*>(dst + 2 * i), rows.Single(src + 2 * i, order));
 }
 
 // The contribution of the complex value at v through a real-part row and the imaginary-part row
@@ -102,27 +120,49 @@ void RecursiveComplexF32x8(const float* w, float* y, int64_t len, const float* t
     }
     for (; n + 4 <= end; n += 4) {
         const float* wv = w + 2 * (n - order);
-        __m256 acc = _mm256_setzero_ps();
-        for (int64_t j = order - 1; j >= 0; --j) {
-            const float* v = StoreAll ? y + 2 * (n - 1 - j) : recent + 6 - 2 * j;
-            acc = _mm256_add_ps(Through8(v, table + 16 * j), acc);
+        auto g = [&](int64_t j) {  // y[n-1-j] through group j
+            return Through8(StoreAll ? y + 2 * (n - 1 - j) : recent + 6 - 2 * j, table + 16 * j);
+        };
+        const __m256 W = _mm256_loadu_ps(wv);
+        const __m256 in0 = Through8(wv, inputs), in1 = Through8(wv + 2, inputs + 16), in2 = Through8(wv + 4, inputs + 32);
+        const auto add = [](__m256 a, __m256 b) { return _mm256_add_ps(a, b); };
+        __m256 r;
+        if (order == 1) {
+            r = add(add(g(0), W), add(add(in1, in0), in2));
+        } else if (order == 2) {
+            r = add(add(add(add(add(g(1), g(0)), in0), W), in1), in2);
+        } else {
+            // The history in pairs from the oldest, the newer of a pair first; the newest alone at the end
+            // of an odd order.
+            __m256 acc = _mm256_setzero_ps();
+            int64_t j = order - 1;
+            for (; j >= 1; j -= 2) {
+                acc = add(g(j - 1), acc);
+                acc = add(g(j), acc);
+            }
+            if (j == 0)
+                r = add(add(add(add(add(g(0), acc), in0), W), in1), in2);
+            else
+                r = add(add(acc, W), add(add(in1, in0), in2));
         }
-        const __m256 inputPart = _mm256_add_ps(_mm256_add_ps(Through8(wv + 2, inputs + 16), Through8(wv, inputs)),
-                                               Through8(wv + 4, inputs + 32));
-        const __m256 r = _mm256_add_ps(_mm256_add_ps(acc, _mm256_loadu_ps(wv)), inputPart);
         if (StoreAll || n + 8 > end) _mm256_storeu_ps(y + 2 * n, r);
         if (!StoreAll) _mm256_store_ps(recent, r);
         put4(n, r);
     }
     for (; n < end; ++n) {
-        __m128 acc = _mm_setzero_ps();
-        for (int64_t j = order - 1; j >= 0; --j) {
-            const float* v = y + 2 * (n - 1 - j);
-            const float* rows = table + 16 * j;
-            acc = _mm_add_ps(acc, _mm_add_ps(_mm_mul_ps(_mm_set1_ps(v[0]), _mm_load_ps(rows)),
-                                             _mm_mul_ps(_mm_set1_ps(v[1]), _mm_load_ps(rows + 8))));
+        __m128 acc;
+        if (order == 2) {
+            // ((y[n-1]·G0 + w) + y[n-2]·G1) on the first complex lanes.
+            auto through = [&](int64_t j) {
+                const float* v = y + 2 * (n - 1 - j);
+                const float* rows = table + 16 * j;
+                return _mm_add_ps(_mm_mul_ps(_mm_set1_ps(v[0]), _mm_load_ps(rows)),
+                                  _mm_mul_ps(_mm_set1_ps(v[1]), _mm_load_ps(rows + 8)));
+            };
+            acc = _mm_add_ps(_mm_add_ps(through(0), LoadOne(w + 2 * (n - order))), through(1));
+        } else {
+            acc = RecursiveComplexSingleF32<8>(w + 2 * (n - order), y + 2 * n, table, order);
         }
-        acc = _mm_add_ps(acc, LoadOne(w + 2 * (n - order)));
         _mm_storel_pi(reinterpret_cast<__m64*>(y + 2 * n), acc);
         put1(n, acc);
     }

@@ -41,6 +41,8 @@ Outcome OutcomeOfErrno() noexcept {
 
 bool Startup() noexcept { return true; }
 
+void Cleanup() noexcept {}
+
 bool HostName(std::string& name) noexcept {
     char buffer[256];
     if (gethostname(buffer, sizeof buffer) != 0) return false;

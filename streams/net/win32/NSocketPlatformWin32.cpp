@@ -55,6 +55,7 @@ struct TimeValue {
 
 extern "C" {
 int __stdcall WSAStartup(uint16_t version, void* data);
+int __stdcall WSACleanup(void);
 int __stdcall WSAGetLastError(void);
 int __stdcall gethostname(char* name, int length);
 int __stdcall getaddrinfo(const char* node, const char* service, const AddressInfo* hints, AddressInfo** result);
@@ -99,17 +100,30 @@ bool SetBlocking(SocketWin s, bool blocking) noexcept {
 }
 }  // namespace
 
+namespace {
+std::mutex startMutex;
+bool started = false;  // under startMutex
+}  // namespace
+
 // Started on first use rather than at load: at load the start-up would run under the loader lock, where
 // it may load further libraries and deadlock.
 bool Startup() noexcept {
-    static std::once_flag once;
-    static bool started = false;
-    std::call_once(once, [] {
+    std::lock_guard<std::mutex> hold(startMutex);
+    if (!started) {
         // WSADATA: 400 bytes on 32-bit Windows, 408 on 64-bit.
         alignas(8) unsigned char data[512];
         started = WSAStartup(0x0202, data) == 0;
-    });
+    }
     return started;
+}
+
+// Each start holds one reference of the process's socket library: without the clean-up every module
+// made and destroyed in one host process would leave one more behind.
+void Cleanup() noexcept {
+    std::lock_guard<std::mutex> hold(startMutex);
+    if (!started) return;
+    WSACleanup();
+    started = false;
 }
 
 bool HostName(std::string& name) noexcept {

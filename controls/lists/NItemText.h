@@ -1,0 +1,11 @@
+#pragma once
+// The text of a list, tree or file-list item: one body for every item type that answers GetText().
+
+#include "core/text/NString.h"
+
+// Copies the item's text into out and returns out.
+template <class Item>
+NString& GetItemText(const Item& item, NString& out) {
+    out = item.GetText();
+    return out;
+}
