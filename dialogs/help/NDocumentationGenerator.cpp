@@ -32,9 +32,9 @@ namespace {
 // The developers' "Generate documentation" dialog: the library's file dialog in save mode, for HTM files.
 NString DocumentationGeneratorAskFile(NControl* control) {
     NString file;
-    if (!NFileDialog::Choose(control, NString("generatedocumentation"), true,
-                             TranslateText(NString("Generate documentation")), TranslateText(NString("HTM files")),
-                             NString("htm"), file))
+    // A developers' tool: its texts are not translated.
+    if (!NFileDialog::Choose(control, NString("generatedocumentation"), true, NString("Generate documentation"),
+                             NString("HTM files"), NString("htm"), file))
         return NString();
     return file;
 }

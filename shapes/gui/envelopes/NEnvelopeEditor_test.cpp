@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -333,6 +335,21 @@ TEST_F(EnvelopeEditors, PresetButtonsStoreStepAndPictureEnvelopes) {
         ASSERT_NE(picture, nullptr);
         EXPECT_EQ(picture->Size().x, 48);
         EXPECT_EQ(picture->Size().y, 48);
+        // The curve in the shape colour of the window's look, not of the disabled one.
+        NColor expected;
+        opened->GetStyle()->GetColor(expected, NStdColor::Shape, opened, opened->GetVisualState());
+        int32_t shaped = 0;
+        for (int32_t y = 1; y < 47; ++y)
+            for (int32_t x = 1; x < 47; ++x) {
+                const NColor c = picture->PixelAt(x, y);
+                // Full strength where the line covers a pixel whole; the colour within rounding.
+                auto near = [](uint8_t a, uint8_t b) { return std::abs(int32_t(a) - int32_t(b)) <= 3; };
+                shaped += c.alpha == expected.alpha && near(c.red, expected.red) && near(c.green, expected.green) &&
+                                  near(c.blue, expected.blue)
+                              ? 1
+                              : 0;
+            }
+        EXPECT_GT(shaped, 0);
         // A faint frame, a transparent inside and the curve across it.
         EXPECT_GT(picture->PixelAt(0, 0).alpha, 0);
         EXPECT_LT(picture->PixelAt(0, 0).alpha, 64);

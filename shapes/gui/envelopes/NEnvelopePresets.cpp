@@ -75,8 +75,10 @@ bool NEnvelopePresetPicture(NEnvelopePresetBase& owner, const NXMLItem& preset, 
     NColor background = NColor::FromRGBA(0, 0, 255, 255);
     NColor shape = NColor::FromRGBA(0, 0, 0, 255);
     if (style != nullptr) {
-        style->GetColor(background, NStdColor::Blue, control, 0);
-        style->GetColor(shape, NStdColor::Shape, control, 0);
+        // In the state the control shows: state 0 is the disabled look, which drew every picture faded.
+        const uint8_t state = control != nullptr ? control->GetVisualState() : NVisualState::Enabled;
+        style->GetColor(background, NStdColor::Blue, control, state);
+        style->GetColor(shape, NStdColor::Shape, control, state);
     }
     NColor frame = background;
     frame.alpha = static_cast<uint8_t>((background.alpha + 1) >> 3);
