@@ -68,7 +68,8 @@ public:
 
 class EqualizerEditorTest : public ::testing::Test {
 protected:
-    EqualizerEditorTest() : session(new NTestStyle), system(session.System()) {
+    EqualizerEditorTest() : EqualizerEditorTest(new NTestStyle) {}
+    explicit EqualizerEditorTest(NStyle* style) : session(style), system(session.System()) {
         // The band point picture comes from the module's built-in resources.
         NRegisterBuiltInResources(NBuiltInResourceBlock, NBuiltInResourceBlockSize);
         EnsureModuleCreated();
@@ -505,6 +506,46 @@ TEST_F(EqualizerEditorTest, ABandImageThatFailsToLoadLeavesTheEditorWithoutIt) {
     }
     ASSERT_FALSE(withoutOnePicture.empty());
     for (int k : thrown) EXPECT_FALSE(k > withoutOnePicture.front() && k < withoutOnePicture.back()) << "failure " << k;
+// A test style in which a button (control type "button") has a border of 3 and a borderless one none.
+class ButtonBorderStyle : public NTestStyle {
+public:
+    static int32_t ButtonBorder(const NControl* control) { return TypeOf(control) == NControlType::Button ? 3 : 0; }
+    int32_t AddBorders(NControl* control, bool vertical, int32_t size) override {
+        return NTestStyle::AddBorders(control, vertical, size) + 2 * ButtonBorder(control);
+    }
+    int32_t RemoveBorders(NControl* control, bool vertical, int32_t size) override {
+        return NTestStyle::RemoveBorders(control, vertical, size) - 2 * ButtonBorder(control);
+    }
+    void GetClientRects(NControl* control, NRect& frame, NRect& client) override {
+        NTestStyle::GetClientRects(control, frame, client);
+        const int32_t b = ButtonBorder(control);
+        client = NRect{client.left + b, client.top + b, client.right - b, client.bottom - b};
+    }
+};
+
+class EqualizerBandWindowBordersTest : public EqualizerEditorTest {
+protected:
+    EqualizerBandWindowBordersTest() : EqualizerEditorTest(new ButtonBorderStyle) {}
+};
+
+// The type buttons take the style's borders of their new control type at once: the chosen one (no
+// background) none, the one chosen before (a button again) the button's.
+TEST_F(EqualizerBandWindowBordersTest, TypeButtonsTakeTheBordersOfTheirNewType) {
+    editorSide->OpenBandWindow(3);
+    NEqualizerBandWindow* bandWindow = editorSide->bandWindow.Get();
+    ASSERT_TRUE(Drain(system));
+    NButton* before = bandWindow->typeButtons[equalizer.bands[3].type];
+    NButton* chosen = bandWindow->typeButtons[NAudioFilters::Notch];
+    ASSERT_NE(before, chosen);
+    EXPECT_EQ(before->clientRect.left, 0);
+    EXPECT_EQ(chosen->clientRect.left, 3);
+    Click(system, bandWindow, chosen->windowX + 5, chosen->windowY + 5);
+    ASSERT_TRUE(Drain(system));
+    ASSERT_EQ(equalizer.bands[3].type, NAudioFilters::Notch);
+    EXPECT_EQ(chosen->clientRect.left, 0);
+    EXPECT_EQ(chosen->clientRect.right, chosen->ShownWidth() - 1);
+    EXPECT_EQ(before->clientRect.left, 3);
+    EXPECT_EQ(before->clientRect.right, before->ShownWidth() - 4);
 }
 
 TEST_F(EqualizerEditorTest, DoubleClickOnATypeButtonSetsTheTypeAndClosesTheWindow) {

@@ -175,6 +175,26 @@ TEST(NSystemDrawingWin32, ShapesDrawnBySystemStayOpaqueForLaterBlends) {
     EXPECT_EQ(target.PixelAt(0, 0).Word(), (NColor{0, 0, 0, 255}.Word()));
 }
 
+// The largest difference of a colour byte between the kernel's picture and the system's in the columns up to
+// the clip's last one, where the opaque target stays opaque; right of it the system's picture keeps its
+// background (background(x, y)).
+template <class Background>
+int LargestDifferenceInClip(const NBitmap& kernel, const NBitmap& system, int lastColumn, Background background) {
+    int largest = 0;
+    for (int y = 0; y < system.Height(); ++y)
+        for (int x = 0; x < system.Width(); ++x) {
+            const NColor k = kernel.PixelAt(x, y), s = system.PixelAt(x, y);
+            if (x > lastColumn) {
+                EXPECT_EQ(s.Word(), background(x, y).Word()) << "outside the clip";
+                continue;
+            }
+            EXPECT_EQ(s.alpha, 255);
+            largest =
+                std::max({largest, std::abs(k.blue - s.blue), std::abs(k.green - s.green), std::abs(k.red - s.red)});
+        }
+    return largest;
+}
+
 // The blend of GDI's AlphaBlend (from the premultiplied snapshot, premultiplied with >> 8) and the blend of
 // the Alphablend kernel round differently: each colour byte may differ by up to 3 on an opaque target,
 // whose alpha both keep at 255.
@@ -200,19 +220,11 @@ TEST(NSystemDrawingWin32, AlphaBlendShortCutMatchesTheBlitKernel) {
             drawer.BitBlt({5, 4, 35, 28}, source, {0, 0}, alpha, NColorOp::Alphablend);
         }
         ASSERT_NE(source.AlphaSystemBitmap(), nullptr);
-        int largest = 0;
-        for (int y = 0; y < 30; ++y)
-            for (int x = 0; x < 40; ++x) {
-                const NColor k = kernel.PixelAt(x, y), s = system.PixelAt(x, y);
-                if (x > 30) {
-                    EXPECT_EQ(s.Word(), (NColor{uint8_t(x * 6), uint8_t(y * 8), 77, 255}.Word())) << "outside the clip";
-                    continue;
-                }
-                EXPECT_EQ(s.alpha, 255);
-                largest = std::max(
-                    {largest, std::abs(k.blue - s.blue), std::abs(k.green - s.green), std::abs(k.red - s.red)});
-            }
-        EXPECT_LE(largest, 3);
+        EXPECT_LE(LargestDifferenceInClip(kernel, system, 30,
+                                          [](int x, int y) {
+                                              return NColor{uint8_t(x * 6), uint8_t(y * 8), 77, 255};
+                                          }),
+                  3);
         source.ReleaseAlphaSystemBitmap();
     }
 }
@@ -257,19 +269,11 @@ TEST(NSystemDrawingWin32, AlphaBlendStripsAndTilesMatchTheKernels) {
             draw(drawer);
         }
         ASSERT_NE(source.AlphaSystemBitmap(), nullptr);
-        int largest = 0;
-        for (int y = 0; y < 20; ++y)
-            for (int x = 0; x < 24; ++x) {
-                const NColor k = kernel.PixelAt(x, y), s = system.PixelAt(x, y);
-                if (x > 15) {
-                    EXPECT_EQ(s.Word(), (NColor{uint8_t(x * 9), uint8_t(y * 11), 60, 255}.Word())) << "outside the clip";
-                    continue;
-                }
-                EXPECT_EQ(s.alpha, 255);
-                largest = std::max(
-                    {largest, std::abs(k.blue - s.blue), std::abs(k.green - s.green), std::abs(k.red - s.red)});
-            }
-        EXPECT_LE(largest, 3);
+        EXPECT_LE(LargestDifferenceInClip(kernel, system, 15,
+                                          [](int x, int y) {
+                                              return NColor{uint8_t(x * 9), uint8_t(y * 11), 60, 255};
+                                          }),
+                  3);
         source.ReleaseAlphaSystemBitmap();
     }
 }
