@@ -119,7 +119,17 @@ void NAudioEffectPluginToAudioPluginAdapter::StoreSettings(const NStorage& stora
 
 void NAudioEffectPluginToAudioPluginAdapter::StoreStandardSettings(const NStorage& storage) {
     Guard("NAudioEffectPluginToAudioPluginAdapter::StoreStandardSettings", [&] {
+        // A modulator's stored "CurrentPresetIndex" is its preset manager's index, which lives with the
+        // managers in the preset library above this layer: handed over before the store, and back after a
+        // load (unchanged where the state has none).
+        NAdapterPresetStepper* managers = presetStepper_.load();
+        if (managers != nullptr)
+            for (int32_t m = 0; m < ModulatorCount; ++m)
+                modulators[m].currentPresetIndex = managers->ModulatorPresetIndex(m);
         StoreLFO(storage);
+        if (managers != nullptr && !storage.saving)
+            for (int32_t m = 0; m < ModulatorCount; ++m)
+                managers->SetModulatorPresetIndex(m, modulators[m].currentPresetIndex);
         controllerSlots.StoreControllers(storage);
         StoreMultiParameters(storage);
         StoreActivePresets(storage);
