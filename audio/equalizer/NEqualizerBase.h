@@ -131,7 +131,8 @@ public:
     // every section.
     virtual void Update() { UpdateEdgeFilters(); }
 
-    // With force, or when the bands are not all valid, resets all six: band i at
+    // With force resets all six (an unforced call changes nothing: the fixed array always holds six
+    // bands): band i at
     // log10 20 + 3 (i + 1) / 7, 0 dB, Peak, default Q and harmonics, only band 3 enabled; band 0 a low
     // shelf, band 5 a high shelf.
     void ResetBands(bool force);
