@@ -61,12 +61,12 @@ void NAudioEffectPluginToAudioPluginAdapter::Store(const NStorage& storage) {
         StoreBool(storage, NString("ControllersEnabled"), controllerSlots.controllersEnabled, false, true);
         StoreBool(storage, NString("NoteControllersEnabled"), controllerSlots.noteControllersEnabled, false, true);
         {
-            // Written whole, zeros too; a value missing from an older state still reads as 0.
+            // The element always, each value only when it is not 0; a missing value reads as 0.
             const NStorage preset = storage.On(item.GetOrAddSubItem(NString("PreviousNextPresetController")));
             PresetController& p = previousNextPresetController;
-            StoreBool(preset, NString("Enabled"), p.enabled, false, false);
-            StoreInteger(preset, NString("Controller"), p.controller, 0, false);
-            StoreInteger(preset, NString("Channel"), p.channel, 0, false);
+            StoreBool(preset, NString("Enabled"), p.enabled, false, true);
+            StoreInteger(preset, NString("Controller"), p.controller, 0, true);
+            StoreInteger(preset, NString("Channel"), p.channel, 0, true);
         }
         StorePresetTriggers(storage);
         bool bypassed = Bypass();
@@ -119,7 +119,17 @@ void NAudioEffectPluginToAudioPluginAdapter::StoreSettings(const NStorage& stora
 
 void NAudioEffectPluginToAudioPluginAdapter::StoreStandardSettings(const NStorage& storage) {
     Guard("NAudioEffectPluginToAudioPluginAdapter::StoreStandardSettings", [&] {
+        // A modulator's stored "CurrentPresetIndex" is its preset manager's index, which lives with the
+        // managers in the preset library above this layer: handed over before the store, and back after a
+        // load (unchanged where the state has none).
+        NAdapterPresetStepper* managers = presetStepper_.load();
+        if (managers != nullptr)
+            for (int32_t m = 0; m < ModulatorCount; ++m)
+                modulators[m].currentPresetIndex = managers->ModulatorPresetIndex(m);
         StoreLFO(storage);
+        if (managers != nullptr && !storage.saving)
+            for (int32_t m = 0; m < ModulatorCount; ++m)
+                managers->SetModulatorPresetIndex(m, modulators[m].currentPresetIndex);
         controllerSlots.StoreControllers(storage);
         StoreMultiParameters(storage);
         StoreActivePresets(storage);

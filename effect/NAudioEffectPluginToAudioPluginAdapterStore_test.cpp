@@ -42,8 +42,22 @@ TEST(EffectAdapterState, NewAdapterWritesItsKeys) {
         EXPECT_EQ(Attribute(*item, absent), "-") << absent;
     NXMLItem* preset = item->FindSubItem(NString("PreviousNextPresetController"));
     ASSERT_NE(preset, nullptr);
-    EXPECT_EQ(preset->AttributeCount(), 3);  // each written, zeros too
-    for (const char* key : {"Enabled", "Controller", "Channel"}) EXPECT_EQ(Attribute(*preset, key), "0") << key;
+    EXPECT_EQ(preset->AttributeCount(), 0);  // the element, with no value of 0 written
+    // Values that are not 0 are written and read back.
+    a.previousNextPresetController.enabled = true;
+    a.previousNextPresetController.controller = 7;
+    a.previousNextPresetController.channel = 2;
+    auto set = Save(a);
+    NXMLItem* written = set->FindSubItem(NString("PreviousNextPresetController"));
+    ASSERT_NE(written, nullptr);
+    EXPECT_EQ(Attribute(*written, "Enabled"), "1");
+    EXPECT_EQ(Attribute(*written, "Controller"), "7");
+    EXPECT_EQ(Attribute(*written, "Channel"), "2");
+    auto back = std::make_unique<TestAdapter>();
+    Load(*back, *set);
+    EXPECT_TRUE(back->previousNextPresetController.enabled);
+    EXPECT_EQ(back->previousNextPresetController.controller, 7);
+    EXPECT_EQ(back->previousNextPresetController.channel, 2);
     for (const char* key : {"PresetTriggerPrevious", "PresetTriggerNext"}) EXPECT_EQ(Attribute(*item, key), "0") << key;
     NXMLItem* active = item->FindSubItem(NString("ActivePreset"));
     ASSERT_NE(active, nullptr);

@@ -237,6 +237,28 @@ TEST_F(ProductPlugin, StateRoundTrip) {
     EXPECT_EQ(loaded->UpsamplingFactor(), 1);
 }
 
+// A modulator's preset position is its preset manager's: saved with the state and given back to the
+// manager of the plug-in that loads it; a state without it leaves the manager's index as it was.
+TEST_F(ProductPlugin, ModulatorPresetPositionsTravelWithTheState) {
+    auto saved = Make();
+    saved->Presets().Modulator[1].CurrentPresetIndex = 2;  // stepped forward twice
+    NXMLItem state(NString("settings"));
+    saved->Store(NStorage{true, &state});
+    NXMLItem* lfos = state.FindSubItem("LFOs");
+    ASSERT_NE(lfos, nullptr);
+    NXMLItem* second = lfos->FindSubItem("LFO1");
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(Utf8(second->GetAttributeOrDefault("CurrentPresetIndex", "")), "2");
+
+    auto loaded = Make();
+    loaded->Store(NStorage{false, &state});
+    EXPECT_EQ(loaded->Presets().Modulator[1].CurrentPresetIndex, 2);
+    second->RemoveAttribute(NString("CurrentPresetIndex"));
+    loaded->Presets().Modulator[1].CurrentPresetIndex = 1;
+    loaded->Store(NStorage{false, &state});
+    EXPECT_EQ(loaded->Presets().Modulator[1].CurrentPresetIndex, 1);
+}
+
 TEST_F(ProductPlugin, ProgramChangesSwitchSlotsAndTheirSettings) {
     auto plugin = Make();
     NParameterInfo& gain = plugin->MultiBand().BandGain(0);

@@ -348,6 +348,8 @@ void NSignalGenerator::ComputeNormal() {
     }
     // 19. Smoothing.
     if (IsPresent(Smoothness)) {
+        // Limited at every computation, not only at a load: a value set directly may lie outside 0..1, and
+        // the smoothing kernel's radius must stay finite and inside 0..256.
         const double radius = 256.0 * std::max(0.0, std::min(1.0, Smoothness));
         if (radius > 0.0) {
             SmoothingKernel.SetRadius(radius);
@@ -395,6 +397,7 @@ void NSignalGenerator::ComputeHarmonics(float* target) {
     for (int32_t j = 0; j < count; ++j) {
         const float a = HarmonicsX[j] * HarmonicsX[j];
         const float re = a * sine[j], im = -a * cosine[j];
+        // A bin that is no finite number is left out: one would make the whole table NaN.
         if (!std::isfinite(re) || !std::isfinite(im)) continue;
         target[2 + 2 * j] = re;
         target[3 + 2 * j] = im;

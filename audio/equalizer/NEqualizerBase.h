@@ -131,9 +131,9 @@ public:
     // every section.
     virtual void Update() { UpdateEdgeFilters(); }
 
-    // With force, or when the bands are not all valid, resets all six: band i at
-    // log10 20 + 3 (i + 1) / 7, 0 dB, Peak, default Q and harmonics, only band 3 enabled; band 0 a low
-    // shelf, band 5 a high shelf.
+    // With force resets all six (an unforced call changes nothing: the fixed array always holds six
+    // bands): band i at log10 20 + 3 (i + 1) / 7, 0 dB, Peak, default Q and harmonics, only band 3
+    // enabled; band 0 a low shelf, band 5 a high shelf.
     void ResetBands(bool force);
     // Clears both active flags; unless listening (or auto-listening to a band), designs the high-pass
     // when its value is bound and at least 21 Hz and the low-pass when bound and at most 19999 Hz.

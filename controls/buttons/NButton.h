@@ -57,7 +57,7 @@ public:
     virtual void Click(int32_t x, int32_t y);
     // Base: nothing.
     virtual void OnMousePress(int32_t x, int32_t y);
-    // Base: clicks when the release point (control coordinates) hits the button.
+    // Base: clicks when the release point (window coordinates, as HitTest takes them) hits the button.
     virtual void OnMouseRelease(int32_t x, int32_t y);
     // Base: nothing.
     virtual void OnKeyPress(int32_t x, int32_t y);

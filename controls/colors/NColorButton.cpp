@@ -28,6 +28,8 @@ NColor NColorButton::GetColor() const {
     return *color.pointer;
 }
 
+// The button's keys and state are read too, a harmless superset: no definition sets them, and the colour
+// is read and written under its own key.
 void NColorButton::LoadFromXML(NXMLItem* element) {
     NButton::LoadFromXML(element);
     if (element != nullptr && element->HasAttribute(NString("color")))

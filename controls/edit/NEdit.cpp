@@ -281,7 +281,7 @@ void NEdit::CopyStateFrom(const NEdit& source) {
     }
     auto hold = LockExclusive();
     SetText(sourceText);
-    // SetText keeps a text that differs only in case or accents; a copy must not lose such an edit.
+    // The copy takes the source's text exactly, whatever SetText made of it.
     if (!(text == sourceText)) {
         text = sourceText;
         UpdateLines();
@@ -661,14 +661,11 @@ bool NEdit::SaveState(NXMLItem* element) {
 }
 
 void NEdit::LoadState(NXMLItem* element) {
-    {
-        auto hold = LockExclusive();
-        NControl::LoadState(element);
-        if (element != nullptr) SetText(element->GetAttributeOrDefault(NString("text"), text));
-    }
-    NOnNotifyParams params;
-    params.sender = this;
-    changedCallbacks.Call(params);
+    auto hold = LockExclusive();
+    NControl::LoadState(element);
+    // Through SetText, which breaks the lines again: lines left from the old text would point past a
+    // shorter new one. A state load tells no change callbacks: only value controls report one.
+    if (element != nullptr) SetText(element->GetAttributeOrDefault(NString("text"), text));
 }
 
 void NEdit::GetHelpInfo(NXMLItem& info) {
@@ -1018,6 +1015,8 @@ void NEdit::Copy() {
         auto hold = LockShared();
         int32_t first = 0;
         int32_t last = 0;
+        // An empty selection copies nothing: writing the empty text would wipe what the user had put on
+        // the clipboard.
         if (!SelectedCharacters(first, last) || last < first) return;
         const NString copied = text.Mid(first, last - first + 1);
         try {

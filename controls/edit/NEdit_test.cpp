@@ -1054,11 +1054,11 @@ TEST_F(Edits, StateKeepsTheRealText) {
     restored.changedCallbacks.Add(NEventBase::MemberRecord<NHandlerNoAdditionals>(&count, &EditCallbackCount::OnCall));
     restored.LoadState(&state);
     EXPECT_EQ(EditUtf8(restored.GetText()), "secret");
-    EXPECT_EQ(count.calls, 1);
+    EXPECT_EQ(count.calls, 0);  // a state load is no edit
     NXMLItem empty;
     restored.LoadState(&empty);
     EXPECT_EQ(EditUtf8(restored.GetText()), "secret");
-    EXPECT_EQ(count.calls, 2);
+    EXPECT_EQ(count.calls, 0);
     restored.changedCallbacks.RemoveTarget(&count);
 }
 

@@ -458,6 +458,9 @@ void NListBoxBase::Actualise() {
         if (Has(SkipDisabled))
             while (current < n && !(GetItemFlags(current) & ListItemBits::Enabled)) ++current;
         current = std::max(std::min(current, n - 1), 0);
+        // The Shift anchor too: left beyond a list refilled with fewer items, a Shift click would select
+        // items past its end.
+        anchor = std::max(std::min(anchor, n - 1), 0);
         const int32_t w = clientRect.right - clientRect.left + 1;
         // Both stay at least 1: the geometry divides by them.
         if (Has(ComputeColumnCount))
@@ -727,7 +730,9 @@ void NListBoxBase::OnItemEvent(NSystemEvent* event, int32_t a) {
         Invalidate();
     }
     if (shift) {
-        for (int32_t i = std::min(a, anchor); i <= std::max(a, anchor); ++i)
+        // Kept inside the items whatever the anchor holds.
+        const int32_t last = std::min(std::max(a, anchor), GetCount() - 1);
+        for (int32_t i = std::max(std::min(a, anchor), 0); i <= last; ++i)
             SetItemFlags(i, GetItemFlags(i) | ListItemBits::Selected);
         InvalidateItem(a);
         InvalidateItem(current);

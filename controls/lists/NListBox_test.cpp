@@ -295,6 +295,24 @@ TEST_F(ListBoxes, MouseSelection) {
     }
 }
 
+// A list emptied and refilled with fewer items keeps its Shift anchor inside (at the first item once the
+// list was empty): a Shift click selects items of the list only.
+TEST_F(ListBoxes, ShiftClickAfterARefillWithFewerItemsStaysInTheList) {
+    Make(10, 10, 1, NListBoxBase::MultiSelect);
+    ClickItem(9);
+    ASSERT_EQ(list->anchor, 9);
+    list->DeleteAllItems();
+    for (int32_t i = 0; i < 3; ++i)
+        list->AddItem(new NListBoxItem(NContentData::CreateSharedFromString(NString::Printf("new%d", i), 24)));
+    list->Actualise();
+    Settle();
+    ClickItem(2, NSystemEvent::Shift);
+    EXPECT_EQ(Selected(), (std::vector<int32_t>{0, 1, 2}));
+    EXPECT_GE(list->anchor, 0);
+    EXPECT_LT(list->anchor, 3);
+    delete list;
+}
+
 TEST_F(ListBoxes, KeyboardNavigation) {
     constexpr uint32_t pageUp = 33, pageDown = 34, end = 35, home = 36, left = 37, up = 38, right = 39, down = 40;
     struct Case {

@@ -76,7 +76,6 @@ void NBarMeter::GetMinimalContentSize(int32_t& w, int32_t& h) {
 }
 
 void NBarMeter::Paint(NDrawer& drawer) {
-    repaintPending = 0;
     NColor track = drawer.GetColor(static_cast<int32_t>(NStdColor::Shape));
     track.alpha = static_cast<uint8_t>((track.alpha + 1) * 32 / 256);
     DrawSegments(drawer, minimum, maximum, track);

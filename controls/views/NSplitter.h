@@ -29,7 +29,8 @@ public:
         double size = 100.0;  // a weight before the first layout, pixels after it
         int32_t minimum = 1;
     };
-    // The grid's largest side: a definition asking for more gets this many.
+    // The grid's largest side: a definition asking for more gets this many, as a definition's huge counts
+    // would otherwise allocate without limit.
     static constexpr int32_t MaximalGridSide = 256;
 
     // With background the control type is panel, otherwise nobackground; the style's default size. The

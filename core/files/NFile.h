@@ -217,7 +217,9 @@ public:
 
     // Starts a program (searched on PATH), passing the arguments one by one
     // with no command interpreter in between, in the working directory when one
-    // is given (the caller's current directory is not changed). When that is
+    // is given (the caller's current directory is not changed: changing the
+    // process's would change how MakeAbsolutePath completes relative paths in
+    // every thread, and inside a plug-in the host's own). When that is
     // not possible (a document, a folder), hands the file to the desktop's
     // opener. With wait, returns the exit code of what was started; otherwise 0.
     // Throws "Could not execute file \"{0}\"." when neither works.

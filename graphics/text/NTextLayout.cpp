@@ -101,8 +101,13 @@ void NTextLayout::LayOutLine() {
         drawCount = breakCount - 1;
         consumedCount = breakCount;
         lineWidth = widthAtBreak;
-        lineAscent = ascentAtBreak;
-        lineHeight = heightAtBreak;
+        // A line that breaks at its first character (an empty line) keeps the font's height and ascent:
+        // the line as it stood before that character has none, and "a", an empty line and "b" would show
+        // as two lines.
+        if (breakCount > 1) {
+            lineAscent = ascentAtBreak;
+            lineHeight = heightAtBreak;
+        }
     } else {
         drawCount = consumedCount = read - 1;  // the overflowing character starts the next line
     }

@@ -68,6 +68,15 @@ TEST(NTextLayoutTest, Cases) {
          {{0, 0, 3, 3, 0, 0}, {0, 10, 3, 3, 0, 0}, {0, 20, 2, 2, 0, 0}}},
         {"first character too wide", u"W", {0, 0, 49, 99}, 0, 0, 0, 0, {}},
         {"line feed", u"a\nb", {0, 0, 99, 99}, 0, 2, 20, 10, {{0, 0, 1, 2, 0, 0}, {0, 10, 1, 1, 0, 0}}},
+        // An empty line keeps its height.
+        {"empty line",
+         u"a\n\nb",
+         {0, 0, 99, 99},
+         0,
+         3,
+         30,
+         10,
+         {{0, 0, 1, 2, 0, 0}, {0, 10, 0, 1, 0, 0}, {0, 20, 1, 1, 0, 0}}},
         {"line feed, single line", u"a\nb", {0, 0, 99, 99}, 0x10, 1, 10, 10, {{0, 0, 1, 1, 0, 0}}},
         {"trailing blank, single line", u"ab ", {0, 0, 9, 99}, 0x10, 1, 10, 30, {{0, 0, 2, 2, 0, 0}}},
         // Three lines of 10 in 41 rows: (41 - 30) / 2 = 5 below the top.

@@ -282,6 +282,7 @@ NWin32Cursor::NWin32Cursor(const NBitmap& picture, int16_t hotSpotX, int16_t hot
     if (screen != nullptr && width > 0 && height > 0 && picture.Pixels() != nullptr) {
         HDC maskDC = CreateCompatibleDC(screen);
         HDC colourDC = CreateCompatibleDC(screen);
+        // The AND mask monochrome, the form the cursor builder takes for it; it holds only black and white.
         mask = CreateBitmap(width, height, 1, 1, nullptr);
         colour = CreateCompatibleBitmap(screen, width, height);
         if (maskDC != nullptr && colourDC != nullptr && mask != nullptr && colour != nullptr) {

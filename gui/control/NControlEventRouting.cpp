@@ -175,6 +175,9 @@ int32_t NControl::RouteMouseEvent(NSystemEvent* event) {
         served = true;
         if (int32_t used = under->ProcessEvent(event)) return used;
     }
+    // Frame drags start before the window's own handling: handled first, a press would capture the mouse
+    // and set the window's pressed mark, the drag would release that capture at once, and the drag's
+    // release, taken by PreprocessWindowEvent, would never reach AfterEvent to clear the mark.
     if (parent == nullptr && OnFrameMouseDown(event)) return 1;
     int32_t result = 0;
     // A release ends a press on this control; one begun elsewhere is not its business.

@@ -212,6 +212,8 @@ void NCreateModuleInstance() {
 
 void DestroyModuleInstance() noexcept {
     NCatchAll("NCreateModuleInstance", [&] {
+        // Cleared before the deletion: a destructor that throws cannot leave the pointer dangling, and
+        // code reached from the destructor finds no half-destroyed module.
         NModule* module = theModule.exchange(nullptr);
         delete module;
     });

@@ -449,6 +449,8 @@ void NAudioPluginVSTAdapter::PerformProcessing(float** inputs, float** outputs, 
     if (count <= 0 || outputs == nullptr || !plugin_) return;
     NCatchAll("NAudioPluginVSTAdapter::PrepareProcessing", [&] { PrepareProcessing(); });
     const int32_t k = std::clamp(plugin_->channelsPerGroup, 1, static_cast<int32_t>(NAudioPlugin::GroupStride));
+    // Regrouped always, even for one group each way: ProcessAudio reads eight pointers a group, where the
+    // host's array of one stereo group holds two.
     Regroup(inputs, effect_.numInputs, plugin_->inputChannelNames.Count() / k, groupedInputs_);
     Regroup(outputs, effect_.numOutputs, plugin_->outputChannelNames.Count() / k, groupedOutputs_);
     // An exception ends the block here: the outputs stay as the plug-in left them and the queued MIDI

@@ -147,6 +147,8 @@ public:
     private:
         NAudioPluginVSTAdapter& adapter_;
         void* parent_ = nullptr;
+        // One rectangle per editor rather than one shared by every instance: another instance could
+        // overwrite a shared one before the host reads it.
         Vst2Rect rect_{};
     };
     // Null without editor services.

@@ -206,6 +206,8 @@ bool ProcessVSTKeyDown(char16_t character, int32_t virtualKey, NControl* root, b
                 event.x = x;
                 event.y = y;
                 event.modifiers = state;
+                // The whole character, not its low 8 bits widened with their sign: that would turn é
+                // (0xE9) into 0xFFE9.
                 event.character = character;
                 result = root->ProcessEvent(&event) != 0;
             }

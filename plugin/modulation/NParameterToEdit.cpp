@@ -590,9 +590,13 @@ void NParameterToEditContainer<T>::RecordParameterChange(int32_t parameterIndex,
         if (needed > 0) room = RoomFor(needed);
         NSynchronizerHolder hold(T::ListLock());
         if (!recording || owner == nullptr || !std::isfinite(value)) return;
+        // The first entry of the parameter learns: a list holding it twice keeps the second as it is.
         T* entry = nullptr;
         for (auto& t : targets_)
-            if (!t->placeholder && t->parameterIndex == parameterIndex) entry = t.get();
+            if (!t->placeholder && t->parameterIndex == parameterIndex) {
+                entry = t.get();
+                break;
+            }
         if (entry == nullptr) {
             if (added == nullptr) {
                 for (auto& prepared : preparedEntries_)
@@ -623,7 +627,8 @@ void NParameterToEditContainer<T>::RecordParameterChange(int32_t parameterIndex,
             entry->recordedMaximum = value;
             return;
         }
-        if (value == entry->recordedMinimum && value == entry->recordedMaximum) return;
+        if (std::fabs(value - entry->recordedMinimum) < 1e-50 && std::fabs(value - entry->recordedMaximum) < 1e-50)
+            return;
         entry->recordedMinimum = std::fmin(entry->recordedMinimum, value);
         entry->recordedMaximum = std::fmax(entry->recordedMaximum, value);
         entry->value.v.f.value = entry->recordedMinimum;

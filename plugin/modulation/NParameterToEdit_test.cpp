@@ -386,6 +386,31 @@ TEST(NParameterToEditContainer, RemovingOutsideTheListThrows) {
 
 namespace {
 
+// A list holding a parameter twice: its first entry learns the interval, the second stays as it is.
+TEST(NParameterToEditContainer, RecordingTeachesTheFirstEntryOfAParameter) {
+    FakeHost host({"A", "B", "C"});
+    NParameterToEditContainer<NLFOParameter> list;
+    list.owner = &host;
+    for (int32_t k = 0; k < 2; ++k) {
+        NLFOParameter& t = list.AppendTarget(std::make_unique<NLFOParameter>());
+        t.parameterIndex = 2;
+        t.parameterID = NString("C");
+        t.enabled = true;
+        t.rangeMode = 0;
+    }
+    list.StartRecording(false);
+    list.RecordParameterChange(2, 0.2);
+    list.RecordParameterChange(2, 0.6);
+    ASSERT_GE(list.TargetCount(), 2);
+    const NLFOParameter& first = list.TargetAt(0);
+    EXPECT_DOUBLE_EQ(first.value.v.f.value, 0.2);
+    EXPECT_DOUBLE_EQ(first.maxValue.v.f.value, 0.6);
+    EXPECT_EQ(first.rangeMode, 4);
+    const NLFOParameter& second = list.TargetAt(1);
+    EXPECT_LT(second.recordedMinimum, -0.5);
+    EXPECT_EQ(second.rangeMode, 0);
+}
+
 TEST(NParameterToEditContainer, RecordingLearnsMovedParametersAndTheirRanges) {
     FakeHost host({"A", "B", "C"});
     host.parameters[2].value = 0.4;

@@ -2,6 +2,7 @@
 // builder.
 
 #include "core/NException.h"
+#include "editor/header/NEditorHeader.h"
 #include "gui/windows/NWindowSystem.h"
 #include "hosts/module/NModule.h"
 #include "product/editor/NCustomEditor.h"
@@ -28,6 +29,9 @@ int32_t NOrvendelAudioEffectPlugin::CreateEditorContents() {
 
 void NOrvendelAudioEffectPlugin::NCustomEditor::ModelView::Refresh() {
     plugin_.MultiBand().UpdateBandParameterDisplay();
+    // A loaded state or preset may have switched the channel mode: the header's button follows here, on the
+    // editor's thread, and not from the load, which may run on a host thread while the header paints.
+    if (NEditorHeader* header = plugin_.EditorHeader()) header->UpdateChannelModeButton();
     editor_.Refresh();
 }
 

@@ -18,6 +18,7 @@
 #include "controls/meters/NPeakMeter.h"
 #include "controls/tabs/NSelector.h"
 #include "controls/values/NControlValue.h"
+#include "editor/header/NEditorHeader.h"
 #include "editor/modulators/NLFOEditor.h"
 #include "editor/modulators/NModulatorEditorSlots.h"
 #include "editor/multiband/NMultiBandEditor.h"
@@ -243,6 +244,33 @@ TEST_F(QuindrelEditorSync, AStateWithAnotherBandCountShowsInTheOpenEditor) {
         if (effect != nullptr) effect->dispatcher(effect, Vst2Close, 0, 0, nullptr, 0.0f);
         Settle();
     }
+}
+
+// A state with another channel mode, loaded while the editor is open, shows on the header's channel-mode
+// button after the editor's tick.
+TEST_F(QuindrelEditorSync, AStateWithAnotherChannelModeShowsOnTheHeaderButton) {
+    std::vector<uint8_t> state;
+    {
+        NOrvendelAudioEffectPlugin source(configuration);
+        ASSERT_TRUE(source.Initialize("Quindrel", "Orvendel", &VelmoraAudioEffectPluginInterface, 660, 0));
+        source.SetChannelMode(1);  // "Left"
+        state = SaveHostState(source);
+    }
+    ASSERT_NE(OpenEditor(), nullptr);
+    NOrvendelAudioEffectPlugin* p = plugin.get();
+    ASSERT_NE(p->EditorHeader(), nullptr);
+    NCaptionButton* button = p->EditorHeader()->channelModeButton;
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(button->face->GetText() == NString("L+R"));
+    NInstanceCount::Acquire();  // given back by the adapter
+    Vst2Effect* effect = (new Vst2::NAudioPluginVSTAdapter(&QuindrelSyncVst2Host, std::move(plugin)))->GetEffect();
+    ASSERT_EQ(effect->dispatcher(effect, Vst2SetChunk, 0, static_cast<intptr_t>(state.size()), state.data(), 0.0f), 1);
+    p->ProcessUpdate();  // the editor's tick
+    Settle();
+    EXPECT_EQ(p->ChannelMode(), 1);
+    EXPECT_TRUE(button->face->GetText() == NString("L"));
+    effect->dispatcher(effect, Vst2Close, 0, 0, nullptr, 0.0f);
+    Settle();
 }
 
 }  // namespace

@@ -107,7 +107,8 @@ void NLFO::StoreWith(const NStorage& storage, bool withTargets, PreparedLoad* pr
         } else {
             LoadTargetsReplacing(storage);
         }
-        // The host parameters of targets 2 to 4 and the automated value keep what a host set.
+        // The host parameters of targets 2 to 4 and the automated value keep what a host set, and the
+        // envelope's reserved MIDI value what it held: without them a saved state would lose them.
         const std::array<NParameterInfo*, 9> descriptions = TargetDescriptions();
         double values[9];
         for (size_t k = 0; k < descriptions.size(); ++k) values[k] = SavedValue(saved, *descriptions[k]).f.value;
