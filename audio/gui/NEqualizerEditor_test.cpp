@@ -506,6 +506,8 @@ TEST_F(EqualizerEditorTest, ABandImageThatFailsToLoadLeavesTheEditorWithoutIt) {
     }
     ASSERT_FALSE(withoutOnePicture.empty());
     for (int k : thrown) EXPECT_FALSE(k > withoutOnePicture.front() && k < withoutOnePicture.back()) << "failure " << k;
+}
+
 // A test style in which a button (control type "button") has a border of 3 and a borderless one none.
 class ButtonBorderStyle : public NTestStyle {
 public:
