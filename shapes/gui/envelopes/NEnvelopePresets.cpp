@@ -75,8 +75,10 @@ bool NEnvelopePresetPicture(NEnvelopePresetBase& owner, const NXMLItem& preset, 
     NColor background = NColor::FromRGBA(0, 0, 255, 255);
     NColor shape = NColor::FromRGBA(0, 0, 0, 255);
     if (style != nullptr) {
-        style->GetColor(background, NStdColor::Blue, control, 0);
-        style->GetColor(shape, NStdColor::Shape, control, 0);
+        // In the control's visual state: state 0 would give every picture the faded look of a disabled control.
+        const uint8_t state = control != nullptr ? control->GetVisualState() : uint8_t(NVisualState::Enabled);
+        style->GetColor(background, NStdColor::Blue, control, state);
+        style->GetColor(shape, NStdColor::Shape, control, state);
     }
     NColor frame = background;
     frame.alpha = static_cast<uint8_t>((background.alpha + 1) >> 3);
