@@ -317,9 +317,9 @@ TEST(NBaseStyleDefinition, SizeFactorsAreChecked) {
     const struct {
         const char* text;
         double factor;
-    } cases[] = {{"1.25", 1.25}, {"0", 1.0}, {"-2", 1.0},  {"abc", 1.0}, {"", 1.0},  {"nan", 1.0},
-                 {"0.5", 0.5},   {"3", 3.0}, {"inf", 1.0}, {"0.9", 0.9}, {"2", 2.0}, {"1.5xyz", 1.5},
-                 {"2.5", 2.5},   {"-inf", 1.0}};
+    } cases[] = {{"1.25", 1.25}, {"0", 1.0},      {"-2", 1.0},  {"abc", 1.0}, {"", 1.0},
+                 {"nan", 1.0},   {"0.5", 0.5},    {"3", 3.0},   {"inf", 1.0}, {"0.9", 0.9},
+                 {"2", 2.0},     {"1.5xyz", 1.5}, {"2.5", 2.5}, {"-inf", 1.0}};
     for (const auto& c : cases) EXPECT_EQ(NBaseStyle::SizeFactorFromText(NString(c.text)), c.factor) << c.text;
 }
 

@@ -174,17 +174,23 @@ TEST_F(StyleConfiguration, ConfigurationFileRoundTrip) {
     configuration.ApplySettings(&plain, 1.5, 0.9);
 
     const NString file = style.folder + NString("/Style.cfg");
+    auto write = [&](NStyleConfigurationItem& item) {
+        NStdFileStream out(file, NStdFileStream::OpenWrite | NStdFileStream::OpenCreate);
+        item.Save(out, false, NString("utf-8"));
+    };
+    auto read = [&](NStyleConfigurationItem& item) {
+        NStdFileStream in(file, NStdFileStream::OpenRead);
+        return item.Load(in);
+    };
     {
         NStyleConfigurationItem item;
         style.SaveConfiguration(item);
-        NStdFileStream out(file, NStdFileStream::OpenWrite | NStdFileStream::OpenCreate);
-        item.Save(out, false, NString("utf-8"));
+        write(item);
     }
     FileStyle reread;
     reread.folder = style.folder;
     NStyleConfigurationItem item;
-    NStdFileStream in(file, NStdFileStream::OpenRead);
-    ASSERT_TRUE(item.Load(in));
+    ASSERT_TRUE(read(item));
     EXPECT_EQ(Text(item.GetName()), "StyleConfiguration");
     reread.LoadConfiguration(item);
     reread.LoadDefinition(nullptr);
@@ -196,29 +202,23 @@ TEST_F(StyleConfiguration, ConfigurationFileRoundTrip) {
     // A factor the user wrote into the file, outside the range the configuration window offers, is in
     // effect and is written back as it was by the next save.
     item.SetAttribute(NString("ResizeX"), NString("2.5"));
-    {
-        NStdFileStream out(file, NStdFileStream::OpenWrite | NStdFileStream::OpenCreate);
-        item.Save(out, false, NString("utf-8"));
-    }
+    write(item);
     FileStyle edited;
     edited.folder = style.folder;
     {
-        NStyleConfigurationItem read;
-        NStdFileStream again(file, NStdFileStream::OpenRead);
-        ASSERT_TRUE(read.Load(again));
-        edited.LoadConfiguration(read);
+        NStyleConfigurationItem typed;
+        ASSERT_TRUE(read(typed));
+        edited.LoadConfiguration(typed);
         edited.LoadDefinition(nullptr);
     }
     EXPECT_EQ(edited.GetResizeX(), 2.5);
     {
         NStyleConfigurationItem saved;
         edited.SaveConfiguration(saved);
-        NStdFileStream out(file, NStdFileStream::OpenWrite | NStdFileStream::OpenCreate);
-        saved.Save(out, false, NString("utf-8"));
+        write(saved);
     }
     NStyleConfigurationItem final;
-    NStdFileStream last(file, NStdFileStream::OpenRead);
-    ASSERT_TRUE(final.Load(last));
+    ASSERT_TRUE(read(final));
     EXPECT_EQ(Text(final.GetAttributeOrDefault(NString("ResizeX"), NString())), "2.5");
 }
 

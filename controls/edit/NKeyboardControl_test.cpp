@@ -474,6 +474,7 @@ TEST_F(Keyboards, KeyboardButtonOpensAWindowThatTypesIntoACopy) {
     EXPECT_FALSE(open->GetFlag(NControlFlag::SaveStateAutomatically));
     EXPECT_FALSE(open->GetFlag(NControlFlag::DetectMinimalSize));
     EXPECT_TRUE(open->GetFlag(NControlFlag::ClosesOnFocusLoss));
+    EXPECT_FALSE(open->GetFlag(NControlFlag::ConsumesPresses));
     EXPECT_GE(open->width, open->minimalWidth);
     EXPECT_GE(open->height, open->minimalHeight);
     EXPECT_TRUE(open->IsVisibleOnScreen());

@@ -308,8 +308,11 @@ void NContentData::Draw(NDrawer& drawer, const NRect& rect) const {
 
     NRect block = rect;
     if (alignment != DefaultAlignment) {
-        const int64_t h = std::min<int64_t>(ComputeHeight(drawer, SaturateContent(rect.Width())), rect.Height());
-        const int64_t w = std::min<int64_t>(ComputeWidth(drawer, SaturateContent(h)), rect.Width());
+        // The width a wrapping text needs for its whole height at the rectangle's width: measured from a
+        // height already cut to the rectangle, it would widen to the rectangle's full width.
+        const int64_t fullHeight = ComputeHeight(drawer, SaturateContent(rect.Width()));
+        const int64_t w = std::min<int64_t>(ComputeWidth(drawer, SaturateContent(fullHeight)), rect.Width());
+        const int64_t h = std::min<int64_t>(fullHeight, rect.Height());
         if ((alignment & 1) == 0) {
             if ((alignment & 2) != 0) {
                 block.left = SaturateContent(int64_t(rect.right) - w + 1);

@@ -418,6 +418,24 @@ TEST_F(ContentDrawTest, BlockPlacedByAlignment) {
     EXPECT_EQ(drawer.calls[0].rect.right, 29 - BX);
 }
 
+// A centred wrapping text taller than its rectangle keeps the width it wraps to at the rectangle's width and
+// is centred in it, rather than widening to the whole rectangle.
+TEST_F(ContentDrawTest, ATallWrappingTextKeepsItsWrappedWidth) {
+    NContentData content = TextContent("aa bb cc dd ee ff gg hh");
+    content.alignment = 0;
+    const NRect r{10, 10, 10 + W("aa bb") + 2 * BX + 3, 10 + L() + 2 * BY};  // two words wide, one line high
+    const int32_t fullHeight = content.ComputeHeight(drawer, r.Width());
+    ASSERT_GT(fullHeight, r.Height());
+    const int32_t w = content.ComputeWidth(drawer, fullHeight);
+    ASSERT_LT(w, r.Width());
+    drawer.calls.clear();
+    content.Draw(drawer, r);
+    ASSERT_FALSE(drawer.calls.empty());
+    const int32_t left = 10 + (r.right - r.left - w + 1) / 2;
+    EXPECT_EQ(drawer.calls[0].rect.left, left + BX);
+    EXPECT_EQ(drawer.calls[0].rect.right, left + w - 1 - BX);
+}
+
 TEST_F(ContentDrawTest, TextAndPictureRectanglesByPosition) {
     const NRect b{0, 0, 99, 49};
     struct Case {

@@ -378,14 +378,22 @@ int32_t NWindowSystemOffscreen::ProcessPendingMessages() {
     return dispatched;
 }
 
+bool NWindowSystemOffscreen::TakeEndRequest(NControl* window) {
+    NSynchronizerHolder hold(&queueLock_);
+    const auto found = std::find(endRequests_.begin(), endRequests_.end(), window);
+    if (found == endRequests_.end()) return false;
+    endRequests_.erase(found);
+    return true;
+}
+
 void NWindowSystemOffscreen::RunModal(NControl* window) {
     Message message;
-    while (window->modalResult == 0) {
+    while (window->modalResult == 0 && !TakeEndRequest(window)) {
         bool have = Take(message, false);
         if (!have && idleHandler_) {
             idleHandler_();
             RunGuiQueue();
-            if (window->modalResult != 0) break;
+            if (window->modalResult != 0 || TakeEndRequest(window)) break;
             have = Take(message, false);
         }
         if (!have && !Take(message, true)) break;
@@ -394,11 +402,16 @@ void NWindowSystemOffscreen::RunModal(NControl* window) {
         HandleMessage(message);
         RunGuiQueue();
     }
+    TakeEndRequest(window);
 }
 
 void NWindowSystemOffscreen::EndModal(NControl* window, int32_t result) {
     if (window->modalResult != 0) return;
     window->modalResult = result;
+    {
+        NSynchronizerHolder hold(&queueLock_);
+        endRequests_.push_back(window);
+    }
     PostTo(Message::EndModal, window);
 }
 

@@ -238,4 +238,8 @@ private:
     NControl* cursorWindow_ = nullptr;      // the window the cursor was last reported in
     NRect dragFrame_;
     std::function<void()> idleHandler_;
+    // Windows whose modal loop EndModal asked to end (guarded by queueLock_): the loop ends on the record even
+    // when a nested message pump took its message, as a loop ended with result 0 has nothing else to go by.
+    std::vector<NControl*> endRequests_;
+    bool TakeEndRequest(NControl* window);
 };

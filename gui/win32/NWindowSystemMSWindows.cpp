@@ -427,9 +427,22 @@ int32_t NWindowSystemMSWindows::ProcessPendingMessages() {
     return dispatched;
 }
 
+bool NWindowSystemMSWindows::TakeEndRequest(NControl* window) {
+    NSynchronizerHolder hold(&endLock_);
+    const auto found = std::find(endRequests_.begin(), endRequests_.end(), window);
+    if (found == endRequests_.end()) return false;
+    endRequests_.erase(found);
+    return true;
+}
+
 void NWindowSystemMSWindows::RunModal(NControl* window) {
+    struct Done {
+        NWindowSystemMSWindows& system;
+        NControl* window;
+        ~Done() { system.TakeEndRequest(window); }
+    } done{*this, window};
     MSG message;
-    while (window->modalResult == 0) {
+    while (window->modalResult == 0 && !TakeEndRequest(window)) {
         const BOOL got = GetMessageW(&message, nullptr, 0, 0);
         if (got == -1) NThrowGeneral(NString(u"Could not read the message queue."));
         if (got == 0) {
@@ -447,6 +460,10 @@ void NWindowSystemMSWindows::RunModal(NControl* window) {
 void NWindowSystemMSWindows::EndModal(NControl* window, int32_t result) {
     if (window->modalResult != 0) return;
     window->modalResult = result;
+    {
+        NSynchronizerHolder hold(&endLock_);
+        endRequests_.push_back(window);
+    }
     Record* record = Find(window);
     if (record != nullptr)
         PostMessageW(record->handle, EndModalMessage, 0, reinterpret_cast<LPARAM>(window));

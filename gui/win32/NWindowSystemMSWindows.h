@@ -134,6 +134,11 @@ private:
     NMessageLoopCounter loopCounter_;
     NLock paintLock_;
     NLock windowsLock_;
+    // Windows whose modal loop EndModal asked to end (guarded by endLock_): the loop ends on the record even
+    // when a nested loop dispatched its message, as a loop ended with result 0 has nothing else to go by.
+    NLock endLock_;
+    std::vector<NControl*> endRequests_;
+    bool TakeEndRequest(NControl* window);
     std::vector<void*> dropped_;   // windows that dropped a message; guarded by windowsLock_
     uint32_t droppingThread_ = 0;  // the thread whose window procedure dropped them; guarded by windowsLock_
     // Every native window in creation order, the order of the root's list, for Wake on any thread (which

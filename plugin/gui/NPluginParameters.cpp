@@ -20,6 +20,7 @@
 #include "gui/layout/NLayoutGrid.h"
 #include "gui/layout/NLayoutSide.h"
 #include "gui/layout/NLayoutSwitch.h"
+#include "gui/style/NStyle.h"
 #include "values/NValueList.h"
 #include "values/NValueNumber.h"
 #include "values/units/NValueScale.h"
@@ -549,6 +550,7 @@ void NPluginParameters::Build(NPluginDescription& description) {
     // The display order is not the index order; the look-ups search by index.
     std::sort(controls_.begin(), controls_.end(), [](const Entry& a, const Entry& b) { return a.index < b.index; });
     for (const Entry& entry : controls_) UpdateEnabled(entry);
+    for (const Entry& entry : captionButtons_) UpdateEnabled(entry);
 }
 
 // ---- Look-ups and values ------------------------------------------------------------------------------------
@@ -581,17 +583,35 @@ NCaptionButton* NPluginParameters::ParameterCaptionButton(int32_t index) const {
 
 void NPluginParameters::UpdateEnabled(const Entry& entry) {
     NPlugin* effect = ShownEffect();
-    if (effect == nullptr || entry.kind == Kind::Caption) return;
+    if (effect == nullptr) return;
     NPluginDescription& description = effect->Description();
-    bool on = (description.parameters[entry.index].flags & NParameterInfo::FlagEnabled) != 0;
-    // The controls of a group follow its enable flag as well.
-    const Entry* group = entry.group != nullptr ? FindEntryOf(entry.group) : nullptr;
-    const uint8_t* enable = group != nullptr ? description.parameters[group->index].v.g.enable : nullptr;
-    if (enable != nullptr) {
-        NSynchronizerHolder hold(effect->StateLock());
-        on = on && *enable != 0;
+    const bool on = (description.parameters[entry.index].flags & NParameterInfo::FlagEnabled) != 0;
+    if (entry.kind == Kind::Caption) {
+        // A switch shown as a caption button: the button takes the enabled mark, and the holder's caption bar
+        // is prepared again so that its button shows it.
+        const uint16_t flags = on ? uint16_t(entry.button->flags | NCaptionButton::Enabled)
+                                  : uint16_t(entry.button->flags & ~NCaptionButton::Enabled);
+        if (flags == entry.button->flags) return;
+        entry.button->flags = flags;
+        if (NStyle* style = entry.control->GetStyle()) style->PrepareControl(entry.control);
+        entry.control->Invalidate();
+        return;
     }
     entry.control->SetEnabled(on);
+    // A group's enable flag switches its contents, the caption bar and its enable button staying live.
+    if (entry.kind == Kind::Group) UpdateGroupContent(entry);
+}
+
+void NPluginParameters::UpdateGroupContent(const Entry& group) {
+    NPlugin* effect = ShownEffect();
+    const uint8_t* enable = effect != nullptr ? effect->Description().parameters[group.index].v.g.enable : nullptr;
+    if (enable == nullptr) return;
+    bool on = false;
+    {
+        NSynchronizerHolder hold(effect->StateLock());
+        on = *enable != 0;
+    }
+    group.control->SetContentEnabled(on);
 }
 
 void NPluginParameters::ReadValue(const Entry& entry) {
@@ -703,7 +723,10 @@ void NPluginParameters::UpdateAllParameterControls() {
         ReadValue(entry);
         UpdateEnabled(entry);
     }
-    for (const Entry& entry : captionButtons_) ReadValue(entry);
+    for (const Entry& entry : captionButtons_) {
+        ReadValue(entry);
+        UpdateEnabled(entry);
+    }
     Invalidate();
 }
 
@@ -730,12 +753,8 @@ void NPluginParameters::OnCaptionButtonClicked(NOnItemParams<NCaptionButton*>* p
     if (entry == nullptr) return;
     const Entry copy = *entry;
     WriteValue(copy);
-    if (copy.kind == Kind::Group) {
-        // The group's controls follow its enable flag at once.
-        for (const Entry& e : controls_)
-            if (e.group == copy.control) UpdateEnabled(e);
-        copy.control->Refresh();
-    }
+    // The group's controls follow its enable flag at once.
+    if (copy.kind == Kind::Group) UpdateGroupContent(copy);
     ParameterEdited(copy.index);
 }
 

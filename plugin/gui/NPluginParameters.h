@@ -144,7 +144,11 @@ private:
     void ShareSplitWidth();
     // Gives the host back its callbacks and user slot and tells the effect its controls are gone.
     void Detach() noexcept;
+    // The entry's enabled state from its parameter's flag: a control's own enabled flag, a caption button's
+    // enabled mark; a group's contents also follow its enable flag (UpdateGroupContent).
     void UpdateEnabled(const Entry& entry);
+    // A group's contents count as enabled while its enable flag is set (NControl::SetContentEnabled).
+    void UpdateGroupContent(const Entry& group);
     // Writes what entry's control shows into its description, under the effect's state lock.
     void WriteValue(const Entry& entry);
     // Reads the description into entry's control.

@@ -352,9 +352,11 @@ TEST_F(PluginParametersTest, UserEditsReachTheEffect) {
     EXPECT_EQ(effect->p[Effect::Sync].v.s.value, 1);
     EXPECT_EQ(effect->filterOn, 0);
     EXPECT_EQ(events.changes, (std::vector<int32_t>{Effect::Gain, Effect::Sync, Effect::Filter}));
-    // The group's controls follow its enable flag.
-    EXPECT_FALSE(panel->ParameterControl(Effect::Cutoff)->GetFlag(NControlFlag::Enabled));
-    EXPECT_TRUE(panel->ParameterControl(Effect::Gain)->GetFlag(NControlFlag::Enabled));
+    // The group's contents follow its enable flag; their own enabled flags stay the parameters'.
+    EXPECT_FALSE(group->GetFlag(NControlFlag::EnablesChildren));
+    EXPECT_FALSE(panel->ParameterControl(Effect::Cutoff)->IsEnabledInTree());
+    EXPECT_TRUE(panel->ParameterControl(Effect::Cutoff)->GetFlag(NControlFlag::Enabled));
+    EXPECT_TRUE(panel->ParameterControl(Effect::Gain)->IsEnabledInTree());
 }
 
 // The effect's own changes reach the controls only once the posted notification runs on the GUI thread;
@@ -385,7 +387,20 @@ TEST_F(PluginParametersTest, EffectChangesArePostedToTheControls) {
     EXPECT_DOUBLE_EQ(Shown(Effect::Cutoff), 0.75);
     EXPECT_FALSE(panel->ParameterCaptionButton(Effect::Sync)->IsSwitched());
     EXPECT_FALSE(panel->ParameterControl(Effect::Filter)->captionButtons[0]->IsSwitched());
-    EXPECT_FALSE(panel->ParameterControl(Effect::Cutoff)->GetFlag(NControlFlag::Enabled));
+    EXPECT_FALSE(panel->ParameterControl(Effect::Filter)->GetFlag(NControlFlag::EnablesChildren));
+    EXPECT_FALSE(panel->ParameterControl(Effect::Cutoff)->IsEnabledInTree());
+    EXPECT_TRUE(panel->ParameterControl(Effect::Cutoff)->GetFlag(NControlFlag::Enabled));
+    // A switch shown as a caption button takes the effect's enabled flag as the button's mark.
+    NCaptionButton* sync = panel->ParameterCaptionButton(Effect::Sync);
+    ASSERT_NE(sync->flags & NCaptionButton::Enabled, 0);
+    effect->p[Effect::Sync].flags &= ~NParameterInfo::FlagEnabled;
+    effect->Report(2, 0);
+    ASSERT_TRUE(Drain(system));
+    EXPECT_EQ(sync->flags & NCaptionButton::Enabled, 0);
+    effect->p[Effect::Sync].flags |= NParameterInfo::FlagEnabled;
+    effect->Report(2, 0);
+    ASSERT_TRUE(Drain(system));
+    EXPECT_NE(sync->flags & NCaptionButton::Enabled, 0);
     EXPECT_TRUE(events.changes.empty());  // the effect's own changes are no user edits
 }
 

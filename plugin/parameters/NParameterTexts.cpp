@@ -24,7 +24,9 @@ bool ReadTypedFrequency(const NString& text, double& hz) {
     return std::isfinite(hz);
 }
 
-// A value that overflowed on the way (10^(dB/20) of a huge number) leaves the record as it was.
+// A value that overflowed on the way (10^(dB/20) of a huge number) leaves the record as it was, and one
+// outside the parameter's range is brought into it: an out-of-range value would reach the effect. (Text that
+// is no number never gets here, so a failed read is not turned into a value of 0.)
 void Store(NParameterInfo& record, double value) {
     if (!std::isfinite(value)) return;
     record.v.f.value = value;

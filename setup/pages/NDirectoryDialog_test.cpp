@@ -77,7 +77,7 @@ TEST_F(DirectoryDialogs, ResultAndPathOfEachWayOut) {
         {"ok on a chosen folder", "a/b", Leave::Ok, 1, "a/b"},
         {"ok without a choice", nullptr, Leave::Ok, 1, ""},
         {"cancel", "c", Leave::Cancel, 2, "c"},
-        {"close box", "c", Leave::CloseBox, 2, "c"},
+        {"system close: the loop ends with its result unchanged", "c", Leave::CloseBox, 0, "c"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

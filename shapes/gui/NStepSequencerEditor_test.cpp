@@ -567,7 +567,8 @@ TEST_F(StepSequencerEditorTest, PresetTypesAreStepShapesAndMissingOnesAreFlat) {
     }
 }
 
-// Each way of ending the window after the count, the levels, the types and the base were changed.
+// Each way of ending the window after the count, the levels, the types and the base were changed. The system's
+// close ends the loop with its result unchanged (0).
 TEST_F(StepSequencerEditorTest, OkKeepsTheEditsAndEveryOtherEndRestoresThem) {
     enum End { Ok, CancelButton, CloseBox };
     struct Case {
@@ -575,7 +576,7 @@ TEST_F(StepSequencerEditorTest, OkKeepsTheEditsAndEveryOtherEndRestoresThem) {
         int32_t result;
         bool kept;
     };
-    for (const Case& c : {Case{Ok, 1, true}, Case{CancelButton, 2, false}, Case{CloseBox, 2, false}}) {
+    for (const Case& c : {Case{Ok, 1, true}, Case{CancelButton, 2, false}, Case{CloseBox, 0, false}}) {
         SCOPED_TRACE(int(c.end));
         NSignalGenerator original;
         generator = original;

@@ -157,8 +157,7 @@ void NTexturedStyle::DrawTracker(const TrackerElements& tracker, NDrawer& drawer
         if (double(int64_t(rect.right) - rect.left + 1) >= 1.3 * double(c)) {
             // The box covers the value's rectangle (its natural width at the right end) and the column before
             // it, where the scale and the position mapping end, so that no column is left unpainted there.
-            DrawElement(tracker.valueButton, drawer, NRect{rect.right - c, rect.top, rect.right, rect.bottom},
-                        state);
+            DrawElement(tracker.valueButton, drawer, NRect{rect.right - c, rect.top, rect.right, rect.bottom}, state);
             rect.right = rect.right - c - 1;
         }
     }

@@ -193,7 +193,8 @@ TEST_F(EnvelopeEditors, WindowIsBuiltOnTheCallersEnvelope) {
     EXPECT_EQ(editor.defaultControls[editor.defaultControls.Count() - 1], editor.buttons.ok);
 }
 
-// Each way of ending the window, after points were added, moved and deleted and snapping switched.
+// Each way of ending the window, after points were added, moved and deleted and snapping switched. The
+// system's close ends the loop with its result unchanged (0).
 TEST_F(EnvelopeEditors, WindowOkKeepsTheEditsAndEveryOtherEndRestores) {
     enum End { Ok, CancelButton, CloseBox, LoopQuits };
     struct Case {
@@ -201,7 +202,7 @@ TEST_F(EnvelopeEditors, WindowOkKeepsTheEditsAndEveryOtherEndRestores) {
         int32_t result;
         bool kept;
     };
-    const Case cases[] = {{Ok, 1, true}, {CancelButton, 2, false}, {CloseBox, 2, false}, {LoopQuits, 0, false}};
+    const Case cases[] = {{Ok, 1, true}, {CancelButton, 2, false}, {CloseBox, 0, false}, {LoopQuits, 0, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.end));
         envelope = EnvelopeEditorFixture();
@@ -355,7 +356,13 @@ TEST_F(EnvelopeEditors, PresetButtonsStoreStepAndPictureEnvelopes) {
         EXPECT_LT(picture->PixelAt(0, 0).alpha, 64);
         for (int32_t x = 2; x < 46; x += 7) {
             int32_t inked = 0;
-            for (int32_t y = 1; y < 47; ++y) inked += picture->PixelAt(x, y).alpha != 0 ? 1 : 0;
+            for (int32_t y = 1; y < 47; ++y) {
+                const NColor ink = picture->PixelAt(x, y);
+                if (ink.alpha == 0) continue;
+                ++inked;
+                // The curve in the enabled look: the test style greys the disabled one.
+                EXPECT_FALSE(ink.red == ink.green && ink.green == ink.blue) << x << ", " << y;
+            }
             EXPECT_GT(inked, 0) << x;
             EXPECT_LT(inked, 40) << x;
         }

@@ -75,8 +75,8 @@ bool NEnvelopePresetPicture(NEnvelopePresetBase& owner, const NXMLItem& preset, 
     NColor background = NColor::FromRGBA(0, 0, 255, 255);
     NColor shape = NColor::FromRGBA(0, 0, 0, 255);
     if (style != nullptr) {
-        // In the state the control shows: state 0 is the disabled look, which drew every picture faded.
-        const uint8_t state = control != nullptr ? control->GetVisualState() : NVisualState::Enabled;
+        // In the control's visual state: state 0 would give every picture the faded look of a disabled control.
+        const uint8_t state = control != nullptr ? control->GetVisualState() : uint8_t(NVisualState::Enabled);
         style->GetColor(background, NStdColor::Blue, control, state);
         style->GetColor(shape, NStdColor::Shape, control, state);
     }
