@@ -105,7 +105,7 @@ void NListBoxBase::SetItemSelected(int32_t index, bool selected, bool notify) {
     if (notify) Post(OnSelectionChange);
 }
 
-void NListBoxBase::SelectAll(bool select, bool notify) {
+void NListBoxBase::SetAllSelected(bool select, bool notify) {
     auto hold = LockExclusive();
     if (!Has(MultiSelect)) return;
     const int32_t n = GetCount();
@@ -167,7 +167,7 @@ void NListBoxBase::SetFirstVisible(int32_t index) {
     if (a == firstVisible) return;
     firstVisible = a;
     Invalidate();
-    UpdateScrollBar();
+    UpdateScrollRange();
     Post(OnScroll);
 }
 
@@ -267,7 +267,7 @@ NRect NListBoxBase::GetItemRect(int32_t index) const {
     return NRect();
 }
 
-NRect NListBoxBase::GetCheckBoxRect(int32_t index) const {
+NRect NListBoxBase::GetItemCheckRect(int32_t index) const {
     auto hold = LockShared();
     NRect r = GetItemRect(index);
     if (r.IsEmpty()) return r;
@@ -337,7 +337,7 @@ void NListBoxBase::FillColumns(int32_t first, int32_t& visible, int32_t& fully, 
     reachedEnd = i >= n;
 }
 
-void NListBoxBase::UpdateScrollBar() {
+void NListBoxBase::UpdateScrollRange() {
     auto hold = LockExclusive();
     const int32_t n = GetCount();
     if (n == 0) {
@@ -464,7 +464,7 @@ void NListBoxBase::Actualise() {
             columnCount = std::max(w / SafeColumnWidth(), 1);
         else
             columnWidth = std::max(w / SafeColumnCount(), 1);
-        UpdateScrollBar();
+        UpdateScrollRange();
         if (Has(MultiSelect) && GetFirstSelectedIndex() < 0 && IsValidIndex(current)) {
             SetItemFlags(current, GetItemFlags(current) | ListItemBits::Selected);
             InvalidateItem(current);
@@ -505,7 +505,7 @@ void NListBoxBase::DrawItem(NDrawer& drawer, const NRect& rect, int32_t index) {
     if (style != nullptr) {
         style->DrawItemBackground(this, drawer, rect, flags, isCurrent);
         if (ItemHasShownCheckBox(index)) {
-            const NRect box = GetCheckBoxRect(index);
+            const NRect box = GetItemCheckRect(index);
             contentRect.left = box.right + itemMargin;
             style->DrawItemCheckBox(this, drawer, static_cast<NCheckBoxState>(flags & ListItemBits::CheckMask), box);
         }
@@ -528,7 +528,7 @@ int32_t NListBoxBase::GetCursorAt(int32_t x, int32_t y, NCursor** custom) {
     {
         auto hold = LockShared();
         const int32_t i = ItemIndexAt(x, y);
-        if (IsValidIndex(i) && ItemHasShownCheckBox(i) && GetCheckBoxRect(i).Contains(x, y))
+        if (IsValidIndex(i) && ItemHasShownCheckBox(i) && GetItemCheckRect(i).Contains(x, y))
             return static_cast<int32_t>(GetItemFlags(i) & ListItemBits::Enabled ? NStdCursor::Link : NStdCursor::No);
     }
     return NControl::GetCursorAt(x, y, custom);
@@ -543,7 +543,7 @@ int32_t NListBoxBase::OnPress(NSystemEvent* event, int32_t px, int32_t py) {
     pressed = true;
     const int32_t i = ItemIndexAt(px, py);
     if (!IsValidIndex(i)) return 1;
-    if (ItemHasShownCheckBox(i) && GetCheckBoxRect(i).Contains(px, py) && event->type == NSystemEvent::LeftDown) {
+    if (ItemHasShownCheckBox(i) && GetItemCheckRect(i).Contains(px, py) && event->type == NSystemEvent::LeftDown) {
         ToggleItemCheck(i, true);
         return 1;
     }
@@ -702,7 +702,7 @@ int32_t NListBoxBase::OnKeyDown(NSystemEvent* event) {
     }
     case NKeyCode::A:
         if (Has(MultiSelect) && ctrl) {
-            SelectAll(true, true);
+            SetAllSelected(true, true);
             return 1;
         }
         return NControl::OnEvent(event);
