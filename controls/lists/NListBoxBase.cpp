@@ -267,7 +267,7 @@ NRect NListBoxBase::GetItemRect(int32_t index) const {
     return NRect();
 }
 
-NRect NListBoxBase::GetItemCheckRect(int32_t index) const {
+NRect NListBoxBase::GetCheckBoxRect(int32_t index) const {
     auto hold = LockShared();
     NRect r = GetItemRect(index);
     if (r.IsEmpty()) return r;
@@ -505,7 +505,7 @@ void NListBoxBase::DrawItem(NDrawer& drawer, const NRect& rect, int32_t index) {
     if (style != nullptr) {
         style->DrawItemBackground(this, drawer, rect, flags, isCurrent);
         if (ItemHasShownCheckBox(index)) {
-            const NRect box = GetItemCheckRect(index);
+            const NRect box = GetCheckBoxRect(index);
             contentRect.left = box.right + itemMargin;
             style->DrawItemCheckBox(this, drawer, static_cast<NCheckBoxState>(flags & ListItemBits::CheckMask), box);
         }
@@ -528,7 +528,7 @@ int32_t NListBoxBase::GetCursorAt(int32_t x, int32_t y, NCursor** custom) {
     {
         auto hold = LockShared();
         const int32_t i = ItemIndexAt(x, y);
-        if (IsValidIndex(i) && ItemHasShownCheckBox(i) && GetItemCheckRect(i).Contains(x, y))
+        if (IsValidIndex(i) && ItemHasShownCheckBox(i) && GetCheckBoxRect(i).Contains(x, y))
             return static_cast<int32_t>(GetItemFlags(i) & ListItemBits::Enabled ? NStdCursor::Link : NStdCursor::No);
     }
     return NControl::GetCursorAt(x, y, custom);
@@ -543,7 +543,7 @@ int32_t NListBoxBase::OnPress(NSystemEvent* event, int32_t px, int32_t py) {
     pressed = true;
     const int32_t i = ItemIndexAt(px, py);
     if (!IsValidIndex(i)) return 1;
-    if (ItemHasShownCheckBox(i) && GetItemCheckRect(i).Contains(px, py) && event->type == NSystemEvent::LeftDown) {
+    if (ItemHasShownCheckBox(i) && GetCheckBoxRect(i).Contains(px, py) && event->type == NSystemEvent::LeftDown) {
         ToggleItemCheck(i, true);
         return 1;
     }

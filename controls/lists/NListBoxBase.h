@@ -87,7 +87,7 @@ public:
     // Empty for an item that is not at least partly visible.
     NRect GetItemRect(int32_t index) const;
     // The item's check box (whether or not it shows one); empty when the item is not visible.
-    NRect GetItemCheckRect(int32_t index) const;
+    NRect GetCheckBoxRect(int32_t index) const;
     // The item under a point, clamped to the items; -1 without items. (Not HitTest: NControl::HitTest
     // already answers whether a point is on the control.)
     int32_t ItemIndexAt(int32_t x, int32_t y) const;

@@ -382,12 +382,12 @@ TEST_F(ListBoxes, EnterKey) {
 TEST_F(ListBoxes, ChecksByMouseAndToggle) {
     Make(5, 5, 1, NListBoxBase::ItemChecks | NListBoxBase::MultiSelect);
     auto pressCheckBox = [&](int32_t index) {
-        const NRect box = list->GetItemCheckRect(index);
+        const NRect box = list->GetCheckBoxRect(index);
         Mouse(system, window.get(), NSystemEvent::LeftDown, X(box.left + 2), Y(box.top + 2), NSystemEvent::LeftButton);
         Mouse(system, window.get(), NSystemEvent::LeftUp, X(box.left + 2), Y(box.top + 2));
         Settle();
     };
-    EXPECT_EQ(list->GetCursorAt(list->GetItemCheckRect(1).left + 1, list->GetItemCheckRect(1).top + 1),
+    EXPECT_EQ(list->GetCursorAt(list->GetCheckBoxRect(1).left + 1, list->GetCheckBoxRect(1).top + 1),
               int32_t(NStdCursor::Link));
     pressCheckBox(1);
     EXPECT_EQ(list->GetItemAt(1)->GetCheckState(), 1);
@@ -400,7 +400,7 @@ TEST_F(ListBoxes, ChecksByMouseAndToggle) {
 
     // A disabled item that is not selected is left alone, and the press goes nowhere else.
     list->GetItemAt(3)->flags &= ~ListBits::Enabled;
-    EXPECT_EQ(list->GetCursorAt(list->GetItemCheckRect(3).left + 1, list->GetItemCheckRect(3).top + 1),
+    EXPECT_EQ(list->GetCursorAt(list->GetCheckBoxRect(3).left + 1, list->GetCheckBoxRect(3).top + 1),
               int32_t(NStdCursor::No));
     events.log.clear();
     pressCheckBox(3);
@@ -519,7 +519,7 @@ TEST_F(ListBoxes, PaintsItemsThroughTheStyle) {
     // The list's own background, beside an unselected item's text.
     const NColor back = Pixel(system, window.get(), X(95), Y(2));
     ASSERT_NE(back.blue, highlight.blue);
-    const NRect box2 = list->GetItemCheckRect(2);
+    const NRect box2 = list->GetCheckBoxRect(2);
     struct Point {
         const char* name;
         int32_t x, y;
@@ -529,7 +529,7 @@ TEST_F(ListBoxes, PaintsItemsThroughTheStyle) {
         {"the item after it", 95, 2 * listRow + 2, back},
         {"check box frame", box2.left, box2.top, NColor::FromRGBA(64, 64, 64)},
         {"checked box inside", box2.left + 3, box2.top + 3, NColor::FromRGBA(0, 0, 0)},
-        {"unchecked box inside", list->GetItemCheckRect(0).left + 3, list->GetItemCheckRect(0).top + 3,
+        {"unchecked box inside", list->GetCheckBoxRect(0).left + 3, list->GetCheckBoxRect(0).top + 3,
          NColor::FromRGBA(255, 255, 255)},
     };
     for (const Point& p : points) {

@@ -89,7 +89,7 @@ TEST_F(MIDISettingsWindow, ListsShowTheSlots) {
     EXPECT_EQ(window->controllerList->GetItemAt(4)->GetText(), first);
 
     // A row's check box is its slot's switch: drawn from it, and a press on it flips it.
-    const NRect box = window->controllerList->GetItemCheckRect(5);
+    const NRect box = window->controllerList->GetCheckBoxRect(5);
     ASSERT_FALSE(box.IsEmpty());
     const int32_t x = window->controllerList->windowX + box.left + 2;
     const int32_t y = window->controllerList->windowY + box.top + 2;
