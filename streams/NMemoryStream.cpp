@@ -134,11 +134,14 @@ void NMemoryStream::Compact() {
 }
 
 NDataBlockHolder TextToAsciiDataBlock(const NString& text, bool terminate) {
-    int32_t length = text.Length();
+    // The text type sits below the streams, so the one conversion rule is its ToAscii. A literal's bytes
+    // are their own 8-bit form (a widened byte from 0x80 up has no accent base), copied here so that the
+    // block owns them where ToAscii lends them.
+    if (!text.IsLiteral()) return text.ToAscii(terminate);
+    const int32_t length = text.Length();
     NDataBlockHolder block(NDataBlock::Create());
     block->Allocate(length + (terminate ? 1 : 0));
-    uint8_t* out = block->data;
-    for (int32_t i = 0; i < length; ++i) out[i] = static_cast<uint8_t>(NString::FoldAccent(text[i]) & 0xFF);
-    if (terminate) out[length] = 0;
+    if (length > 0) std::memcpy(block->data, text.LiteralText(), static_cast<size_t>(length));
+    if (terminate) block->data[length] = 0;
     return block;
 }

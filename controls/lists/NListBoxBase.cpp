@@ -105,7 +105,7 @@ void NListBoxBase::SetItemSelected(int32_t index, bool selected, bool notify) {
     if (notify) Post(OnSelectionChange);
 }
 
-void NListBoxBase::SelectAll(bool select, bool notify) {
+void NListBoxBase::SetAllSelected(bool select, bool notify) {
     auto hold = LockExclusive();
     if (!Has(MultiSelect)) return;
     const int32_t n = GetCount();
@@ -167,7 +167,7 @@ void NListBoxBase::SetFirstVisible(int32_t index) {
     if (a == firstVisible) return;
     firstVisible = a;
     Invalidate();
-    UpdateScrollBar();
+    UpdateScrollRange();
     Post(OnScroll);
 }
 
@@ -337,7 +337,7 @@ void NListBoxBase::FillColumns(int32_t first, int32_t& visible, int32_t& fully, 
     reachedEnd = i >= n;
 }
 
-void NListBoxBase::UpdateScrollBar() {
+void NListBoxBase::UpdateScrollRange() {
     auto hold = LockExclusive();
     const int32_t n = GetCount();
     if (n == 0) {
@@ -467,7 +467,7 @@ void NListBoxBase::Actualise() {
             columnCount = std::max(w / SafeColumnWidth(), 1);
         else
             columnWidth = std::max(w / SafeColumnCount(), 1);
-        UpdateScrollBar();
+        UpdateScrollRange();
         if (Has(MultiSelect) && GetFirstSelectedIndex() < 0 && IsValidIndex(current)) {
             SetItemFlags(current, GetItemFlags(current) | ListItemBits::Selected);
             InvalidateItem(current);
@@ -705,7 +705,7 @@ int32_t NListBoxBase::OnKeyDown(NSystemEvent* event) {
     }
     case NKeyCode::A:
         if (Has(MultiSelect) && ctrl) {
-            SelectAll(true, true);
+            SetAllSelected(true, true);
             return 1;
         }
         return NControl::OnEvent(event);

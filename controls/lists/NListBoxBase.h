@@ -64,7 +64,7 @@ public:
     // posts OnSelectionChange.
     void SetItemSelected(int32_t index, bool selected, bool notify);
     // Multi-selection lists: every item's selected bit; with notify posts OnSelectionChange.
-    void SelectAll(bool select, bool notify);
+    void SetAllSelected(bool select, bool notify);
     // A changed check state (0 to 3) is stored and redrawn; with notify OnItemCheck is posted.
     void SetItemCheck(int32_t index, int32_t state, bool notify);
     // New state: on when the item is off, else off (a grayed item becomes off). A selected item of a
@@ -88,12 +88,13 @@ public:
     NRect GetItemRect(int32_t index) const;
     // The item's check box (whether or not it shows one); empty when the item is not visible.
     NRect GetCheckBoxRect(int32_t index) const;
-    // The item under a point, clamped to the items; -1 without items.
+    // The item under a point, clamped to the items; -1 without items. (Not HitTest: NControl::HitTest
+    // already answers whether a point is on the control.)
     int32_t ItemIndexAt(int32_t x, int32_t y) const;
     // The item's height measured for the client width (less the check box when it shows one).
     int32_t GetItemHeight(int32_t index) const;
     // Recomputes the visible counts and the scroll bar.
-    void UpdateScrollBar();
+    void UpdateScrollRange();
     // The item height as drawn: scaled by the style unless UnscaledItemHeight; at least 1.
     int32_t GetScaledItemHeight() const;
 

@@ -360,7 +360,7 @@ TEST_F(ListBoxes, KeyboardNavigation) {
         Make(10, c.columns == 1 ? 4 : 2, c.columns, c.options);
         list->SetSelectedIndex(c.start, false);
         if (c.options & NListBoxBase::MultiSelect) {
-            list->SelectAll(false, false);
+            list->SetAllSelected(false, false);
             list->SetItemSelected(c.start, true, false);
         }
         // Start from the top where the start item is already visible.
@@ -475,7 +475,7 @@ TEST_F(ListBoxes, DraggingMovesItems) {
         SCOPED_TRACE(c.name);
         Make(8, 8, 1, c.options);
         list->SetSelectedIndex(c.from, false);
-        list->SelectAll(false, false);
+        list->SetAllSelected(false, false);
         for (int32_t i : c.selected) list->SetItemSelected(i, true, false);
         const bool movable = (c.options & NListBoxBase::ItemsMovable) != 0;
         auto at = [&](int32_t index) { return Y(list->GetItemRect(index).top + 5); };
@@ -620,7 +620,7 @@ TEST_F(ListBoxes, SavedStateRoundTrips) {
         SCOPED_TRACE(c.name);
         Make(4, 4, 1, c.options);
         list->SetSelectedIndex(c.current, false);
-        list->SelectAll(false, false);
+        list->SetAllSelected(false, false);
         for (int32_t i : c.checked) list->SetItemCheck(i, 1, false);
         for (int32_t i : c.selected) list->SetItemSelected(i, true, false);
         NXMLItem state(NString("s"));
@@ -631,7 +631,7 @@ TEST_F(ListBoxes, SavedStateRoundTrips) {
         // The texts changed case meanwhile; the state still finds them, and restoring posts the changes.
         for (int32_t i = 0; i < 4; ++i) list->GetItemAt(i)->content.Edit().SetText(NString::Printf("ITEM%d", i));
         list->SetSelectedIndex(0, false);
-        list->SelectAll(false, false);
+        list->SetAllSelected(false, false);
         for (int32_t i = 0; i < 4; ++i) list->SetItemCheck(i, 3, false);
         events.log.clear();
         list->LoadState(&state);

@@ -98,7 +98,10 @@ public:
     // input sample replaces it and the position advances (modulo the ring
     // length), so the output is the input delayed by Count() samples. Input
     // and output may be the same buffer (not otherwise overlapping). An empty
-    // ring passes the input through.
+    // ring passes the input through (there is no position to advance modulo 0).
+    // One loop of pieces, each ending at the ring's end (and at the 128-sample
+    // temporary when in place), gives the same samples as separate paths for
+    // short rings, long rings and single samples, with one code path to test.
     void DelayExchange(const T* input, T* output, int32_t n) noexcept {
         if (n <= 0) return;
         const int32_t length = count_;

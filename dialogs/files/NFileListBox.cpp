@@ -164,7 +164,7 @@ void NFileListBox::RenameCurrentItem(NOnClickParams*) {
     if (index >= 0) {
         if (Has(MultiSelect)) {
             SetSelectedIndex(index, false);
-            SelectAll(false, false);
+            SetAllSelected(false, false);
             SetItemSelected(index, true, false);
         } else {
             SetSelectedIndex(index, false);

@@ -395,7 +395,7 @@ TEST_F(FileListBoxTest, SavedStateFindsEntriesByName) {
     list->options |= NListBoxBase::MultiSelect | NListBoxBase::ItemChecks;
     list->ListDirectory(Path("d"), nullptr);
     list->SetSelectedIndex(2, false);
-    list->SelectAll(false, false);
+    list->SetAllSelected(false, false);
     list->SetItemSelected(1, true, false);
     list->SetItemSelected(3, true, false);
     list->SetItemCheck(0, 1, false);

@@ -153,7 +153,7 @@ void NFileSelector::SelectFile(const NString& name) {
     if (index < 0) return;
     FileList->SetSelectedIndex(index, false);
     if ((FileList->options & NFileListBox::MultiSelect) != 0) {
-        FileList->SelectAll(false, false);
+        FileList->SetAllSelected(false, false);
         FileList->SetItemSelected(index, true, false);
     }
 }

@@ -51,6 +51,7 @@ NContentData::NContentData(const NContentData& other)
         if (customObject == other.ownedObject_.get()) customObject = ownedObject_.get();
     }
     if (other.stml_) stml_ = std::make_unique<NSTML>(*other.stml_);
+    if (other.attached.Kind() == NTag::NotOwned) attached.SetNotOwned(static_cast<NObject*>(other.attached.Payload()));
 }
 
 NContentData::~NContentData() = default;
@@ -250,6 +251,22 @@ NSharedContent NContentData::CreateSharedWithTextAndIcon(const NString& value, i
     content.SetText(value);
     content.SetStdIcon(icon);
     content.picturePosition = position;
+    return shared;
+}
+
+NSharedContent NContentData::CreateSharedWithTextAndStdBitmap(const NString& value, int32_t bitmapNumber,
+                                                              int32_t position) {
+    NSharedContent shared = NSharedContent::Create();
+    NContentData& content = shared.Edit();
+    content.SetText(value);
+    content.SetStdBitmap(bitmapNumber);
+    content.picturePosition = position;
+    return shared;
+}
+
+NSharedContent NContentData::CreateSharedWithSTML(std::unique_ptr<NSTML> document) {
+    NSharedContent shared = NSharedContent::Create();
+    shared.Edit().SetSTMLObject(std::move(document));
     return shared;
 }
 

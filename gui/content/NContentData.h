@@ -71,7 +71,8 @@ public:
     NContentData();
     // Text, flags, font, colours, opacities, picture, positions, borders, alignment and callbacks copied;
     // an owned bitmap, an owned custom object and the rich text cloned, a bitmap or custom object that is
-    // not owned shared. An attached value is not copied. The copy is unshared (count 1).
+    // not owned shared. An attached object that is not owned is shared; an owned one is not copied (both
+    // contents would delete it). The copy is unshared (count 1).
     NContentData(const NContentData& other);
     NContentData& operator=(const NContentData&) = delete;
     // Deletes an owned bitmap, an owned custom object, the rich text and an owned attached value.
@@ -183,6 +184,10 @@ public:
     static NSharedContent CreateSharedWithStdIcon(int32_t icon, uint8_t pictureFlags);
     // A text with a picture at a position (PictureRight to PictureAbove).
     static NSharedContent CreateSharedWithTextAndIcon(const NString& text, int32_t icon, int32_t position);
+    // A text with a standard bitmap (NStdBitmap) at a position.
+    static NSharedContent CreateSharedWithTextAndStdBitmap(const NString& text, int32_t bitmapNumber, int32_t position);
+    // The rich text given, which the content takes over.
+    static NSharedContent CreateSharedWithSTML(std::unique_ptr<NSTML> document);
     // The mask is drawn in the style colour colorIndex; it stays the caller's.
     static NSharedContent CreateSharedWithTextAndMask(const NString& text, NAlphaMask* mask, int32_t colorIndex,
                                                       int32_t position);

@@ -196,6 +196,29 @@ TEST(NSharedContent, ACopyClonesOwnedBitmapCustomObjectAndRichText) {
     EXPECT_EQ(NSTMLTestSupport::DumpItems(copy.GetSTML()->items), NSTMLTestSupport::DumpItems(a->GetSTML()->items));
 }
 
+TEST(NSharedContent, ACopySharesAnAttachedObjectOnlyWhenNotOwned) {
+    struct Counted : NObject {
+        int32_t* count;
+        explicit Counted(int32_t* c) : count(c) {}
+        ~Counted() override { ++*count; }
+    };
+    int32_t deletions = 0;
+    Counted outside(&deletions);
+    NSharedContent shared = NSharedContent::Create();
+    shared.Edit().attached.SetNotOwned(&outside);
+    NSharedContent other = shared;
+    EXPECT_EQ(other.Edit().attached.Payload(), &outside);
+    EXPECT_EQ(other->attached.Kind(), NTag::NotOwned);
+
+    NSharedContent owner = NSharedContent::Create();
+    owner.Edit().attached.SetOwned(new Counted(&deletions));
+    NSharedContent copy = owner;
+    EXPECT_EQ(copy.Edit().attached.Kind(), NTag::Empty) << "one content deletes an owned object";
+    copy.Reset();
+    owner.Reset();
+    EXPECT_EQ(deletions, 1);
+}
+
 TEST(NSharedContent, TheLastReleaseDestroysWhatTheContentOwns) {
     destroyed = 0;
     NBitmap notOwned({1, 1}, false);
@@ -266,6 +289,16 @@ TEST(NSharedContent, CreatorsFillTheContent) {
     static const char bitmapText[] = "Copy";
     NSharedContent textAndBitmap = NContentData::CreateSharedWithTextAndBitmap(bitmapText, &bitmap, 2);
     NSharedContent noText = NContentData::CreateSharedWithTextAndBitmap(nullptr, &bitmap, 0);
+    NSharedContent textAndStdBitmap = NContentData::CreateSharedWithTextAndStdBitmap("sb", 4, 3);
+    auto document = std::make_unique<NSTML>();
+    const NSTML* documentAddress = document.get();
+    NSharedContent withSTML = NContentData::CreateSharedWithSTML(std::move(document));
+    EXPECT_EQ(textAndStdBitmap->SharedCount(), 1);
+    EXPECT_EQ(Describe(*textAndStdBitmap) + " at" + std::to_string(textAndStdBitmap->picturePosition),
+              "flags03 text=sb kind3:4 at3");
+    EXPECT_EQ(withSTML->SharedCount(), 1);
+    EXPECT_EQ(withSTML->GetSTML(), documentAddress);
+    EXPECT_NE(withSTML->flags & NContentData::IsSTML, 0);
 
     for (const NSharedContent* c : {&fromString, &fromFormatter, &fromText, &withBitmap, &withIcon, &textAndIcon,
                                     &textAndMask, &textAndBitmap, &noText})

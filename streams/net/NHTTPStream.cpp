@@ -96,6 +96,8 @@ void SplitURL(NString address, NString& host, NString& path, uint16_t& port) {
 }
 
 NString EncodeURLValue(const NString& value) {
+    // UTF-8 bytes rather than each character's low 8 bits: those would turn every character above U+00FF
+    // into another one. "-", ".", "_" and "~" decode to themselves either way and stay as they are.
     NString out;
     NDataBlockHolder utf8 = value.ToUTF8(false);
     for (int32_t i = 0; utf8.Get() != nullptr && i < utf8->size; ++i) {
@@ -145,6 +147,8 @@ void NHTTPStream::OpenGet(const NString& host, const NString& path, const NList<
 
 void NHTTPStream::OpenPost(const NString& host, const NString& path, const NList<NAttribute>* fields, uint16_t port) {
     Open(Post, host, path, port);
+    // Encoded like a query: a field sent as it is, holding "&", "=", "%" or "+", would arrive split,
+    // cut or changed under the form content type the request declares.
     if (fields != nullptr) body_.WriteText(EncodePairs(*fields));
 }
 
@@ -227,6 +231,7 @@ void NHTTPStream::ReadReply() {
     for (int32_t lines = 0;; ++lines) {
         if (!ReadReplyLine(line)) ThrowReplyFailure("NHTTPStream reading HTTP reply header.");
         if (line.IsEmpty()) break;
+        // A header without end from a broken or hostile server would grow the list without bound.
         if (lines >= MaxHeaderLines) ThrowReplyFailure("Invalid HTTP reply header.");
         const int32_t colon = FindChar(line, u':');
         if (colon < 0) ThrowReplyFailure("NHTTPStream invalid HTTP reply header line.");
@@ -269,6 +274,8 @@ void NHTTPStream::FollowRedirect() {
         // "//host/path" names another host with the scheme left open.
         ThrowReplyFailure("Cannot follow an HTTP redirect to an address other than plain http.");
     } else if (!location.IsEmpty() && location[0] == u'/') {
+        // A path from the server's root: joined to the current folder it would name a page the server
+        // did not point to.
         path = location;
     } else {
         path = NFile::ReplaceFileName(path_, location);

@@ -49,13 +49,18 @@ int32_t NFormatter::ReadPlaceholder(const NString& format, int32_t start, Specif
         case u' ':
             spec.fill = u' ';
             spec.width = static_cast<int8_t>(ReadNumber(format, pos, 2));
+            spec.widthGiven = true;
             break;
         case u'0':
             spec.fill = u'0';
             spec.width = static_cast<int8_t>(ReadNumber(format, pos, 2));
+            spec.widthGiven = true;
             break;
         case u'+': spec.flags |= PlusFlag; break;
-        case u'.': spec.precision = static_cast<int8_t>(ReadNumber(format, pos, 2)); break;
+        case u'.':
+            spec.precision = static_cast<int8_t>(ReadNumber(format, pos, 2));
+            spec.precisionGiven = true;
+            break;
         case u'x': spec.flags |= HexadecimalFlag; break;
         default: break;
         }
@@ -104,17 +109,20 @@ void NFormatter::Parse(const NString& format) {
             const int32_t n = spec.number;
             if (b.count < n + 1) b.count = n + 1;
             const int32_t position = b.result.Length() + builder.Pending();
-            uint8_t order = 0;
-            for (int32_t k = 0; k < b.count; ++k) {
-                if (k != n && b.records[k].position == position) ++order;
-            }
+            // A number written twice moves to its last place and keeps what
+            // its earlier place set: the order counts on, the flags add up, and
+            // width, fill and precision change only where written again.
             Record& r = b.records[n];
+            for (int32_t k = 0; k < b.count; ++k) {
+                if (k != n && b.records[k].position == position) ++r.order;
+            }
             r.position = position;
-            r.flags = spec.flags;
-            r.width = spec.width;
-            r.fill = spec.fill;
-            r.precision = spec.precision;
-            r.order = order;
+            r.flags |= spec.flags;
+            if (spec.widthGiven) {
+                r.width = spec.width;
+                r.fill = spec.fill;
+            }
+            if (spec.precisionGiven) r.precision = spec.precision;
         } else if (c == u'}') {
             // Stands for the character after it; a lone one at the very end is kept.
             builder.Push(i + 1 < length ? format[i + 1] : u'}');

@@ -46,6 +46,9 @@ public:
         int8_t width = 0;
         char16_t fill = u' ';
         int8_t precision = 4;
+        // Which of fill/width and precision the placeholder itself wrote.
+        bool widthGiven = false;
+        bool precisionGiven = false;
     };
 
     // Reads the placeholder whose "{" is at format[start] (the caller has

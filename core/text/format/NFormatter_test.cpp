@@ -93,6 +93,27 @@ TEST(NFormatter, EscapesAndRepeatedPlaceholders) {
     EXPECT_EQ(Text(NFormatter("{0}{1}{0}").AddText("X").AddText("Y").GetResult()), "YX");
 }
 
+TEST(NFormatter, ARepeatedNumberKeepsWhatItsEarlierPlaceSet) {
+    // Flags add up; width, fill and precision hold until written again.
+    struct Case {
+        const char* format;
+        std::function<void(NFormatter&)> fill;
+        const char* expected;
+    } cases[] = {
+        {"{0+}-{0}", [](NFormatter& f) { f.AddInteger(5); }, "-+5"},
+        {"{0:03}-{0}", [](NFormatter& f) { f.AddInteger(7); }, "-007"},
+        {"{0:03}-{0:02}", [](NFormatter& f) { f.AddInteger(7); }, "-07"},
+        {"{0x}|{0:02}", [](NFormatter& f) { f.AddInteger(10); }, "|0A"},
+        {"{0.1}={0}", [](NFormatter& f) { f.AddDouble(1.5); }, "=1.5"},
+        {"{0}={0}", [](NFormatter& f) { f.AddDouble(1.5); }, "=1.5000"},
+    };
+    for (const Case& c : cases) {
+        NFormatter f{NString(c.format)};
+        c.fill(f);
+        EXPECT_EQ(Text(f.GetResult()), c.expected) << c.format;
+    }
+}
+
 TEST(NFormatter, PlaceholdersAtOnePointKeepTheirWrittenOrder) {
     // Filled in the order of their numbers, shown in the order they are written.
     EXPECT_EQ(Text(NFormatter("{1}{0}").AddText("A").AddText("B").GetResult()), "BA");
