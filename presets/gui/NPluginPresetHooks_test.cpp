@@ -4,12 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "controls/menus/NMenu.h"
 #include "core/NException.h"
+#include "core/text/NStringTestSupport.h"
 #include "effect/NAdapterTestSupport.h"
 #include "gui/windows/NGuiTestSupport.h"
 #include "gui/style/NTestStyle.h"
 #include "presets/NPresetManagerT.h"
 #include "presets/PresetsTestSupport.h"
+#include "presets/gui/NPresetWindow.h"
 #include "presets/gui/PresetsGuiTestSupport.h"
 #include "streams/xml/NXMLItem.h"
 
@@ -185,6 +191,49 @@ TEST_F(NPluginPresetHooksTestFiles, BandEffectPresetsNeedAShownBand) {
     EXPECT_EQ(band.CurrentPresetIndex, 1);
     EXPECT_DOUBLE_EQ(gain(1), 0.8);
     EXPECT_DOUBLE_EQ(gain(0), 0.2);
+}
+
+// A whole-plug-in preset without "name" is listed as "Unnamed preset" by the preset window and the preset
+// menu, beside the named one after it.
+TEST_F(NPluginPresetHooksTestFiles, PresetsWithoutANameAreListedAsUnnamed) {
+    using NStringTestSupport::Utf8;
+    NAdapterTestSupport::TestAdapter adapter;
+    NPresetManagerT<NAudioEffectPluginToAudioPluginAdapter> plugin;
+    plugin.Kind = "QdTestPlugin";
+    plugin.Target = &adapter;
+    NXMLItem document(plugin.NewDocumentName());
+    NPluginPresetHooksTestAdd<NAudioEffectPluginToAudioPluginAdapter>(document, adapter, "")->RemoveAttribute(NString("name"));
+    NPluginPresetHooksTestAdd<NAudioEffectPluginToAudioPluginAdapter>(document, adapter, "Named");
+    NPluginPresetHooksTestWrite(plugin, document);
+
+    NGuiTestSupport::Session session(new NTestStyle);
+    {
+        NPresetManagerT<NAudioEffectPluginToAudioPluginAdapter>::PresetWindow window(plugin, nullptr);
+        std::vector<std::string> rows;
+        for (int32_t i = 0; i < window.PresetList->GetCount(); ++i)
+            rows.push_back(Utf8(window.PresetList->GetItemAt(i)->GetText()));
+        EXPECT_EQ(rows, (std::vector<std::string>{"Unnamed preset", "Named"}));
+    }
+    std::vector<std::string> menuRows;
+    session.System().SetIdleHandler([&] {
+        for (NControl* window : session.Root().topLevelWindows) {
+            auto* menu = dynamic_cast<NMenu*>(window);
+            if (menu == nullptr || !menu->GetFlag(NControlFlag::WindowShown) || menu->modalResult != 0) continue;
+            for (int32_t i = 0; i < menu->GetCount(); ++i) {
+                NMenuItem* item = menu->GetItemAt(i);
+                menuRows.push_back(Utf8(item->GetContent() ? item->GetContent()->GetText() : NString()) + "=" +
+                                   std::to_string(int64_t(item->value)));
+            }
+            menu->Cancel();
+            return;
+        }
+    });
+    EXPECT_FALSE(plugin.RunPresetMenu(nullptr, NString("e"), NString("c")));
+    session.System().SetIdleHandler(nullptr);
+    ASSERT_GE(menuRows.size(), 3u);
+    EXPECT_EQ(menuRows[0], "Unnamed preset=0");
+    EXPECT_EQ(menuRows[1], "Named=1");
+    EXPECT_EQ(menuRows[2].substr(menuRows[2].size() - 7), "=100001") << "then Add";
 }
 
 }  // namespace

@@ -4,8 +4,8 @@
 // header where these are used; the model (presets/) knows them only by their declarations.
 //
 // How a preset shows in the window's list and in the menu is NPresetRowContent<X>: by default the
-// preset's name ("Unnamed preset" for an empty one); a preset without "name" is refused. Types shown by
-// a picture specialise it beside their GUI.
+// preset's name ("Unnamed preset" for an empty one); a preset without "name" is refused, except for the
+// plug-in's own stored types (below). Types shown by a picture specialise it beside their GUI.
 
 #include <cstdint>
 #include <memory>
@@ -40,6 +40,35 @@ struct NPresetRowContent {
         return NPresetNameRowContent(preset, content);
     }
 };
+
+// The plug-in's own stored types (whole plug-in, modulators, one modulator, MIDI, band effect): a preset
+// without "name" (hand-written, imported or from an older file) still gets a row, "Unnamed preset", so
+// that it can be seen and loaded from the window and the menu, as previous and next reach it.
+class NAudioEffectPluginToAudioPluginAdapter;
+class NLFO;
+struct NLFOsPresetBase;
+struct NControllersPresetBase;
+struct NBandEffectPresetBase;
+
+struct NUnnamedPresetRowContent {
+    template <class Manager>
+    static bool Make(Manager&, const NXMLItem& preset, NSharedContent& content, NControl*) {
+        NString name;
+        if (!NPresetManagerBase::GetPresetName(preset, name)) name = NString("Unnamed preset");
+        content = NContentData::CreateSharedFromString(name, 24);
+        return true;
+    }
+};
+template <>
+struct NPresetRowContent<NAudioEffectPluginToAudioPluginAdapter> : NUnnamedPresetRowContent {};
+template <>
+struct NPresetRowContent<NLFO> : NUnnamedPresetRowContent {};
+template <>
+struct NPresetRowContent<NLFOsPresetBase> : NUnnamedPresetRowContent {};
+template <>
+struct NPresetRowContent<NControllersPresetBase> : NUnnamedPresetRowContent {};
+template <>
+struct NPresetRowContent<NBandEffectPresetBase> : NUnnamedPresetRowContent {};
 
 template <class X>
 class NPresetManagerT<X>::PresetWindow : public NPresetWindowBase, private NPresetManagerLink {
