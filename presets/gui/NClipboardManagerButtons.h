@@ -1,13 +1,15 @@
 #pragma once
 // The GUI of a clipboard manager NClipboardManagerT<T>: its caption buttons on the window it serves and
-// their handlers. Loading and saving choose the file through the preset GUI's installable file chooser
-// (NPresetWindowBase::fileChooser); while none is installed they do nothing.
+// their handlers. Loading and saving choose the file through an installable file chooser
+// (NClipboardFileDialog::chooser) under the manager's own dialog name; while none is installed they do
+// nothing.
 
 #include <cstdint>
 #include <memory>
 
 #include "core/NException.h"
 #include "dialogs/NMessageDialogWindow.h"
+#include "dialogs/files/NFileDialog.h"
 #include "gui/windows/NCaptionButton.h"
 #include "gui/content/NContentData.h"
 #include "gui/control/NControl.h"
@@ -19,6 +21,15 @@
 #include "streams/xml/NXMLDocument.h"
 #include "streams/xml/NXMLItem.h"
 
+// The file selection of the load (save false) and save buttons: true and the chosen path, false when the
+// user cancelled. dialogName is the manager's DialogName(), so that each manager's dialog keeps a folder
+// and state of its own. The file dialog (NFileDialog::Choose) unless replaced.
+struct NClipboardFileDialog {
+    using Chooser = bool (*)(NControl* owner, const NString& dialogName, bool save, const NString& title,
+                             const NString& filterName, const NString& extensions, NString& path);
+    static inline Chooser chooser = &NFileDialog::Choose;
+};
+
 namespace NClipboardManagerButtonsDetail {
 
 inline NCaptionButton* Append(NControl* window, const char* id, NStdIcon icon) {
@@ -29,6 +40,8 @@ inline NCaptionButton* Append(NControl* window, const char* id, NStdIcon icon) {
     return added;
 }
 
+// Owned by the manager's window rather than by none: a box without an owner can open behind the
+// plug-in's window.
 inline void ShowError(NControl* window, const NException& error) {
     NMessageDialogWindow::ShowError(NContentData::CreateSharedFromString(error.Message(), 24), window, NString());
 }
@@ -96,9 +109,9 @@ template <class T>
 void NClipboardManagerT<T>::Load(NOnItemParams<NCaptionButton*>*) {
     NString path;
     const NString caption = LoadCaption.IsEmpty() ? TranslateText(NString("Load")) : LoadCaption;
-    if (NPresetWindowBase::fileChooser == nullptr ||
-        !NPresetWindowBase::fileChooser(Window, false, caption, Description,
-                                        Extensions != nullptr ? NString(Extensions) : NString(), path))
+    if (NClipboardFileDialog::chooser == nullptr ||
+        !NClipboardFileDialog::chooser(Window, DialogName(), false, caption, Description,
+                                       Extensions != nullptr ? NString(Extensions) : NString(), path))
         return;
     try {
         auto hold = Window->LockExclusive();
@@ -113,9 +126,9 @@ template <class T>
 void NClipboardManagerT<T>::Save(NOnItemParams<NCaptionButton*>*) {
     NString path;
     const NString caption = SaveCaption.IsEmpty() ? TranslateText(NString("Save")) : SaveCaption;
-    if (NPresetWindowBase::fileChooser == nullptr ||
-        !NPresetWindowBase::fileChooser(Window, true, caption, Description,
-                                        Extensions != nullptr ? NString(Extensions) : NString(), path))
+    if (NClipboardFileDialog::chooser == nullptr ||
+        !NClipboardFileDialog::chooser(Window, DialogName(), true, caption, Description,
+                                       Extensions != nullptr ? NString(Extensions) : NString(), path))
         return;
     try {
         auto hold = Window->LockShared();

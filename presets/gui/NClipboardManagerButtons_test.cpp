@@ -37,9 +37,10 @@ struct ClipboardButtonsCounter : NEventTarget {
 struct ClipboardButtonsChooser {
     static inline std::vector<std::string> calls;
     static inline NString answer;
-    static bool Choose(NControl*, bool save, const NString& title, const NString& filterName, const NString& extensions,
-                       NString& path) {
-        calls.push_back(std::string(save ? "save:" : "open:") + NStringTestSupport::Utf8(title) + "|" +
+    static bool Choose(NControl*, const NString& dialogName, bool save, const NString& title, const NString& filterName,
+                       const NString& extensions, NString& path) {
+        calls.push_back(std::string(save ? "save:" : "open:") + NStringTestSupport::Utf8(dialogName) + "|" +
+                        NStringTestSupport::Utf8(title) + "|" +
                         NStringTestSupport::Utf8(filterName) + "|" + NStringTestSupport::Utf8(extensions));
         if (answer.IsEmpty()) return false;
         path = answer;
@@ -59,9 +60,10 @@ protected:
         NEventBase::ConnectMember(&clipboard.OnChange, &changes, &ClipboardButtonsCounter::On);
         ClipboardButtonsChooser::calls.clear();
         ClipboardButtonsChooser::answer = NString();
+        NClipboardFileDialog::chooser = nullptr;
     }
     void TearDown() override {
-        NPresetWindowBase::fileChooser = nullptr;
+        NClipboardFileDialog::chooser = &NFileDialog::Choose;
         ExecuteQueuedEvents(GetGlobalEventProcessor());
     }
     void Click(NCaptionButton* button) {
@@ -142,9 +144,9 @@ TEST_F(ClipboardButtonsTest, LoadAndSaveGoThroughTheChooserAndReportFailures) {
     clipboard.CreateCaptionButtons(window.get(), false, true);
     // Without a chooser nothing happens.
     Click(clipboard.SaveButton);
-    NPresetWindowBase::fileChooser = &ClipboardButtonsChooser::Choose;
+    NClipboardFileDialog::chooser = &ClipboardButtonsChooser::Choose;
     Click(clipboard.SaveButton);  // cancelled
-    EXPECT_EQ(ClipboardButtonsChooser::calls, (std::vector<std::string>{"save:Save|Equalizer band|neqb"}));
+    EXPECT_EQ(ClipboardButtonsChooser::calls, (std::vector<std::string>{"save:EqBandio|Save|Equalizer band|neqb"}));
 
     const NString file = CombinePaths(scratch.folder, NString("band.neqb"));
     ClipboardButtonsChooser::answer = file;
@@ -154,7 +156,7 @@ TEST_F(ClipboardButtonsTest, LoadAndSaveGoThroughTheChooserAndReportFailures) {
     point = ClipboardButtonsPoint();
     clipboard.LoadCaption = "Load band";
     Click(clipboard.LoadButton);
-    EXPECT_EQ(ClipboardButtonsChooser::calls.back(), "open:Load band|Equalizer band|neqb");
+    EXPECT_EQ(ClipboardButtonsChooser::calls.back(), "open:EqBandio|Load band|Equalizer band|neqb");
     EXPECT_EQ(point.frequency, 250);
     EXPECT_EQ(point.gain, 4.5);
     EXPECT_EQ(changes.count, 1);
