@@ -52,7 +52,7 @@ NFileDialog::NFileDialog(const NString& id, bool saveMode, const NString& captio
 }
 
 NFileDialog::~NFileDialog() {
-    FilterMenu.reset();
+    ReleaseFilterMenu();
     // The children refer to ActiveFilter: they go before it.
     DeleteChildren(0);
 }
@@ -174,12 +174,24 @@ void NFileDialog::OnFilterButton(NOnClickParams*) { ShowFilterMenu(); }
 
 void NFileDialog::ShowFilterMenu() {
     if (FilterCount() < 2) return;
-    FilterMenu.reset();  // the previous menu goes first
+    ReleaseFilterMenu();  // the previous menu goes first
     FilterMenu = std::make_unique<NMenu>(nullptr, NString("FilterMenu"));
     for (int32_t i = 0; i < FilterCount(); ++i)
         FilterMenu->AddItem(
             new NMenuItem(NContentData::CreateSharedFromString(GetFilterText(i), fileDialogTextFlags), uint64_t(i)));
-    if (FilterMenu->ShowModal(this) == 1) OnFilterChosen(FilterMenu->resultValue);
+    // Shown without a loop of its own inside the dialog's: the choice arrives with the closed event.
+    NEventBase::ConnectMember(&FilterMenu->closed, this, &NFileDialog::OnFilterMenuClosed);
+    FilterMenu->Show(this);
+}
+
+void NFileDialog::OnFilterMenuClosed(NOnNotifyParams*) {
+    if (FilterMenu != nullptr) OnFilterChosen(FilterMenu->resultValue);
+}
+
+void NFileDialog::ReleaseFilterMenu() {
+    if (FilterMenu == nullptr) return;
+    FilterMenu->closed.RemoveTarget(this);
+    FilterMenu.reset();
 }
 
 void NFileDialog::OnFilterChosen(int64_t index) {

@@ -51,7 +51,8 @@ public:
     // Makes the filter at FilterIndex the active one: the list is filtered by it and the Filter button
     // shows it.
     void ApplyFilter();
-    // The Filter button's pop-up of the filters (only with two or more).
+    // The Filter button's pop-up of the filters (only with two or more), shown modelessly: it returns at
+    // once, and the choice is applied when the menu closes (OnFilterChosen).
     void ShowFilterMenu();
     // A chosen filter index; a negative one (no choice) changes nothing.
     void OnFilterChosen(int64_t index);
@@ -95,6 +96,9 @@ public:
     void OnFileActivated(NOnNotifyParams* params);
     void OnOk(NOnClickParams* params);
     void OnFilterButton(NOnClickParams* params);
+    void OnFilterMenuClosed(NOnNotifyParams* params);
+    // The filter menu goes without telling the dialog of its closing.
+    void ReleaseFilterMenu();
 
     NEdit* PathEdit = nullptr;          // "path"
     NFileSelector* Selector = nullptr;  // "fileselector"

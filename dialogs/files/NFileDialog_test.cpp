@@ -307,38 +307,38 @@ TEST_F(FileDialogTest, FiltersSwitchThroughTheMenu) {
     EXPECT_EQ(Listed(), "a.wav|b.mp3|d.WAV");
     dialog->Selector->SelectFile(NString("D.wav"));
     std::vector<std::string> rows;
+    // The menu is shown and ShowFilterMenu returns; the choice is made afterwards and applied when the
+    // menu closes.
     auto choose = [&](int32_t row) {
-        return [&, row] {
-            ASSERT_NE(dialog->FilterMenu, nullptr);
-            rows.clear();
-            for (int32_t i = 0; i < dialog->FilterMenu->GetCount(); ++i)
-                rows.push_back(Utf8(dialog->FilterMenu->GetItemAt(i)->GetContent()->GetText()));
-            if (row < 0) {
-                dialog->FilterMenu->Cancel();
-                return;
-            }
+        dialog->ShowFilterMenu();
+        ASSERT_NE(dialog->FilterMenu, nullptr);
+        ASSERT_TRUE(dialog->FilterMenu->GetFlag(NControlFlag::WindowShown));
+        const int32_t before = dialog->FilterIndex;
+        rows.clear();
+        for (int32_t i = 0; i < dialog->FilterMenu->GetCount(); ++i)
+            rows.push_back(Utf8(dialog->FilterMenu->GetItemAt(i)->GetContent()->GetText()));
+        if (row < 0) {
+            dialog->FilterMenu->Cancel();
+        } else {
             dialog->FilterMenu->SetSelectedIndex(row, false);
             dialog->FilterMenu->ActivateCurrentItem();
-        };
+        }
+        ASSERT_TRUE(Drain(system));
+        ExecuteQueuedEvents(GetGlobalEventProcessor());
+        EXPECT_FALSE(dialog->FilterMenu->GetFlag(NControlFlag::WindowShown));
+        if (row < 0) {
+            EXPECT_EQ(dialog->FilterIndex, before);
+        }
     };
-    {
-        Script script(system, {choose(-1)});
-        dialog->ShowFilterMenu();
-    }
+    choose(-1);
     EXPECT_EQ(rows, (std::vector<std::string>{"Audio files (mp3;wav)", "Text files (txt)", "All files"}));
     EXPECT_EQ(dialog->FilterIndex, 0);
-    {
-        Script script(system, {choose(2)});
-        dialog->ShowFilterMenu();
-    }
+    choose(2);
     EXPECT_EQ(dialog->FilterIndex, 2);
     EXPECT_EQ(Utf8(dialog->FilterButton->GetContent()->GetText()), "All files");
     EXPECT_EQ(Listed(), "a.wav|b.mp3|c.txt|d.WAV");
     EXPECT_EQ(Utf8(list->GetCurrentItemText()), "d.WAV");  // still passes: kept
-    {
-        Script script(system, {choose(1)});
-        dialog->ShowFilterMenu();
-    }
+    choose(1);
     EXPECT_EQ(Listed(), "c.txt");
     EXPECT_EQ(dialog->GetFilterText(1), NString("Text files (txt)"));
     EXPECT_EQ(dialog->GetFilterText(3), NString());
