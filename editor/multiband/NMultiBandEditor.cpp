@@ -132,6 +132,13 @@ void NMultiBandBandGraph::Rebuild(NAudioEffectPluginToAudioPluginMultiBandAdapte
         return keep(std::move(gain));
     };
     const int32_t count = std::clamp(layer.BandCount, 1, NMultiBandEditorLayer::MaxBands);
+    // The graph's borders are dragged between their neighbours: a limit not above the one before it
+    // (equal or crossed, as a host or a state may set them) is moved just above it.
+    for (int32_t i = 1; i + 1 < count; ++i) {
+        double& previous = layer.BandLimit(i - 1).v.f.value;
+        double& value = layer.BandLimit(i).v.f.value;
+        if (previous >= value) value = previous + 1e-10;
+    }
     for (int32_t i = 0; i + 1 < count; ++i) borders.Add(limit(layer.BandLimit(i)));
     for (int32_t b = 0; b < count; ++b) {
         auto interval = std::make_unique<Interval>();
@@ -458,9 +465,11 @@ void NMultiBandEditor::FitMultiBandArea() {
 // ---- Band view -------------------------------------------------------------------------------------------
 
 void NMultiBandEditor::RebuildBandGraph() {
-    bandGraph.Rebuild(layer);
-    // The band count decides which band parameters exist for the modulation targets.
-    host.RefreshModulationTargets();
+    NCatchAll("NAudioEffectPluginToAudioPluginMultiBandAdapter::InitBandGraph", [&] {
+        bandGraph.Rebuild(layer);
+        // The band count decides which band parameters exist for the modulation targets.
+        host.RefreshModulationTargets();
+    });
 }
 
 void NMultiBandEditor::UpdateBandParameterDisplay() {

@@ -310,6 +310,28 @@ TEST_F(MultiBandEditorContents, BandButtonsShowTheModulePictures) {
     EXPECT_NE(buttons[0]->pictures[0]->picture, buttons[0]->pictures[1]->picture);
 }
 
+// Equal or crossed limits, as a host or a state may set them, reach the graph strictly ascending.
+TEST_F(MultiBandEditorContents, BandGraphLimitsAscendAfterARebuild) {
+    layer.CreateDefaultBands(4, true);
+    Build();
+    const struct {
+        double first, second;
+    } rows[] = {{3.0, 2.5}, {3.0, 3.0}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.second);
+        layer.BandLimit(0).v.f.value = row.first;
+        layer.BandLimit(1).v.f.value = row.second;
+        layer.BandLimit(2).v.f.value = 3.5;
+        layer.UpdateBandParameterDisplay();
+        ASSERT_EQ(editor->bandGraph.borders.Count(), 3);
+        for (int32_t i = 1; i < 3; ++i) {
+            EXPECT_GE(layer.BandLimit(i).v.f.value - layer.BandLimit(i - 1).v.f.value, 1e-10) << i;
+            EXPECT_GT(editor->bandGraph.borders[i]->GetNormalized(), editor->bandGraph.borders[i - 1]->GetNormalized())
+                << i;
+        }
+    }
+}
+
 // An allocation failing anywhere in a rebuild of the band graph throws, leaves no value, interval or button
 // behind (the leak check at exit sees them) and keeps the graph fit for the next rebuild.
 TEST_F(MultiBandEditorContents, BandGraphRebuildLeaksNothingWhenAnAllocationFails) {
