@@ -141,8 +141,9 @@ void NVector2DEditor::Paint(NDrawer& drawer) {
     drawer.Circle(c, radius, faint, NColorOp::Alphablend);
     const Vector v = *target;
     drawer.MoveTo(c);
-    drawer.LineTo({c.x + static_cast<int32_t>(radius * v.x),
-                   yUp ? c.y - static_cast<int32_t>(radius * v.y) : c.y + static_cast<int32_t>(radius * v.y)},
+    // The whole end coordinate is truncated toward zero, the centre included.
+    drawer.LineTo({static_cast<int32_t>(c.x + radius * v.x),
+                   static_cast<int32_t>(yUp ? c.y - radius * v.y : c.y + radius * v.y)},
                   line, NColorOp::Alphablend);
 }
 

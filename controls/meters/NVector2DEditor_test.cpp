@@ -8,6 +8,7 @@
 #include <cmath>
 #include <memory>
 
+#include "controls/graphs/NGraphTestSupport.h"
 #include "core/text/NStringTestSupport.h"
 #include "gui/windows/NGuiTestSupport.h"
 #include "gui/style/NTestStyle.h"
@@ -177,6 +178,39 @@ TEST_F(Vector2DEditors, DescribesItselfAndPaintsItsLine) {
     EXPECT_EQ(Pixel(system, window.get(), onLine.x, onLine.y), background);
     const NVector2DT<int> below = FromCentre(0, 20);
     EXPECT_NE(Pixel(system, window.get(), below.x, below.y), background);
+}
+
+// The line's end: centre plus radius times the vector, truncated toward zero as a whole, for directions
+// with negative components (centre 40, 40 and radius 40).
+TEST_F(Vector2DEditors, TheLineEndsAtTheTruncatedPoint) {
+    ASSERT_EQ(editor->clientRect.left, 0);
+    ASSERT_EQ(editor->clientRect.right, 80);
+    ASSERT_EQ(editor->clientRect.top, 0);
+    ASSERT_EQ(editor->clientRect.bottom, 80);
+    const double h = std::sqrt(0.5);
+    const struct {
+        double x, y;
+        bool yUp;
+        double endX, endY;
+    } rows[] = {
+        {-h, h, false, 11, 68},        // 40 - 28.28, 40 + 28.28
+        {-h, h, true, 11, 11},         // 40 - 28.28 both
+        {0.28, -0.96, false, 51, 1},   // 40 + 11.2, 40 - 38.4
+        {0.28, -0.96, true, 51, 78},   // 40 + 11.2, 40 + 38.4
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.x << ", " << row.y << (row.yUp ? " y up" : ""));
+        editor->yUp = row.yUp;
+        editor->SetValue(NValueLink<Vector2DEditorVector>(Vector2DEditorVector{row.x, row.y}));
+        NGraphTestSupport::RecordingDrawer drawer;
+        editor->Paint(drawer);
+        const auto lines = drawer.Of('l');
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].x1, 40);
+        EXPECT_EQ(lines[0].y1, 40);
+        EXPECT_EQ(lines[0].x2, row.endX);
+        EXPECT_EQ(lines[0].y2, row.endY);
+    }
 }
 
 }  // namespace
