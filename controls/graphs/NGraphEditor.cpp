@@ -761,7 +761,8 @@ void NGraphEditor::Paint(NDrawer& drawer) {
         cy -= windowY;
         if (PointInPlot(cx, cy)) {
             const NVector2DT<double> value{ValueX(FractionX(cx)), ValueY(FractionY(cy))};
-            DrawPointText(drawer, GetPointText(value), drawer.GetColor(static_cast<int32_t>(NStdColor::Shape)));
+            NColor colour = drawer.GetColor(static_cast<int32_t>(NStdColor::Shape));
+            DrawPointText(drawer, GetPointText(value), colour);
         }
     }
 
@@ -788,7 +789,7 @@ void NGraphEditor::Paint(NDrawer& drawer) {
     }
 }
 
-void NGraphEditor::DrawPointText(NDrawer& drawer, const NString& text, NColor colour) {
+void NGraphEditor::DrawPointText(NDrawer& drawer, const NString& text, NColor& colour) {
     NFont& font = drawer.GetFont(-1);
     const NVector2DT<int> extent = font.GetTextExtent(text);
     int32_t cx = 0;
@@ -804,14 +805,21 @@ void NGraphEditor::DrawPointText(NDrawer& drawer, const NString& text, NColor co
         right = std::min(cx, plotRect.right) - 20;
         left = right - 5 - extent.x;
     }
+    // Kept one pixel off the plot's top and bottom lines. Moved up from the bottom, the box is two rows
+    // taller than the text needs (top = bottom - height - 1), as the horizontal rule above has it.
     int32_t top = cy - boxHeight / 2;
-    top = std::min(top, plotRect.bottom - boxHeight + 1);
-    top = std::max(top, plotRect.top);
+    if (top <= plotRect.top) top = plotRect.top + 1;
+    int32_t bottom = top + boxHeight - 1;
+    if (bottom >= plotRect.bottom) {
+        bottom = plotRect.bottom - 1;
+        top = bottom - boxHeight - 1;
+        if (top <= plotRect.top) top = plotRect.top + 1;
+    }
     if (colour.alpha == 0) colour = GraphInvertedShape(drawer);
     const uint32_t grey =
         ((255u - colour.blue) * 7471u + (255u - colour.green) * 38469u + (255u - colour.red) * 19595u) >> 16;
     const NColor box{static_cast<uint8_t>(grey), static_cast<uint8_t>(grey), static_cast<uint8_t>(grey), colour.alpha};
-    DrawTextBox(drawer, text, colour, box, font, NRect{left, top, right, top + boxHeight - 1});
+    DrawTextBox(drawer, text, colour, box, font, NRect{left, top, right, bottom});
 }
 
 void NGraphEditor::DrawTextBox(NDrawer& drawer, const NString& text, NColor textColour, NColor boxColour, NFont& font,

@@ -116,9 +116,9 @@ public:
     double SnapToGridY(double fraction);
 
     // ---- Point text ---------------------------------------------------------------------------------------
-    // A text box next to the mouse pointer, kept inside the plot; a colour of alpha 0 becomes the style
-    // colour "shape" inverted.
-    void DrawPointText(NDrawer& drawer, const NString& text, NColor colour);
+    // A text box next to the mouse pointer, kept off the plot's top and bottom edges; a colour of alpha 0
+    // becomes the style colour "shape" inverted, and the caller's colour is updated to it.
+    void DrawPointText(NDrawer& drawer, const NString& text, NColor& colour);
     // The box: a frame in the box colour, its inside at about 40 % of the box alpha, the text (top-left,
     // wrapped) in the text colour (alpha 0: the style colour "shape" inverted).
     static void DrawTextBox(NDrawer& drawer, const NString& text, NColor textColour, NColor boxColour, NFont& font,

@@ -212,7 +212,40 @@ TEST_F(GraphEditorPaint, AGraphsPointTextWinsOverTheCursorValue) {
     EXPECT_EQ(Utf8(texts.back().text), "marker");
     // Colour alpha 0: the inverted shape colour, on a grey box of the same alpha.
     EXPECT_EQ(texts.back().colour, (NColor{225, 235, 245, 200}));
+    EXPECT_EQ(editor->pointTextColor, (NColor{225, 235, 245, 200})) << "the caller's colour is replaced";
     EXPECT_EQ(drawer.Of('r').size(), 1u);
+}
+
+// The cursor value's box stays one pixel off the plot's top and bottom lines (plot rows 5 to 124); moved
+// up from the bottom it starts height + 1 rows above bottom - 1.
+TEST_F(GraphEditorPaint, ThePointTextBoxKeepsOffThePlotEdges) {
+    editor->SetOption(NGraphEditor::ShowCursorValue, true);
+    Place();
+    auto frameAt = [&](int32_t y) {
+        Mouse(session.System(), window.get(), NSystemEvent::MouseMove, editor->windowX + 100, editor->windowY + y);
+        EXPECT_TRUE(Drain(session.System()));
+        Place();
+        RecordingDrawer drawer;
+        editor->Paint(drawer);
+        const auto frames = drawer.Of('r');
+        EXPECT_EQ(frames.size(), 1u) << y;
+        return frames.empty() ? RecordingDrawer::Figure{} : frames[0];
+    };
+    const RecordingDrawer::Figure middle = frameAt(60);
+    const int32_t height = int32_t(middle.y2 - middle.y1) + 1;
+    ASSERT_GT(height, 4);
+    EXPECT_EQ(middle.y1, 60 - height / 2);
+    const struct {
+        int32_t pointerY, top, bottom;
+    } rows[] = {
+        {5, 6, 6 + height - 1},
+        {124, 123 - height - 1, 123},
+    };
+    for (const auto& row : rows) {
+        const RecordingDrawer::Figure frame = frameAt(row.pointerY);
+        EXPECT_EQ(frame.y1, double(row.top)) << row.pointerY;
+        EXPECT_EQ(frame.y2, double(row.bottom)) << row.pointerY;
+    }
 }
 
 TEST_F(GraphEditorPaint, TheZoomRectangleIsDrawnBetweenTheDragPoints) {
