@@ -58,6 +58,9 @@ NOrvendelAudioEffectPlugin::NOrvendelAudioEffectPlugin(const NPluginConfiguratio
     advanceSongPosition = false;
     copyInPlaceInputs = true;
     SetUpsamplingFactor(upsamplingValue.Get());
+    // The factory presets are the module's "npresets" resource: loaded here, since the plug-in base
+    // sits below the module layer. Without a module or the resource the list stays empty.
+    if (NModule* module = GetModule()) LoadFactoryPresets(module->resources);
     automationCompatibility =
         (NCatchAll("NOrvendelAudioEffectPlugin", 1, [&] { return configuration_.GetAutomationCompatibilityMode(); }) &
          0xFF) != 0;

@@ -32,10 +32,12 @@
 #include "gui/style/NTestStyle.h"
 #include "gui/windows/NGuiTestSupport.h"
 #include "hosts/NPluginObjectFactory.h"
+#include "hosts/module/NModule.h"
 #include "plugin/modulation/NModulationLocks.h"
 #include "presets/NPluginPresetHooks.h"
 #include "product/ProductPluginTestSupport.h"
 #include "streams/NStorage.h"
+#include "styles/NStyleTestSupport.h"
 
 namespace {
 
@@ -60,6 +62,36 @@ void WaitForSlot(NOrvendelAudioEffectPlugin& plugin, int32_t slot) {
     for (int32_t i = 0; i < 1000 && plugin.PresetSlots().Current() != slot; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_EQ(plugin.PresetSlots().Current(), slot);
+}
+
+// The module whose resources hold a compressed "npresets" of a "Preset", a "preset" and a "presets" item.
+NModule* ProductPluginPresetModule() {
+    auto* module = new NModule;
+    auto library = NStyleTestSupport::Library(
+        {{"npresets",
+          "<presets><Preset name=\"a\"/><preset name=\"b\"/><presets name=\"c\"/></presets>", true}});
+    NMemoryStream bytes;
+    library->Save(bytes);
+    bytes.Seek(0, NStream::FromStart);
+    module->resources.Load(bytes);
+    return module;
+}
+
+// The factory presets are read from the module's resources while the plug-in is made: the two preset items.
+TEST_F(ProductPlugin, ConstructionLoadsTheModulesFactoryPresets) {
+    DestroyModuleInstance();
+    SetModuleFactory(&ProductPluginPresetModule);
+    EnsureModuleCreated();
+    ASSERT_NE(GetModule(), nullptr);
+    {
+        auto plugin = Construct();
+        std::vector<std::string> names;
+        for (int32_t i = 0; i < plugin->FactoryPresets().Count(); ++i)
+            names.push_back(Utf8(plugin->FactoryPresets()[i]->GetAttributeOrDefault(NString("name"), NString())));
+        EXPECT_EQ(names, (std::vector<std::string>{"a", "b"}));
+    }
+    DestroyModuleInstance();
+    SetModuleFactory(nullptr);
 }
 
 TEST_F(ProductPlugin, ConstructionFixesTheProductsChoices) {
