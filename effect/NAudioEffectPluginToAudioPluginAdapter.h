@@ -405,6 +405,7 @@ public:
     NContainer* userControls = nullptr;
 
     // ---- State --------------------------------------------------------------------------------------
+    // DestroyLFOs and DestroyModulators are these arrays' own destruction.
     NLFO modulators[ModulatorCount];
     bool modulatorsEnabled = true;  // master switch of the four modulators ("LFOs" "Enabled")
     int32_t MaxLFOBlockSize = DefaultMaxLFOBlockSize;

@@ -83,7 +83,7 @@ public:
     // stores that index. False (nothing changed) when the file is missing, unreadable or holds no
     // preset.
     bool StepPreset(void* sender, int32_t step);
-    // The same with the index drawn from the shared random sequence.
+    // LoadRandomPreset: the same with the index drawn from the shared random sequence.
     bool ApplyRandomPreset(void* sender);
     // Applies the preset at position (collected order) and stores it as CurrentPresetIndex. False,
     // nothing changed, when the file is missing, unreadable, holds no preset or has no such position.
@@ -125,12 +125,12 @@ public:
     NCaptionButton* CreatePresetButtons(NControl* parent, bool showCaption, bool useMenu);
     // The row's first button alone, for owners that show no arrows.
     NCaptionButton* CreatePresetButton(NControl* parent, bool showCaption, bool useMenu);
-    // The preset button's click: with Ctrl held a random preset, else the preset window.
+    // The preset button's click (OnPresetWindowButton): with Ctrl held a random preset, else the preset window.
     void OnPresetButton(NOnItemParams<NCaptionButton*>* params);
     // The preset button's click in menu mode: the preset menu, and the window when it asks for it.
     void OnPresetMenuButton(NOnItemParams<NCaptionButton*>* params);
-    // Runs the menu of the top-level presets with "Add", "Edit" and "Close" modally; true when the
-    // caller is to open the preset window ("Edit", or a preset file that cannot be read).
+    // ShowPresetMenu. Runs the menu of the top-level presets with "Add", "Edit" and "Close" modally; true
+    // when the caller is to open the preset window ("Edit", or a preset file that cannot be read).
     bool RunPresetMenu(NControl* owner, const NString& editInfo, const NString& closeInfo);
     // Builds a new preset window for owner, makes it Window (replacing the previous one) and shows it
     // without a modal loop. A failed build leaves Window as it was.

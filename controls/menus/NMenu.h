@@ -51,8 +51,8 @@ public:
     void OpenSubMenu(NMenuT* subMenu, int32_t index);
     // The open chain is closed; an owner control hears of result, otherwise the window closes with it.
     void EndMenu(int32_t result);
-    // An enabled current item without sub-menu is chosen (the root keeps it and its value) and the root
-    // ends with 1; an item with sub-menu opens it instead.
+    // ChooseHighlightedItem. An enabled current item without sub-menu is chosen (the root keeps it and
+    // its value) and the root ends with 1; an item with sub-menu opens it instead.
     void ActivateCurrentItem();
     // Nothing chosen: the root ends with 2.
     void Cancel();

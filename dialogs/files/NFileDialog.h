@@ -111,6 +111,7 @@ public:
     const NFileFilterList* Filters = nullptr;
     int32_t FilterIndex = 0;
     NFileFilterList ActiveFilter;  // a copy of the chosen filter
+    // The dialog's two window flags.
     bool SaveMode = false;
     bool AskBeforeOverwriting = false;
 

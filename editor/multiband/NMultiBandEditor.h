@@ -165,7 +165,7 @@ public:
     // A band button (mute 0, solo 1, bypass 2) of band b was pressed.
     void OnBandButton(int32_t band, int32_t kind);
 
-    // ---- Band menu ----
+    // ---- Band menu (the band editor's ShowBandMenu and OnBandMenuChoice, kept with the contents) ----
     // The band under x (band editor coordinates) becomes the menu band and the menu opens; false (no menu)
     // where no band lies.
     bool ShowBandMenu(int32_t x, int32_t y);

@@ -2,7 +2,8 @@
 // The plug-in-level commands that keep settings outside the audio parameters: the style command (which
 // stores the user's style configuration for every instance), copy and paste of the whole settings through
 // the clipboard, the header preset selector's change, and the channel-mode button's text. The settings
-// window's four configuration writers are NSettingsWindow members defined beside these.
+// window's four configuration writers are NSettingsWindow members defined beside these. The commands are
+// free functions over NSettingsPluginLink; UpdateChannelModeButton itself lives in NEditorHeader.
 //
 // GUI thread only.
 

@@ -120,6 +120,8 @@ void DeleteWindow(typename NPresetManagerT<X>::PresetWindow* window) {
     std::unique_ptr<typename NPresetManagerT<X>::PresetWindow> gone(window);
 }
 
+// The arrows' clicks (OnPreviousPresetButton, OnNextPresetButton); the separator before a button is its
+// NCaptionButton::GapBefore flag.
 template <class X>
 void ClickPrevious(NPresetManagerT<X>* manager, NOnItemParams<NCaptionButton*>* params) {
     manager->OnPreviousPreset(params->sender);

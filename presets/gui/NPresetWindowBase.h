@@ -73,8 +73,8 @@ public:
     void OnNewFolder();
     void OnRenameFolder();
     void OnDeleteFolder();
-    void ExportDirectory();
-    void ImportDirectory();
+    void ExportDirectory();  // OnExportFolder
+    void ImportDirectory();  // OnImportFolder
     void OnLoadPreset();
     void OnAddPreset();
     void OnReplacePreset();
