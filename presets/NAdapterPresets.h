@@ -62,7 +62,9 @@ public:
 
     // The kind of the MIDI settings' presets: the whole plug-in's kind followed by "Controllers".
     NString ControllersKind() const { return Plugin.Kind + NString("Controllers"); }
-    // The kind of the band effect's presets, shared with the single-band effect: its product name.
+    // The kind of the band effect's presets, shared with the single-band effect: its product name. A
+    // constant, not the plug-in's name without "MultiBand": this product's name does not hold the band
+    // effect's, and would give another collection.
     static NString BandEffectKind() { return NString("Velmora"); }
 
     // Any thread, the audio thread included: the step (-1 previous, +1 next) is done on the stepping

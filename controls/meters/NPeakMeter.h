@@ -63,8 +63,9 @@ public:
 
         // The largest level fed becomes 0.
         virtual void ResetMaximum();
-        // Fills channelMenu for the group's channel window (nothing without a group, or when every
-        // channel is shown) and shows it as a pop-up menu (menu) for `at`; a choice becomes the group's.
+        // ShowChannelMenu with FillChannelMenu: fills channelMenu for the group's channel window (nothing
+        // without a group, or when every channel is shown) and shows it as a pop-up menu (menu) for `at`, the
+        // meter item; a choice becomes the group's.
         virtual void OpenChannelMenu(NControl* at);
         // Per channel below the channel count: decay e^(-1 / (0.3 rate)), hold 2 rate samples.
         virtual void SetSampleRate(const double* rate) = 0;
@@ -113,7 +114,7 @@ public:
         NBarMeter::RangeBase& PeakRange(int32_t c) noexcept;
         void OnValueClicked(NOnClickParams* params);
         void OnRightClicked(NOnClickParams* params);
-        // A row of the channel menu was chosen (sender: the row).
+        // OnChannelMenuChoice: a row of the channel menu was chosen (sender: the row).
         void OnChannelChosen(NOnNotifyParams* params);
         bool twoColours_;
     };

@@ -399,6 +399,7 @@ int32_t NEditorHeader::ShowChannelModeMenu() {
     if (!surround && last != nullptr) last->SetEnabled(false);
     NEventBase::ConnectMember(&channelModeMenu->closed, this, &NEditorHeader::OnChannelModeMenuClosed);
     channelModeMenu->Show(window);
+    // Shown without a loop, the menu has no result yet: the choice arrives when it closes.
     return 1;
 }
 

@@ -64,8 +64,6 @@ public:
     virtual void SendAutomation(NParameterInfo&) {}
     // Asks the user (when confirmations are enabled); true: go on.
     virtual bool Confirm(const NString&) { return true; }
-    // The plug-in's name (the band presets' collection is named after it without "MultiBand").
-    virtual NString PluginName() { return NString(); }
     // The contents are complete, the band display not yet refreshed: the parameters connect themselves to
     // the new editor, the plug-in's editor start-up runs and the active-presets panel takes its state.
     virtual void OnContentsBuilt(NControl*) {}

@@ -160,8 +160,6 @@ bool NOrvendelEditorParts::Confirm(const NString& question) {
     return NMultiBandEditorConfirm(plugin.Configuration(), window, question);
 }
 
-NString NOrvendelEditorParts::PluginName() { return plugin.productName; }
-
 void NOrvendelEditorParts::OnContentsBuilt(NControl*) {
     // The multiband area's collapse switch is shown only while the active presets are edited.
     if (window != nullptr)

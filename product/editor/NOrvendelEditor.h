@@ -96,7 +96,6 @@ public:
     void OnBandParameterEdited(int32_t band, int32_t index) override;
     void SendAutomation(NParameterInfo& record) override;
     bool Confirm(const NString& question) override;
-    NString PluginName() override;
     void OnContentsBuilt(NControl* parent) override;
     void RefreshModulationTargets() override;
 
