@@ -10,6 +10,7 @@
 
 class NBitmap;
 
+// NFile::GetFileIcon, kept here beside the bitmaps it fills rather than in the file layer.
 // Fills icon with the picture of the path (a file, a folder or a drive in the library's own form): for a
 // folder on an answering volume, the first readable ".directoryicon" of the folder or of a folder above it,
 // up to the drive (a damaged one is passed over); otherwise the system's icon, small (16 pixels) for a size

@@ -50,6 +50,7 @@ void NDirectoryTreeDynamic::ReadDetails(const NString& path) {
         NXMLItem document;
         NXMLDocument::LoadFromFile(document, settings);
         const NString key("font");
+        // NStdFont::ParseIdentifier: the font enumeration's name table does the parsing.
         if (document.HasAttribute(key)) font = NStdFontNames.Parse(document.GetAttributeOrDefault(key, NString()));
     } catch (const NException&) {
         font = -1;

@@ -33,6 +33,8 @@ void StoreAuthor(const NNoteWindowWithAttachement& window, NXMLItem& author);
 // Posts document (indented UTF-8, as hexadecimal) as the attachment attachmentName with the message
 // "TESTING PRESET" and a line "Name: ", "E-mail: ", "WWW: " or "Notes: " with the text of each field that is
 // not empty, every line ended by a line feed. Failures throw NException as SendWebFormMessage throws them.
+// SendNoteWithAttachement: the document goes as a binary value of the form, not as a stream written out
+// as hexadecimal text; the message text and the fields are the same.
 void SendWithAttachement(const NNoteWindowWithAttachement& window, const NXMLItem& document, const NString& address,
                          const NString& subject, const NString& checkText, const NString& attachmentName);
 

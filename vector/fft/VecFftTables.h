@@ -10,6 +10,12 @@
 // Each builder writes its table at dst and returns the next 32-byte boundary behind the room it
 // reserves; set-up chains the results into the transform record's pointer fields. The builders check
 // nothing: set-up sizes the room (VecFftRealGetSizes) and passes orders inside their ranges.
+//
+// One builder serves every code path that shares a table's form, with the path or plan as an argument,
+// in place of one builder per path (VecFftBuildSineTable_Sse3, VecFftBuildRecombineForwardTable_Ssse3,
+// VecBitReverseBuildBlockTable_Avx, VecFftBuildLargeTables_Sse41 and their kin): VecFftBuildSineTable,
+// VecFftBuildRecombine*Table_Generic/_Vector, VecBitReverseBuildBlockTable, VecFftBuildTwiddles_*,
+// VecFftBuildLargeTables_Vector.
 
 #include <cstdint>
 
