@@ -420,6 +420,8 @@ void NAudioEffectPluginToAudioPluginMultiBandAdapter::Process(const float* const
             ProcessBlock(s, v, in, out, m);
             done += m;
         }
+    } catch (const NException&) {
+        // The library's own failure ends the block quietly; the next one starts normally.
     } catch (...) {
         // A failure inside a band effect ends the block, silent from the piece it failed in; the next
         // block starts normally.
@@ -430,6 +432,14 @@ void NAudioEffectPluginToAudioPluginMultiBandAdapter::Process(const float* const
 void NAudioEffectPluginToAudioPluginMultiBandAdapter::ProcessBlock(const Snapshot& s, const Levels& v,
                                                                    const float* const* inputs, float* const* outputs,
                                                                    int32_t n) {
+    // A band effect's failure ends this part of the block; the next part starts normally.
+    NCatchAll("NAudioEffectPluginToAudioPluginMultiBandAdapter::ProcessBlock",
+              [&] { ProcessBlockGuarded(s, v, inputs, outputs, n); });
+}
+
+void NAudioEffectPluginToAudioPluginMultiBandAdapter::ProcessBlockGuarded(const Snapshot& s, const Levels& v,
+                                                                          const float* const* inputs,
+                                                                          float* const* outputs, int32_t n) {
     QD_ASSERT(n >= 1 && n <= maxBlock_, "a block within the prepared buffers");
     const int32_t count = s.bandCount;
     const int32_t channels = channelCount_;

@@ -16,6 +16,7 @@
 
 #include "core/AllocationTestState.h"
 #include "core/NException.h"
+#include "core/text/NStringTestSupport.h"
 #include "effect/NAudioEffectPluginToAudioPluginAdapter.h"
 
 namespace {
@@ -88,6 +89,57 @@ std::unique_ptr<Adapter> MakeAdapter(int32_t bands) {
     EXPECT_TRUE(a->CreateBandEffects(&GainEffectInterface));
     a->CreateDefaultBands(bands, true);
     return a;
+}
+
+// A band effect that throws from its block while told to: a standard exception (1) or the library's (2).
+class ThrowingEffect : public GainEffect {
+public:
+    static inline int32_t mode = 0;
+    void Process(NProcessingContext* context, float* const* in, float* const* out, int32_t n) override {
+        if (mode == 1) throw std::runtime_error("band effect failed");
+        if (mode == 2) NThrowGeneral(NString("band effect failed"));
+        GainEffect::Process(context, in, out, n);
+    }
+};
+
+int64_t ThrowingEffectInterface(void* instance, int32_t opcode, NHostCallArgs& args) {
+    return NPluginInterfaceEntry<ThrowingEffect>(instance, opcode, args);
+}
+
+std::vector<std::string> multiBandDebugMessages;
+void MultiBandDebugSink(const NString& text) { multiBandDebugMessages.push_back(NStringTestSupport::Utf8(text)); }
+
+// A band effect's failure ends the block: a standard exception is reported once to the debug hook, the
+// library's quietly; the next block processes normally.
+TEST(MultiBandProcessing, FailuresInABlockReachTheDebugHook) {
+    const struct {
+        int32_t mode;
+        std::vector<std::string> messages;
+    } rows[] = {
+        {1, {"SYSTEM EXCEPTION! NAudioEffectPluginToAudioPluginMultiBandAdapter::ProcessBlock"}},
+        {2, {}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.mode);
+        auto a = std::make_unique<Adapter>();
+        ASSERT_TRUE(a->CreateBandEffects(&ThrowingEffectInterface));
+        a->CreateDefaultBands(1, true);
+        ASSERT_TRUE(a->Prepare(2, 48000.0, 64));
+        multiBandDebugMessages.clear();
+        const NDebugMessageSink previous = SetDebugMessageSink(&MultiBandDebugSink);
+        ThrowingEffect::mode = row.mode;
+        Render(*a, 64);
+        ThrowingEffect::mode = 0;
+        SetDebugMessageSink(previous);
+        EXPECT_EQ(multiBandDebugMessages, row.messages);
+        static_cast<ThrowingEffect*>(a->BandEffect(0))->gain.v.f.value = 2.0;
+        const Stereo in(64);
+        const Stereo out = Render(*a, 64);
+        for (int32_t i = 0; i < 64; ++i) {
+            EXPECT_NEAR(out.l[i], 2 * in.l[i], 1e-5) << i;
+            EXPECT_NEAR(out.r[i], 2 * in.r[i], 1e-5) << i;
+        }
+    }
 }
 
 // One band: every case a per-sample relation between input (l, r) and output.
