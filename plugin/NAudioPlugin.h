@@ -340,7 +340,8 @@ public:
     NObject* EditorObject() const noexcept { return editor_.Get(); }
     // Takes ownership of the editor root (the editor services' BuildEditor).
     void SetEditor(NObject* editor) noexcept { editor_.Set(editor, true); }
-    // Makes the process's GUI root; false on failure. None here: the product makes it.
+    // Makes the process's GUI root; false on failure. None here: the base holds no GUI code, and the
+    // product makes the window system.
     virtual bool InitializeNWindows() { return false; }
     // A new editor root for parent and id: here a plain NEditor made by the editor services.
     virtual NEditor* CreateEditorRoot(NControl* parent, const NString& id);

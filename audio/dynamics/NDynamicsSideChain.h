@@ -53,7 +53,7 @@ public:
     // above, the high-pass within 1 Hz of 20 Hz and is designed at 0.45 × the rate at most.
     void UpdateBandLimitFilters(double fs);
     bool IsActive() const noexcept;
-    // Runs the active stages from in to out (out may equal in); a copy when none is active.
+    // ProcessBandLimitUnit. Runs the active stages from in to out (out may equal in); a copy when none is active.
     void ProcessChannel(NDynamicsSideChainChannel& channel, const float* in, float* out, int32_t count) noexcept;
     // The magnitude of I + jQ without a square root: the absolute projections at 0, 45, 90 and 135
     // degrees, summed and scaled by 1 / (2 sqrt 2); between 0.854 and 0.924 of the true magnitude.

@@ -151,6 +151,7 @@ void NMultiBandBandGraph::Rebuild(NAudioEffectPluginToAudioPluginMultiBandAdapte
         } switches[3] = {
             {&layer.Mute[b], NStdIcon::Pause}, {&layer.Solo[b], NStdIcon::Play}, {&layer.Bypass[b], NStdIcon::Process}};
         const NBitmap* pictures = NMultiBandEditorSwitchPictures();
+        // The toggles' kinds are 0, 1, 2 (mute, solo, bypass): only this editor reads them back.
         for (int32_t kind = 0; kind < 3; ++kind) {
             NSharedContent off, on;
             if (pictures != nullptr) {

@@ -135,7 +135,8 @@ public:
     virtual void StartRecording(bool replace) = 0;
 
     // The Learn menu: id 0 starts a recording that keeps the targets, id 1 one
-    // that clears them first; other ids go to ExecuteMenuCommand.
+    // that clears them first (0 is answered: StartRecording gives no result); other ids go to
+    // ExecuteMenuCommand.
     int32_t ExecuteLearnCommand(int32_t id);
 
     // The value conversion of a target's Value and MaxValue: the text of the
