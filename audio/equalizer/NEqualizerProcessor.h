@@ -59,8 +59,8 @@ public:
                            int32_t count) noexcept;
 
     // ProcessEqualizerStage. Filters count samples of one channel through the sections and the active
-    // edge cascades; input may equal output. Allocates nothing once PrepareStates ran on the records (a record still empty
-    // gets its state here); never throws, never waits. A count below 1 does nothing.
+    // edge cascades; input may equal output. Allocates nothing once PrepareStates ran on the records (a
+    // record still empty gets its state here); never throws, never waits. A count below 1 does nothing.
     void Process(FilterState* states, const float* input, float* output, int32_t count) noexcept;
 
 private:
