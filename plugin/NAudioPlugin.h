@@ -316,6 +316,7 @@ public:
     // by the installed editor services (the GUI half); without them there is no editor. GUI thread.
     void SetEditorServices(NAudioPluginEditorServices* services) noexcept { editorServices_ = services; }
     NAudioPluginEditorServices* EditorServices() const noexcept { return editorServices_; }
+    // EnsureEditor; the show, hide, size and key steps run through the editor services.
     // Creates the editor when none exists (the tablet-mode setting first, then, under the
     // initialisation lock, the editor services' BuildEditor) and starts the automation update thread
     // the first time. True only when it created the editor now. Never throws: an NException gives

@@ -337,6 +337,7 @@ public:
     // when the window's focused control was among them.
     bool DeleteChildren(int32_t start);
     void DeleteLayouts();
+    // SetLinkedControl.
     void SetClientControl(NControl* child);
     void SetOwnerWindow(NControl* owner);
     void RegisterDefaultControl();
