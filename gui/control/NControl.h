@@ -138,7 +138,8 @@ enum class NControlFlag : uint8_t {
     SaveOnlyWhenConfirmed,  // the state file is written only for modal results 0 and 1
     StateLoaded,            // the window's state file has been read
     PaintsOverlaysWhole,    // the window paints overlays over whole controls
-    AdaptSizesOnShow,       // the next preparation fits the sizes to the content (set by a few dialogs)
+    AdaptSizesOnShow,       // the next preparation fits the sizes to the content (set by a few dialogs); the
+                            // "sizes adapted" flag kept the other way round
     MinimalSizeDetected,    // the window's minimal size has been detected
     PlacementRestored,      // the loaded state restored the window's position, size or maximized state
     PopupWindow,            // a pop-up window takes any mouse event while it has no focus
@@ -795,7 +796,7 @@ public:
     // when it has no owner (shared lock): ((left + right) / 2 - width / 2, (top + bottom) / 2 - height / 2)
     // with its shown size. A dialog of an editor on a second monitor opens there. Nothing without a
     // native window.
-    static void CenterInWorkArea(NControl* window);
+    static void CenterInWorkArea(NControl* window);  // MoveToScreenCenter
     // Takes the native window's screen rectangle as the window's position; with apply, also as its size: a
     // collapsed window as its collapsed size (nothing more when that is unchanged), any other through
     // SetSize, each side at least the minimum, and the window is refreshed. The native window may have been

@@ -92,7 +92,8 @@ public:
     virtual void PaintBackground(NControl* control, NDrawer& drawer, int32_t argument) = 0;
     // Drops what the style attached to a control that is being deleted.
     virtual void ReleaseControl(NControl* control) = 0;
-    // Lets the style give a top-level window a shape before it is shown. Base: nothing.
+    // GetWindowShape: lets the style give a top-level window a shape before it is shown, as a bitmap
+    // that stays the style's (window preparation only reads it into a mask). Base: nothing.
     virtual void PrepareWindowShape(NControl* window, NBitmap*& shape);
     virtual void OffsetPressedContent(NControl* control, NRect& rect, int32_t argument) = 0;
     virtual double GetTrackerPosition(NControl* control, int32_t x) = 0;

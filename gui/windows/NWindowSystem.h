@@ -109,7 +109,8 @@ public:
     virtual bool CreateNativeWindow(NControl* window, const NString& title, bool appWindow, NVector2DT<int> position,
                                     NVector2DT<int> size, int32_t flag) = 0;
     virtual void DestroyNativeWindow(NControl* window) = 0;
-    // Called by window preparation once the window shape is set.
+    // Called by window preparation once the window shape is set: a system's last step on a native
+    // window before it is first shown. Both systems need none today and leave it empty.
     virtual void PrepareNativeWindow(NControl* window) = 0;
     // Tells the system the window's new owner; only with apply does the owner's native window become the
     // native parent.
