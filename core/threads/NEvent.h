@@ -218,6 +218,9 @@ public:
     NEventBase() = default;
     ~NEventBase() override = default;
 
+    // Connect and ConnectMethod have no forms of their own: ConnectMember connects a method,
+    // ConnectNamedMember a plain function, ConnectRecord a prepared record.
+    //
     // Appends a copy of the record to the event's handlers, then
     // AttachEvent(record's target).
     template <class Event>

@@ -147,6 +147,7 @@ public:
     virtual int32_t ProcessPendingMessages() = 0;
     // Runs the window's modal loop until EndModal; the result is the window's modal result.
     virtual void RunModal(NControl* window) = 0;
+    // Ends the loop with result. It answers nothing (rather than true): no caller has a use for it.
     virtual void EndModal(NControl* window, int32_t result) = 0;
     virtual void RunMessageLoop() = 0;
     virtual void Quit() = 0;
