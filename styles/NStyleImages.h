@@ -27,9 +27,9 @@ struct NStyleImageSource {
     NResourceLibrary& GetResources() const;
 };
 
-// NBaseStyle::LoadStyleImage, on the image source rather than on the style: the images are loaded before
-// a style object exists and by styles of different classes, which share only this source (and its
-// GetResources).
+// NBaseStyle::LoadStyleImage, on the image source rather than on the style: loading needs only what the
+// source holds (NBaseStyle::GetResources is the source's GetResources), so the image code and its tests
+// need no style object.
 // Loads the library entry named name (compared without regard to case, first in table order) into
 // bitmap as a plain-memory image; a name the library lacks gives a 1 x 1 transparent black picture,
 // which is no error. With scale, a picture is resized to (trunc(width * resizeX), trunc(height *
