@@ -28,6 +28,8 @@ int32_t NOrvendelAudioEffectPlugin::CreateEditorContents() {
 
 void NOrvendelAudioEffectPlugin::NCustomEditor::ModelView::Refresh() {
     plugin_.MultiBand().UpdateBandParameterDisplay();
+    // A load may have changed the channel mode or the upsampling: the caption is text of its own.
+    plugin_.UpdateChannelModeButton();
     editor_.Refresh();
 }
 
