@@ -136,7 +136,7 @@ TEST_F(OrvendelEditorTest, ChannelModeMenuSwitchesThePlugin) {
 }
 
 // An upsampling change shows in the open editor: on the editor's thread the caption follows at once; from
-// a load on another thread the refresh waits for the editor's tick. A change that fails leaves the call.
+// a load on another thread the refresh waits for the editor's tick.
 TEST_F(OrvendelEditorTest, AnUpsamplingChangeRefreshesTheCaptionOnTheEditorsThread) {
     NEditorHeader& header = Build();
     NAdapterTestSupport::TestEditor view;
