@@ -97,6 +97,13 @@ int32_t NAudioEffectPluginToAudioPluginAdapter::GetOutputChannels() {
     return std::max(NAudioPlugin::GetOutputChannels(), 1);
 }
 
+int32_t NAudioEffectPluginToAudioPluginAdapter::GetInputGroupCount() {
+    const int32_t groups = NAudioPlugin::GetInputGroupCount();
+    const NAudioEffectPluginHost* host = effectHost_.Get();
+    return host != nullptr && host->Description() != nullptr ? std::min(groups, host->Description()->fields1[0])
+                                                             : groups;
+}
+
 int32_t NAudioEffectPluginToAudioPluginAdapter::GetLatency() { return effect_ != nullptr ? effect_->GetLatency() : 0; }
 
 int32_t NAudioEffectPluginToAudioPluginAdapter::GetTailSize() {

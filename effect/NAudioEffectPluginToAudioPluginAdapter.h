@@ -211,6 +211,8 @@ public:
     int32_t GetModeProcessedChannels() override;
     int32_t GetInputChannels() override;
     int32_t GetOutputChannels() override;
+    // The base's input groups, no more than the effect's description declares.
+    int32_t GetInputGroupCount() override;
     int32_t GetLatency() override;
     int32_t GetTailSize() override;
     double GetOutputClipLevel() override { return -1.0; }

@@ -57,6 +57,20 @@ TEST(EffectAdapter, ProcessRunsTheEffectWithItsParameters) {
 
 // ---- Sub-block limit ------------------------------------------------------------------------------------
 
+// An effect that declares fewer input groups than the channel names make limits what the host sees.
+TEST(EffectAdapter, InputGroupsAreLimitedByTheEffectsDescription) {
+    auto aOwner = std::make_unique<TestAdapter>();
+    TestAdapter& a = *aOwner;
+    a.inputChannelNames.Add(NString("side L"));
+    a.inputChannelNames.Add(NString("side R"));
+    ASSERT_NE(a.EffectHost(), nullptr);
+    for (const auto& [declared, expected] : {std::pair{1, 1}, std::pair{2, 2}, std::pair{8, 2}}) {
+        SCOPED_TRACE(declared);
+        a.EffectHost()->Description()->fields1[0] = declared;
+        EXPECT_EQ(a.GetInputGroupCount(), expected);
+    }
+}
+
 struct LimitCase {
     const char* name;
     bool modulatorOn;

@@ -268,7 +268,16 @@ int32_t NOrvendelAudioEffectPlugin::PresetSwitchThread::Thread() {
 void NOrvendelAudioEffectPlugin::UpdateUpsamplingFactor() {
     // Guarded here: a failed re-initialisation (out of memory) must not end the state load that calls
     // this before the preset slots and the adapter's settings are read.
-    NCatchAll("UpdateUpsamplingFactor", [&] { SetUpsamplingFactor(upsamplingValue.Get()); });
+    NCatchAll("UpdateUpsamplingFactor", [&] {
+        SetUpsamplingFactor(upsamplingValue.Get());
+        // Controls are touched on the editor's thread only; a load on another thread leaves the display to
+        // the editor's refresh at its next tick.
+        if (EditorView() == nullptr) return;
+        if (OnEditorThread())
+            UpdateUpsamplingDisplay();
+        else
+            RaiseEditorNotice(RefreshEditorNotice);
+    });
 }
 
 void NOrvendelAudioEffectPlugin::Store(const NStorage& storage) {

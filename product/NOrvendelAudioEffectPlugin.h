@@ -229,7 +229,8 @@ public:
     // The compensation's window while presets are processed, in seconds.
     double autoGainPresetWindow = 3.0;
 
-    // The upsampling factor value ("1x" .. "16x") applied to the plug-in.
+    // The upsampling factor value ("1x" .. "16x") applied to the plug-in; the editor's upsampling control
+    // and channel-mode caption follow (on another thread than the editor's, at its next tick).
     void UpdateUpsamplingFactor();
 
     NAudioEffectPluginToAudioPluginMultiBandAdapter& MultiBand() noexcept { return multiBand_; }
@@ -252,6 +253,9 @@ public:
     void OnChannelModeMenuChoice(int64_t value);
     // The "ChannelMode" button shows the current mode's short name; nothing without an editor.
     void UpdateChannelModeButton();
+    // The upsampling control is painted again and the "ChannelMode" button follows; nothing without an
+    // editor.
+    void UpdateUpsamplingDisplay();
     // The header of the open editor (owned by its window), or null.
     NEditorHeader* EditorHeader() const noexcept { return editorHeader_; }
     // The window of the open editor's header, or null (NOrvendelRandom.cpp).

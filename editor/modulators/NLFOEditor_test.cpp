@@ -616,6 +616,9 @@ TEST_F(LFOEditorTest, SideChainBoxesOnlyWithASideChainInput) {
         int32_t channelsPerGroup;
         bool boxes;
     };
+    // The effect takes a main and a side-chain input.
+    ASSERT_NE(adapter.EffectHost(), nullptr);
+    adapter.EffectHost()->Description()->fields1[0] = 2;
     for (const Case c : {Case{2, false}, Case{1, true}}) {
         SCOPED_TRACE(c.channelsPerGroup);
         adapter.channelsPerGroup = c.channelsPerGroup;

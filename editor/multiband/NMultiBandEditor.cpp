@@ -375,6 +375,8 @@ void NMultiBandEditor::BuildMasterControls() {
             new NButton(parent, id, NContentData::CreateSharedFromString(NString(face), NMultiBandEditorTextFlags));
         button->SetButtonFlags(NButton::Switchable, true);
         button->SetSwitchedLink(NValueLink<bool>(variable));
+        // The button keeps its own control type: the styles draw a control without background as bare
+        // text, and the user would no longer see whether the comparison is on.
         button->layoutRatioX = 0;
         button->help = NString("<name>") + NString(name) + NString(" button</name> makes the <reference>") +
                        dryWetText + NString("</reference> virtually ") + NString(name) +

@@ -22,6 +22,25 @@ NString AudioPluginHostSyncText(const char* text) { return TranslateText(NString
 
 }  // namespace
 
+NAudioPluginHostSync::NAudioPluginHostSync() {
+    LengthDescription.v.e.index = 9;
+    TypeDescription.v.e.index = 0;
+    PhaseDescription.v.f.value = 0.25;
+}
+
+NAudioPluginHostSync& NAudioPluginHostSync::operator=(const NAudioPluginHostSync& other) noexcept {
+    SwitchInfo = other.SwitchInfo;
+    LengthInfo = other.LengthInfo;
+    TypeInfo = other.TypeInfo;
+    PhaseInfo = other.PhaseInfo;
+    Enabled = other.Enabled;
+    LengthIndex = other.LengthIndex;
+    TypeIndex = other.TypeIndex;
+    Phase = other.Phase;
+    NoteFactor = other.NoteFactor;
+    return *this;
+}
+
 void NAudioPluginHostSync::InitParameters(NParameterInfo* switchInfo, NParameterInfo* lengthInfo,
                                           NParameterInfo* typeInfo, NParameterInfo* phaseInfo, const NString& suffix,
                                           bool alternativeLengths) {
@@ -90,4 +109,6 @@ void NAudioPluginHostSync::Store(const NStorage& storage) {
         item.HasAttribute("Type") ? std::clamp(NStorageValues::ReadInteger(item.GetAttribute()), 0, TypeCount - 1) : 0;
     Phase = item.HasAttribute("Phase") ? ReadFiniteDouble(item.GetAttribute()) : 0.25;
     NoteFactor = ComputeNoteFactor(LengthIndex, TypeIndex);
+    NOnNotifyParams loaded;
+    changed.CallNow(loaded);
 }

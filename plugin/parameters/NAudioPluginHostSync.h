@@ -7,20 +7,30 @@
 #include <cstdint>
 
 #include "core/text/NString.h"
+#include "core/threads/NEvent.h"
+#include "plugin/parameters/NParameterInfo.h"
 #include "streams/NStorage.h"
-
-class NParameterInfo;
 
 class NAudioPluginHostSync {
 public:
     static constexpr int32_t LengthCount = 15;
     static constexpr int32_t TypeCount = 3;
 
-    // The descriptions InitParameters filled (borrowed; null before).
+    NAudioPluginHostSync();
+    // A snapshot to save from (taken under the processing lock): the settings and the description
+    // pointers, not the descriptions themselves nor the event's handlers. Allocates nothing.
+    NAudioPluginHostSync(const NAudioPluginHostSync& other) noexcept : NAudioPluginHostSync() { *this = other; }
+    NAudioPluginHostSync& operator=(const NAudioPluginHostSync& other) noexcept;
+
+    // The descriptions InitParameters filled (borrowed; null before): a modulator's own four below.
     NParameterInfo* SwitchInfo = nullptr;
     NParameterInfo* LengthInfo = nullptr;
     NParameterInfo* TypeInfo = nullptr;
     NParameterInfo* PhaseInfo = nullptr;
+    // The four descriptions of the settings, for the modulator that owns the record to describe
+    // (InitParameters) and to hand to the host: default flags and no texts until then, the length at
+    // item 9, the type at item 0 and the phase at 0.25.
+    NParameterInfo SwitchDescription, LengthDescription, TypeDescription, PhaseDescription;
     // On when not 0. A byte, as the switch description writes it (a stored
     // state may give it any value).
     uint8_t Enabled = 0;
@@ -28,6 +38,8 @@ public:
     int32_t TypeIndex = 0;    // "Straight", "Triplets", "Dotted"
     double Phase = 0.25;      // 0 to 1
     double NoteFactor = 4.0;
+    // Raised, on the loading thread, after Store has loaded the settings (code 0, object null).
+    NEvent<NOnNotifyParams> changed;
 
     // Stores the four pointers and describes the settings: the switch
     // "Synchronization" bound to Enabled, the enumerations "Length" (15 items of

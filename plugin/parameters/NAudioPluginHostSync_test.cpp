@@ -137,3 +137,38 @@ TEST(NAudioPluginHostSync, PhaseIsSavedOnceItIsDescribed) {
         EXPECT_EQ(editorstest::SaveXML(*item), c.xml);
     }
 }
+
+namespace {
+
+struct LoadCounter : NEventTarget {
+    void OnChanged(NOnNotifyParams*) { ++loads; }
+    int32_t loads = 0;
+};
+
+}  // namespace
+
+// The record holds the four descriptions a modulator describes, at the settings' initial values before
+// then, and announces each load; a snapshot copies the settings, not the handlers.
+TEST(NAudioPluginHostSync, TheRecordOwnsItsDescriptionsAndAnnouncesLoads) {
+    NAudioPluginHostSync sync;
+    for (const NParameterInfo* d :
+         {&sync.SwitchDescription, &sync.LengthDescription, &sync.TypeDescription, &sync.PhaseDescription})
+        EXPECT_EQ(d->flags, NParameterInfo::DefaultFlags);
+    EXPECT_EQ(sync.LengthDescription.v.e.index, 9);
+    EXPECT_EQ(sync.TypeDescription.v.e.index, 0);
+    EXPECT_EQ(sync.PhaseDescription.v.f.value, 0.25);
+
+    LoadCounter counter;
+    NEventBase::ConnectMember(&sync.changed, &counter, &LoadCounter::OnChanged);
+    auto x = editorstest::ParseXML("<LFO Length=\"1\"/>");
+    sync.Store(NStorage{false, x.get()});
+    EXPECT_EQ(counter.loads, 1);
+    NXMLItem saved("LFO");
+    sync.Store(NStorage{true, &saved});
+    EXPECT_EQ(counter.loads, 1) << "saving changes nothing";
+
+    NAudioPluginHostSync snapshot = sync;
+    EXPECT_EQ(snapshot.LengthIndex, 8);
+    snapshot.Store(NStorage{false, x.get()});
+    EXPECT_EQ(counter.loads, 1);
+}

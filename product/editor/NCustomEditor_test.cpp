@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <random>
+#include <thread>
 
 #include "core/files/NFile.h"
 #include "core/files/NPath.h"
@@ -65,6 +68,35 @@ TEST_F(NCustomEditorTest, TabletModeIsReadBeforeTheEditorIsMade) {
     auto plugin = Make();
     ASSERT_TRUE(plugin->CreateEditor());
     EXPECT_TRUE(GetTabletModeFlag());
+}
+
+// Preset slots switched on another thread, as the plug-in's preset-switch thread does, while the host
+// builds the first editor: what a switch tells the editor waits for the editor's own thread instead of
+// reading the editor's parts while they are assigned (run under ThreadSanitizer).
+TEST_F(NCustomEditorTest, PresetSwitchesOnAnotherThreadWhileTheFirstEditorIsBuilt) {
+    // A new plug-in each round: only its first editor is built without a known editor thread.
+    for (int32_t round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        auto plugin = Make();
+        std::atomic<bool> stop{false};
+        std::atomic<int32_t> switches{0};
+        std::thread switcher([&] {
+            for (int32_t i = 1; !stop.load(); ++i) {
+                plugin->RequestPreset(i % 2);
+                if (plugin->OnChangePreset(false)) ++switches;
+                // At the pace of a thread that looks now and then, so that the build finds the plug-in free.
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+        while (switches.load() == 0) std::this_thread::yield();
+        const bool made = plugin->CreateEditor();
+        if (made) plugin->OpenEditor();
+        stop = true;
+        switcher.join();
+        ASSERT_TRUE(made);
+        plugin->DeliverEditorNotices();
+        plugin.reset();
+    }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "editor/presets/NPresetBar.h"
 #include "effect/gui/NRingModulatorEditor.h"
 #include "gui/windows/NCaptionButton.h"
+#include "controls/values/NSwitcher.h"
 #include "gui/control/NControl.h"
 #include "hosts/module/NModule.h"
 #include "editor/settings/NChannelModeHelp.h"
@@ -316,4 +317,10 @@ void NOrvendelAudioEffectPlugin::OnChannelModeMenuChoice(int64_t value) {
 
 void NOrvendelAudioEffectPlugin::UpdateChannelModeButton() {
     if (editorHeader_ != nullptr) editorHeader_->UpdateChannelModeButton();
+}
+
+void NOrvendelAudioEffectPlugin::UpdateUpsamplingDisplay() {
+    if (editorHeader_ == nullptr) return;
+    if (editorHeader_->upsamplingSwitcher != nullptr) editorHeader_->upsamplingSwitcher->Invalidate();
+    editorHeader_->UpdateChannelModeButton();
 }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "controls/menus/NMenu.h"
@@ -15,6 +16,7 @@
 #include "core/files/NPath.h"
 #include "core/text/NStringTestSupport.h"
 #include "editor/header/NEditorHeader.h"
+#include "effect/NAdapterTestSupport.h"
 #include "effect/VelmoraAudioEffectPlugin.h"
 #include "gui/windows/NCaptionButton.h"
 #include "gui/windows/NGuiTestSupport.h"
@@ -131,6 +133,32 @@ TEST_F(OrvendelEditorTest, ChannelModeMenuSwitchesThePlugin) {
     EXPECT_EQ(plugin->ChannelMode(), 5);
     plugin->OnChannelModeMenuChoice(7);
     EXPECT_EQ(Utf8(header.channelModeButton->face->GetText()), "7.1");
+}
+
+// An upsampling change shows in the open editor: on the editor's thread the caption follows at once; from
+// a load on another thread the refresh waits for the editor's tick.
+TEST_F(OrvendelEditorTest, AnUpsamplingChangeRefreshesTheCaptionOnTheEditorsThread) {
+    NEditorHeader& header = Build();
+    NAdapterTestSupport::TestEditor view;
+    plugin->SetEditorView(&view);
+    plugin->SetChannelMode(5);  // the caption is told nothing
+    ASSERT_NE(Utf8(header.channelModeButton->face->GetText()), "M+S");
+    plugin->upsamplingValue.Set(2);
+    plugin->UpdateUpsamplingFactor();
+    EXPECT_EQ(plugin->UpsamplingFactor(), 2);
+    EXPECT_EQ(Utf8(header.channelModeButton->face->GetText()), "M+S");
+
+    plugin->SetChannelMode(0);
+    std::thread load([&] {
+        plugin->upsamplingValue.Set(1);
+        plugin->UpdateUpsamplingFactor();
+    });
+    load.join();
+    EXPECT_EQ(Utf8(header.channelModeButton->face->GetText()), "M+S") << "no control touched off its thread";
+    EXPECT_EQ(view.refreshes, 0);
+    plugin->DeliverEditorNotices();
+    EXPECT_EQ(view.refreshes, 1);
+    plugin->SetEditorView(nullptr);
 }
 
 // The editor-mode entries store the mode in the plug-in and the global configuration, then rebuild; the

@@ -34,7 +34,8 @@ NLFO::NLFO() {
 }
 
 void NLFO::SetupSyncDescriptions() {
-    hostSync.InitParameters(&syncGroup, &syncLength, &syncType, &syncPhase, NString(), false);
+    hostSync.InitParameters(&hostSync.SwitchDescription, &hostSync.LengthDescription, &hostSync.TypeDescription,
+                            &hostSync.PhaseDescription, NString(), false);
     SyncDescriptionsToRecord();
 }
 

@@ -259,8 +259,11 @@ public:
     NAudioPluginHostSync hostSync;
     // "Synchronization", "Length", "Type", "Phase": the settings the host and
     // the editor change. The switch writes hostSync.Enabled itself; UpdateNoteLength
-    // (and loading) copies the other three into hostSync.
-    NParameterInfo syncGroup, syncLength, syncType, syncPhase;
+    // (and loading) copies the other three into hostSync. The record owns them.
+    NParameterInfo& syncGroup = hostSync.SwitchDescription;
+    NParameterInfo& syncLength = hostSync.LengthDescription;
+    NParameterInfo& syncType = hostSync.TypeDescription;
+    NParameterInfo& syncPhase = hostSync.PhaseDescription;
     int32_t currentPresetIndex = -1;
     NParameterInfo automatedValue;
     void* automatedValueParameter = nullptr;  // the host parameter of automatedValue

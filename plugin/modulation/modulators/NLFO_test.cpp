@@ -42,6 +42,11 @@ TEST(NLFO, ANewModulatorHoldsItsDefaults) {
     EXPECT_DOUBLE_EQ(lfo->envelope.noteTimes[0], 1e50);
     EXPECT_NEAR(lfo->envelope.smoothing[0] + lfo->envelope.smoothing[1], 1.0, 1e-15);
     EXPECT_EQ(lfo->syncLength.v.e.index, 9);
+    // The synchronisation record holds the four descriptions it points at.
+    EXPECT_EQ(lfo->hostSync.SwitchInfo, &lfo->hostSync.SwitchDescription);
+    EXPECT_EQ(lfo->hostSync.LengthInfo, &lfo->syncLength);
+    EXPECT_EQ(lfo->hostSync.TypeInfo, &lfo->hostSync.TypeDescription);
+    EXPECT_EQ(lfo->hostSync.PhaseInfo, &lfo->syncPhase);
     EXPECT_DOUBLE_EQ(lfo->hostSync.NoteFactor, 4.0);  // a quarter note: four cycles per whole note
     EXPECT_EQ(ToStd(lfo->follower.attack.name), "Follower attack");
     EXPECT_EQ(lfo->follower.attack.v.f.curve, NParameterInfo::CurveSquare);
