@@ -417,23 +417,25 @@ void NAudioEffectPluginToAudioPluginMultiBandAdapter::Process(const float* const
                 in[c] = inputs[c] + done;
                 out[c] = outputs[c] + done;
             }
-            ProcessBlock(s, v, in, out, m);
+            if (!ProcessBlock(s, v, in, out, m)) {
+                // A failure inside a band effect ends the block, silent from the piece it failed in; the
+                // next block starts normally.
+                silence(channelCount_, done);
+                return;
+            }
             done += m;
         }
-    } catch (const NException&) {
-        // The library's own failure ends the block quietly; the next one starts normally.
     } catch (...) {
-        // A failure inside a band effect ends the block, silent from the piece it failed in; the next
-        // block starts normally.
+        // The same for a failure outside the pieces (the library's own ends the block quietly).
         silence(channelCount_, done);
     }
 }
 
-void NAudioEffectPluginToAudioPluginMultiBandAdapter::ProcessBlock(const Snapshot& s, const Levels& v,
+bool NAudioEffectPluginToAudioPluginMultiBandAdapter::ProcessBlock(const Snapshot& s, const Levels& v,
                                                                    const float* const* inputs, float* const* outputs,
                                                                    int32_t n) {
-    // A band effect's failure ends this part of the block; the next part starts normally.
-    NCatchAll("NAudioEffectPluginToAudioPluginMultiBandAdapter::ProcessBlock",
+    // A band effect's failure is reported (the library's own quietly) and ends the block: false.
+    return NCatchAll("NAudioEffectPluginToAudioPluginMultiBandAdapter::ProcessBlock",
               [&] { ProcessBlockGuarded(s, v, inputs, outputs, n); });
 }
 

@@ -347,8 +347,9 @@ private:
     void StoreLevels() noexcept;
     // The ramps of the next block start at these values.
     void StartRampsAt(const Levels& v, uint32_t jumpSerial) noexcept;
-    // One part of a block, within the prepared buffers; failures are caught and reported here.
-    void ProcessBlock(const Snapshot& s, const Levels& v, const float* const* inputs, float* const* outputs, int32_t n);
+    // One part of a block, within the prepared buffers; failures are caught and reported here, and false
+    // tells the caller that one ended the part.
+    bool ProcessBlock(const Snapshot& s, const Levels& v, const float* const* inputs, float* const* outputs, int32_t n);
     void ProcessBlockGuarded(const Snapshot& s, const Levels& v, const float* const* inputs, float* const* outputs,
                              int32_t n);
     void SaveBandEffect(int32_t band, NXMLItem& item);
