@@ -755,7 +755,8 @@ void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::BuildEnvelopePage(NContr
     adsrEditor = new NADSREditor(page, NString(u"Envelope.ADSR"), NADSRHolder(&e.midiEnvelope));
     adsrEditor->controlType = NControlType::Panel;
     adsrEditor->SetCaption(LFOEditorText("Shape"), NCaptionType::Small);
-    (new NLayoutTop(page))->AddControl(adsrEditor);
+    // The page's client control: the shape takes the height the values above leave.
+    page->SetClientControl(adsrEditor);
 }
 
 void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::BuildRandomPage(NControl* page) {
