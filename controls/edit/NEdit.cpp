@@ -340,6 +340,8 @@ void NEdit::ShowKeyboardWindow(NEdit* edit) {
         window->SetFlag(NControlFlag::SaveStateAutomatically, false);
         window->SetFlag(NControlFlag::MoveToScreenCentre, false);
         window->SetFlag(NControlFlag::ClosesOnFocusLoss);
+        // A press between the keys stays unused, so that the captionless window is dragged by its free area.
+        window->SetFlag(NControlFlag::ConsumesPresses, false);
         window->ApplyStyleDefaultSizes();
         window->UpdateMinimalSize();
         window->SetFlag(NControlFlag::DetectMinimalSize, false);
