@@ -206,7 +206,7 @@ NAudioEffectPluginToAudioPluginAdapter::LFOEditor::LFOEditor(int32_t index, NLFO
       targetRangeMode(NValueLink<int32_t>(0)) {
     NString number;
     NWindow::InitializeWindow(this, nullptr, LFOEditorText("Modulator ") + NString::FromInteger(number, index + 1, 10),
-                              false, 0, 0, 1, 1, 0);
+                              true, 0, 0, 1, 1, 0);
     {
         auto hold = LockExclusive();
         SetFlag(NControlFlag::SaveSubControlState, false);

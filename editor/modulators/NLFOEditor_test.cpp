@@ -176,6 +176,7 @@ TEST_F(LFOEditorTest, EveryControlIsPlacedByALayoutInEveryEditorMode) {
         EXPECT_TRUE(unplaced.empty()) << ::testing::PrintToString(unplaced);
         editor.Show(nullptr);
         Settle();
+        EXPECT_TRUE(system.IsAppWindow(&editor)) << "a task-bar button, as dialogs have";
         EXPECT_GT(editor.targetList->height, 0);
         EXPECT_GT(editor.shapeGraph->height, 0);
         EXPECT_GT(editor.modeTabs->width, 0);
