@@ -264,7 +264,7 @@ void NTexturedStyle::DrawWindowCaptionText(NControl& control, NDrawer& drawer) {
         const int32_t width = font->GetTextWidth(control.caption);
         const NRect& room = width <= text.right - text.left + 1 ? text : bar;
         area.left = room.left + (room.right - room.left + 1 - width) / 2;
-        area.right = std::max(area.right, area.left + width - 1);
+        area.right = area.left + width - 1;
     }
     drawer.AlignedTextOut(*font, area, control.caption, uint8_t(1 | 0x10), colour, caption->captionTextOp);
 }
