@@ -56,7 +56,7 @@ NEqualizerBandWindow::NEqualizerBandWindow(NEqualizerEditor& owner, int32_t inde
       bandIndex(index) {
     NWindow::InitializeWindow(
         this, owner.editor, NFormatter(EqualizerBandWindowText("Band {0} settings")).AddInteger(index + 1).GetResult(),
-        false, 0, 0, 460, 420, 0);
+        true, 0, 0, 460, 420, 0);
     auto hold = LockExclusive();
     SetHelp(EqualizerBandWindowText(
         "<name>Band settings</name> window contains settings for the particular band and can be displayed by "

@@ -340,7 +340,7 @@ void NEdit::ShowKeyboardWindow(NEdit* edit) {
         window->SetFlag(NControlFlag::SaveStateAutomatically, false);
         window->SetFlag(NControlFlag::MoveToScreenCentre, false);
         window->SetFlag(NControlFlag::ClosesOnFocusLoss);
-        // A press between the keys is not the keyboard's: it is left unused.
+        // A press between the keys stays unused, so that the captionless window is dragged by its free area.
         window->SetFlag(NControlFlag::ConsumesPresses, false);
         window->ApplyStyleDefaultSizes();
         window->UpdateMinimalSize();

@@ -475,6 +475,30 @@ TEST_F(Keyboards, KeyboardButtonOpensAWindowThatTypesIntoACopy) {
     EXPECT_FALSE(open->GetFlag(NControlFlag::DetectMinimalSize));
     EXPECT_TRUE(open->GetFlag(NControlFlag::ClosesOnFocusLoss));
     EXPECT_FALSE(open->GetFlag(NControlFlag::ConsumesPresses));
+    {
+        // A press on the free area between the keys is left unused, for the window system to drag the
+        // captionless window by it.
+        NControl* free = nullptr;
+        int32_t px = 0, py = 0;
+        for (int32_t y = 0; y < open->height && free == nullptr; ++y)
+            for (int32_t x = 0; x < open->width && free == nullptr; ++x) {
+                NControl* hit = open->ControlAtPoint(x, y);
+                if (hit != nullptr && hit != open && dynamic_cast<NButton*>(hit) == nullptr &&
+                    dynamic_cast<NEdit*>(hit) == nullptr) {
+                    free = hit;
+                    px = x;
+                    py = y;
+                }
+            }
+        ASSERT_NE(free, nullptr) << "a panel's free area";
+        NSystemEvent press;
+        press.type = NSystemEvent::LeftDown;
+        press.x = px;
+        press.y = py;
+        press.modifiers = NSystemEvent::LeftButton;
+        EXPECT_EQ(open->ProcessEvent(&press), 0) << KeyboardTestUtf8(free->GetId());
+        open->ReleaseCapture();
+    }
     EXPECT_GE(open->width, open->minimalWidth);
     EXPECT_GE(open->height, open->minimalHeight);
     EXPECT_TRUE(open->IsVisibleOnScreen());

@@ -29,12 +29,13 @@ NString NDocumentationGenerator::pictureFolder("C:/");
 
 namespace {
 
-// The developers' "Generate documentation" dialog: the library's file dialog in save mode, for HTM files.
-NString DocumentationGeneratorAskFile(NControl* control) {
+// The developers' "Generate documentation" dialog: the library's file dialog in save mode, for HTM files. A
+// developers' tool: its texts stay untranslated, and the dialog keeps its own owner rather than the window
+// whose page it writes.
+NString DocumentationGeneratorAskFile(NControl*) {
     NString file;
-    // A developers' tool: its texts are not translated.
-    if (!NFileDialog::Choose(control, NString("generatedocumentation"), true, NString("Generate documentation"),
-                             NString("HTM files"), NString("htm"), file))
+    if (!NFileDialog::Choose(NWindow::KeepOwner, NString("generatedocumentation"), true,
+                             NString("Generate documentation"), NString("HTM files"), NString("htm"), file))
         return NString();
     return file;
 }

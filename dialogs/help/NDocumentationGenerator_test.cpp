@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/text/NTranslationTable.h"
+
 #include <algorithm>
 #include <functional>
 #include <map>
@@ -531,7 +533,13 @@ TEST_F(DocumentationGenerator, ShortcutAsksWithTheFileDialog) {
     struct Seen {
         std::string id, caption, filter;
         bool saveMode = false;
+        bool owned = true;
     } seen;
+    // A developers' tool: its texts stay as they are under a translation table.
+    NTranslationTable table;
+    table.Add(NString("Generate documentation"), NString(), NString("Dokumentation erzeugen"));
+    table.Add(NString("HTM files"), NString(), NString("HTM-Dateien"));
+    SetTranslationTable(&table);
     auto top = [this]() -> NFileDialog* {
         const NList<NControl*>& windows = session.Root().topLevelWindows;
         return windows.IsEmpty() ? nullptr : dynamic_cast<NFileDialog*>(windows[windows.Count() - 1]);
@@ -540,10 +548,12 @@ TEST_F(DocumentationGenerator, ShortcutAsksWithTheFileDialog) {
             NFileDialog* dialog = top();
             ASSERT_NE(dialog, nullptr);
             seen = {Utf8(dialog->id), Utf8(dialog->GetCaption()), Utf8(dialog->FilterButton->GetContent()->GetText()),
-                    dialog->FileNameEdit != nullptr};
+                    dialog->FileNameEdit != nullptr, dialog->ownerWindow != nullptr};
             NWindow::Close(dialog, 2);
         }});
+    SetTranslationTable(nullptr);
     EXPECT_EQ(seen.id, "generatedocumentation");
+    EXPECT_FALSE(seen.owned) << "the dialog keeps its own (no) owner";
     EXPECT_EQ(seen.caption, "Generate documentation");
     EXPECT_EQ(seen.filter, "HTM files (htm)");
     EXPECT_TRUE(seen.saveMode);

@@ -293,7 +293,7 @@ NStringList NControllerEditorWindow::MakeControllerNames() {
 
 NControllerEditorWindow::ControllerEditor(NAudioEffectPluginToAudioPluginAdapter* owner)
     : NWindow(nullptr, NString(u"MIDISettings")), adapter(owner), controllerNames(MakeControllerNames()) {
-    NWindow::InitializeWindow(this, nullptr, NControllerEditorText("MIDI settings"), false, 0, 0, 1, 1, 0);
+    NWindow::InitializeWindow(this, nullptr, NControllerEditorText("MIDI settings"), true, 0, 0, 1, 1, 0);
     SetHelp(NControllerEditorText(NControllerEditorHelpWindow));
     SetFlag(NControlFlag::SaveSubControlState, false);
     minimalClientWidth = 600;

@@ -206,7 +206,7 @@ NAudioEffectPluginToAudioPluginAdapter::LFOEditor::LFOEditor(int32_t index, NLFO
       targetRangeMode(NValueLink<int32_t>(0)) {
     NString number;
     NWindow::InitializeWindow(this, nullptr, LFOEditorText("Modulator ") + NString::FromInteger(number, index + 1, 10),
-                              false, 0, 0, 1, 1, 0);
+                              true, 0, 0, 1, 1, 0);
     {
         auto hold = LockExclusive();
         SetFlag(NControlFlag::SaveSubControlState, false);
@@ -755,7 +755,8 @@ void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::BuildEnvelopePage(NContr
     adsrEditor = new NADSREditor(page, NString(u"Envelope.ADSR"), NADSRHolder(&e.midiEnvelope));
     adsrEditor->controlType = NControlType::Panel;
     adsrEditor->SetCaption(LFOEditorText("Shape"), NCaptionType::Small);
-    (new NLayoutTop(page))->AddControl(adsrEditor);
+    // The page's client control: the shape takes the height the values above leave.
+    page->SetClientControl(adsrEditor);
 }
 
 void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::BuildRandomPage(NControl* page) {

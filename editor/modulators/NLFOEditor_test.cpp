@@ -23,6 +23,7 @@
 #include "core/text/NStringTestSupport.h"
 #include "core/NException.h"
 #include "dialogs/NMessageDialogWindow.h"
+#include "shapes/gui/envelopes/NADSREditor.h"
 #include "shapes/gui/envelopes/NEnvelopeEditor.h"
 #include "effect/NAdapterTestSupport.h"
 #include "gui/windows/NCaptionButton.h"
@@ -175,6 +176,7 @@ TEST_F(LFOEditorTest, EveryControlIsPlacedByALayoutInEveryEditorMode) {
         EXPECT_TRUE(unplaced.empty()) << ::testing::PrintToString(unplaced);
         editor.Show(nullptr);
         Settle();
+        EXPECT_TRUE(system.IsAppWindow(&editor)) << "a task-bar button, as dialogs have";
         EXPECT_GT(editor.targetList->height, 0);
         EXPECT_GT(editor.shapeGraph->height, 0);
         EXPECT_GT(editor.modeTabs->width, 0);
@@ -531,6 +533,22 @@ TEST_F(LFOEditorTest, ThePitchThresholdStepsAsALevel) {
         EXPECT_DOUBLE_EQ(volume->maximalIncrement, static_cast<double>(0.1f));
     }
     EXPECT_EQ(found, 1);
+}
+
+// The envelope page's shape takes the height the values above it leave: a taller window, a taller shape.
+TEST_F(LFOEditorTest, TheEnvelopeShapeFillsThePage) {
+    LFOEditorTestEditor& editor = Open(0);
+    NControl* page = editor.adsrEditor->parent;
+    editor.modeTabs->SetValue(NValueLink<int32_t>(int32_t(LFOMIDIEnvelope)), true);
+    editor.Show(nullptr);
+    Settle();
+    editor.SetSize(900, 1400);
+    Settle();
+    ASSERT_TRUE(page->GetFlag(NControlFlag::Visible));
+    const NRect area = page->GetRectInWindow();
+    const NRect shape = editor.adsrEditor->GetRectInWindow();
+    EXPECT_GT(shape.top, editor.thresholdOffControl->GetRectInWindow().bottom);
+    EXPECT_GE(shape.bottom, area.bottom - 12);
 }
 
 TEST_F(LFOEditorTest, PanelSwitchesEnableTheirContentAndTheAdvancedWindowIsReplaced) {

@@ -25,7 +25,7 @@ constexpr double abcdEditorCornerY[NABCDMorph::Corners] = {0.0, 0.0, 1.0, 1.0};
 NABCDEditor::NABCDEditor(NControl* owner, NAudioEffectPluginToAudioPluginAdapter& plugin,
                          const NXMLItem* const (&corners)[NABCDMorph::Corners], int32_t currentSlot)
     : NWindow(nullptr, NString("ABCDEditor")), morph_(plugin, corners) {
-    NWindow::InitializeWindow(this, owner, TranslateText(NString("ABCD morphing")), false, 0, 0, 320, 360, 0);
+    NWindow::InitializeWindow(this, owner, TranslateText(NString("ABCD morphing")), true, 0, 0, 320, 360, 0);
     if (currentSlot >= 0 && currentSlot < NABCDMorph::Corners) {
         x = abcdEditorCornerX[currentSlot];
         y = abcdEditorCornerY[currentSlot];

@@ -156,7 +156,7 @@ NMultiParameterEditor::MultiParameterEditor(int32_t editedIndex, NMultiParameter
       controls(panels) {
     NWindow::InitializeWindow(this, nullptr,
                               NMultiParameterEditorText("Multiparameter ") + NString::FormatInteger(index + 1, 10),
-                              false, 0, 0, 640, 480, 0);
+                              true, 0, 0, 640, 480, 0);
     minimalClientWidth = 300;
     if (documentation) SetHelp(documentation(NString("FMultiParameter")));
     const int32_t mode = editorModeSource ? std::clamp(editorModeSource(adapter), 0, 2) : 0;

@@ -73,7 +73,7 @@ int32_t NSettingsWindowCheckedIndex(const NCheckBoxGroup& group) {
 }  // namespace
 
 NSettingsWindow::NSettingsWindow(NSettingsPluginLink& link) : NWindow(nullptr, NString("Settings")), link(link) {
-    NWindow::InitializeWindow(this, nullptr, TranslateText(NString("Settings")), false, 0, 0, 1, 1, 0);
+    NWindow::InitializeWindow(this, nullptr, TranslateText(NString("Settings")), true, 0, 0, 1, 1, 0);
     // The options belong to the plug-in and its configuration files; a window state must not restore
     // stale check marks over them.
     SetFlag(NControlFlag::SaveSubControlState, false);
@@ -339,7 +339,7 @@ NStatic* NSettingsWindowStatic(NControl* parent, const NString& id, const NStrin
 
 NSettingsWindow::SurroundSettingsWindow::SurroundSettingsWindow(NSettingsPluginLink& link)
     : NWindow(nullptr, NString("SurroundSettings")), link(link) {
-    NWindow::InitializeWindow(this, nullptr, TranslateText(NString("Surround settings")), false, 0, 0, 1, 1, 0);
+    NWindow::InitializeWindow(this, nullptr, TranslateText(NString("Surround settings")), true, 0, 0, 1, 1, 0);
     SetFlag(NControlFlag::SaveSubControlState, false);
     auto hold = LockExclusive();
     auto* panel = new NPanel(this, NString("EnabledChannels"), true);  // owned by the window

@@ -102,7 +102,7 @@ NDynamicsProcessorAdvancedSettings::NDynamicsProcessorAdvancedSettings(NDynamics
                                                                        NDynamicsSideChain* sideChain,
                                                                        const NString& title, const NString& id)
     : NWindow(nullptr, id), follower(follower), settings(settings), sideChain(sideChain) {
-    NWindow::InitializeWindow(this, nullptr, title, false, 0, 0, 900, 560, 0);
+    NWindow::InitializeWindow(this, nullptr, title, true, 0, 0, 900, 560, 0);
     AddOkCancelButtons(this, false);
 
     // What the controls show: the settings as a load would limit them.

@@ -626,6 +626,11 @@ NString NWindowSystemOffscreen::GetTitle(NControl* window) {
     return record == nullptr ? NString() : record->title;
 }
 
+bool NWindowSystemOffscreen::IsAppWindow(NControl* window) {
+    Record* record = Find(window);
+    return record != nullptr && record->appWindow;
+}
+
 int32_t NWindowSystemOffscreen::QueuedMessageCount() {
     NSynchronizerHolder hold(&queueLock_);
     return static_cast<int32_t>(queue_.size());

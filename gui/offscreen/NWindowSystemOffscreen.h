@@ -144,6 +144,8 @@ public:
     // Whether a report of the mouse leaving the window is asked for and not yet given.
     bool IsTrackingMouseLeave(NControl* window) const;
     NString GetTitle(NControl* window);
+    // Whether the window was made as an application window (a task-bar button), as the desktop shows it.
+    bool IsAppWindow(NControl* window);
     // The last drag frame drawn (screen coordinates, inclusive).
     NRect GetDragFrame() const noexcept { return dragFrame_; }
     int32_t QueuedMessageCount();

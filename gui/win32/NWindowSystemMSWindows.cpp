@@ -201,7 +201,8 @@ bool NWindowSystemMSWindows::CreateNativeWindow(NControl* window, const NString&
     auto* record = new Record;
     // The table takes the record even when it refuses it (it is then deleted).
     if (!window->systemData.Attach(win32RecordKey, record, true)) return false;
-    const DWORD extended = appWindow ? 0 : WS_EX_TOPMOST | WS_EX_TOOLWINDOW;
+    // Top-most either way; only an application window gets a task-bar button.
+    const DWORD extended = appWindow ? WS_EX_TOPMOST : WS_EX_TOPMOST | WS_EX_TOOLWINDOW;
     HWND handle =
         CreateWindowExW(extended, Wide(className_).c_str(), Wide(title).c_str(), popupStyle, position.x, position.y,
                         size.x, size.y, nullptr, nullptr, static_cast<HINSTANCE>(instance_), nullptr);

@@ -175,7 +175,11 @@ NSignalGeneratorEditor::NSignalGeneratorEditor(NControl* parentControl, const NS
 }
 
 NSignalGeneratorEditor::~NSignalGeneratorEditor() {
-    shapeMenu.reset();
+    if (shapeMenu) {
+        // A menu closed while it goes must not report to this half-destroyed editor.
+        shapeMenu->closed.RemoveTarget(this);
+        shapeMenu.reset();
+    }
     auto hold = LockExclusive();
     DeleteChildren(0);
 }
@@ -214,7 +218,11 @@ NBitmap* NSignalGeneratorEditor::GetShapePicture(int32_t shape) {
 }
 
 void NSignalGeneratorEditor::ShowShapeMenu(NOnClickParams*) {
-    shapeMenu.reset();  // the previous menu goes first
+    if (shapeMenu) {
+        // The previous menu goes first, without telling of its close.
+        shapeMenu->closed.RemoveTarget(this);
+        shapeMenu.reset();
+    }
     shapeMenu = std::make_unique<NMenu>(this, u"SignalTypeMenu");
     shapeMenu->columnCount = 2;
     for (int32_t i = 0; i < NSignalGenerator::WaveShapeCount; ++i)
@@ -228,7 +236,14 @@ void NSignalGeneratorEditor::ShowShapeMenu(NOnClickParams*) {
     shapeMenu->AddItem(NMenuItem::CreateWithIconAndInfo(
         TranslateText(NString("Randomize")), TranslateText(NString("Generates random settings using presets.")),
         int32_t(NStdIcon::Process), SignalGeneratorEditorRandomizeEntry));
-    if (shapeMenu->ShowModal(this) == 1) OnSignalTypeChosen(static_cast<int64_t>(shapeMenu->resultValue));
+    // Modeless, as the other pop-up menus: no modal loop runs inside the host while the menu is open; the
+    // choice comes with the menu's closed event.
+    NEventBase::ConnectMember(&shapeMenu->closed, this, &NSignalGeneratorEditor::OnShapeMenuClosed);
+    shapeMenu->Show(this);
+}
+
+void NSignalGeneratorEditor::OnShapeMenuClosed(NOnNotifyParams*) {
+    if (shapeMenu) OnSignalTypeChosen(static_cast<int64_t>(shapeMenu->resultValue));
 }
 
 void NSignalGeneratorEditor::OnSignalTypeChosen(int64_t chosen) {

@@ -86,12 +86,14 @@ public:
     // its changes arrive through OnMainValuesChange, and OK recomputes the table and redraws the editor.
     void OnStepSequencer(NOnClickParams* params);
     // The viewer's right click: the menu "SignalTypeMenu" of the 16 basic shapes, each with its picture, in two
-    // columns, then "Presets" and "Randomize"; the choice goes to OnSignalTypeChosen. The menu replaces the
-    // previous one and lives until the next.
+    // columns, then "Presets" and "Randomize", shown modelessly; its choice goes to OnSignalTypeChosen when it
+    // closes. The menu replaces the previous one and lives until the next.
     void ShowShapeMenu(NOnClickParams* params);
     // Acts on the signal-type menu's choice: a basic shape (OnShapeMenuItem), 100 "Presets" (the preset window),
     // 101 "Randomize" (settings mixed from stored presets); anything else does nothing.
     void OnSignalTypeChosen(int64_t chosen);
+    // The shape menu's closed event: its result (-1 after a cancel) goes to OnSignalTypeChosen.
+    void OnShapeMenuClosed(NOnNotifyParams* params);
     // Sets the shape value and the generator's shape position to the basic shape (0..15; others are
     // ignored), refreshes the shape control, recomputes, redraws and fires the change notification.
     void OnShapeMenuItem(int32_t shape);

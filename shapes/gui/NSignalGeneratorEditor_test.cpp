@@ -369,23 +369,26 @@ TEST_F(SignalGeneratorEditorTest, ADefinitionsTypeMustNameABasicShape) {
 
 TEST_F(SignalGeneratorEditorTest, TheViewersRightClickPicksABasicShape) {
     Open(0);
-    bool shown = false;
-    {
-        Script script(system, {[&] {
-                          NMenu* menu = editor->shapeMenu.get();
-                          ASSERT_NE(menu, nullptr);
-                          shown = menu->id == NString(u"SignalTypeMenu");
-                          // 16 shapes, two separators, "Presets" and "Randomize".
-                          EXPECT_EQ(menu->GetCount(), 20);
-                          EXPECT_EQ(menu->columnCount, 2);
-                          menu->SetSelectedIndex(12, false);
-                          menu->ActivateCurrentItem();
-                      }});
-        NOnClickParams click;
-        click.sender = editor->viewer;
-        editor->viewer->rightClick.CallNow(click);
-    }
-    EXPECT_TRUE(shown);
+    const double before = generator.value;
+    // A right click on the viewer, through the window system: the menu opens modelessly, so the click
+    // returns with the menu open and nothing chosen.
+    const NRect viewer = editor->viewer->GetRectInWindow();
+    const int32_t px = (viewer.left + viewer.right) / 2, py = (viewer.top + viewer.bottom) / 2;
+    Mouse(system, window.get(), NSystemEvent::RightDown, px, py, NSystemEvent::RightButton);
+    Mouse(system, window.get(), NSystemEvent::RightUp, px, py);
+    ASSERT_TRUE(Drain(system));
+    NMenu* menu = editor->shapeMenu.get();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->id, NString(u"SignalTypeMenu"));
+    EXPECT_TRUE(menu->GetFlag(NControlFlag::Visible));
+    // 16 shapes, two separators, "Presets" and "Randomize".
+    EXPECT_EQ(menu->GetCount(), 20);
+    EXPECT_EQ(menu->columnCount, 2);
+    EXPECT_EQ(generator.value, before);
+    EXPECT_EQ(Changes(), 0);
+    menu->SetSelectedIndex(12, false);
+    menu->ActivateCurrentItem();
+    ASSERT_TRUE(Drain(system));
     EXPECT_EQ(generator.value, 12.0);
     EXPECT_EQ(editor->shapeValue.Get(), 12.0);
     EXPECT_EQ(editor->valueControls[0]->GetContent()->GetText(), FormatSignalGeneratorShapeText(12.0));
@@ -483,20 +486,20 @@ TEST_F(SignalGeneratorEditorTest, TheSignalTypeMenuReachesThePresets) {
     Open(0);
     // Chooses the entry of value (-1: closes the menu without a choice).
     auto choose = [&](int64_t value) {
-        Script script(system, {[&] {
-                          NMenu* menu = editor->shapeMenu.get();
-                          ASSERT_NE(menu, nullptr);
-                          for (int32_t i = 0; i < menu->GetCount(); ++i)
-                              if (int64_t(menu->GetItemAt(i)->value) == value) {
-                                  menu->SetSelectedIndex(i, false);
-                                  menu->ActivateCurrentItem();
-                                  return;
-                              }
-                          menu->Cancel();
-                      }});
         NOnClickParams click;
         click.sender = editor->viewer;
         editor->viewer->rightClick.CallNow(click);
+        ASSERT_TRUE(Drain(system));
+        NMenu* menu = editor->shapeMenu.get();
+        ASSERT_NE(menu, nullptr);
+        bool found = false;
+        for (int32_t i = 0; i < menu->GetCount() && !found; ++i)
+            if (int64_t(menu->GetItemAt(i)->value) == value) {
+                menu->SetSelectedIndex(i, false);
+                menu->ActivateCurrentItem();
+                found = true;
+            }
+        if (!found) menu->Cancel();
         ASSERT_TRUE(Drain(system));
     };
     constexpr int64_t presetsEntry = 100, randomizeEntry = 101;

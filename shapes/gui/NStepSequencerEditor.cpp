@@ -74,7 +74,7 @@ NStepSequencerEditor::NStepSequencerEditor(const NString& name, const NString& t
       countValue(NValueLink<int>(count), StepSequencerEditorMinimumCount, NStepSequencerGraphBase::MaxSteps),
       graph(*this),
       renderedSequence(NSignalGenerator::TableSize, 0.0f) {
-    NWindow::InitializeWindow(this, nullptr, title, false, 0, 0, 1, 1, 0);
+    NWindow::InitializeWindow(this, nullptr, title, true, 0, 0, 1, 1, 0);
     graph.values = values;
     graph.count = count;
     graph.generator = generator;

@@ -116,6 +116,13 @@ protected:
     StepSequencerEditorCounter changes;
 };
 
+// An editor window gets a task-bar button on the desktop, as dialogs do.
+TEST_F(StepSequencerEditorTest, TheWindowIsAnApplicationWindow) {
+    auto editor = Open(true);
+    Show(*editor);
+    EXPECT_TRUE(system.IsAppWindow(editor.get()));
+}
+
 TEST_F(StepSequencerEditorTest, OpensWithTheCountWithinTwoToThirtyTwoAndNumbersTheSteps) {
     struct Case {
         int32_t given, shown;

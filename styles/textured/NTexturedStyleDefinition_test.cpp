@@ -343,6 +343,52 @@ TEST_F(TexturedDefinition, CaptionTextEndsAtTheFirstButton) {
     EXPECT_GT(lightColumns(50, 120), 10);
 }
 
+// A centred caption text too wide for the room between the buttons is centred in the whole bar, then cut
+// at the first button.
+TEST_F(TexturedDefinition, AWideCentredCaptionTextIsCentredInTheBar) {
+    NTexturedStyleTestSupport::Sample window(NControlType::Window, 120, 60);
+    window.captionType = NCaptionType::Normal;
+    window.SetFlag(NControlFlag::ResizableHorizontally, false);
+    window.SetFlag(NControlFlag::ResizableVertically, false);
+    style.PrepareControl(&window);
+    auto* instance =
+        static_cast<NTexturedStyle::ControlCaptionInstance*>(window.systemData.Get(NTexturedStyle::CaptionInstanceKey));
+    ASSERT_NE(instance, nullptr);
+    auto* button = new NControl(instance->panel, NString("Button0"));
+    button->x = 70 - instance->panel->x;
+    button->width = 12;
+    button->height = 12;
+    const NTexturedStyle::CaptionElement& caption = T().window.captions[1];
+    ASSERT_NE(caption.centerText, 0);
+    NFont* font = style.GetFont(caption.captionFont, &window, window.GetVisualState());
+    ASSERT_NE(font, nullptr);
+    const int32_t barLeft = caption.contentLeftBorder, barRight = 119 - caption.contentRightBorder;
+    const int32_t textLeft = barLeft + caption.captionTextOffset, textRoom = 69 - textLeft + 1;
+    auto leftmostInk = [&](const NString& text) {
+        window.caption = text;
+        NBitmap bitmap(NVector2DT<int>{120, 60}, false);
+        NDrawerUsingStyle<NDrawerToNBitmap> drawer(&bitmap, &style, &window, window.state, 0, false);
+        style.PaintBackground(&window, drawer, 0);
+        int32_t left = 120;
+        for (int32_t y = 0; y < 20; ++y)
+            for (int32_t x = 0; x < 120; ++x) {
+                const NColor c = bitmap.PixelAt(x, y);
+                if (c.red > 0xC0 && c.green > 0xC0 && c.blue > 0xC0) left = std::min(left, x);
+            }
+        return left;
+    };
+    // A text that fits is centred between the bar's start and the button.
+    const NString narrow("TT");
+    const int32_t narrowWidth = font->GetTextWidth(narrow);
+    ASSERT_LT(narrowWidth, textRoom);
+    EXPECT_NEAR(leftmostInk(narrow), textLeft + (textRoom - narrowWidth) / 2, 2);
+    NString text("T");
+    while (font->GetTextWidth(text) <= textRoom) text = text + NString("T");
+    const int32_t width = font->GetTextWidth(text);
+    ASSERT_LE(width, barRight - barLeft + 1);
+    EXPECT_NEAR(leftmostInk(text), barLeft + (barRight - barLeft + 1 - width) / 2, 2);
+}
+
 // A caption content is drawn in the caption's colour rather than its own; centred, in the middle of the bar.
 TEST_F(TexturedDefinition, CaptionContentInTheCaptionColour) {
     NTexturedStyleTestSupport::Sample window(NControlType::Window, 120, 60);

@@ -256,9 +256,16 @@ void NTexturedStyle::DrawWindowCaptionText(NControl& control, NDrawer& drawer) {
         shown->Draw(drawer, area);
         return;
     }
-    // Alignment bits: 1 left; 0 centred both ways. One line.
-    const uint8_t flags = uint8_t((caption->centerText != 0 ? 0 : 1) | 0x10);
-    drawer.AlignedTextOut(*font, text, control.caption, flags, colour, caption->captionTextOp);
+    // Centred as a caption content is: in the room between the buttons, or in the whole bar when it would
+    // not fit there. Alignment bits: 1 left; one line.
+    NRect area = text;
+    if (caption->centerText != 0) {
+        const int32_t width = font->GetTextWidth(control.caption);
+        const NRect& room = width <= text.right - text.left + 1 ? text : bar;
+        area.left = room.left + (room.right - room.left + 1 - width) / 2;
+        area.right = area.left + width - 1;
+    }
+    drawer.AlignedTextOut(*font, area, control.caption, uint8_t(1 | 0x10), colour, caption->captionTextOp);
 }
 
 // ---- Backgrounds ----------------------------------------------------------------------------------------

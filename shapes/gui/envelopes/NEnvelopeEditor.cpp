@@ -90,7 +90,7 @@ void NEnvelopeEditorControl::SetExternalItemList(NEnvelope* envelope) {
 
 NEnvelopeEditor::NEnvelopeEditor(const NString& name, const NString& title, NEnvelope& envelope)
     : NWindow(nullptr, name), edited_(&envelope) {
-    NWindow::InitializeWindow(this, nullptr, title, false, 0, 0, 1, 1, 0);
+    NWindow::InitializeWindow(this, nullptr, title, true, 0, 0, 1, 1, 0);
     NEnvelopeEditorSetAxes(&envelope, horizontalAxis, verticalAxis);
     SetFlag(NControlFlag::SaveSubControlState, false);
     SetCaptionType(NCaptionType::Normal);

@@ -61,6 +61,15 @@ protected:
     NEnvelope envelope;
 };
 
+// An editor window gets a task-bar button on the desktop, as dialogs do.
+TEST_F(EnvelopeEditors, TheWindowIsAnApplicationWindow) {
+    NEnvelopeEditor editor(NString("signalenvelopeeditor"), NString("Edit signal shape"), envelope);
+    editor.SetFlag(NControlFlag::MoveToScreenCentre, false);
+    editor.Show(nullptr);
+    ASSERT_TRUE(Drain(system));
+    EXPECT_TRUE(system.IsAppWindow(&editor));
+}
+
 TEST_F(EnvelopeEditors, AxesFollowTheEnvelopesRangesHalfUp) {
     struct Case {
         double minX, maxX, minY, maxY;

@@ -1,12 +1,14 @@
 #include "shapes/gui/envelopes/NEnvelopeGraphDrawing.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "core/text/format/NFormatter.h"
 #include "core/threads/NLock.h"
 #include "graphics/drawing/NDrawer.h"
 #include "gui/style/NStyleTypes.h"
+#include "shapes/NEnvelopeComputer.h"
 #include "values/units/NValueTexts.h"
 
 namespace {
@@ -33,6 +35,22 @@ struct GraphSnapshot {
 };
 
 }  // namespace
+
+void DrawEnvelopeCurve(const NEnvelope& envelope, NDrawer& drawer, NColorOp op) {
+    const int32_t w = drawer.GetWidth() - 2, h = drawer.GetHeight() - 2;
+    if (w <= 0 || h <= 0) return;
+    const NColor colour = drawer.GetColor(static_cast<int32_t>(NStdColor::Shape));
+    const double scale = h / (envelope.MaxY - envelope.MinY);
+    // An empty or broken vertical range would put every point at NaN.
+    if (!std::isfinite(scale)) return;
+    NEnvelopeComputer computer;
+    computer.BuildSegments(envelope);
+    std::vector<double> samples(static_cast<size_t>(w));
+    computer.RenderDouble(samples.data(), envelope.MinX, (envelope.MaxX - envelope.MinX) / w, w);
+    drawer.MoveToF({1.0, h - (samples[0] - envelope.MinY) * scale});
+    for (int32_t j = 0; j < w; ++j)
+        drawer.LineToF({double(j + 1), h - (samples[size_t(j)] - envelope.MinY) * scale}, colour, op);
+}
 
 NEnvelopeGraphColors NEnvelopeGraphColors::FromItemColor(NColor item) noexcept {
     NEnvelopeGraphColors colors;

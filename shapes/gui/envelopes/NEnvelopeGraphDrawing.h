@@ -23,6 +23,12 @@ constexpr uint8_t EnvelopeGraphCtrl = 16;
 constexpr uint8_t EnvelopeGraphAlt = 32;
 constexpr uint8_t EnvelopeGraphShift = 64;
 
+// Draws the envelope over the drawer's area in its colour 1 ("shape") with op: an anti-aliased polyline of
+// one point per column from x = 1 to width - 2 (sampled from MinX in steps of a column, so the last one is a
+// step short of MaxX), MaxY at y = 0 and MinY at y = height - 2. A drawer of fewer than 3 pixels either way,
+// or an envelope without a vertical range, draws nothing. Works on a computer of its own.
+void DrawEnvelopeCurve(const NEnvelope& envelope, NDrawer& drawer, NColorOp op);
+
 // The graph's colours, derived from its item colour with integer arithmetic.
 struct NEnvelopeGraphColors {
     NColor line;        // alpha ((A + 1) x 200) >> 8

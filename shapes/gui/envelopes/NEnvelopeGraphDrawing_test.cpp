@@ -106,6 +106,41 @@ protected:
     const NEnvelopeGraphColors colors = NEnvelopeGraphColors::FromItemColor(NColor::FromRGBA(50, 100, 200, 255));
 };
 
+// The curve over a drawer: one move and a line per inner column, the range mapped onto rows 0 to height - 2;
+// nothing on a drawer too small for an inner column or row.
+TEST(DrawEnvelopeCurve, OneLinePerInnerColumnOverTheRange) {
+    NEnvelope envelope;
+    envelope.MinY = -1.0;
+    envelope.MaxY = 1.0;
+    envelope.AddRampPoints(-1.0, 1.0);  // a straight rise over the whole width
+    struct Case {
+        int32_t width, height;
+        size_t lines;
+    };
+    for (const Case& c : {Case{2, 12, 0}, Case{10, 2, 0}, Case{10, 12, 8}}) {
+        SCOPED_TRACE(::testing::Message() << c.width << " x " << c.height);
+        GraphDrawRecorder recorder;
+        NDrawer drawer(&recorder, 0, 0, c.width, c.height);
+        DrawEnvelopeCurve(envelope, drawer, NColorOp::Alphablend);
+        const std::vector<GraphDrawCall> moves = recorder.Of("move"), lines = recorder.Of("line");
+        ASSERT_EQ(lines.size(), c.lines);
+        if (c.lines == 0) {
+            EXPECT_TRUE(moves.empty());
+            continue;
+        }
+        ASSERT_EQ(moves.size(), 1u);
+        EXPECT_EQ(recorder.calls.front().op, "move");
+        EXPECT_DOUBLE_EQ(moves[0].x, 1.0);
+        EXPECT_NEAR(moves[0].y, 10.0, 1e-9);  // the minimum at the bottom row, h = 10
+        for (size_t j = 0; j < lines.size(); ++j) {
+            EXPECT_DOUBLE_EQ(lines[j].x, double(j + 1));
+            // Sample j at j / 8 of the rise: a step short of the end at the last column.
+            EXPECT_NEAR(lines[j].y, 10.0 - 10.0 * double(j) / 8.0, 1e-9) << j;
+        }
+        EXPECT_DOUBLE_EQ(lines.back().x, 8.0);
+    }
+}
+
 TEST(NEnvelopeGraphColors, DerivedFromTheItemColour) {
     const NEnvelopeGraphColors c = NEnvelopeGraphColors::FromItemColor(NColor::FromRGBA(50, 100, 200, 255));
     EXPECT_EQ(c.line.Word(), NColor::FromRGBA(50, 100, 200, 200).Word());
