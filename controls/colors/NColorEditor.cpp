@@ -290,6 +290,7 @@ NColorEditor::NColorEditor(NControl* parentControl, const NString& controlId, co
         auto* box = new NCheckBox(this, labelId,
                                   NContentData::CreateSharedFromString(NString(ColorEditorComponentNames[c]), 24),
                                   NValueLink<int8_t>(int8_t(index == field->mode ? 1 : 0)));
+        box->SetUserValue(index);
         modeBoxes[index] = box;
         modeGroup.Add(box);
         NEventBase::ConnectMember(&box->changed, this, &NColorEditor::OnModeCheck);
@@ -403,16 +404,10 @@ void NColorEditor::OnHexChange(NOnNotifyParams*) {
     PostChanged();
 }
 
-int32_t NColorEditor::ModeIndexOf(const NCheckBox* box) const noexcept {
-    for (int32_t i = 0; i < 3; ++i)
-        if (modeBoxes[i] == box) return i;
-    return -1;
-}
-
 void NColorEditor::OnModeCheck(NOnNotifyParams* params) {
     auto* box = params != nullptr ? dynamic_cast<NCheckBox*>(params->sender) : nullptr;
-    const int32_t index = ModeIndexOf(box);
-    if (index < 0) return;
+    const int32_t index = box != nullptr ? box->GetUserValue() : -1;
+    if (index < 0 || index > 2) return;
     auto hold = LockExclusive();
     if (box->GetState() == 1) field->SetMode(index);
 }

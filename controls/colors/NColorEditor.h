@@ -180,8 +180,6 @@ public:
 private:
     void ApplyColor(const NValueLink<NColor>& link, bool updateField, bool updateHex);
     void AddTracker(Component component, NControl* label, NLayout* grid);
-    // The mode box's index, or -1.
-    int32_t ModeIndexOf(const NCheckBox* box) const noexcept;
 };
 
 // Registers "coloreditor" and "colorselectbutton" with the control definition loader.

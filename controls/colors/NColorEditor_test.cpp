@@ -298,6 +298,7 @@ TEST_F(ColorEditors, AreaPressesAndDragsSetTwoComponentsBarDragsTheThird) {
 TEST_F(ColorEditors, TheModeBoxesChooseTheBarWithoutChangingTheColour) {
     editor->SetColor(NValueLink<NColor>(NColor::FromRGBA(0, 128, 255, 255)), true);
     const ColorEditorHSV hsv = FieldHSV();
+    for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(editor->modeBoxes[i]->GetUserValue(), i);
     NCheckBox* box = editor->modeBoxes[NColorEditorField::SaturationMode];
     Click(system, window.get(), box->windowX + 4, box->windowY + box->height / 2);
     Run();
