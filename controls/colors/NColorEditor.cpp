@@ -11,6 +11,7 @@
 #include "graphics/drawing/NDrawer.h"
 #include "graphics/drawing/NDrawerToNBitmap.h"
 #include "gui/windows/NCaptionButton.h"
+#include "gui/style/NRenderer.h"
 #include "gui/style/NStyle.h"
 #include "gui/windows/NWindowSystem.h"
 #include "gui/control/NXmlLoader.h"
@@ -110,6 +111,14 @@ void NColorEditorField::SetMode(int32_t newMode) {
     Invalidate();
 }
 
+// The style keeps its own prepared copy of a bitmap it draws (the system's alpha-blending copy): a bitmap
+// whose pixels were rendered anew is handed back to it, so that the next paint does not show the old pixels.
+void NColorEditorField::HandToStyle(NBitmap& bitmap) {
+    NStyle* style = GetStyle();
+    NRenderer* renderer = style != nullptr ? style->GetRenderer() : nullptr;
+    if (renderer != nullptr) renderer->UpdateBitmap(bitmap);
+}
+
 void NColorEditorField::RenderBar() {
     auto hold = LockShared();
     for (int32_t row = 0; row < AreaSide; ++row) {
@@ -122,6 +131,7 @@ void NColorEditorField::RenderBar() {
         }
         for (int32_t column = 0; column < BarWidth; ++column) bar.PixelAt(column, row) = pixel;
     }
+    HandToStyle(bar);
 }
 
 void NColorEditorField::RenderArea() {
@@ -138,6 +148,7 @@ void NColorEditorField::RenderArea() {
             area.PixelAt(across, row) = pixel;
         }
     }
+    HandToStyle(area);
 }
 
 void NColorEditorField::GetMinimalContentSize(int32_t& w, int32_t& h) {
