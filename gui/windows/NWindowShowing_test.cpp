@@ -175,7 +175,8 @@ TEST_P(Showing, ClosingAWindowEndsTheCaptureAChildHolds) {
         std::function<void(Driver&, NControl*)> close;
     } cases[] = {
         {"Close", false, [](Driver&, NControl* w) { NWindow::Close(w, 1); }},
-        {"system close", false, [](Driver& d, NControl* w) { d.Close(w); }},
+        // The system's close ends a modal loop; a window shown without one stays open, its capture with it.
+        {"system close", true, [](Driver& d, NControl* w) { d.Close(w); }},
         {"modal Close", true, [](Driver&, NControl* w) { NWindow::Close(w, 1); }},
     };
     for (const Case& c : cases) {
