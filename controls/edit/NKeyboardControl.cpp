@@ -214,9 +214,7 @@ void NKeyboardControl::AddKeyRow(NKeyboardControl* keyboard, NControl* block, co
     }
 }
 
-int32_t NKeyboardControl::GetKeyCode(const NControl* key) {
-    return key->GetUserValue(0);
-}
+int32_t NKeyboardControl::GetKeyCode(const NControl* key) { return key->GetUserValue(0); }
 
 char16_t NKeyboardControl::CaseLetter(char16_t c) const {
     if (c < u'A' || c > u'Z') return c;

@@ -213,9 +213,7 @@ NControl::~NControl() {
     systemData.Clear();
 }
 
-void NControl::SetUserValue(int32_t value) {
-    systemData.Attach(userValueKey, new NControlUserValue(value), true);
-}
+void NControl::SetUserValue(int32_t value) { systemData.Attach(userValueKey, new NControlUserValue(value), true); }
 
 int32_t NControl::GetUserValue(int32_t fallback) const noexcept {
     const auto* held = dynamic_cast<const NControlUserValue*>(static_cast<NObject*>(systemData.Get(userValueKey)));

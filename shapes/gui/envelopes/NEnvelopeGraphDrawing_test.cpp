@@ -367,7 +367,8 @@ TEST(EnvelopeCurve, OneSamplePerInnerColumnScaledIntoTheHeight) {
         double minY, maxY;
         size_t calls;
     };
-    for (const Case& c : {Case{2, 12, -1, 1, 0}, Case{10, 2, -1, 1, 0}, Case{10, 12, -1, 1, 9}, Case{10, 12, 1, 1, 0}}) {
+    for (const Case& c :
+         {Case{2, 12, -1, 1, 0}, Case{10, 2, -1, 1, 0}, Case{10, 12, -1, 1, 9}, Case{10, 12, 1, 1, 0}}) {
         SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " range " << c.minY << ".." << c.maxY);
         NEnvelope envelope = rising;
         envelope.MinY = c.minY;
