@@ -275,6 +275,8 @@ void NSignalGeneratorEditor::BuildGraphEditor(NGraphEditor*& editor, NBarGraphFl
     editor->controlType = NControlType::NoBackground;
     graph.values = values;
     graph.count = &generator.Get().HarmonicsCount;
+    // The generator itself has no change callbacks to register with: inside the editor its harmonics change
+    // only through these bar graphs, so their change stands for the generator's.
     NEventBase::ConnectMember(&graph.changed, this, &NSignalGeneratorEditor::OnGeneratorChange);
     editor->AddGraph(&graph, true);
 }
