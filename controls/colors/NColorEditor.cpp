@@ -11,6 +11,7 @@
 #include "graphics/drawing/NDrawer.h"
 #include "graphics/drawing/NDrawerToNBitmap.h"
 #include "gui/windows/NCaptionButton.h"
+#include "gui/style/NRenderer.h"
 #include "gui/style/NStyle.h"
 #include "gui/windows/NWindowSystem.h"
 #include "gui/control/NXmlLoader.h"
@@ -110,6 +111,14 @@ void NColorEditorField::SetMode(int32_t newMode) {
     Invalidate();
 }
 
+// The style keeps its own prepared copy of a bitmap it draws (the system's alpha-blending copy): a bitmap
+// whose pixels were rendered anew is handed back to it, so that the next paint does not show the old pixels.
+void NColorEditorField::HandToStyle(NBitmap& bitmap) {
+    NStyle* style = GetStyle();
+    NRenderer* renderer = style != nullptr ? style->GetRenderer() : nullptr;
+    if (renderer != nullptr) renderer->UpdateBitmap(bitmap);
+}
+
 void NColorEditorField::RenderBar() {
     auto hold = LockShared();
     for (int32_t row = 0; row < AreaSide; ++row) {
@@ -122,6 +131,7 @@ void NColorEditorField::RenderBar() {
         }
         for (int32_t column = 0; column < BarWidth; ++column) bar.PixelAt(column, row) = pixel;
     }
+    HandToStyle(bar);
 }
 
 void NColorEditorField::RenderArea() {
@@ -138,6 +148,7 @@ void NColorEditorField::RenderArea() {
             area.PixelAt(across, row) = pixel;
         }
     }
+    HandToStyle(area);
 }
 
 void NColorEditorField::GetMinimalContentSize(int32_t& w, int32_t& h) {
@@ -290,6 +301,7 @@ NColorEditor::NColorEditor(NControl* parentControl, const NString& controlId, co
         auto* box = new NCheckBox(this, labelId,
                                   NContentData::CreateSharedFromString(NString(ColorEditorComponentNames[c]), 24),
                                   NValueLink<int8_t>(int8_t(index == field->mode ? 1 : 0)));
+        box->SetUserValue(index);
         modeBoxes[index] = box;
         modeGroup.Add(box);
         NEventBase::ConnectMember(&box->changed, this, &NColorEditor::OnModeCheck);
@@ -403,16 +415,10 @@ void NColorEditor::OnHexChange(NOnNotifyParams*) {
     PostChanged();
 }
 
-int32_t NColorEditor::ModeIndexOf(const NCheckBox* box) const noexcept {
-    for (int32_t i = 0; i < 3; ++i)
-        if (modeBoxes[i] == box) return i;
-    return -1;
-}
-
 void NColorEditor::OnModeCheck(NOnNotifyParams* params) {
     auto* box = params != nullptr ? dynamic_cast<NCheckBox*>(params->sender) : nullptr;
-    const int32_t index = ModeIndexOf(box);
-    if (index < 0) return;
+    const int32_t index = box != nullptr ? box->GetUserValue() : -1;
+    if (index < 0 || index > 2) return;
     auto hold = LockExclusive();
     if (box->GetState() == 1) field->SetMode(index);
 }

@@ -61,6 +61,7 @@ public:
     // mode: the pure spectrum).
     void RenderBar();
     // The area, 256 x 256: the two components other than the bar's, the first across, the second upwards.
+    // Both renderings hand the picture to the style afterwards.
     void RenderArea();
 
     // 312 x 256, not scaled: area, gap, bar and room for the right-hand tick.
@@ -79,6 +80,7 @@ public:
     NBitmap bar;
 
 private:
+    void HandToStyle(NBitmap& bitmap);
     // The area's position of the current colour: (x, y) with y growing upwards.
     void AreaPosition(int32_t& px, int32_t& py) const;
     uint8_t BarComponent() const;
@@ -180,8 +182,6 @@ public:
 private:
     void ApplyColor(const NValueLink<NColor>& link, bool updateField, bool updateHex);
     void AddTracker(Component component, NControl* label, NLayout* grid);
-    // The mode box's index, or -1.
-    int32_t ModeIndexOf(const NCheckBox* box) const noexcept;
 };
 
 // Registers "coloreditor" and "colorselectbutton" with the control definition loader.

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "controls/colors/NColorButton.h"
 #include "controls/edit/NEdit.h"
@@ -16,6 +17,7 @@
 #include "graphics/bitmaps/NBitmap.h"
 #include "gui/windows/NCaptionButton.h"
 #include "gui/windows/NGuiTestSupport.h"
+#include "gui/style/NRenderer_NBitmap.h"
 #include "gui/style/NTestStyle.h"
 #include "gui/control/NXmlLoader.h"
 #include "streams/clipboard/NClipboard.h"
@@ -119,6 +121,38 @@ TEST(ColorEditorSizes, TheSizeFactorScalesTheTrackersOnceAndTheFieldNot) {
     EXPECT_EQ(two.fieldWidth, one.fieldWidth);
     EXPECT_EQ(two.fieldHeight, one.fieldHeight);
     EXPECT_EQ(one.fieldHeight, 256);
+}
+
+// The field hands each picture it renders anew to its style, which drops its prepared copy of the old pixels.
+TEST(ColorEditorSizes, RenderedPicturesAreHandedToTheStyle) {
+    struct CountingRenderer : NRenderer_NBitmap {
+        CountingRenderer() : NRenderer_NBitmap(false, true) {}
+        void UpdateBitmap(NBitmap& bitmap) override {
+            handed.push_back(&bitmap);
+            NRenderer_NBitmap::UpdateBitmap(bitmap);
+        }
+        std::vector<const NBitmap*> handed;
+    };
+    struct CountingStyle : NTestStyle {
+        CountingStyle() {
+            delete renderer_;
+            renderer_ = counting = new CountingRenderer;  // owned by the style
+            renderer_->SetOwner(this);
+        }
+        CountingRenderer* counting;
+    };
+    auto* style = new CountingStyle;
+    Session session(style);
+    auto window = MakeWindow(u"window", 0, 0, 720, 640);
+    auto* editor = new NColorEditor(window.get(), u"ce");
+    window->SetClientControl(editor);
+    window->Show(nullptr);
+    ASSERT_TRUE(Drain(session.System()));
+    style->counting->handed.clear();
+    editor->field->SetMode(NColorEditorField::ValueMode);
+    EXPECT_EQ(style->counting->handed, (std::vector<const NBitmap*>{&editor->field->bar, &editor->field->area}));
+    window.reset();
+    ExecuteQueuedEvents(GetGlobalEventProcessor());
 }
 
 TEST(ColorEditorHSV, DerivesHueSaturationAndValueKeepingThemForGreyAndBlack) {
@@ -298,6 +332,7 @@ TEST_F(ColorEditors, AreaPressesAndDragsSetTwoComponentsBarDragsTheThird) {
 TEST_F(ColorEditors, TheModeBoxesChooseTheBarWithoutChangingTheColour) {
     editor->SetColor(NValueLink<NColor>(NColor::FromRGBA(0, 128, 255, 255)), true);
     const ColorEditorHSV hsv = FieldHSV();
+    for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(editor->modeBoxes[i]->GetUserValue(), i);
     NCheckBox* box = editor->modeBoxes[NColorEditorField::SaturationMode];
     Click(system, window.get(), box->windowX + 4, box->windowY + box->height / 2);
     Run();

@@ -13,8 +13,6 @@
 
 namespace {
 
-// The user-value slot of a key button's data table.
-constexpr int32_t keyboardKeyCodeSlot = 0;
 // The character classes (NCharFilter::Interface::GetCharacterClasses) of a keyboard without a filter: all.
 constexpr uint8_t keyboardAllClasses = 23;
 // Digits, punctuation and other characters: the special-character panel needs all three.
@@ -22,17 +20,6 @@ constexpr uint8_t keyboardSpecialClasses =
     NCharFilter::DigitClass | NCharFilter::DecimalPointClass | NCharFilter::OtherClass;
 // The gap between panels.
 constexpr int32_t keyboardSpacerSize = 8;
-
-// The character or key code a key button keeps in its data table.
-class KeyboardKeyCode : public NObject {
-public:
-    explicit KeyboardKeyCode(int32_t keyCode) : code(keyCode) {}
-    const int32_t code;
-};
-
-void KeyboardSetKeyCode(NControl* key, int32_t code) {
-    key->systemData.Attach(keyboardKeyCodeSlot, new KeyboardKeyCode(code), true);  // owned by the table
-}
 
 // A plain unframed panel of parent with a column layout, placed in layout. It keeps the width its keys
 // need: only the letters and digits panels share the room left (by their own ratios).
@@ -53,7 +40,7 @@ NButton* KeyboardAddSpecialKey(NKeyboardControl* keyboard, NControl* block, cons
                                int32_t code) {
     auto* key = new NButton(block, NString(id), face);  // owned by block
     key->SetFlag(NControlFlag::TabStop, false);
-    KeyboardSetKeyCode(key, code);
+    key->SetUserValue(code);
     NEventBase::ConnectMember(&key->clickEvent, keyboard, &NKeyboardControl::OnSpecialKey);
     block->layouts[block->layouts.Count() - 1]->AddControl(key);
     return key;
@@ -145,7 +132,7 @@ NKeyboardControl::NKeyboardControl(NControl* parent, const NString& id, const NC
         new NLayoutOccupyBorder(container, 30, 0, 40, 0);
         auto* spacebar = new NButton(container, NString("Spacebar"));  // owned by the container
         spacebar->SetFlag(NControlFlag::TabStop, false);
-        KeyboardSetKeyCode(spacebar, u' ');
+        spacebar->SetUserValue(u' ');
         NEventBase::ConnectMember(&spacebar->clickEvent, this, &NKeyboardControl::OnCharacterKey);
         container->SetClientControl(spacebar);
         block->layouts[0]->AddControl(container);
@@ -220,18 +207,14 @@ void NKeyboardControl::AddKeyRow(NKeyboardControl* keyboard, NControl* block, co
             key->font = int32_t(NStdFont::Large1);
             key->Invalidate();
         }
-        KeyboardSetKeyCode(key, c);
+        key->SetUserValue(c);
         NEventBase::ConnectMember(&key->clickEvent, keyboard, &NKeyboardControl::OnCharacterKey);
         line->AddControl(key);
         if (filter != nullptr && !filter->IsAllowed(&c)) key->SetEnabled(false);
     }
 }
 
-int32_t NKeyboardControl::GetKeyCode(const NControl* key) {
-    const auto* held = static_cast<const NObject*>(key->systemData.Get(keyboardKeyCodeSlot));
-    const auto* code = dynamic_cast<const KeyboardKeyCode*>(held);
-    return code != nullptr ? code->code : 0;
-}
+int32_t NKeyboardControl::GetKeyCode(const NControl* key) { return key->GetUserValue(0); }
 
 char16_t NKeyboardControl::CaseLetter(char16_t c) const {
     if (c < u'A' || c > u'Z') return c;

@@ -231,6 +231,8 @@ int32_t NListBoxBase::GetItemHeight(int32_t index) const {
     NStyle* s = GetStyle();
     if (ItemHasShownCheckBox(index) && s != nullptr)
         w -= s->GetMetric(NStyleMetric::ListBoxItemCheckBoxSize) + 2 * itemMargin;
+    // The scope is not told whether the item is the current one: the style's measuring drawer is made from the
+    // control alone and no style measures the current item differently, so the flag would change nothing.
     NMeasuringScope scope(const_cast<NListBoxBase&>(*this));
     if (scope.Drawer() == nullptr) return 0;
     const NSharedContent content = GetItemContent(index);

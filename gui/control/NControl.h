@@ -400,6 +400,11 @@ public:
     // caption bar's buttons, stay usable). A change refreshes the control, and a focused control below it that
     // no longer counts as enabled passes the focus on, so that keys stop reaching it. Exclusive lock.
     void SetContentEnabled(bool enabled);
+    // The control's user value: the integer held under key 0 of its data table (an index, a mode number, a
+    // folder kind), replacing the one it had.
+    void SetUserValue(int32_t value);
+    // The user value, or fallback when none was set.
+    int32_t GetUserValue(int32_t fallback = -1) const noexcept;
     void SetSize(int32_t newWidth, int32_t newHeight);
     void KillTimer();
 

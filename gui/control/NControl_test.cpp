@@ -108,6 +108,21 @@ TEST(NControlTree, ChildrenJoinTheirParentAndShareItsTopWindow) {
     EXPECT_EQ(a1->frameBorderWidth, 6);
 }
 
+TEST(NControlTree, TheUserValueLivesUnderKeyZeroOfTheDataTable) {
+    NControl control(nullptr, "c");
+    EXPECT_EQ(control.GetUserValue(), -1);
+    EXPECT_EQ(control.GetUserValue(7), 7);
+    // Another record in the table is no user value, and a second value replaces the first.
+    control.systemData.Attach(NSystemDataKey('T', 'E', 'S', 'T'), &control, false);
+    EXPECT_EQ(control.GetUserValue(), -1);
+    for (int32_t value : {0, 2, -1, 2147483647}) {
+        control.SetUserValue(value);
+        EXPECT_EQ(control.GetUserValue(5), value);
+        EXPECT_NE(control.systemData.Get(0), nullptr);
+    }
+    EXPECT_EQ(control.systemData.UsedCount(), 2);
+}
+
 TEST(NControlTree, IdPathJoinsTheIdsOutermostFirst) {
     struct Case {
         const char* window;

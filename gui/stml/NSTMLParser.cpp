@@ -125,6 +125,7 @@ void ReadItemAttribute(NSTMLItem& item, int32_t attribute, const NString& value)
     }
 }
 
+// The markup has no paragraph attribute for the no-content mark; only code that builds a paragraph sets it.
 void ReadParagraphAttributes(NSTMLParagraph& paragraph, const NAttributeList& attributes) {
     for (const auto& pair : attributes) {
         const int32_t attribute = AttributeOf(pair);

@@ -749,6 +749,9 @@ void NPluginParameters::OnButtonClicked(NOnClickParams* params) {
 }
 
 void NPluginParameters::OnCaptionButtonClicked(NOnItemParams<NCaptionButton*>* params) {
+    // The window's shared lock is taken before the effect's state lock, in the order the controls' updates
+    // take them. No user-input mark is set on the GUI root: nothing reads one.
+    auto hold = LockShared();
     const Entry* entry = params != nullptr ? FindEntryOf(params->item) : nullptr;
     if (entry == nullptr) return;
     const Entry copy = *entry;

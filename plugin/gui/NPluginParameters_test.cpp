@@ -114,9 +114,15 @@ public:
     using NPluginParameters::CreateParameterControl;
     using NPluginParameters::NPluginParameters;
     std::vector<int32_t> hooked;
+    // Whether the window's lock was held when each change was passed on.
+    std::vector<bool> locked;
 
 protected:
-    void OnParameterControlChanged(int32_t index) override { hooked.push_back(index); }
+    void OnParameterControlChanged(int32_t index) override {
+        hooked.push_back(index);
+        NERWLock* lock = GetWindowLock();
+        locked.push_back(lock != nullptr && lock->OwnReadHolds() + lock->OwnWriteHolds() > 0);
+    }
 };
 
 class PluginParametersTestEvents : public NEventTarget {
@@ -352,6 +358,10 @@ TEST_F(PluginParametersTest, UserEditsReachTheEffect) {
     EXPECT_EQ(effect->p[Effect::Sync].v.s.value, 1);
     EXPECT_EQ(effect->filterOn, 0);
     EXPECT_EQ(events.changes, (std::vector<int32_t>{Effect::Gain, Effect::Sync, Effect::Filter}));
+    // A caption button's value is written and passed on under the window's lock.
+    ASSERT_EQ(panel->locked.size(), 3u);
+    EXPECT_TRUE(panel->locked[1]);
+    EXPECT_TRUE(panel->locked[2]);
     // The group's contents follow its enable flag; their own enabled flags stay the parameters'.
     EXPECT_FALSE(group->GetFlag(NControlFlag::EnablesChildren));
     EXPECT_FALSE(panel->ParameterControl(Effect::Cutoff)->IsEnabledInTree());

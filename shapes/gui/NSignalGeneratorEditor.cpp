@@ -110,6 +110,7 @@ NSignalGeneratorEditor::NSignalGeneratorEditor(NControl* parentControl, const NS
         NString("<name>Shape button</name> lets you edit shape of the oscillator. Use it for low-frequency "
                 "oscillators, whose shape matters more than their spectrum.")));
     normalButton->buttonFlags |= NButton::Switchable;
+    normalButton->SetUserValue(0);
     NEventBase::ConnectMember(&normalButton->changed, this, &NSignalGeneratorEditor::OnModeButton);
     column->AddControl(normalButton);
     conversionButton = new NButton(this, u"ModeNormal",
@@ -126,6 +127,7 @@ NSignalGeneratorEditor::NSignalGeneratorEditor(NControl* parentControl, const NS
         NString("<name>Harmonics button</name> lets you edit levels and phases of individual harmonics. Use it for "
                 "high-frequency oscillators, whose spectrum matters more than their shape.")));
     harmonicsButton->buttonFlags |= NButton::Switchable;
+    harmonicsButton->SetUserValue(1);
     NEventBase::ConnectMember(&harmonicsButton->changed, this, &NSignalGeneratorEditor::OnModeButton);
     column->AddControl(harmonicsButton);
 
@@ -288,6 +290,8 @@ void NSignalGeneratorEditor::BuildGraphEditor(NGraphEditor*& editor, NBarGraphFl
     editor->controlType = NControlType::NoBackground;
     graph.values = values;
     graph.count = &generator.Get().HarmonicsCount;
+    // The generator itself has no change callbacks to register with: inside the editor its harmonics change
+    // only through these bar graphs, so their change stands for the generator's.
     NEventBase::ConnectMember(&graph.changed, this, &NSignalGeneratorEditor::OnGeneratorChange);
     editor->AddGraph(&graph, true);
 }
@@ -437,9 +441,10 @@ void NSignalGeneratorEditor::FinishModeChange() {
 }
 
 void NSignalGeneratorEditor::OnModeButton(NOnNotifyParams* params) {
-    // The mode is the one of the button that was pressed, switched on or off.
+    // The mode is the one the pressed button carries, switched on or off.
     NSignalGenerator& g = generator.Get();
-    g.Mode = params != nullptr && params->sender == harmonicsButton ? 1 : 0;
+    const NControl* sender = params != nullptr ? dynamic_cast<const NControl*>(params->sender) : nullptr;
+    g.Mode = sender != nullptr && sender->GetUserValue(0) == 1 ? 1 : 0;
     g.ComputeWaveTable();
     FinishModeChange();
 }

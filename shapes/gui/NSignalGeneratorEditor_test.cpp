@@ -225,6 +225,8 @@ TEST_F(SignalGeneratorEditorTest, ModeButtonsAndConversionSwitchThePages) {
             for (int32_t x = 0; x < picture.Width(); ++x) covered += picture.Get(x, y) != 0;
         EXPECT_GT(covered, 20);
     }
+    EXPECT_EQ(editor->normalButton->GetUserValue(), 0);
+    EXPECT_EQ(editor->harmonicsButton->GetUserValue(), 1);
     EXPECT_TRUE(editor->normalButton->IsSwitched());
     EXPECT_FALSE(editor->harmonicsPage->GetFlag(NControlFlag::Visible));
     EXPECT_TRUE(editor->conversionButton->GetFlag(NControlFlag::Enabled));

@@ -7,6 +7,8 @@
 #include "core/text/format/NFormatter.h"
 #include "core/threads/NLock.h"
 #include "graphics/drawing/NDrawer.h"
+#include "shapes/NEnvelope.h"
+#include "shapes/NEnvelopeComputer.h"
 #include "gui/style/NStyleTypes.h"
 #include "shapes/NEnvelopeComputer.h"
 #include "values/units/NValueTexts.h"
@@ -35,22 +37,6 @@ struct GraphSnapshot {
 };
 
 }  // namespace
-
-void DrawEnvelopeCurve(const NEnvelope& envelope, NDrawer& drawer, NColorOp op) {
-    const int32_t w = drawer.GetWidth() - 2, h = drawer.GetHeight() - 2;
-    if (w <= 0 || h <= 0) return;
-    const NColor colour = drawer.GetColor(static_cast<int32_t>(NStdColor::Shape));
-    const double scale = h / (envelope.MaxY - envelope.MinY);
-    // An empty or broken vertical range would put every point at NaN.
-    if (!std::isfinite(scale)) return;
-    NEnvelopeComputer computer;
-    computer.BuildSegments(envelope);
-    std::vector<double> samples(static_cast<size_t>(w));
-    computer.RenderDouble(samples.data(), envelope.MinX, (envelope.MaxX - envelope.MinX) / w, w);
-    drawer.MoveToF({1.0, h - (samples[0] - envelope.MinY) * scale});
-    for (int32_t j = 0; j < w; ++j)
-        drawer.LineToF({double(j + 1), h - (samples[size_t(j)] - envelope.MinY) * scale}, colour, op);
-}
 
 NEnvelopeGraphColors NEnvelopeGraphColors::FromItemColor(NColor item) noexcept {
     NEnvelopeGraphColors colors;
@@ -233,4 +219,22 @@ int32_t ChooseEnvelopeGraphCursor(NEnvelopeGraphModel& graph, int32_t x, int32_t
     case NEnvelopeGraphModel::HitKind::None: break;
     }
     return static_cast<int32_t>((modifiers & EnvelopeGraphCtrl) != 0 ? NStdCursor::Pen : NStdCursor::Arrow);
+}
+
+void DrawEnvelopeCurve(const NEnvelope& envelope, NDrawer& drawer, NColorOp op) {
+    const int32_t w = drawer.GetWidth() - 2;
+    const int32_t h = drawer.GetHeight() - 2;
+    // A flat range would scale every level to infinity and draw nothing sensible.
+    const double span = envelope.MaxY - envelope.MinY;
+    if (w <= 0 || h <= 0 || !(span != 0.0) || !std::isfinite(span)) return;
+    const NColor colour = drawer.GetColor(1);
+    const double scale = h / span;
+    // A computer of its own, so that drawing never moves the one the audio side evaluates with.
+    NEnvelopeComputer computer;
+    computer.BuildSegments(envelope);
+    std::vector<double> samples(static_cast<size_t>(w));
+    computer.RenderDouble(samples.data(), envelope.MinX, (envelope.MaxX - envelope.MinX) / w, w);
+    drawer.MoveToF({1.0, h - (samples[0] - envelope.MinY) * scale});
+    for (int32_t j = 0; j < w; ++j)
+        drawer.LineToF({double(j + 1), h - (samples[static_cast<size_t>(j)] - envelope.MinY) * scale}, colour, op);
 }

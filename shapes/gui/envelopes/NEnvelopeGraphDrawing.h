@@ -13,6 +13,7 @@
 #include "graphics/NRect.h"
 
 class NDrawer;
+class NEnvelope;
 
 // Graph flag bits read here besides the model's.
 constexpr uint32_t EnvelopeGraphEditable = 1;  // points, handles and hints are drawn; input is taken
@@ -22,12 +23,6 @@ constexpr uint32_t EnvelopeGraphFilled = 32;   // the area between the base valu
 constexpr uint8_t EnvelopeGraphCtrl = 16;
 constexpr uint8_t EnvelopeGraphAlt = 32;
 constexpr uint8_t EnvelopeGraphShift = 64;
-
-// Draws the envelope over the drawer's area in its colour 1 ("shape") with op: an anti-aliased polyline of
-// one point per column from x = 1 to width - 2 (sampled from MinX in steps of a column, so the last one is a
-// step short of MaxX), MaxY at y = 0 and MinY at y = height - 2. A drawer of fewer than 3 pixels either way,
-// or an envelope without a vertical range, draws nothing. Works on a computer of its own.
-void DrawEnvelopeCurve(const NEnvelope& envelope, NDrawer& drawer, NColorOp op);
 
 // The graph's colours, derived from its item colour with integer arithmetic.
 struct NEnvelopeGraphColors {
@@ -70,3 +65,9 @@ NString DrawEnvelopeGraph(NEnvelopeGraphModel& graph, NDrawer& drawer, const NEn
 // The cursor (an NStdCursor number) over an editor pixel, or -1 to leave the
 // choice to the editor (Alt held: its zoom cursors).
 int32_t ChooseEnvelopeGraphCursor(NEnvelopeGraphModel& graph, int32_t x, int32_t y, uint8_t modifiers);
+
+// Draws the envelope as a curve over the drawer's area in the drawer's colour 1 with op: one sample per
+// column from x = 1 to width - 2, sample j at min x + j (max x - min x) / (width - 2), the envelope's
+// maximum at y = 0 and its minimum at y = height - 2. A drawer 2 pixels wide or high, or an envelope with no
+// height, draws nothing. A point type the envelope cannot compute throws "Invalid control point type.".
+void DrawEnvelopeCurve(const NEnvelope& envelope, NDrawer& drawer, NColorOp op);

@@ -368,3 +368,60 @@ TEST_F(GraphDrawTest, CursorAtNamedPixels) {
 }
 
 }  // namespace
+
+namespace {
+
+// A drawer of a given size that records the curve's moves and lines.
+class CurveDrawRecorder final : public NDrawer {
+public:
+    CurveDrawRecorder(int32_t w, int32_t h) : width(w), height(h) {}
+    int32_t GetWidth() override { return width; }
+    int32_t GetHeight() override { return height; }
+    NColor GetColor(int32_t index) override { return NColor::FromWord(index == 1 ? 0xFF102030u : 0); }
+    void MoveToF(NVector2DT<double> p) override { points.push_back({"move", p.x, p.y, 0, NColorOp::Copy}); }
+    void LineToF(NVector2DT<double> p, const NColor& c, NColorOp op) override {
+        points.push_back({"line", p.x, p.y, c.Word(), op});
+    }
+    struct Point {
+        std::string op;
+        double x, y;
+        uint32_t colour;
+        NColorOp colourOp;
+    };
+    int32_t width, height;
+    std::vector<Point> points;
+};
+
+}  // namespace
+
+TEST(EnvelopeCurve, OneSamplePerInnerColumnScaledIntoTheHeight) {
+    NEnvelope rising(0.0, 1.0, -1.0, 1.0);
+    rising.AddRampPoints(-1.0, 1.0);  // a straight line from (0, -1) to (1, 1)
+    struct Case {
+        int32_t w, h;
+        double minY, maxY;
+        size_t calls;
+    };
+    for (const Case& c :
+         {Case{2, 12, -1, 1, 0}, Case{10, 2, -1, 1, 0}, Case{10, 12, -1, 1, 9}, Case{10, 12, 1, 1, 0}}) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " range " << c.minY << ".." << c.maxY);
+        NEnvelope envelope = rising;
+        envelope.MinY = c.minY;
+        envelope.MaxY = c.maxY;
+        CurveDrawRecorder drawer(c.w, c.h);
+        DrawEnvelopeCurve(envelope, drawer, NColorOp::Overlay);
+        ASSERT_EQ(drawer.points.size(), c.calls);
+        if (c.calls == 0) continue;
+        // 8 samples at x = 0, 1/8, ... 7/8 drawn at columns 1 to 8; the bottom of the range at y = 10.
+        EXPECT_EQ(drawer.points[0].op, "move");
+        EXPECT_DOUBLE_EQ(drawer.points[0].x, 1.0);
+        EXPECT_NEAR(drawer.points[0].y, 10.0, 1e-9);
+        for (size_t j = 1; j < drawer.points.size(); ++j) {
+            EXPECT_EQ(drawer.points[j].op, "line");
+            EXPECT_DOUBLE_EQ(drawer.points[j].x, double(j));
+            EXPECT_NEAR(drawer.points[j].y, 10.0 - 10.0 * double(j - 1) / 8.0, 1e-6) << j;
+            EXPECT_EQ(drawer.points[j].colour, 0xFF102030u);
+            EXPECT_EQ(drawer.points[j].colourOp, NColorOp::Overlay);
+        }
+    }
+}

@@ -8,9 +8,11 @@
 #include "shapes/NEnvelope.h"
 #include "graphics/bitmaps/NBitmap.h"
 #include "graphics/drawing/NDrawerToNBitmap.h"
+#include "gui/style/NDrawerUsingStyle.h"
 #include "gui/control/NControl.h"
 #include "gui/style/NStyle.h"
 #include "gui/windows/NWindows.h"
+#include "shapes/gui/envelopes/NEnvelopeGraphDrawing.h"
 #include "streams/NStorage.h"
 
 namespace {
@@ -72,39 +74,21 @@ bool NEnvelopePresetPicture(NEnvelopePresetBase& owner, const NXMLItem& preset, 
     // A hostile style scale must not give a picture without pixels or a huge one.
     width = std::clamp(width, 3, 4096);
     height = std::clamp(height, 3, 4096);
+    // In the control's visual state: state 0 would give every picture the faded look of a disabled control.
+    const uint8_t state = control != nullptr ? control->GetVisualState() : uint8_t(NVisualState::Enabled);
     NColor background = NColor::FromRGBA(0, 0, 255, 255);
-    NColor shape = NColor::FromRGBA(0, 0, 0, 255);
-    if (style != nullptr) {
-        // In the control's visual state: state 0 would give every picture the faded look of a disabled control.
-        const uint8_t state = control != nullptr ? control->GetVisualState() : uint8_t(NVisualState::Enabled);
-        style->GetColor(background, NStdColor::Blue, control, state);
-        style->GetColor(shape, NStdColor::Shape, control, state);
-    }
+    if (style != nullptr) style->GetColor(background, NStdColor::Blue, control, state);
     NColor frame = background;
     frame.alpha = static_cast<uint8_t>((background.alpha + 1) >> 3);
     background.alpha = 0;
 
-    auto picture = std::make_unique<NBitmap>(NVector2DT<int>{width, height}, false);
+    auto picture = std::make_unique<NBitmap>(NVector2DT<int>{width, height}, true);
     {
-        NDrawerToNBitmap drawer(*picture);
+        NDrawerUsingStyle<NDrawerToNBitmap> drawer(picture.get(), style, control, state, 0, false);
         drawer.FillRectangle({0, 0, width - 1, height - 1}, background, NColorOp::Copy);
         drawer.Rectangle({0, 0, width - 1, height - 1}, frame, NColorOp::Copy);
-        // The curve stays inside the one-pixel frame: columns 1 to width - 2 sample the whole range,
-        // the last one at the envelope's end (not one step short of it), and the levels run from
-        // row height - 2 (bottom of the range) up to row 1 (its top), so the top never lands on the
-        // frame's line. Values outside the range are held at its edges.
-        const double spanX = envelope.MaxX - envelope.MinX;
-        const double spanY = envelope.MaxY - envelope.MinY;
-        for (int32_t x = 1; x <= width - 2; ++x) {
-            const double position = envelope.MinX + spanX * (x - 1) / std::max(1, width - 3);
-            double level = spanY != 0.0 ? (envelope.ValueAt(position) - envelope.MinY) / spanY : 0.0;
-            level = std::isfinite(level) ? std::clamp(level, 0.0, 1.0) : 0.0;
-            const NVector2DT<double> point{double(x), 1.0 + (1.0 - level) * (height - 3)};
-            if (x == 1)
-                drawer.MoveToF(point);
-            else
-                drawer.LineToF(point, shape, NColorOp::Overlay);
-        }
+        // The curve's colour is the style's: without one there is nothing to draw it in.
+        if (style != nullptr) DrawEnvelopeCurve(envelope, drawer, NColorOp::Overlay);
     }
     if (!content) content = NSharedContent::Create();
     content.Edit().SetOwnedBitmap(std::move(picture));
