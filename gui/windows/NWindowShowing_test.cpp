@@ -195,8 +195,14 @@ TEST_P(Showing, ClosingAWindowEndsTheCaptureAChildHolds) {
             c.close(*driver, window.get());
         };
         if (c.modal) {
-            // The loop handles the press before it is idle again.
-            Script script(*driver, {press, close});
+            // The window is shown and the press handled inside the loop before the close: a desktop system
+            // delivers both later than the loop's first idle moment.
+            Script script(*driver, {[&] { Drain(*driver); },
+                                    [&] {
+                                        press();
+                                        Drain(*driver);
+                                        close();
+                                    }});
             window->ShowModal(owner.get());
         } else {
             window->Show(owner.get());
