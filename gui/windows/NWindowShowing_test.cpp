@@ -195,14 +195,17 @@ TEST_P(Showing, ClosingAWindowEndsTheCaptureAChildHolds) {
             c.close(*driver, window.get());
         };
         if (c.modal) {
-            // The window is shown and the press handled inside the loop before the close: a desktop system
-            // delivers both later than the loop's first idle moment.
-            Script script(*driver, {[&] { Drain(*driver); },
-                                    [&] {
-                                        press();
-                                        Drain(*driver);
-                                        close();
-                                    }});
+            // A desktop system shows the window and delivers the press only after the loop's first idle
+            // moment: there both are drained inside the loop before the close.
+            std::vector<std::function<void()>> steps{press, close};
+            if (GetParam().name == "Desktop")
+                steps = {[&] { Drain(*driver); },
+                         [&] {
+                             press();
+                             Drain(*driver);
+                             close();
+                         }};
+            Script script(*driver, std::move(steps));
             window->ShowModal(owner.get());
         } else {
             window->Show(owner.get());
