@@ -458,6 +458,8 @@ TEST_F(EqualizerEditorTest, AQualityTypedIntoTheBandWindowsQFieldIsTheBandsQ) {
         EXPECT_EQ(equalizer.bands[3].q, c.q);
         EXPECT_EQ(Utf8(q->content->GetText()), c.shown);
     }
+    // The control keeps its last entry dialog, which counts itself in popups: the window goes first.
+    editorSide->bandWindow.Reset();
 }
 
 // The parse itself: the typed quality's position, true only when the value changed.
