@@ -436,7 +436,7 @@ bool NAudioEffectPluginToAudioPluginMultiBandAdapter::ProcessBlock(const Snapsho
                                                                    int32_t n) {
     // A band effect's failure is reported (the library's own quietly) and ends the block: false.
     return NCatchAll("NAudioEffectPluginToAudioPluginMultiBandAdapter::ProcessBlock",
-              [&] { ProcessBlockGuarded(s, v, inputs, outputs, n); });
+                     [&] { ProcessBlockGuarded(s, v, inputs, outputs, n); });
 }
 
 void NAudioEffectPluginToAudioPluginMultiBandAdapter::ProcessBlockGuarded(const Snapshot& s, const Levels& v,

@@ -414,9 +414,9 @@ private:
 
     // Audio side.
     std::unique_ptr<ChannelBuffers[]> channels_;
-    int32_t channelCount_ = 0;  // the channels Process takes
+    int32_t channelCount_ = 0;   // the channels Process takes
     int32_t askedChannels_ = 0;  // the channels Prepare was last asked for: silenced while unprepared
-    int32_t stateCount_ = 0;    // the channels with states: at least two, for ProcessBypassed
+    int32_t stateCount_ = 0;     // the channels with states: at least two, for ProcessBypassed
     int32_t maxBlock_ = 0;
     bool prepared_ = false;
     uint32_t seenJump_ = 0;

@@ -85,8 +85,8 @@ void NPresetDocument::Save() {
     // than the file would lose what was written there since.
     RefuseUnlessReadWhole();
     if (FileChanged())
-        NThrowGeneral(TranslateText(
-            NString("The preset file has been changed meanwhile. Close the window and open it again to see its presets.")));
+        NThrowGeneral(TranslateText(NString(
+            "The preset file has been changed meanwhile. Close the window and open it again to see its presets.")));
     NPresetManagerBase::WritePresetDocument(Document, Path);
     NMD5Stream digest;
     Document.Save(digest, false, NString("utf-8"));
@@ -116,11 +116,13 @@ NXMLItem* NPresetDocument::ElementToChange(NXMLItem* element) {
     for (int32_t i = steps.Count() - 1; i >= 0 && found != nullptr; --i) {
         const PresetDocumentStep& step = steps[i];
         NXMLItem* sub = step.index >= 0 && step.index < found->SubItemCount() ? found->SubItem(step.index) : nullptr;
-        found = sub != nullptr && sub->name == step.element && PresetDocumentStepName(*sub) == step.name ? sub : nullptr;
+        found =
+            sub != nullptr && sub->name == step.element && PresetDocumentStepName(*sub) == step.name ? sub : nullptr;
     }
     if (found == nullptr)
-        NThrowGeneral(TranslateText(NString("The preset file has been changed meanwhile, and the folder or preset "
-                                            "chosen is no longer there.")));
+        NThrowGeneral(
+            TranslateText(NString("The preset file has been changed meanwhile, and the folder or preset "
+                                  "chosen is no longer there.")));
     return found;
 }
 
@@ -181,7 +183,8 @@ NPresetTree* NPresetDocument::DeleteFolder(NPresetTree& folder) {
 }
 
 NPresetTree* NPresetDocument::DeletePreset(NPresetTree& folder, NXMLItem* preset) {
-    if (preset == nullptr || preset->Parent() != folder.data) throw NException(NString(), NString("Index out of range."));
+    if (preset == nullptr || preset->Parent() != folder.data)
+        throw NException(NString(), NString("Index out of range."));
     NXMLItem& current = *ElementToChange(preset);
     NXMLItem& parent = *current.Parent();
     RemoveSubItem(parent, &current);

@@ -68,8 +68,7 @@ void WaitForSlot(NOrvendelAudioEffectPlugin& plugin, int32_t slot) {
 NModule* ProductPluginPresetModule() {
     auto* module = new NModule;
     auto library = NStyleTestSupport::Library(
-        {{"npresets",
-          "<presets><Preset name=\"a\"/><preset name=\"b\"/><presets name=\"c\"/></presets>", true}});
+        {{"npresets", "<presets><Preset name=\"a\"/><preset name=\"b\"/><presets name=\"c\"/></presets>", true}});
     NMemoryStream bytes;
     library->Save(bytes);
     bytes.Seek(0, NStream::FromStart);

@@ -669,10 +669,9 @@ TEST_P(QuindrelModule, AMidiControllerMovesItsSlotsTargetAndProgramChangesSwitch
     ASSERT_TRUE(plugin->LoadState(EditedState(*plugin, [&](NXMLItem& settings) {
         settings.SetAttribute(NString("ControllersEnabled"), NString("1"));
         NXMLItem* slot = settings.GetOrAddSubItem(NString("Controllers"))->GetOrAddSubItem(NString("Controller0"));
-        const std::pair<const char*, std::string> fields[] = {{"Enabled", "1"},   {"ParameterName", target},
-                                                              {"Value", "0"},     {"Range", "1"},
-                                                              {"FullRange", "2"}, {"Controller", "7"},
-                                                              {"Channel", "0"}};
+        const std::pair<const char*, std::string> fields[] = {
+            {"Enabled", "1"},   {"ParameterName", target}, {"Value", "0"},  {"Range", "1"},
+            {"FullRange", "2"}, {"Controller", "7"},       {"Channel", "0"}};
         for (const auto& [name, value] : fields)
             slot->SetAttribute(NString::CopyText(name), NString::CopyText(value.c_str()));
     })));
@@ -718,7 +717,8 @@ TEST(QuindrelModuleDefaults, EveryVst3DefaultIsTheNewInstancesValueAndTheVst2One
         Vst3ParameterInfo info{};
         ASSERT_EQ(controller.getParameterInfo(i, info), Vst3ResultOk) << i;
         const double fresh = static_cast<float>(controller.getParamNormalized(info.id));
-        const double vst2Value = info.id < static_cast<Vst3ParamId>(shared) ? vst2->GetParameter(static_cast<int32_t>(info.id)) : fresh;
+        const double vst2Value =
+            info.id < static_cast<Vst3ParamId>(shared) ? vst2->GetParameter(static_cast<int32_t>(info.id)) : fresh;
         if (info.defaultNormalizedValue == fresh && info.defaultNormalizedValue == vst2Value) continue;
         if (++differing <= 10)
             ADD_FAILURE() << QdUtf8(info.title, 128) << " (" << info.id << "): default " << info.defaultNormalizedValue

@@ -62,7 +62,7 @@ public:
         return false;
     }
     std::vector<std::pair<int32_t, double>> reports;
-    NERWLock* windowLock = nullptr;     // when set, the holds of it each report runs under
+    NERWLock* windowLock = nullptr;  // when set, the holds of it each report runs under
     std::vector<int32_t> writeHolds;
 };
 

@@ -172,7 +172,8 @@ TEST_F(CaptionBarButtons, ButtonsTakeTheStyleSizeOrTheItemsSize) {
 TEST_F(CaptionBarButtons, TheCaptionBarTakesNoFocus) {
     auto window = NGuiTestSupport::MakeWindow(NString("Editor"), 0, 0, 240, 120);
     window->captionType = NCaptionType::Normal;
-    window->InsertCaptionButton(0, new NCaptionButton(NString("pin"), NContentData::CreateSharedWithStdIcon(3, 0), true));
+    window->InsertCaptionButton(0,
+                                new NCaptionButton(NString("pin"), NContentData::CreateSharedWithStdIcon(3, 0), true));
     window->InsertCaptionButton(1, new NCaptionButton(NString("lock"), NSharedContent(), true));
     auto* first = NGuiTestSupport::AddChild<NButton>(window.get(), NString("first"), 10, 40, 60, 20);
     auto* second = NGuiTestSupport::AddChild<NButton>(window.get(), NString("second"), 80, 40, 60, 20);

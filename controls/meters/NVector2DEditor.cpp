@@ -142,9 +142,9 @@ void NVector2DEditor::Paint(NDrawer& drawer) {
     const Vector v = *target;
     drawer.MoveTo(c);
     // The whole end coordinate is truncated toward zero, the centre included.
-    drawer.LineTo({static_cast<int32_t>(c.x + radius * v.x),
-                   static_cast<int32_t>(yUp ? c.y - radius * v.y : c.y + radius * v.y)},
-                  line, NColorOp::Alphablend);
+    drawer.LineTo(
+        {static_cast<int32_t>(c.x + radius * v.x), static_cast<int32_t>(yUp ? c.y - radius * v.y : c.y + radius * v.y)},
+        line, NColorOp::Alphablend);
 }
 
 void NVector2DEditor::GetHelpInfo(NXMLItem& info) {

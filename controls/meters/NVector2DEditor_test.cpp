@@ -193,10 +193,10 @@ TEST_F(Vector2DEditors, TheLineEndsAtTheTruncatedPoint) {
         bool yUp;
         double endX, endY;
     } rows[] = {
-        {-h, h, false, 11, 68},        // 40 - 28.28, 40 + 28.28
-        {-h, h, true, 11, 11},         // 40 - 28.28 both
-        {0.28, -0.96, false, 51, 1},   // 40 + 11.2, 40 - 38.4
-        {0.28, -0.96, true, 51, 78},   // 40 + 11.2, 40 + 38.4
+        {-h, h, false, 11, 68},       // 40 - 28.28, 40 + 28.28
+        {-h, h, true, 11, 11},        // 40 - 28.28 both
+        {0.28, -0.96, false, 51, 1},  // 40 + 11.2, 40 - 38.4
+        {0.28, -0.96, true, 51, 78},  // 40 + 11.2, 40 + 38.4
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(testing::Message() << row.x << ", " << row.y << (row.yUp ? " y up" : ""));

@@ -78,8 +78,7 @@ void NDirectoryTreeControlAccess::AskDeleteDirectory() {
                                         &tree_, NString());
         auto hold = tree_.LockExclusive();
         // The selection may have moved while the box was open: only the same directory is read again.
-        if (tree_.selectedItem != nullptr && tree_.GetItemPath(tree_.selectedItem) == path)
-            ForgetSelectedChildren();
+        if (tree_.selectedItem != nullptr && tree_.GetItemPath(tree_.selectedItem) == path) ForgetSelectedChildren();
         return;
     }
     auto hold = tree_.LockExclusive();

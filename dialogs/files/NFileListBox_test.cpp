@@ -153,8 +153,7 @@ TEST_F(FileListBoxTest, EntriesShownAlikeKeepTheirOrder) {
         list->items->AddPointer(item);
     }
     list->SortItems();
-    EXPECT_EQ(Entries(),
-              "1(A)|3(a)|7(A)|8(a)|11(a)|12(A)|14(a)|2(b)|4(B)|6(b)|9(B)|13(b)|5/(a)|0/(b)|10/(b)|15/(B)");
+    EXPECT_EQ(Entries(), "1(A)|3(a)|7(A)|8(a)|11(a)|12(A)|14(a)|2(b)|4(B)|6(b)|9(B)|13(b)|5/(a)|0/(b)|10/(b)|15/(B)");
 }
 
 TEST_F(FileListBoxTest, EmptyAndMissingDirectoriesAndTheCurrentIndex) {

@@ -269,7 +269,8 @@ TEST_F(FileSelectorTest, TheButtonsDeleteAFileAndADirectory) {
     }
     EXPECT_FALSE(NFile::Exists(Path("sub")));
     EXPECT_EQ(selector->DirectoryTree->FindPath(NString("sub"), false), nullptr);
-    EXPECT_EQ(seen, std::vector<std::string>{"Are you sure you want to delete directory \"sub\" and all subdirectories?"});
+    EXPECT_EQ(seen,
+              std::vector<std::string>{"Are you sure you want to delete directory \"sub\" and all subdirectories?"});
     EXPECT_EQ(defaults, std::vector<NModalValue>(3, NModalValue::No));
     ASSERT_TRUE(Drain(system));
     EXPECT_EQ(selector->GetCurrentPath(), root);  // the selection moved up

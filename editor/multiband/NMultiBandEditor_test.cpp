@@ -314,9 +314,7 @@ TEST_F(MultiBandEditorContents, BandButtonsShowTheModulePictures) {
 TEST_F(MultiBandEditorContents, BandGraphLimitsAscendAfterARebuild) {
     layer.CreateDefaultBands(4, true);
     Build();
-    const struct {
-        double first, second;
-    } rows[] = {{3.0, 2.5}, {3.0, 3.0}};
+    const struct { double first, second; } rows[] = {{3.0, 2.5}, {3.0, 3.0}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.second);
         layer.BandLimit(0).v.f.value = row.first;

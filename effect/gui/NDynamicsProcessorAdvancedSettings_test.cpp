@@ -372,8 +372,9 @@ TEST_F(NDynamicsAdvancedSettingsTest, ARightClickOnACurveOpensItsMenu) {
     {
         Script script(system, {[&] {
                           const NList<NControl*>& windows = session.Root().topLevelWindows;
-                          auto* menu = windows.IsEmpty() ? nullptr
-                                                         : dynamic_cast<NEnvelopeGraphMenu*>(windows[windows.Count() - 1]);
+                          auto* menu = windows.IsEmpty()
+                                           ? nullptr
+                                           : dynamic_cast<NEnvelopeGraphMenu*>(windows[windows.Count() - 1]);
                           ASSERT_NE(menu, nullptr);
                           shown = true;
                           NWindow::Close(menu, 2);

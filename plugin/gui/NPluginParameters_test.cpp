@@ -734,8 +734,8 @@ TEST_F(PluginParametersTest, TheKindAndItsFlagsChooseTheControl) {
         // A float's steps: a two-thousandth and a two-hundredth of its range (0 to 2 for the gain).
         if (c.index == Effect::Gain) {
             auto* value = control != nullptr ? dynamic_cast<NControlValue*>(control) : nullptr;
-            auto* number = value != nullptr ? dynamic_cast<NValueNumber<double, double, 0, 0>*>(value->GetValue())
-                                            : nullptr;
+            auto* number =
+                value != nullptr ? dynamic_cast<NValueNumber<double, double, 0, 0>*>(value->GetValue()) : nullptr;
             ASSERT_NE(number, nullptr);
             EXPECT_DOUBLE_EQ(number->increment, 0.001);
             EXPECT_DOUBLE_EQ(number->maximalIncrement, 0.01);

@@ -40,8 +40,8 @@ struct ClipboardButtonsChooser {
     static bool Choose(NControl*, const NString& dialogName, bool save, const NString& title, const NString& filterName,
                        const NString& extensions, NString& path) {
         calls.push_back(std::string(save ? "save:" : "open:") + NStringTestSupport::Utf8(dialogName) + "|" +
-                        NStringTestSupport::Utf8(title) + "|" +
-                        NStringTestSupport::Utf8(filterName) + "|" + NStringTestSupport::Utf8(extensions));
+                        NStringTestSupport::Utf8(title) + "|" + NStringTestSupport::Utf8(filterName) + "|" +
+                        NStringTestSupport::Utf8(extensions));
         if (answer.IsEmpty()) return false;
         path = answer;
         return true;

@@ -202,7 +202,8 @@ TEST_F(NPluginPresetHooksTestFiles, PresetsWithoutANameAreListedAsUnnamed) {
     plugin.Kind = "QdTestPlugin";
     plugin.Target = &adapter;
     NXMLItem document(plugin.NewDocumentName());
-    NPluginPresetHooksTestAdd<NAudioEffectPluginToAudioPluginAdapter>(document, adapter, "")->RemoveAttribute(NString("name"));
+    NPluginPresetHooksTestAdd<NAudioEffectPluginToAudioPluginAdapter>(document, adapter, "")
+        ->RemoveAttribute(NString("name"));
     NPluginPresetHooksTestAdd<NAudioEffectPluginToAudioPluginAdapter>(document, adapter, "Named");
     NPluginPresetHooksTestWrite(plugin, document);
 

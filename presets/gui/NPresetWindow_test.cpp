@@ -648,8 +648,9 @@ TEST_F(PresetWindowTest, OnlineExchangeAtOpening) {
     Open();
     EXPECT_EQ(PresetWindowTestExchange::runs, 2);
     // A damaged date in the file: the window opens, and the exchange is due.
-    PresetsTestSupport::WriteBytes(path, "<NTestSynthpresets LastOnlineExchange=\"x\"><Directory Name=\"Mine\"/>"
-                                         "</NTestSynthpresets>");
+    PresetsTestSupport::WriteBytes(path,
+                                   "<NTestSynthpresets LastOnlineExchange=\"x\"><Directory Name=\"Mine\"/>"
+                                   "</NTestSynthpresets>");
     {
         std::unique_ptr<PresetWindowTestWindow> window;
         ASSERT_NO_THROW(window = Open());

@@ -124,8 +124,8 @@ TEST_F(QuindrelEnableSwitches, TheModulatorEditorsCaptionButtonsFallIntoGroups) 
     NAudioEffectPluginToAudioPluginAdapter::LFOEditor lfo(0, plugin->modulators[0], *plugin);
     lfo.Show(nullptr);
     Settle();
-    const char* const ids[] = {"random", "ModulatorCopy", "ModulatorPaste", "presetbutton",
-                               "presetprevious", "presetnext", "AutomationR", "AutomationW"};
+    const char* const ids[] = {"random",         "ModulatorCopy", "ModulatorPaste", "presetbutton",
+                               "presetprevious", "presetnext",    "AutomationR",    "AutomationW"};
     std::vector<NControl*> buttons;
     for (const char* id : ids) {
         NCaptionButton* item = nullptr;

@@ -19,13 +19,13 @@ TEST(NSocketStream, NumericAddressesAreReadInEveryClassicForm) {
         {"127.0.0.1", true, {127, 0, 0, 1}},
         {"0.0.0.0", true, {0, 0, 0, 0}},
         {"255.255.255.255", true, {255, 255, 255, 255}},
-        {"127.1", true, {127, 0, 0, 1}},            // the last part fills three bytes
-        {"127.0.1", true, {127, 0, 0, 1}},          // two bytes
+        {"127.1", true, {127, 0, 0, 1}},    // the last part fills three bytes
+        {"127.0.1", true, {127, 0, 0, 1}},  // two bytes
         {"10.0.65535", true, {10, 0, 255, 255}},
-        {"2130706433", true, {127, 0, 0, 1}},       // one part: all four bytes
-        {"0x7f.0.0.1", true, {127, 0, 0, 1}},       // hexadecimal
+        {"2130706433", true, {127, 0, 0, 1}},  // one part: all four bytes
+        {"0x7f.0.0.1", true, {127, 0, 0, 1}},  // hexadecimal
         {"0X7F000001", true, {127, 0, 0, 1}},
-        {"0177.0.0.01", true, {127, 0, 0, 1}},      // octal
+        {"0177.0.0.01", true, {127, 0, 0, 1}},  // octal
         {"0001.2.3.4", true, {1, 2, 3, 4}},
         {"0", true, {0, 0, 0, 0}},
         {"256.0.0.1", false, {}},
@@ -33,7 +33,7 @@ TEST(NSocketStream, NumericAddressesAreReadInEveryClassicForm) {
         {"1.2.65536", false, {}},
         {"1.16777216", false, {}},
         {"4294967296", false, {}},
-        {"08.0.0.1", false, {}},                    // 8 is no octal digit
+        {"08.0.0.1", false, {}},  // 8 is no octal digit
         {"0x.1", false, {}},
         {"0xg", false, {}},
         {"1.2.3.4.5", false, {}},
@@ -179,7 +179,7 @@ TEST(NSocketStream, ReplacedSocketIsClosedAtOnce) {
 TEST(NSocketStream, TheSocketLibraryStartsAgainAfterItsCleanUp) {
     ASSERT_TRUE(NSocketPlatform::Startup());
     NSocketPlatform::Cleanup();
-    NSocketPlatform::Cleanup();  // a second one without a start does nothing
+    NSocketPlatform::Cleanup();               // a second one without a start does nothing
     ASSERT_TRUE(NSocketPlatform::Startup());  // the next module's first use
     Listener l;
     ASSERT_TRUE(Listen(l));

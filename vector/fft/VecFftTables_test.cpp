@@ -306,10 +306,10 @@ TEST(VecFftTables, RecombinationsAgreeToTheBit) {
 class ExactAlignedFloats {
 public:
     explicit ExactAlignedFloats(size_t n, float fill = 0.0f)
-        : floats_(static_cast<float*>(::operator new(n * sizeof(float), std::align_val_t{32}))) {
+        : floats_(static_cast<float*>(::operator new (n * sizeof(float), std::align_val_t{32}))) {
         std::fill(floats_, floats_ + n, fill);
     }
-    ~ExactAlignedFloats() { ::operator delete(floats_, std::align_val_t{32}); }
+    ~ExactAlignedFloats() { ::operator delete (floats_, std::align_val_t{32}); }
     ExactAlignedFloats(const ExactAlignedFloats&) = delete;
     ExactAlignedFloats& operator=(const ExactAlignedFloats&) = delete;
     float* data() { return floats_; }

@@ -1189,12 +1189,6 @@ VEC_FFT_BLOCK_MEMBERS(F64, uint64_t)
 VEC_FFT_BLOCK_MEMBERS(C64, Pair64)
 
 const VecFftKernelSet VEC_FFT_NAME(VecFftKernels) = {
-    &BlockBitReverseInPlace,
-    &BlockBitReverseCopy,
-    VEC_FFT_MEDIUM_MEMBERS,
-    &ForwardLarge,
-    &InverseLarge,
-    &RecombineForward,
-    &RecombineInverse,
-    &VEC_FFT_NAME(VecMulConstInPlaceF32),
+    &BlockBitReverseInPlace, &BlockBitReverseCopy, VEC_FFT_MEDIUM_MEMBERS, &ForwardLarge,
+    &InverseLarge,           &RecombineForward,    &RecombineInverse,      &VEC_FFT_NAME(VecMulConstInPlaceF32),
 };

@@ -493,8 +493,9 @@ struct NumeratorRowsF32 {
         __m128 acc = _mm_setzero_ps();
         int64_t p = order, t = 0;
         for (; p >= 3; p -= 4, t += 4)
-            acc = add(add(acc, add(add(Re(p, x(t)), Re(p - 1, x(t + 1))), add(Re(p - 2, x(t + 2)), Re(p - 3, x(t + 3))))),
-                      add(add(Im(p, x(t)), Im(p - 1, x(t + 1))), add(Im(p - 2, x(t + 2)), Im(p - 3, x(t + 3)))));
+            acc =
+                add(add(acc, add(add(Re(p, x(t)), Re(p - 1, x(t + 1))), add(Re(p - 2, x(t + 2)), Re(p - 3, x(t + 3))))),
+                    add(add(Im(p, x(t)), Im(p - 1, x(t + 1))), add(Im(p - 2, x(t + 2)), Im(p - 3, x(t + 3)))));
         if (p == 2)
             acc = add(add(acc, add(Im(p - 1, x(t + 1)), Im(p - 2, x(t + 2)))),
                       add(add(Re(p, x(t)), Re(p - 1, x(t + 1))), add(Re(p - 2, x(t + 2)), Im(p, x(t)))));

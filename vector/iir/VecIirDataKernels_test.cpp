@@ -1122,7 +1122,8 @@ struct ComplexFeedForwardReference {
         float acc = 0.0f;
         int p = order, t = 0;
         for (; p >= 3; p -= 4, t += 4)
-            acc = (acc + ((Re(p, c, x(t)) + Re(p - 1, c, x(t + 1))) + (Re(p - 2, c, x(t + 2)) + Re(p - 3, c, x(t + 3))))) +
+            acc = (acc +
+                   ((Re(p, c, x(t)) + Re(p - 1, c, x(t + 1))) + (Re(p - 2, c, x(t + 2)) + Re(p - 3, c, x(t + 3))))) +
                   ((Im(p, c, x(t)) + Im(p - 1, c, x(t + 1))) + (Im(p - 2, c, x(t + 2)) + Im(p - 3, c, x(t + 3))));
         if (p == 2)
             acc = (acc + (Im(p - 1, c, x(t + 1)) + Im(p - 2, c, x(t + 2)))) +
@@ -1170,7 +1171,9 @@ TEST_P(DataKernelTest, ComplexFeedForwardSumsKeepTheirBrackets) {
         return seed >> 8;
     };
     // Mixed magnitudes, so that another bracketing rounds otherwise.
-    auto value = [&] { return std::ldexp(static_cast<float>(next() % 20001) - 10000.0f, static_cast<int>(next() % 9) - 12); };
+    auto value = [&] {
+        return std::ldexp(static_cast<float>(next() % 20001) - 10000.0f, static_cast<int>(next() % 9) - 12);
+    };
     for (int order = 0; order <= 9; ++order) {
         Coeffs c;  // random taps; no feedback
         c.a.assign(order + 1, C(0));
@@ -1204,7 +1207,8 @@ TEST_P(DataKernelTest, ComplexFeedForwardSumsKeepTheirBrackets) {
                 for (int64_t i = 0; i < len; ++i) {
                     for (int comp = 0; comp < 2; ++comp) {
                         const float* at = s + 2 * i;
-                        const float want = i < run ? (wide ? ref.Wide(at, comp) : ref.Row(at, comp)) : ref.Single(at, comp);
+                        const float want =
+                            i < run ? (wide ? ref.Wide(at, comp) : ref.Row(at, comp)) : ref.Single(at, comp);
                         uint32_t got = 0, expected = 0;
                         std::memcpy(&got, &dst[2 * i + comp], 4);
                         std::memcpy(&expected, &want, 4);
@@ -1242,8 +1246,8 @@ void ComplexRecursiveReference(const float* T, bool avx, int N, const float* w, 
                 }
                 const float* H = T + 16 * N;
                 const float y01 = (acc01 + vg(wv, H, 4, L)) + (L < 2 ? 0.0f : wv[2 + L - 2]);
-                const float y23 =
-                    (((acc23 + vg(wv, H + 8, 4, L)) + vg(wv + 2, T, 4, L)) + vg(wv + 4, H, 4, L)) + (L < 2 ? 0.0f : wv[6 + L - 2]);
+                const float y23 = (((acc23 + vg(wv, H + 8, 4, L)) + vg(wv + 2, T, 4, L)) + vg(wv + 4, H, 4, L)) +
+                                  (L < 2 ? 0.0f : wv[6 + L - 2]);
                 y[2 * n + L] = y01;
                 y[2 * n + 4 + L] = y23;
             }

@@ -85,8 +85,10 @@ void NumeratorComplexF32x8(const X* src, float* dst, int64_t len, const float* t
         return acc;
     };
     const NumeratorRowsF32<16> rows{table};
-    const int64_t run = order == 0 ? len & ~int64_t{1} : order == 1 ? len & ~int64_t{15} : order == 2 ? len & ~int64_t{7}
-                                                                                                      : len & ~int64_t{3};
+    const int64_t run = order == 0   ? len & ~int64_t{1}
+                        : order == 1 ? len & ~int64_t{15}
+                        : order == 2 ? len & ~int64_t{7}
+                                     : len & ~int64_t{3};
     const bool full = order > 0 && (std::is_same_v<X, int16_t> || (reinterpret_cast<uintptr_t>(src) & 31) == 0);
     int64_t i = 0;
     if (full) {
@@ -124,7 +126,8 @@ void RecursiveComplexF32x8(const float* w, float* y, int64_t len, const float* t
             return Through8(StoreAll ? y + 2 * (n - 1 - j) : recent + 6 - 2 * j, table + 16 * j);
         };
         const __m256 W = _mm256_loadu_ps(wv);
-        const __m256 in0 = Through8(wv, inputs), in1 = Through8(wv + 2, inputs + 16), in2 = Through8(wv + 4, inputs + 32);
+        const __m256 in0 = Through8(wv, inputs), in1 = Through8(wv + 2, inputs + 16),
+                     in2 = Through8(wv + 4, inputs + 32);
         const auto add = [](__m256 a, __m256 b) { return _mm256_add_ps(a, b); };
         __m256 r;
         if (order == 1) {
