@@ -183,7 +183,8 @@ public:
     // Index-based access: the host parameter holding the index answers with
     // the sub-value index - its first host index. Exceptions are caught (an
     // NException silently, others reported); the value then is the one named.
-    virtual void SetParameter(int32_t index, double value, bool silent);
+    // SetParameter answers false when the write threw.
+    virtual bool SetParameter(int32_t index, double value, bool silent);
     // Only when the value differs from the current one by more than 1e-7.
     virtual void SetParameterIfChanged(int32_t index, double value, bool silent);
     // The section (prefix - section) and the name, or the name alone.

@@ -247,10 +247,10 @@ NString PrefixedSection(NAudioPlugin::AutomationAdapter& a, int32_t sub) {
 
 }  // namespace
 
-void NAudioPlugin::SetParameter(int32_t index, double value, bool silent) {
-    WithAdapter(*this, "NAudioPlugin::SetParameter", index, 0, [&](AutomationAdapter& a, int32_t sub) {
-        a.SetValue(sub, value, silent);
-        return 0;
+bool NAudioPlugin::SetParameter(int32_t index, double value, bool silent) {
+    return NCatchAll("NAudioPlugin::SetParameter", [&] {
+        int32_t sub = 0;
+        if (AutomationAdapter* adapter = FindAutomationAdapter(index, sub)) adapter->SetValue(sub, value, silent);
     });
 }
 
