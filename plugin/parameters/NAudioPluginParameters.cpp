@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 #include "core/NException.h"
@@ -310,7 +311,8 @@ NString NAudioPlugin::GetParameterValueNameFrom01(int32_t index, double value) {
 }
 
 double NAudioPlugin::ParseParameterValueName(int32_t index, const NString& text) {
-    return WithAdapter(*this, "NAudioPlugin::ParseParameterValueName", index, 0.0,
+    return WithAdapter(*this, "NAudioPlugin::ParseParameterValueName", index,
+                       std::numeric_limits<double>::quiet_NaN(),
                        [&](AutomationAdapter& a, int32_t sub) { return a.ParseValueName(sub, text); });
 }
 
