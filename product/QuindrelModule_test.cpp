@@ -757,15 +757,15 @@ TEST(QuindrelModuleVst2, TypedTextsTheParameterCannotReadAreRefused) {
         const char* readable;
     };
     const Case cases[] = {
-        {"Band limit 1", "1000 Hz"},          // float with a formatter
-        {"LFO 1 Length", nullptr},            // enumeration
-        {"LFO 1 Type", nullptr},              // enumeration
-        {"LFO 1 Shift octaves", "2"},         // integer
-        {"LFO 1 Side-chain", nullptr},        // switch
-        {"LFO 1 Shape", "50"},                // the modulator's shape: position
-        {"LFO 1 Shape custom morph", "25"},   // and its shares
-        {"LFO 1 Envelope attack", "20"},      // the modulator's envelope: times
-        {"LFO 1 Envelope sustain", "30"},     // levels
+        {"Band limit 1", "1000 Hz"},            // float with a formatter
+        {"LFO 1 Length", nullptr},              // enumeration
+        {"LFO 1 Type", nullptr},                // enumeration
+        {"LFO 1 Shift octaves", "2"},           // integer
+        {"LFO 1 Side-chain", nullptr},          // switch
+        {"LFO 1 Shape", "50"},                  // the modulator's shape: position
+        {"LFO 1 Shape custom morph", "25"},     // and its shares
+        {"LFO 1 Envelope attack", "20"},        // the modulator's envelope: times
+        {"LFO 1 Envelope sustain", "30"},       // levels
         {"LFO 1 Envelope attack shape", "40"},  // curves
         {"LFO 1 Envelope reserved", "0.3"},
     };

@@ -311,8 +311,7 @@ NString NAudioPlugin::GetParameterValueNameFrom01(int32_t index, double value) {
 }
 
 double NAudioPlugin::ParseParameterValueName(int32_t index, const NString& text) {
-    return WithAdapter(*this, "NAudioPlugin::ParseParameterValueName", index,
-                       std::numeric_limits<double>::quiet_NaN(),
+    return WithAdapter(*this, "NAudioPlugin::ParseParameterValueName", index, std::numeric_limits<double>::quiet_NaN(),
                        [&](AutomationAdapter& a, int32_t sub) { return a.ParseValueName(sub, text); });
 }
 

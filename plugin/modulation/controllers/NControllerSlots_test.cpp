@@ -274,7 +274,7 @@ TEST(NControllerSlots, TwoHundredFiftySixHostParameters) {
 TEST(NControllerSlots, AFailingWriteEndsTheWalk) {
     struct Case {
         const char* name;
-        int32_t failing;        // the parameter whose write fails
+        int32_t failing;         // the parameter whose write fails
         int32_t expectedWrites;  // attempts, in slot order 0, 1, 2 on parameters 0, 1, 2
     };
     const Case cases[] = {{"none fails", -1, 3}, {"first fails", 0, 1}, {"second fails", 1, 2}, {"last fails", 2, 3}};
@@ -298,8 +298,10 @@ TEST(NControllerSlots, AFailingWriteEndsTheWalk) {
                 n.note = 60;
             }
             if (message == 0) slots.controllers[1].controller = 7;
-            if (message == 0) slots.ProcessController(1, 7, 0.5);
-            else slots.ProcessNote(1, 60, 0.5, true);
+            if (message == 0)
+                slots.ProcessController(1, 7, 0.5);
+            else
+                slots.ProcessNote(1, 60, 0.5, true);
             EXPECT_EQ(static_cast<int32_t>(host.writes.size()), k.expectedWrites);
         }
     }
