@@ -296,8 +296,8 @@ public:
         return NAudioPlugin::FindParameterByIDApproximate(id);
     }
     double GetParameter(int32_t index) override { return NAudioPlugin::GetParameter(index); }
-    void SetParameter(int32_t index, double value, bool silent) override {
-        NAudioPlugin::SetParameter(index, value, silent);
+    bool SetParameter(int32_t index, double value, bool silent) override {
+        return NAudioPlugin::SetParameter(index, value, silent);
     }
     bool IsParameterAvailable(int32_t index) override { return NAudioPlugin::IsParameterAvailable(index); }
     bool CanRandomizeParameter(int32_t index) override { return NAudioPlugin::CanRandomizeParameter(index); }

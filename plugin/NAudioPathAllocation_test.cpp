@@ -150,8 +150,9 @@ public:
     int32_t FindParameterByID(const NString&) override { return -1; }
     int32_t FindParameterByIDApproximate(const NString&) override { return 0; }
     double GetParameter(int32_t index) override { return index >= 0 && index < 4 ? values[index] : 0.0; }
-    void SetParameter(int32_t index, double value, bool) override {
+    bool SetParameter(int32_t index, double value, bool) override {
         if (index >= 0 && index < 4) values[index] = value;
+        return true;
     }
     NString GetParameterValueNameFrom01(int32_t, double) override { return NString(); }
     double ParseParameterValueName(int32_t, const NString&) override { return 0.0; }

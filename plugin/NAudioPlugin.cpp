@@ -15,6 +15,7 @@
 #include "plugin/parameters/NParameterIdentifierIndex.h"
 #include "plugin/parameters/NParameterInfo.h"
 #include "streams/resources/NResourceLibrary.h"
+#include "values/units/NValueTexts.h"
 #include "values/NValueEnum.h"
 #include "vector/basic/VecBasic.h"
 #include "vector/sse/VecSseRoutines.h"
@@ -75,7 +76,7 @@ NString NAudioPlugin::AutomationAdapter::GetID(int32_t sub) {
     return s + NString(" ") + GetName(sub);
 }
 
-double NAudioPlugin::AutomationAdapter::ParseValueName(int32_t, const NString& text) { return text.ToDouble(); }
+double NAudioPlugin::AutomationAdapter::ParseValueName(int32_t, const NString& text) { return ReadTypedNumber(text); }
 
 void NAudioPlugin::AutomationAdapter::Randomize(double amount) {
     if (!IsRandomizable()) return;

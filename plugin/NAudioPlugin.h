@@ -90,7 +90,7 @@ public:
         virtual NString GetID(int32_t sub);
         virtual NString GetValueName(int32_t) { return NString(); }
         virtual NString GetValueNameFrom01(int32_t, double) { return NString(); }
-        // The text read as a number.
+        // The number the text starts with; NaN when it gives none.
         virtual double ParseValueName(int32_t, const NString& text);
         NString GetUnitsName(int32_t) { return NString(); }
         virtual bool IsInterpolated(int32_t) { return false; }
@@ -183,7 +183,8 @@ public:
     // Index-based access: the host parameter holding the index answers with
     // the sub-value index - its first host index. Exceptions are caught (an
     // NException silently, others reported); the value then is the one named.
-    virtual void SetParameter(int32_t index, double value, bool silent);
+    // SetParameter answers false when the write threw.
+    virtual bool SetParameter(int32_t index, double value, bool silent);
     // Only when the value differs from the current one by more than 1e-7.
     virtual void SetParameterIfChanged(int32_t index, double value, bool silent);
     // The section (prefix - section) and the name, or the name alone.
@@ -198,7 +199,8 @@ public:
     virtual NString GetParameterID(int32_t index);
     virtual NString GetParameterValueName(int32_t index);
     virtual NString GetParameterValueNameFrom01(int32_t index, double value);
-    virtual double ParseParameterValueName(int32_t index, const NString& text);  // 0 on failure
+    // NaN when the text gives no value, and on failure.
+    virtual double ParseParameterValueName(int32_t index, const NString& text);
     virtual NString GetParameterUnitsName(int32_t index);
     virtual int32_t GetParameterType(int32_t index);         // 1 on failure
     virtual double GetParameterDefaultValue(int32_t index);  // 0.5 on failure

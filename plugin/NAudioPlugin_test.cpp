@@ -4,11 +4,13 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "core/NException.h"
 #include "core/text/NStringTestSupport.h"
 #include "streams/NMemoryStream.h"
 #include "streams/resources/NResourceLibrary.h"
@@ -684,6 +686,29 @@ TEST(NAudioPlugin, HostParameterBase) {
         EXPECT_EQ(p.Parameters().Count(), 2);
     }
     EXPECT_EQ(deleted, 1);
+}
+
+// A write that throws is caught and answered false.
+TEST(NAudioPlugin, SetParameterAnswersWhetherTheWriteRan) {
+    // Sub-value 0 refuses, 1 breaks, 2 takes the value.
+    struct Values : NAudioPlugin::AutomationAdapter {
+        Values() { subValueCount = 3; }
+        void SetValue(int32_t sub, double v, bool) override {
+            if (sub == 0) throw NException(NString("Values"), NString("refused"));
+            if (sub == 1) throw std::runtime_error("broken");
+            value = v;
+        }
+        double value = 0.0;
+    };
+    Values values;
+    values.owned = false;
+    TestPlugin p;
+    p.AddAutomationAdapter(&values);
+    p.UpdateParameterIndices();
+    EXPECT_FALSE(p.SetParameter(0, 0.5, false));
+    EXPECT_FALSE(p.SetParameter(1, 0.5, false));
+    EXPECT_TRUE(p.SetParameter(2, 0.5, false));
+    EXPECT_DOUBLE_EQ(values.value, 0.5);
 }
 
 TEST(NAudioPlugin, AdapterForwarding) {

@@ -750,22 +750,44 @@ TEST(QuindrelModuleState, AVst3StateHoldsValuesTheHostSetBeforeTheirBlock) {
 // A VST2 host's typed value: a text the parameter cannot read is refused and changes nothing, for a
 // formatted number (a band limit in Hz) and for a list of names (a modulator's sync length).
 TEST(QuindrelModuleVst2, TypedTextsTheParameterCannotReadAreRefused) {
-    const int32_t limit = ParameterNamed("Band limit 1"), length = ParameterNamed("LFO 1 Length");
-    ASSERT_GE(limit, 0);
-    ASSERT_GE(length, 0);
+    // Every kind of parameter the plug-in shows a host: a text it cannot read is answered 0 and changes
+    // nothing; one it can read is taken.
+    struct Case {
+        const char* name;
+        const char* readable;
+    };
+    const Case cases[] = {
+        {"Band limit 1", "1000 Hz"},            // float with a formatter
+        {"LFO 1 Length", nullptr},              // enumeration
+        {"LFO 1 Type", nullptr},                // enumeration
+        {"LFO 1 Shift octaves", "2"},           // integer
+        {"LFO 1 Side-chain", nullptr},          // switch
+        {"LFO 1 Shape", "50"},                  // the modulator's shape: position
+        {"LFO 1 Shape custom morph", "25"},     // and its shares
+        {"LFO 1 Envelope attack", "20"},        // the modulator's envelope: times
+        {"LFO 1 Envelope sustain", "30"},       // levels
+        {"LFO 1 Envelope attack shape", "40"},  // curves
+        {"LFO 1 Envelope reserved", "0.3"},
+    };
     auto plugin = LoadVst2();
     ASSERT_TRUE(plugin);
-    for (const int32_t index : {limit, length}) {
-        SCOPED_TRACE(index);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int32_t index = ParameterNamed(c.name);
+        ASSERT_GE(index, 0);
         plugin->SetParameter(index, 0.4);
         const double before = plugin->GetParameter(index);
-        char unreadable[] = "abc";
-        EXPECT_EQ(plugin->Dispatch(Vst2String2Parameter, index, 0, unreadable), 0);
-        EXPECT_EQ(plugin->GetParameter(index), before);
+        for (const char* text : {"abc", "", "x1", "%"}) {
+            std::string unreadable = text;
+            EXPECT_EQ(plugin->Dispatch(Vst2String2Parameter, index, 0, unreadable.data()), 0) << '"' << text << '"';
+            EXPECT_EQ(plugin->GetParameter(index), before) << '"' << text << '"';
+        }
+        if (c.readable == nullptr) continue;
+        std::string readable = c.readable;
+        EXPECT_EQ(plugin->Dispatch(Vst2String2Parameter, index, 0, readable.data()), 1);
+        EXPECT_NE(plugin->GetParameter(index), before);
     }
-    // What the parameters can read is still taken.
-    char hz[] = "1000 Hz";
-    EXPECT_EQ(plugin->Dispatch(Vst2String2Parameter, limit, 0, hz), 1);
+    const int32_t limit = ParameterNamed("Band limit 1");
     char shown[64] = {};
     plugin->Dispatch(Vst2GetParamDisplay, limit, 0, shown);
     EXPECT_NE(std::string(shown).find("1000"), std::string::npos) << shown;

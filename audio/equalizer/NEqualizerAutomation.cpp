@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "audio/equalizer/NEqualizerBase.h"
 #include "audio/filters/NAudioFilters.h"
@@ -110,14 +111,23 @@ NString NEqualizerAutomation::GetValueNameFrom01(int32_t index, double value) {
 double NEqualizerAutomation::ParseValueName(int32_t index, const NString& text) {
     if (!ValidIndex(index)) return 0.0;
     const int32_t kind = KindOf(index);
-    if (kind == Enable) return text.ToInteger(10) != 0 ? 1.0 : 0.0;
+    // Text that gives no value answers NaN, so that the caller changes nothing and says so, rather than
+    // take it as off, the first type or 0.
+    constexpr double NoValue = std::numeric_limits<double>::quiet_NaN();
+    if (kind == Enable) {
+        int64_t typed = 0;
+        NString unit;
+        if (!ScanIntegerText(text, typed, unit)) return NoValue;
+        return typed != 0 ? 1.0 : 0.0;
+    }
     if (kind == Type) {
         for (int32_t type = 0; type <= NEqualizerBase::MaxBandType; ++type) {
             if (text.CompareNoCase(TypeName(type)) == 0) return type * 0.125;
         }
-        return 0.0;
+        return NoValue;
     }
-    const double d = text.ToDouble();
+    const double d = ReadTypedNumber(text);
+    if (!std::isfinite(d)) return NoValue;
     switch (kind) {
     case Frequency: return d > 0.0 ? Limit01((std::log10(d) - minX) / xRange) : 0.0;
     case Gain: return Limit01((d + 24.0) / 48.0);

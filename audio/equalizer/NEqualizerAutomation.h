@@ -55,8 +55,8 @@ public:
     static NString GetValueNameFrom01(int32_t index, double value);
     // A typed text back to a normalised value, limited to 0..1: the leading number of the text in the
     // unit the value text shows (Hz, dB, the quality factor, percent, semitones), an integer for
-    // Enable (not 0 gives 1), the type's value text for the type (ignoring letter case; anything
-    // else gives 0).
+    // Enable (not 0 gives 1), the type's value text for the type (ignoring letter case). NaN for a
+    // text that gives no value.
     static double ParseValueName(int32_t index, const NString& text);
     // False for Enable and Type, which take a few values only.
     static bool IsContinuous(int32_t index) noexcept;

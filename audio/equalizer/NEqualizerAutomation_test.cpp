@@ -108,6 +108,7 @@ TEST(NEqualizerAutomation, ValueTexts) {
 }
 
 TEST(NEqualizerAutomation, TypedTextsParseToLimitedValues) {
+    constexpr double NoValue = std::numeric_limits<double>::quiet_NaN();
     struct Case {
         int32_t index;
         const char* text;
@@ -129,16 +130,25 @@ TEST(NEqualizerAutomation, TypedTextsParseToLimitedValues) {
         {6, "13", 12.0 / 47.0},
         {0, "-3", 1.0},
         {0, "0", 0.0},
-        {0, "On", 0.0},
         {4, "notch", 1.0},
         {4, "Low-pass (12 dB/oct)", 0.375},
         {4, "Band-pass", 0.875},
-        {4, "Low-pass", 0.0},
-        {2, "", 0.5},
+        // Texts that give no value: NaN, not off, the first type or 0.
+        {0, "On", NoValue},
+        {0, "abc", NoValue},
+        {4, "Low-pass", NoValue},
+        {1, "abc", NoValue},
+        {2, "", NoValue},
+        {3, "x3", NoValue},
+        {5, "%", NoValue},
+        {6, "nan", NoValue},
     };
     for (const Case& c : cases) {
-        EXPECT_NEAR(NEqualizerAutomation::ParseValueName(c.index, NString(c.text)), c.value, 1e-6)
-            << c.index << " " << c.text;
+        const double parsed = NEqualizerAutomation::ParseValueName(c.index, NString(c.text));
+        if (std::isnan(c.value))
+            EXPECT_TRUE(std::isnan(parsed)) << c.index << " " << c.text << ": " << parsed;
+        else
+            EXPECT_NEAR(parsed, c.value, 1e-6) << c.index << " " << c.text;
     }
     // Every continuous kind reads its own texts back (frequencies below 10 kHz: a typed number is
     // taken in hertz, while the texts switch to kilohertz there).

@@ -554,14 +554,15 @@ Vst3Result NAudioPluginVST3Adapter::process(Vst3ProcessData& data) {
             return Vst3InvalidArgument;
         }
 
+        // Every change applies at the start of the block, which is processed whole, before the block's
+        // process context is read.
+        ApplyLastPoints(changes);
         NAudioPlugin& p = *plugin_;
         if (data.processContext != nullptr && p.advanceSongPosition) ReadProcessContext(*data.processContext);
         const double blockPosition = p.songPosition;
         const double perSample =
             p.advanceSongPosition && p.HostSampleRate() > 0 ? p.tempo / (p.HostSampleRate() * 60.0) : 0.0;
 
-        // Every change applies at the start of the block, which is processed whole.
-        ApplyLastPoints(changes);
         ProcessEvents(data.inputEvents, 0, count, count, blockPosition, perSample);
         if (audio) {
             p.songPosition = blockPosition;

@@ -445,6 +445,27 @@ TEST(NAudioPluginVST3Adapter, SpecialIdentifiersReachBypassAndTheMidiHandling) {
     EXPECT_EQ(a.plugin->lastControllerValue, 0.3);
 }
 
+// The block's parameter changes are applied before its process context is read: a controller sent as a
+// parameter change comes with the song position the plug-in held before the block.
+TEST(NAudioPluginVST3Adapter, ParameterChangesPrecedeTheBlocksTransport) {
+    Vst3Instance a;
+    const double positions[] = {4.0, 6.5, 9.0};
+    double before = a.plugin->songPosition;
+    for (const double position : positions) {
+        Block b(8);
+        b.context.state = Vst3ContextProjectTimeMusicValid | Vst3ContextTempoValid | Vst3ContextPlaying;
+        b.context.tempo = 120.0;
+        b.context.projectTimeMusic = position;
+        b.data.processContext = &b.context;
+        b.Change(10007, 0, 0.25);
+        ASSERT_EQ(b.Run(Processor(a)), Vst3ResultOk);
+        EXPECT_EQ(a.plugin->lastController, 7);
+        EXPECT_EQ(a.plugin->lastControllerTime, before) << position;
+        EXPECT_EQ(a.plugin->songPosition, position);
+        before = position;
+    }
+}
+
 TEST(NAudioPluginVST3Adapter, NotesArriveWithPositionsAndGoBackOutAsNoteEvents) {
     Vst3Instance a;
     Vst3ProcessSetup setup{Vst3ModeRealtime, Vst3Sample32, 512, 48000.0};

@@ -71,9 +71,11 @@ public:
         return best;
     }
     double GetParameter(int32_t index) override { return Valid(index) ? parameters[index].value : 0.0; }
-    void SetParameter(int32_t index, double value, bool) override {
+    bool SetParameter(int32_t index, double value, bool) override {
         writes.push_back({index, value});
+        if (index == failingIndex) return false;
         if (Valid(index)) parameters[index].value = value;
+        return true;
     }
     bool IsParameterAvailable(int32_t index) override { return Valid(index) && !parameters[index].hidden; }
     bool CanRandomizeParameter(int32_t index) override { return Valid(index) && !parameters[index].fixed; }
@@ -105,6 +107,7 @@ public:
     };
     std::vector<Parameter> parameters;
     std::vector<Write> writes;
+    int32_t failingIndex = -1;  // a write of this parameter fails
     std::vector<void*> automationSent;
     CountingLock lock;
     double sampleRate = 48000.0;

@@ -31,8 +31,9 @@ public:
     // The normalised value 0..1; 0 outside the list.
     virtual double GetParameter(int32_t index) = 0;
     // Writes a normalised value; silent changes are not reported to the host.
-    // Indexes outside the list are ignored.
-    virtual void SetParameter(int32_t index, double value, bool silent) = 0;
+    // Indexes outside the list are ignored. False when the write failed (the
+    // failure is reported and dropped).
+    virtual bool SetParameter(int32_t index, double value, bool silent) = 0;
     // Whether a parameter can be a modulation target now.
     virtual bool IsParameterAvailable(int32_t) { return true; }
     // Whether the parameter may be randomized (its host parameter's IsRandomizable).

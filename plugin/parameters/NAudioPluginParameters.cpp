@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 #include "core/NException.h"
@@ -247,10 +248,10 @@ NString PrefixedSection(NAudioPlugin::AutomationAdapter& a, int32_t sub) {
 
 }  // namespace
 
-void NAudioPlugin::SetParameter(int32_t index, double value, bool silent) {
-    WithAdapter(*this, "NAudioPlugin::SetParameter", index, 0, [&](AutomationAdapter& a, int32_t sub) {
-        a.SetValue(sub, value, silent);
-        return 0;
+bool NAudioPlugin::SetParameter(int32_t index, double value, bool silent) {
+    return NCatchAll("NAudioPlugin::SetParameter", [&] {
+        int32_t sub = 0;
+        if (AutomationAdapter* adapter = FindAutomationAdapter(index, sub)) adapter->SetValue(sub, value, silent);
     });
 }
 
@@ -310,7 +311,7 @@ NString NAudioPlugin::GetParameterValueNameFrom01(int32_t index, double value) {
 }
 
 double NAudioPlugin::ParseParameterValueName(int32_t index, const NString& text) {
-    return WithAdapter(*this, "NAudioPlugin::ParseParameterValueName", index, 0.0,
+    return WithAdapter(*this, "NAudioPlugin::ParseParameterValueName", index, std::numeric_limits<double>::quiet_NaN(),
                        [&](AutomationAdapter& a, int32_t sub) { return a.ParseValueName(sub, text); });
 }
 

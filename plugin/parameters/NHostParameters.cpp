@@ -150,17 +150,25 @@ double ParseValueName(const NParameterInfo& d, const NString& text) {
             x = copy.v.f.value;
             if (!std::isfinite(x)) return NoValue;
         } else {
-            x = text.ToDouble();
+            x = ReadTypedNumber(text);
+            if (!std::isfinite(x)) return NoValue;
         }
         return d.ValueToNormalized(x);
     }
     case NParameterInfo::TypeInteger: {
         double x;
         if (d.formatter != nullptr) {
+            // A formatter stores only what it reads: a value still at this mark was never read.
+            constexpr int32_t Unread = std::numeric_limits<int32_t>::min();
+            copy.v.i.value = Unread;
             d.formatter(copy, text);
+            if (copy.v.i.value == Unread) return NoValue;
             x = copy.v.i.value;
         } else {
-            x = static_cast<double>(text.ToInteger(10));
+            int64_t typed = 0;
+            NString unit;
+            if (!ScanIntegerText(text, typed, unit)) return NoValue;
+            x = static_cast<double>(typed);
         }
         const double range = static_cast<double>(d.v.i.maximum) - d.v.i.minimum;
         return range == 0.0 ? 0.0 : (x - d.v.i.minimum) / range;
@@ -169,14 +177,16 @@ double ParseValueName(const NParameterInfo& d, const NString& text) {
         const int32_t n = d.v.e.itemCount;
         if (n <= 1) return 0.0;
         if (d.formatter != nullptr) {
+            copy.v.e.index = -1;  // left there when no item was read
             d.formatter(copy, text);
+            if (copy.v.e.index < 0 || copy.v.e.index >= n) return NoValue;
             return static_cast<double>(copy.v.e.index) / (n - 1);
         }
         for (int32_t i = 0; i < n && d.v.e.itemNames != nullptr; ++i)
             if (NString(d.v.e.itemNames[i]).CompareNoCase(text) == 0) return static_cast<double>(i) / (n - 1);
         return NoValue;
     }
-    default: return text.ToDouble();
+    default: return ReadTypedNumber(text);
     }
 }
 

@@ -1,6 +1,8 @@
 #include "plugin/parameters/NHostParameters.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 #include <thread>
@@ -313,6 +315,50 @@ TEST_F(TypedParameters, ValuesTextsAndDefaults) {
     EXPECT_EQ(p->GetValueNameFrom01(0, 0.5), NString("On"));
     EXPECT_EQ(p->GetValueNameFrom01(0, 0.49), NString("Off"));
     EXPECT_EQ(p->GetDefaultValue(0), 0.5);
+}
+
+// Formatters of integer and enumeration records: a digit typed is the value or the item; anything else
+// is not read, and the record is left as it was.
+NString TypedDigit(NParameterInfo& record, const NString& text) {
+    if (text.Length() != 1 || text[0] < u'0' || text[0] > u'9') return NString();
+    if (record.type == NParameterInfo::TypeInteger) record.v.i.value = text[0] - u'0';
+    if (record.type == NParameterInfo::TypeEnum) record.v.e.index = std::min(text[0] - u'0', 3);
+    return NString();
+}
+
+// Texts a parameter cannot read give NaN, for every type and with or without a formatter, and the
+// record stays as it was; texts it can read give their value.
+TEST_F(TypedParameters, TextsThatGiveNoValueAnswerNaN) {
+    struct Case {
+        int32_t type;
+        bool formatted;
+        const char* text;
+        double value;  // NaN: no value
+    };
+    constexpr double None = std::numeric_limits<double>::quiet_NaN();
+    const Case cases[] = {
+        {NParameterInfo::TypeInteger, false, "4", 0.4},   {NParameterInfo::TypeInteger, false, "abc", None},
+        {NParameterInfo::TypeInteger, false, "", None},   {NParameterInfo::TypeInteger, true, "7", 0.7},
+        {NParameterInfo::TypeInteger, true, "abc", None}, {NParameterInfo::TypeEnum, true, "1", 1.0 / 3.0},
+        {NParameterInfo::TypeEnum, true, "Ring", None},   {NParameterInfo::TypeEnum, true, "abc", None},
+        {NParameterInfo::TypeFloat, false, "0.25", 0.25}, {NParameterInfo::TypeFloat, false, "abc", None},
+        {NParameterInfo::TypeSwitch, false, "1", 1.0},    {NParameterInfo::TypeSwitch, false, "abc", None},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.type) + (c.formatted ? " formatted " : " ") + c.text);
+        NParameterInfo record = c.type == NParameterInfo::TypeFloat ? Float("Amount") : Typed(c.type, "Amount");
+        if (c.formatted) record.formatter = TypedDigit;
+        if (c.type == NParameterInfo::TypeInteger) record.v.i.value = 5;
+        if (c.type == NParameterInfo::TypeEnum) record.v.e.index = 2;
+        NAudioPlugin::AutomationAdapter* p = Make(record);
+        const double before = p->GetValue(0);
+        const double parsed = p->ParseValueName(0, NString(c.text));
+        if (std::isnan(c.value))
+            EXPECT_TRUE(std::isnan(parsed)) << parsed;
+        else
+            EXPECT_DOUBLE_EQ(parsed, c.value);
+        EXPECT_EQ(p->GetValue(0), before);
+    }
 }
 
 TEST_F(TypedParameters, SilentChangesStillCallTheCallbacks) {

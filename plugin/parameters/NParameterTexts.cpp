@@ -8,10 +8,8 @@ namespace {
 
 // The typed number, or false when the text does not start with a finite one.
 bool ReadTyped(const NString& text, double& number) {
-    NNumberText typed;
-    if (!ScanNumberText(text, typed) || !std::isfinite(typed.number)) return false;
-    number = typed.number;
-    return true;
+    number = ReadTypedNumber(text);
+    return std::isfinite(number);
 }
 
 // A typed frequency in Hz: a number alone or in Hz, or in kHz when the text says so (the texts

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "core/NException.h"
 #include "core/NRandom.h"
@@ -78,6 +79,7 @@ void ParameterSpecialBaseCustom<T>::UpdateEditor() {
 namespace {
 
 constexpr double ShapePositions = 15.0;
+constexpr double NoTypedValue = std::numeric_limits<double>::quiet_NaN();
 
 double& ShapeField(NSignalGenerator& g, int32_t sub) {
     switch (sub) {
@@ -131,10 +133,11 @@ NString ParameterSignalGeneratorT<Base>::GetValueNameFrom01(int32_t sub, double 
 
 template <class Base>
 double ParameterSignalGeneratorT<Base>::ParseValueName(int32_t sub, const NString& text) {
-    const double n = text.ToDouble();
-    if (sub == 0) return n / ShapePositions;
-    if (sub >= 1 && sub <= 3) return n * 0.01;
-    return 0.0;
+    // Text that gives no value answers NaN, so that the caller changes nothing and says so.
+    double position = 0.0;
+    if (sub == 0) return ParseSignalGeneratorShapeText(text, position) ? position / ShapePositions : NoTypedValue;
+    if (sub >= 1 && sub <= 3) return ReadTypedNumber(text) * 0.01;
+    return NoTypedValue;
 }
 
 template <class Base>
@@ -227,12 +230,13 @@ NString ParameterADSRT<Base>::GetValueNameFrom01(int32_t sub, double v) {
 
 template <class Base>
 double ParameterADSRT<Base>::ParseValueName(int32_t sub, const NString& text) {
-    const double n = text.ToDouble();
+    const double n = ReadTypedNumber(text);  // NaN passes through: nothing is taken
+    if (!std::isfinite(n)) return NoTypedValue;
     if (sub >= 0 && sub <= 4) return TimeToNormalized(n * 0.001);  // typed in milliseconds
     if (sub == 5 || sub == 6) return n * 0.01;
     if (sub >= 7 && sub <= 9) return (n * 0.01 + 1.0) / 2.0;
     if (sub == ADSRReserved) return n;
-    return 0.0;
+    return NoTypedValue;
 }
 
 template <class Base>
@@ -393,7 +397,7 @@ NString ParameterEnvelopeT<Base>::GetValueNameFrom01(int32_t sub, double v) {
 
 template <class Base>
 double ParameterEnvelopeT<Base>::ParseValueName(int32_t sub, const NString& text) {
-    const double n = text.ToDouble();
+    const double n = ReadTypedNumber(text);  // NaN passes through: nothing is taken
     return sub % 4 == 2 ? n * 0.005 + 0.5 : n * 0.01;
 }
 

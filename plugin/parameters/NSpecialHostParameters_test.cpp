@@ -100,6 +100,15 @@ TEST_F(SpecialParameters, ShapeValuesAndNames) {
     for (int32_t k = 0; k < 4; ++k) EXPECT_EQ(plugin.GetParameterName(k), NString(names[k]));
     EXPECT_DOUBLE_EQ(shapeParameter->ParseValueName(0, NString("7.5")), 0.5);
     EXPECT_DOUBLE_EQ(shapeParameter->ParseValueName(3, NString("40")), 0.4);
+    // The shape reads its own text back.
+    EXPECT_DOUBLE_EQ(shapeParameter->ParseValueName(0, shapeParameter->GetValueNameFrom01(0, 0.2)), 0.2);
+    // A text that gives no value is NaN, not 0.
+    for (const char* text : {"abc", "", "%"}) {
+        for (int32_t sub = 0; sub < 4; ++sub)
+            EXPECT_TRUE(std::isnan(shapeParameter->ParseValueName(sub, NString(text)))) << sub << " " << text;
+        for (int32_t sub = 0; sub <= 10; ++sub)
+            EXPECT_TRUE(std::isnan(adsrParameter->ParseValueName(sub, NString(text)))) << sub << " " << text;
+    }
     EXPECT_TRUE(shapeParameter->IsInterpolated(0));
     EXPECT_FALSE(adsrParameter->IsInterpolated(0));
     EXPECT_EQ(plugin.InterpolatedIndices().size(), 4u);
@@ -268,6 +277,9 @@ TEST_F(EnvelopeParameter, PointsAsSubValues) {
     EXPECT_EQ(envelope.points[1].SmoothX1, 0.3);
     EXPECT_EQ(envelope.points[1].SmoothX2, 0.3);
     EXPECT_DOUBLE_EQ(parameter->ParseValueName(6, NString("50")), 0.75);
+    for (const char* text : {"abc", "", "%"})
+        for (int32_t sub = 0; sub < 20; ++sub)
+            EXPECT_TRUE(std::isnan(parameter->ParseValueName(sub, NString(text)))) << sub << " " << text;
 
     // Point 2's X moved past point 3 stays 1e-10 before it; fixed X never moves.
     parameter->SetValue(4, 1.0, false);

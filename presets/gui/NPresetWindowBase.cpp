@@ -422,6 +422,9 @@ void NPresetWindowBase::OnDeletePreset() {
         if (preset == nullptr) return;
         if (!Confirm("Are you sure you want to delete selected preset?")) return;
         if (preset == PendingPreset) PendingPreset = nullptr;
+        // No single row is taken out: Actualise refills the whole list from the folder's element anyway, and
+        // every row goes before the deletion, which frees the row's element (and, when another window has
+        // changed the file, reads it again and replaces every element the other rows point at).
         RowPresets.Clear();
         PresetList->DeleteAllItems();
         Tree->SetSelectedItem(Presets.DeletePreset(*folder, preset), false);

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "core/text/format/NFormatter.h"
 #include "core/text/NString.h"
@@ -224,6 +225,12 @@ bool ScanNumberText(const NString& text, NNumberText& out) {
     out.number = negative ? -value : value;
     out.unit = TrimmedRest(text, i);
     return true;
+}
+
+double ReadTypedNumber(const NString& text) {
+    NNumberText typed;
+    if (!ScanNumberText(text, typed) || !std::isfinite(typed.number)) return std::numeric_limits<double>::quiet_NaN();
+    return typed.number;
 }
 
 bool ScanIntegerText(const NString& text, int64_t& out, NString& unit) {

@@ -86,6 +86,9 @@ struct NNumberText {
 // False (out untouched) when the text does not start with a number. A number
 // beyond the range of double reads as an infinity of its sign.
 bool ScanNumberText(const NString& text, NNumberText& out);
+// The number a typed text starts with (a unit may follow), or NaN when the
+// text does not start with a finite number.
+double ReadTypedNumber(const NString& text);
 // A whole number in the same way (no fraction, no exponent), saturated to the
 // 64-bit range; false when there are no digits.
 bool ScanIntegerText(const NString& text, int64_t& out, NString& unit);

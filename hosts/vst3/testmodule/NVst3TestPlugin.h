@@ -77,6 +77,7 @@ public:
                                double value) override {
         lastController = controller;
         lastControllerValue = value;
+        lastControllerTime = time;
         return NAudioPlugin::ProcessMIDIController(offset, time, channel, controller, value);
     }
 
@@ -118,6 +119,7 @@ public:
     std::atomic<int32_t> noteOns{0};
     int32_t lastController = -1;
     double lastControllerValue = -1.0;
+    double lastControllerTime = -1.0;  // the song position it came with
 
 private:
     Parameter* gain_;

@@ -95,10 +95,11 @@ NControllerSlots::NControllerSlots(NModulationHost* host) {
 
 namespace {
 
-void Write(NModulationHost* plugin, int32_t index, double v) {
-    if (plugin == nullptr || !std::isfinite(v)) return;
+// False when the write failed.
+bool Write(NModulationHost* plugin, int32_t index, double v) {
+    if (plugin == nullptr || !std::isfinite(v)) return true;
     // Parameter values are normalised; a mapping may leave 0..1.
-    plugin->SetParameter(index, std::fmin(std::fmax(v, 0.0), 1.0), false);
+    return plugin->SetParameter(index, std::fmin(std::fmax(v, 0.0), 1.0), false);
 }
 
 }  // namespace
@@ -219,11 +220,12 @@ void NControllerSlots::ProcessController(int32_t channel, int32_t source, double
 
 void NControllerSlots::ProcessSources(int32_t channel, int32_t source, int32_t otherSource, double v) {
     if (!controllersEnabled) return;
-    // A write that throws ends the walk: later slots of this message are not processed.
+    // A write that fails ends the walk: later slots of this message are not processed.
     for (int32_t i = 0; i < Count; ++i) {
         NControllerView c;
-        if (ReadController(i, c) && (c.Accepts(channel, source) || c.Accepts(channel, otherSource)))
-            Write(controllers[i].plugin, c.parameterIndex, c.Map(v));
+        if (ReadController(i, c) && (c.Accepts(channel, source) || c.Accepts(channel, otherSource)) &&
+            !Write(controllers[i].plugin, c.parameterIndex, c.Map(v)))
+            return;
     }
 }
 
@@ -257,30 +259,34 @@ bool ReachesSlot(const NNoteControllerView& n, int32_t channel) {
 void NControllerSlots::ProcessNoteControllers(int32_t channel, int32_t note, bool on, double bend) {
     if (!noteControllersEnabled) return;
     heldNotes += on ? 1 : -1;
+    // A write that fails ends the walk, as for the controller slots.
     for (int32_t i = 0; i < Count; ++i) {
         NNoteControllerView n;
         if (!ReadNote(i, n) || !ReachesSlot(n, channel)) continue;
         NModulationHost* plugin = notes[i].plugin;
         const bool allOctaves = n.mode == NoteOnOffAllOctaves || n.mode == NoteSwitchAllOctaves;
         const bool sameNote = allOctaves ? note % 12 == n.note % 12 : note == n.note;
+        bool written = true;
         switch (n.mode) {
         case NoteLinear:
         case NoteLogarithmic:
             if (!on) break;
-            Write(plugin, n.parameterIndex, n.low + (n.high - n.low) * NotePosition(n.mode, note, bend));
             lastNote = static_cast<int8_t>(note);
+            written = Write(plugin, n.parameterIndex, n.low + (n.high - n.low) * NotePosition(n.mode, note, bend));
             break;
         case NoteOnOff:
         case NoteOnOffAllOctaves:
-            if (sameNote) Write(plugin, n.parameterIndex, on ? n.high : n.low);
+            if (sameNote) written = Write(plugin, n.parameterIndex, on ? n.high : n.low);
             break;
         case NoteSwitch:
         case NoteSwitchAllOctaves:
             if (sameNote && on && plugin != nullptr)
-                Write(plugin, n.parameterIndex, plugin->GetParameter(n.parameterIndex) < 0.5 ? n.high : n.low);
+                written =
+                    Write(plugin, n.parameterIndex, plugin->GetParameter(n.parameterIndex) < 0.5 ? n.high : n.low);
             break;
         default: break;
         }
+        if (!written) return;
     }
 }
 
@@ -290,7 +296,8 @@ void NControllerSlots::RetuneNoteControllers(int32_t channel, double bend) {
         NNoteControllerView n;
         if (!ReadNote(i, n) || !ReachesSlot(n, channel) || (n.mode != NoteLinear && n.mode != NoteLogarithmic))
             continue;
-        Write(notes[i].plugin, n.parameterIndex, n.low + (n.high - n.low) * NotePosition(n.mode, lastNote, bend));
+        if (!Write(notes[i].plugin, n.parameterIndex, n.low + (n.high - n.low) * NotePosition(n.mode, lastNote, bend)))
+            return;  // a write that fails ends the walk
     }
 }
 

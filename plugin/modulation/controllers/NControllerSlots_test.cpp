@@ -2,9 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <atomic>
+#include <cmath>
 #include <memory>
+#include <string>
 #include <thread>
 
 #include "plugin/modulation/ModulationTestSupport.h"
@@ -269,14 +270,52 @@ TEST(NControllerSlots, TwoHundredFiftySixHostParameters) {
 
 }  // namespace
 
+// A write that fails ends the walk of its message: later slots are not written, earlier ones stay.
+TEST(NControllerSlots, AFailingWriteEndsTheWalk) {
+    struct Case {
+        const char* name;
+        int32_t failing;         // the parameter whose write fails
+        int32_t expectedWrites;  // attempts, in slot order 0, 1, 2 on parameters 0, 1, 2
+    };
+    const Case cases[] = {{"none fails", -1, 3}, {"first fails", 0, 1}, {"second fails", 1, 2}, {"last fails", 2, 3}};
+    for (const Case& k : cases) {
+        for (const int32_t message : {0, 1, 2}) {  // controller, velocity, note controller
+            SCOPED_TRACE(std::string(k.name) + ", message " + std::to_string(message));
+            FakeHost host({"A", "B", "C"});
+            host.failingIndex = k.failing;
+            NControllerSlots slots(&host);
+            slots.controllersEnabled = true;
+            slots.noteControllersEnabled = true;
+            for (int32_t i = 0; i < 3; ++i) {
+                NController& c = slots.controllers[i];
+                SetSwitch(c.enabled, message != 2);
+                c.parameterIndex = i;
+                c.controller = i == 1 ? NController::VelocityNoteOn : message == 0 ? 7 : NController::Velocity;
+                NNoteController& n = slots.notes[i];
+                SetSwitch(n.enabled, message == 2);
+                n.parameterIndex = i;
+                n.mode = NoteOnOff;
+                n.note = 60;
+            }
+            if (message == 0) slots.controllers[1].controller = 7;
+            if (message == 0)
+                slots.ProcessController(1, 7, 0.5);
+            else
+                slots.ProcessNote(1, 60, 0.5, true);
+            EXPECT_EQ(static_cast<int32_t>(host.writes.size()), k.expectedWrites);
+        }
+    }
+}
+
 namespace {
 
 // Counts, per kind of message the test sends, the parameters written. Written by the handling thread only.
 class NControllerSlotsTestPairingHost : public FakeHost {
 public:
     NControllerSlotsTestPairingHost() : FakeHost({"A", "B"}) {}
-    void SetParameter(int32_t index, double, bool) override {
+    bool SetParameter(int32_t index, double, bool) override {
         if (index == 0 || index == 1) ++hits[message][index];
+        return true;
     }
     int32_t message = 0;
     int64_t hits[4][2] = {};
