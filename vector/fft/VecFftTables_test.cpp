@@ -334,7 +334,10 @@ TEST(VecFftTables, SmallestRecombinationsStayInsideTheirData) {
         ExactAlignedFloats forwardTable(M), inverseTable(M);
         std::copy(forwardRoom.Floats(), forwardRoom.Floats() + M, forwardTable.data());
         std::copy(inverseRoom.Floats(), inverseRoom.Floats() + M, inverseTable.data());
-        const std::vector<float> signal = ffttest::RandomSignal(2 * M, 17 + order);
+        std::vector<float> signal = ffttest::RandomSignal(2 * M, 17 + order);
+        // Equal pairs of zeros of both signs, so that zero results occur and their signs are compared.
+        signal[2] = signal[2 * M - 2] = 0.0f;
+        signal[3] = signal[2 * M - 1] = -0.0f;
         ExactAlignedFloats z(2 * M);
         std::copy(signal.begin(), signal.end(), z.data());
         std::vector<float> forwardSse3, inverseSse3;
@@ -358,8 +361,11 @@ TEST(VecFftTables, SmallestRecombinationsStayInsideTheirData) {
                 forwardSse3 = forward;
                 inverseSse3 = inverse;
             } else {
-                EXPECT_EQ(forward, forwardSse3);
-                EXPECT_EQ(inverse, inverseSse3);
+                // Bits, not values: the rows are one routine, so even the sign of a zero agrees.
+                for (int i = 0; i < 2 * M; ++i) {
+                    EXPECT_EQ(vectest::Bits(forward[i]), vectest::Bits(forwardSse3[i])) << i;
+                    EXPECT_EQ(vectest::Bits(inverse[i]), vectest::Bits(inverseSse3[i])) << i;
+                }
             }
         }
     }
