@@ -7,6 +7,7 @@
 #include "core/text/format/NNumberText.h"
 #include "core/threads/NLock.h"
 #include "streams/xml/NXMLItem.h"
+#include "values/units/NValueTexts.h"
 
 using namespace NStorageValues;
 
@@ -363,6 +364,14 @@ NValueQ::NValueQ(NEqualizerBase::BandPoint& owner)
 
 NString NValueQ::FormatValue() const {
     return NFormatter("{0;.2}").AddDouble(NEqualizerBase::QualityOf(Get())).GetResult();
+}
+
+bool NValueQ::ParseNumber(const NString& text, double& out) const {
+    // The number at the start of the text counts, and anything after it is ignored ("5x" is 5).
+    NNumberText number;
+    if (!ScanNumberText(text, number)) return false;
+    out = number.number;
+    return true;
 }
 
 bool NValueQ::ParseText(const NString& text) {

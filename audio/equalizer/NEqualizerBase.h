@@ -209,4 +209,7 @@ public:
     bool ParseText(const NString& text) override;
 
     NEqualizerBase::BandPoint* band = nullptr;  // the band whose Q it edits; null when bound otherwise
+
+protected:
+    bool ParseNumber(const NString& text, double& out) const override;
 };

@@ -442,6 +442,7 @@ TEST_F(EqualizerEditorTest, AQualityTypedIntoTheBandWindowsQFieldIsTheBandsQ) {
         const char* shown;
     } cases[] = {{"0.71", NEqualizerBase::PositionOfQuality(0.71), "0.71"},
                  {"5", NEqualizerBase::PositionOfQuality(5.0), "5.00"},
+                 {"3x", NEqualizerBase::PositionOfQuality(3.0), "3.00"},
                  {"20", 0.0, "20.00"},
                  {"x", 0.0, "20.00"},
                  {"2", NEqualizerBase::PositionOfQuality(2.0), "2.00"}};

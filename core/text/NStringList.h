@@ -3,6 +3,7 @@
 // NString::CompareNoCase (ASCII case and accents ignored), and the same sort
 // for lists of pointers.
 
+#include <algorithm>
 #include <cstdint>
 #include <utility>
 
@@ -117,6 +118,15 @@ void NSortRange(T* items, int32_t first, int32_t last, Compare compare) {
         }
     }
     NSortSmallRange(items, first, last, compare);
+}
+
+// NSortRange's stable form: items[first..last] in the same order, equal items
+// (compare gives 0) keeping their order among themselves. Merges through a
+// buffer, which it may allocate.
+template <class T, class Compare>
+void NStableSortRange(T* items, int32_t first, int32_t last, Compare compare) {
+    if (last <= first) return;
+    std::stable_sort(items + first, items + last + 1, [&](const T& a, const T& b) { return compare(a, b) < 0; });
 }
 
 // Sorts a list of pointers to texts, first..last (clipped), as NStringList::Sort.

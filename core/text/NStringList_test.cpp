@@ -72,6 +72,29 @@ TEST(NStringList, SmallRangesChooseTheFirstOfEqualGreatest) {
     EXPECT_EQ(Items(same), (std::vector<std::string>{"a", "b", "B"}));
 }
 
+// The stable form: only the given range moves, and items that compare equal keep their order. Lengths
+// beyond the small-range size, so that the plain form's partitioning would reorder equal keys.
+TEST(NStableSortRange, EqualItemsKeepTheirOrder) {
+    struct Item {
+        int key, tag;
+    };
+    const auto byKey = [](const Item& a, const Item& b) { return a.key < b.key ? -1 : (a.key > b.key ? 1 : 0); };
+    for (const int n : {0, 1, 2, 7, 8, 9, 33, 200}) {
+        SCOPED_TRACE(n);
+        std::vector<Item> items;
+        for (int i = 0; i < n + 2; ++i) items.push_back({(i * 7) % 3, i});
+        const Item outside = items.back();
+        NStableSortRange(items.data(), 1, n, byKey);
+        EXPECT_EQ(items[0].tag, 0);
+        EXPECT_EQ(items[static_cast<size_t>(n) + 1].tag, outside.tag);
+        for (int i = 2; i <= n; ++i) {
+            const Item& a = items[static_cast<size_t>(i) - 1];
+            const Item& b = items[static_cast<size_t>(i)];
+            ASSERT_TRUE(a.key < b.key || (a.key == b.key && a.tag < b.tag)) << i;
+        }
+    }
+}
+
 TEST(NStringList, SortsOnlyTheGivenRange) {
     NStringList list = ListOf({"z", "c", "b", "a", "y"});
     list.Sort(1, 3);

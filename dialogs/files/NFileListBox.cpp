@@ -73,8 +73,7 @@ void NFileListBox::SortItems() {
     auto hold = LockExclusive();
     if (items == nullptr || items->Count() < 2) return;
     // Stable, so that entries shown alike keep their order.
-    std::stable_sort(items->begin(), items->end(),
-                     [](const NFileListBoxItem* a, const NFileListBoxItem* b) { return FileListCompare(a, b) < 0; });
+    NStableSortRange(items->Items(), 0, items->Count() - 1, FileListCompare);
 }
 
 int32_t NFileListBox::FindItemByName(const NString& name) const {

@@ -5,10 +5,11 @@
 
 namespace {
 
-// Denormals (and -0) become +0; NaN passes unchanged. The plug-in must never
+// Denormals become a zero of their own sign; zeros of either sign and NaN pass
+// unchanged, so only the values that must change do. The plug-in must never
 // output a denormal, and the decode writes its output; a denormal entering the
 // band filters would also slow every sample of their arithmetic badly.
-inline float FlushDenormal(float x) noexcept { return std::fabs(x) < FLT_MIN ? 0.0f : x; }
+inline float FlushDenormal(float x) noexcept { return std::fabs(x) < FLT_MIN ? std::copysign(0.0f, x) : x; }
 
 }  // namespace
 

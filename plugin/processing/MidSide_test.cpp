@@ -50,7 +50,7 @@ enum class Placement { Separate, InPlace, InPlaceSwapped };
 
 float Flushed(double x) {
     const float f = static_cast<float>(x);
-    return std::fabs(f) < FLT_MIN ? 0.0f : f;
+    return std::fabs(f) < FLT_MIN ? std::copysign(0.0f, f) : f;
 }
 
 bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }

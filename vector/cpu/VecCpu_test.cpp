@@ -236,6 +236,30 @@ TEST(VecCpu, FillCacheSizeIsAskedOnEveryCall) {
     EXPECT_EQ(unknown.cpuidCalls, 3) << "leaf 0 at every call; an unknown size is asked again too";
 }
 
+TEST(VecCpu, FillCacheSizeIsAskedOnEveryBigFill) {
+    if (!VecCodePathSupported(VecPathSse3)) GTEST_SKIP();
+    // One 32-bit element more than an ordinary fill: a big fill, which asks for the cache size.
+    constexpr int32_t n = (1 << 20) / 4 + 1;
+    const uint32_t value = 0x3F800001u;
+    const struct {
+        const char* vendor;
+        int cpuidPerFill;  // leaf 0 and, on Intel, leaf 2
+    } Cases[] = {{"GenuineIntel", 2}, {"AuthenticAMD", 1}};
+    for (const auto& c : Cases) {
+        FakeCpu cpu;
+        cpu.Vendor(c.vendor, 2).Descriptors({0x4B});
+        const VecCpuProbe* old = VecTestSetKernelCpuProbe(&cpu.probe);
+        std::vector<uint32_t> data(n);
+        for (int fill = 1; fill <= 3; ++fill) {
+            VecFillKernelTable[VecPathSse3]->fill32(&value, data.data(), n);
+            EXPECT_EQ(cpu.cpuidCalls, fill * c.cpuidPerFill) << c.vendor << ": asked afresh, fill " << fill;
+        }
+        VecTestSetKernelCpuProbe(old);
+        EXPECT_EQ(data.front(), value);
+        EXPECT_EQ(data.back(), value);
+    }
+}
+
 // ---------------------------------------------------------------------------------------------------
 // Feature queries and the processor-information record
 

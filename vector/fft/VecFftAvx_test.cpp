@@ -251,29 +251,57 @@ TEST(VecFftSmallRoutines, RealRoutinesOfEveryRowGiveTheGenericBits) {
     }
 }
 
-// The Avx rows form Im X[2] of the 8-point forward routines as 0 - ((x1 + x5) - (x3 + x7)), the other
-// rows as (x3 + x7) - (x1 + x5): the same value, but zeros of opposite sign give +0 there and -0
-// here. Every other output bit agrees.
+// The Avx rows form some negated differences of the forward real routines of orders 3 and 5 as
+// subtractions from zero where the other rows swap the operands: the same values, but zeros of opposite
+// sign can give +0 there and -0 here. In order 3 only Im X[2] (slot 5) can differ; in order 5 only
+// Im X[2], Im X[6] to Im X[10] and Im X[14], and among them Im X[8] (slot 17), the second difference of
+// the 4-point transform at the end of the even half, surely does for sums x3 + x7 + ... of -0 against
+// sums x1 + x5 + ... of +0. Every other output bit agrees, for any mix of signed zeros.
 TEST(VecFftSmallRoutines, AvxEightPointForwardSignOfZero) {
     if (!AvxRuns()) GTEST_SKIP() << "processor cannot run the Avx path";
-    const float x[8] = {0.0f, 0.0f, 0.0f, -0.0f, 0.0f, 0.0f, 0.0f, -0.0f};
-    for (const int32_t entry : {3, 9}) {
-        float sse[8], avx[8];
-        auto run = [&](int32_t row, float* out) {
-            const VecFftSmallEntry& e = VecFftSmallForwardTable[row][entry];
-            if (entry == 3) {
+    const struct {
+        int32_t entry;  // plain, or scaled (the order's entry + 6)
+        int32_t N;
+        std::vector<int> slots;  // where only the sign of a zero may differ
+        int certain;             // the slot that differs for the input of -0 at 3, 7, 11, ...
+    } Cases[] = {
+        {3, 8, {5}, 5},
+        {9, 8, {5}, 5},
+        {5, 32, {5, 13, 15, 17, 19, 21, 29}, 17},
+        {11, 32, {5, 13, 15, 17, 19, 21, 29}, 17},
+    };
+    for (const auto& c : Cases) {
+        auto run = [&](int32_t row, const float* x, float* out) {
+            const VecFftSmallEntry& e = VecFftSmallForwardTable[row][c.entry];
+            if (c.entry < 6) {
                 e.plain(x, out);
             } else {
                 e.scaled(x, out, 0.5f);
             }
         };
-        run(VecPathSse3, sse);
-        run(VecPathAvx, avx);
-        EXPECT_EQ(BitsOf(sse[5]), 0x80000000u) << entry;
-        EXPECT_EQ(BitsOf(avx[5]), 0x00000000u) << entry;
-        for (int i = 0; i < 8; ++i) {
-            if (i != 5) {
-                EXPECT_EQ(BitsOf(sse[i]), BitsOf(avx[i])) << entry << " " << i;
+        // The certain input first, then zeros of mixed signs.
+        for (uint32_t pattern = 0; pattern < 40; ++pattern) {
+            float x[32], sse[32], avx[32];
+            uint32_t seed = pattern * 2654435761u + 7u;
+            for (int32_t i = 0; i < c.N; ++i) {
+                seed = seed * 1664525u + 1013904223u;
+                const bool negative = pattern == 0 ? i % 4 == 3 : (seed >> 28) & 1u;
+                x[i] = negative ? -0.0f : 0.0f;
+            }
+            run(VecPathSse3, x, sse);
+            run(VecPathAvx, x, avx);
+            if (pattern == 0) {
+                EXPECT_EQ(BitsOf(sse[c.certain]), 0x80000000u) << c.entry;
+                EXPECT_EQ(BitsOf(avx[c.certain]), 0x00000000u) << c.entry;
+            }
+            for (int i = 0; i < c.N; ++i) {
+                const bool mayDiffer = std::find(c.slots.begin(), c.slots.end(), i) != c.slots.end();
+                if (mayDiffer) {
+                    EXPECT_EQ(BitsOf(sse[i]) & 0x7FFFFFFFu, BitsOf(avx[i]) & 0x7FFFFFFFu)
+                        << c.entry << " pattern " << pattern << " slot " << i;
+                } else {
+                    EXPECT_EQ(BitsOf(sse[i]), BitsOf(avx[i])) << c.entry << " pattern " << pattern << " slot " << i;
+                }
             }
         }
     }

@@ -296,7 +296,8 @@ void InversePassesAvx(float* data, int32_t n, const float* tw, void* work, int32
 #define VEC_FFT_PLAN VecFftPlanSsse3
 #define VEC_FFT_MEDIUM_MEMBERS &ForwardMediumAvx, &InverseMediumAvx, &ForwardPassesAvx, &InversePassesAvx
 #define VEC_FFT_LARGE_LEAF &ForwardPassesAvx, &InversePassesAvx
-// The 8-point real forward routines form Im X[2] as 0 - ((x1 + x5) - (x3 + x7)).
+// The 8- and 32-point real forward routines form the last second difference of their even half (Im X[2],
+// Im X[8]) as a subtraction from zero: 0 - ((x1 + x5) - (x3 + x7)) at 8 points.
 #define VEC_FFT_REAL_ZERO_FORM
 #include "vector/fft/VecFftVectorKernels.inl"
 

@@ -168,7 +168,7 @@ inline void RealForwardSmall(const float* x, float* out, int32_t N, const float*
         }
     }
     float even[16];
-    RealForwardSmall(a, even, h, nullptr, true, zeroForm && N == 8);
+    RealForwardSmall(a, even, h, nullptr, true, zeroForm);
     // Odd bins: c_j = (b_j - i·b_(j+q))·W_N^j, transformed by an N/4-point complex DFT.
     Cx c[8];
     if (N == 4) {

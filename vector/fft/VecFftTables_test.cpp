@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <new>
 #include <string>
 #include <vector>
@@ -325,22 +326,27 @@ private:
 TEST(VecFftTables, SmallestRecombinationsStayInsideTheirData) {
     constexpr int guard = 32;
     constexpr float marker = 12345.0f;
-    for (const int order : {4, 5}) {
-        const int M = 1 << (order - 1);
+    // A random signal, and one of zeros of mixed signs, whose results are zeros whose signs must agree.
+    for (const int order : {4, 5, -4, -5}) {
+        const bool zeros = order < 0;
+        const int M = 1 << (std::abs(order) - 1);
         Room forwardRoom, inverseRoom;
-        VecFftBuildRecombineForwardTable_Vector(order, VecFftStoredSineTable, 10, forwardRoom.Floats());
-        VecFftBuildRecombineInverseTable_Vector(order, VecFftStoredSineTable, 10, inverseRoom.Floats());
+        VecFftBuildRecombineForwardTable_Vector(std::abs(order), VecFftStoredSineTable, 10, forwardRoom.Floats());
+        VecFftBuildRecombineInverseTable_Vector(std::abs(order), VecFftStoredSineTable, 10, inverseRoom.Floats());
         // Exactly the floats the steps read (eight a step), so that a read before or after them is seen.
         ExactAlignedFloats forwardTable(M), inverseTable(M);
         std::copy(forwardRoom.Floats(), forwardRoom.Floats() + M, forwardTable.data());
         std::copy(inverseRoom.Floats(), inverseRoom.Floats() + M, inverseTable.data());
-        const std::vector<float> signal = ffttest::RandomSignal(2 * M, 17 + order);
+        std::vector<float> signal = ffttest::RandomSignal(2 * M, 17 + std::abs(order));
+        if (zeros) {
+            for (int i = 0; i < 2 * M; ++i) signal[static_cast<size_t>(i)] = (i * 5) % 3 == 0 ? -0.0f : 0.0f;
+        }
         ExactAlignedFloats z(2 * M);
         std::copy(signal.begin(), signal.end(), z.data());
         std::vector<float> forwardSse3, inverseSse3;
         for (int path = VecPathSse3; path < VecPathCount; ++path) {
             if (!VecCodePathSupported(path)) continue;
-            SCOPED_TRACE(testing::Message() << "path " << path << " M " << M);
+            SCOPED_TRACE(testing::Message() << "path " << path << " M " << M << (zeros ? " zeros" : ""));
             ExactAlignedFloats data(2 * M + 2 * guard, marker);
             std::copy(z.data(), z.data() + 2 * M, data.data() + guard);
             VecFftKernelSetTable[path]->recombineForward(data.data() + guard, M, forwardTable.data());
@@ -358,8 +364,11 @@ TEST(VecFftTables, SmallestRecombinationsStayInsideTheirData) {
                 forwardSse3 = forward;
                 inverseSse3 = inverse;
             } else {
-                EXPECT_EQ(forward, forwardSse3);
-                EXPECT_EQ(inverse, inverseSse3);
+                // Bits, not values: the rows are one routine, so even the sign of a zero agrees.
+                for (int i = 0; i < 2 * M; ++i) {
+                    EXPECT_EQ(vectest::Bits(forward[i]), vectest::Bits(forwardSse3[i])) << i;
+                    EXPECT_EQ(vectest::Bits(inverse[i]), vectest::Bits(inverseSse3[i])) << i;
+                }
             }
         }
     }

@@ -640,12 +640,12 @@ void VEC_FFT_NAME(VecFftComplexInverseOrder3Scaled)(const float* src, float* dst
 }
 
 // The real routines of 4 to 32 points: the shared scalar scheme, compiled for this path. A path that
-// forms the second difference of its 8-point routines as a subtraction from zero defines
-// VEC_FFT_REAL_ZERO_FORM.
+// forms the second difference of the 4-point transform at the end of the even half of its 8- and
+// 32-point forward routines as a subtraction from zero defines VEC_FFT_REAL_ZERO_FORM.
 #ifdef VEC_FFT_REAL_ZERO_FORM
-#define VEC_FFT_ZERO_FORM_8 true
+#define VEC_FFT_ZERO_FORM true
 #else
-#define VEC_FFT_ZERO_FORM_8 false
+#define VEC_FFT_ZERO_FORM false
 #endif
 #define VEC_FFT_REAL_ORDER(k, N, zeroForm)                                                             \
     void VEC_FFT_NAME(VecFftRealForwardOrder##k)(const float* src, float* dst) {                       \
@@ -661,11 +661,11 @@ void VEC_FFT_NAME(VecFftComplexInverseOrder3Scaled)(const float* src, float* dst
         VecFftSmall::RealInverseSmall(src, dst, N, &factor);                                           \
     }
 VEC_FFT_REAL_ORDER(2, 4, false)
-VEC_FFT_REAL_ORDER(3, 8, VEC_FFT_ZERO_FORM_8)
+VEC_FFT_REAL_ORDER(3, 8, VEC_FFT_ZERO_FORM)
 VEC_FFT_REAL_ORDER(4, 16, false)
-VEC_FFT_REAL_ORDER(5, 32, false)
+VEC_FFT_REAL_ORDER(5, 32, VEC_FFT_ZERO_FORM)
 #undef VEC_FFT_REAL_ORDER
-#undef VEC_FFT_ZERO_FORM_8
+#undef VEC_FFT_ZERO_FORM
 
 #ifdef VEC_FFT_SPLIT_KERNELS
 #define VEC_FFT_SPLIT_DIRECTION(Dir, Inv)                                                                             \
