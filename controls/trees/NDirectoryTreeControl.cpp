@@ -5,6 +5,7 @@
 #include "controls/menus/NMenu.h"
 #include "core/NException.h"
 #include "core/files/NFile.h"
+#include "core/files/NFileSystem.h"
 #include "gui/style/NStyleTypes.h"
 #include "gui/windows/NWindowSystem.h"
 #include "gui/control/NXmlLoader.h"
@@ -108,8 +109,10 @@ NDirectoryTreeDynamic* NDirectoryTreeControl::FindPath(const NString& path, bool
 
 void NDirectoryTreeControl::SelectPath(const NString& path, bool notify) {
     auto hold = LockExclusive();
-    // A path that leaves the root ("../x" from a relative path) names nothing of the tree: it changes
+    // A path that leaves the root ("../x" from a relative path) names nothing of the tree, and neither does a
+    // rooted path below a folder root (one on another drive, which a relative path keeps as it is): it changes
     // nothing, rather than selecting the root and sending a file dialog there.
+    if (root != nullptr && !root->basePath.IsEmpty() && NFileSystem::IsRooted(path)) return;
     NStringList pieces;
     path.Split(u'/', pieces);
     for (int32_t k = 0; k < pieces.Count(); ++k)

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/files/NFile.h"
+#include "core/files/NFileSystem.h"
 #include "core/files/NPath.h"
 #include "gui/windows/NGuiTestSupport.h"
 #include "gui/style/NTestStyle.h"
@@ -315,6 +316,11 @@ TEST_F(DirectoryTrees, SelectPathOpensTheWayAndScrollsTheItemIntoView) {
     tree->SelectPath(NString("../elsewhere"), true);
     Settle();
     EXPECT_EQ(DirTreeName(tree->selectedItem), "a") << "outside the root: nothing changes";
+    EXPECT_TRUE(events.log.empty());
+    tree->SelectPath(NFileSystem::IsRooted(NString("Z:/elsewhere")) ? NString("Z:/elsewhere") : NString("/elsewhere"),
+                     true);
+    Settle();
+    EXPECT_EQ(DirTreeName(tree->selectedItem), "a") << "a rooted path is outside a folder root";
     EXPECT_TRUE(events.log.empty());
     tree->SetSelectedItem(nullptr, false);
     EXPECT_EQ(tree->GetSelectedPath(), folder);
@@ -626,6 +632,14 @@ TEST_F(DirectoryTrees, SelectPathInTreeTakesAFullPath) {
     Settle();
     EXPECT_EQ(tree->selectedItem, Find("c"));
     EXPECT_TRUE(events.log.empty());
+    // A folder on another drive shares no leading part with the root: outside it too. (A system of one tree
+    // has no other drive: there the text is a missing folder under the root.)
+    if (NFileSystem::IsRooted(NString("Z:/elsewhere"))) {
+        SelectPathInTree(*tree, NString("Z:/elsewhere"), true);
+        Settle();
+        EXPECT_EQ(tree->selectedItem, Find("c"));
+        EXPECT_TRUE(events.log.empty());
+    }
 }
 
 }  // namespace
