@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <random>
 #include <set>
+#include <string>
 #include <tuple>
 #include <utility>
 
@@ -35,6 +38,36 @@ using NStringTestSupport::Utf8;
 class QuindrelBuiltinStyleTest : public QuindrelEditorFixture {
 protected:
     void SetUp() override { StartSession("qd-builtin-style"); }
+    // A knob's window goes before the windows' root.
+    void TearDown() override {
+        knobWindow.reset();
+        QuindrelEditorFixture::TearDown();
+    }
+
+    // Shows knobWindow: a window without caption holding one knob without value, at 10, 10, of that width.
+    NKnob* ShowKnob(int32_t width) {
+        knobWindow = MakeWindow(NString("Knobs"), 40, 40, 320, 120);
+        knobWindow->captionType = NCaptionType::None;
+        auto* knob = new NKnob(knobWindow.get(), NString("knob"));
+        knob->x = 10;
+        knob->y = 10;
+        knob->width = width;
+        knob->UpdateWindowPosition();
+        knobWindow->Show(nullptr);
+        EXPECT_TRUE(Drain(*system));
+        return knob;
+    }
+    // The picture of knobWindow once its knob shows that label above that face (centred, as a value's).
+    std::unique_ptr<NBitmap> PaintKnob(NKnob* knob, const char* label, const char* face) {
+        knob->SetLabel(NContentData::CreateSharedFromString(NString(label), NControlValue::LabelTextFlags));
+        knob->SetSharedContent(NContentData::CreateSharedFromString(NString(face), NControlValue::FaceTextFlags));
+        EXPECT_TRUE(Drain(*system));
+        auto picture = std::make_unique<NBitmap>();
+        system->CaptureWindowBitmap(knobWindow.get(), *picture);
+        return picture;
+    }
+
+    std::unique_ptr<NWindow> knobWindow;
 };
 
 TEST_F(QuindrelBuiltinStyleTest, TheEditorOpensWithTheStyleBesideTheModule) {
@@ -229,26 +262,9 @@ TEST_F(QuindrelBuiltinStyleTest, TheEditorsCaptionButtonsHaveASize) {
 // row where either differs from the painting without that text is the lowest ink of the line, and the
 // descenders reach below the baseline the other one ends on.
 TEST_F(QuindrelBuiltinStyleTest, AKnobsTwoLinesKeepTheirDescenders) {
-    auto window = MakeWindow(NString("Knobs"), 40, 40, 320, 120);
-    window->captionType = NCaptionType::None;
-    auto* knob = new NKnob(window.get(), NString("knob"));
-    knob->x = 10;
-    knob->y = 10;
-    knob->width = 240;
-    knob->UpdateWindowPosition();
-    window->Show(nullptr);
-    ASSERT_TRUE(Drain(*system));
+    NKnob* knob = ShowKnob(240);
     ASSERT_GT(knob->height, 0);
-
-    const auto paint = [&](const char* label, const char* face) {
-        knob->SetLabel(NContentData::CreateSharedFromString(NString(label), NControlValue::LabelTextFlags));
-        knob->SetText(NString(face));
-        knob->Invalidate();
-        EXPECT_TRUE(Drain(*system));
-        auto picture = std::make_unique<NBitmap>();
-        system->CaptureWindowBitmap(window.get(), *picture);
-        return picture;
-    };
+    const auto paint = [&](const char* label, const char* face) { return PaintKnob(knob, label, face); };
     // The lowest row of the knob where two paintings differ, or -1.
     const auto lowestDifference = [&](const std::unique_ptr<NBitmap>& a, const std::unique_ptr<NBitmap>& b) {
         for (int32_t y = knob->windowY + knob->height - 1; y >= knob->windowY; --y)
@@ -272,6 +288,40 @@ TEST_F(QuindrelBuiltinStyleTest, AKnobsTwoLinesKeepTheirDescenders) {
         EXPECT_GE(descender, baseline + 2);
         EXPECT_GT(baseline, previousBaseline) << "the value is below the label";
         previousBaseline = baseline;
+    }
+}
+
+// A knob of the built-in style shows its label and its value right of its dial, each centred in the room
+// beside it, however wide the knob is: the texts change no column of the dial, which is where the knob
+// painted without texts differs from the empty right end of its own row.
+TEST_F(QuindrelBuiltinStyleTest, AKnobsTextsStandCentredRightOfItsDial) {
+    for (const int32_t width : {120, 240}) {
+        SCOPED_TRACE(width);
+        NKnob* knob = ShowKnob(width);
+        ASSERT_GT(knob->height, 0);
+        const auto bare = PaintKnob(knob, "", "");
+        const int32_t x0 = knob->windowX, y0 = knob->windowY;
+        int32_t dialRight = -1;
+        for (int32_t y = 0; y < knob->height; ++y)
+            for (int32_t x = 0; x < knob->width; ++x)
+                if (bare->PixelAt(x0 + x, y0 + y) != bare->PixelAt(x0 + knob->width - 1, y0 + y))
+                    dialRight = std::max(dialRight, x);
+        ASSERT_GT(dialRight, 0) << "the dial is painted";
+        const int32_t roomCentre = (dialRight + 1 + knob->width - 1) / 2;
+        for (const auto& [label, face] : {std::pair{"Frequency", ""}, std::pair{"", "50.0 Hz"}}) {
+            SCOPED_TRACE(std::string(label) + face);
+            const auto painted = PaintKnob(knob, label, face);
+            int32_t left = INT32_MAX, right = INT32_MIN;
+            for (int32_t y = 0; y < knob->height; ++y)
+                for (int32_t x = 0; x < knob->width; ++x)
+                    if (painted->PixelAt(x0 + x, y0 + y) != bare->PixelAt(x0 + x, y0 + y)) {
+                        left = std::min(left, x);
+                        right = std::max(right, x);
+                    }
+            ASSERT_LE(left, right);
+            EXPECT_GT(left, dialRight) << "nothing over the dial";
+            EXPECT_NEAR((left + right) / 2, roomCentre, 3) << "centred beside the dial";
+        }
     }
 }
 

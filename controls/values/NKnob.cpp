@@ -114,32 +114,10 @@ void NKnob::GetMinimalContentSize(int32_t& width, int32_t& height) {
     int32_t labelWidth = 0;
     int32_t labelHeight = 0;
     ShownLabel()->ComputeSize(*scope.Drawer(), labelWidth, labelHeight);
-    // The texts stand right of the dial, so the dial's square is part of the width.
-    width = std::max(width, labelWidth) + std::max(ShownHeight(), 0);
+    // The dial takes no room here: the style's knob frame keeps the client rectangle beside it and adds
+    // its own width around this size.
+    width = std::max(width, labelWidth);
     height = std::max(height, labelHeight);
-}
-
-NRect NKnob::GetValueTextRect(NDrawer& drawer) {
-    auto hold = LockShared();
-    NRect rect = clientRect;
-    if (NStyle* style = GetStyle()) style->OffsetPressedContent(this, rect, 0);
-    NSynchronizerHolder held(&contentLock);
-    return TextRectLocked(drawer, rect);
-}
-
-NRect NKnob::TextRectLocked(NDrawer& drawer, const NRect& rect) {
-    // Right of the dial (the square at the left, as the value-text hit test has it), as wide as the wider of
-    // label and value, so that a stretched knob keeps its texts beside its dial.
-    int32_t labelWidth = 0;
-    int32_t labelHeight = 0;
-    ShownLabel()->ComputeSize(drawer, labelWidth, labelHeight);
-    int32_t faceWidth = 0;
-    int32_t faceHeight = 0;
-    if (content) content->ComputeSize(drawer, faceWidth, faceHeight);
-    const int32_t left = std::max(rect.left, rect.left - clientRect.left + ShownHeight());
-    const auto right =
-        static_cast<int32_t>(std::min<int64_t>(rect.right, int64_t(left) + std::max(labelWidth, faceWidth) - 1));
-    return NRect{left, rect.top, std::max(right, left - 1), rect.bottom};
 }
 
 void NKnob::Paint(NDrawer& drawer) {
@@ -147,10 +125,9 @@ void NKnob::Paint(NDrawer& drawer) {
     NRect rect = clientRect;
     if (NStyle* style = GetStyle()) style->OffsetPressedContent(this, rect, 0);
     NSynchronizerHolder held(&contentLock);
-    const NRect text = TextRectLocked(drawer, rect);
-    const int32_t middle = (text.top + text.bottom) / 2;
-    ShownLabel()->Draw(drawer, NRect{text.left, text.top, text.right, middle});
-    content->Draw(drawer, NRect{text.left, middle, text.right, text.bottom});
+    const int32_t middle = (rect.top + rect.bottom) / 2;
+    ShownLabel()->Draw(drawer, NRect{rect.left, rect.top, rect.right, middle});
+    content->Draw(drawer, NRect{rect.left, middle, rect.right, rect.bottom});
 }
 
 int32_t NKnob::OnEvent(NSystemEvent* event) {

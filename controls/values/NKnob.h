@@ -31,14 +31,11 @@ public:
 
     // Horizontal only (1).
     int32_t GetGrowDirections() override;
-    // The dial's square (the shown height) beside the larger width, and the larger height, of the face
-    // and of the label (measured bold for the normal font).
+    // The larger width and the larger height of the face and of the label (measured bold for the normal
+    // font). The dial takes no room here: the style's knob frame sets the client rectangle beside it.
     void GetMinimalContentSize(int32_t& width, int32_t& height) override;
-    // The label in the upper half of the value-text rectangle, the face in the lower half.
+    // The label in the upper half of the client rectangle, the face in the lower half.
     void Paint(NDrawer& drawer) override;
-    // Where label and face are drawn (control coordinates): from the dial's right edge, as wide as the wider
-    // of the two as the drawer measures them, within the client rectangle.
-    NRect GetValueTextRect(NDrawer& drawer);
     // Reports the knob ("Knob"), as for the rotator.
     void GetHelpInfo(NXMLItem& info) override;
     bool HasBuiltInHelp() override;
@@ -58,6 +55,4 @@ public:
 private:
     // The label as it is drawn (under the content lock): bold in place of the normal font.
     NSharedContent ShownLabel() const;
-    // GetValueTextRect inside rect (the client rectangle as painted), the locks held.
-    NRect TextRectLocked(NDrawer& drawer, const NRect& rect);
 };

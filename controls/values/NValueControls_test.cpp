@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "controls/content/NStatic.h"
 #include "controls/values/NKnob.h"
 #include "controls/values/NTracker.h"
 #include "controls/values/NValueButton.h"
@@ -311,31 +314,31 @@ TEST_F(ValueInput, TheKnobsLabelIsItsOwnAndWidensIt) {
     EXPECT_GE(height, bareHeight);
 }
 
-TEST_F(ValueInput, AKnobsTextsStandBesideItsDialHoweverWideItIs) {
-    std::vector<NKnob*> knobs;
-    for (const int32_t width : {101, 600}) {
-        knobs.push_back(Place(new NKnob(window.get(), u"k", Wide(), true), 10, 40 * int32_t(knobs.size()), width, 30));
-        knobs.back()->SetLabel(NContentData::CreateSharedFromString(NString("Depth"), 24));
-    }
-    Show();
-    for (NKnob* knob : knobs) {
-        SCOPED_TRACE(knob->width);
-        NMeasuringScope scope(*knob);
-        ASSERT_NE(scope.Drawer(), nullptr);
-        const NRect text = knob->GetValueTextRect(*scope.Drawer());
-        EXPECT_GE(text.left, knob->ShownHeight()) << "the texts leave the dial free";
-        EXPECT_GT(text.right, text.left);
-        // Within the client rectangle as the style offsets it for painting.
-        NRect client = knob->clientRect;
-        knob->GetStyle()->OffsetPressedContent(knob, client, 0);
-        EXPECT_LE(text.right, client.right);
-        EXPECT_GE(text.top, client.top);
-        EXPECT_LE(text.bottom, client.bottom);
-        EXPECT_LT(text.right, knob->ShownHeight() + 100) << "the texts stay beside the dial";
-        int32_t minimalWidth = 0;
-        int32_t minimalHeight = 0;
-        knob->GetMinimalContentSize(minimalWidth, minimalHeight);
-        EXPECT_GE(minimalWidth, knob->ShownHeight() + (text.right - text.left + 1)) << "dial and texts fit";
+TEST_F(ValueInput, AKnobIsAsLargeAsTheLargerOfItsLabelAndItsValue) {
+    struct Case {
+        const char* label;
+        int value;
+    };
+    const Case cases[] = {{"A much longer label", 5}, {"A", 100000}, {"", 5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        auto* knob = Place(new NKnob(window.get(), u"k", MakeInt(0, 100000, c.value), true), 10, 40, 240, 30);
+        knob->SetLabel(NContentData::CreateSharedFromString(NString(c.label), 24));
+        Show();
+        // Each text alone, as a static text shows it; the label in bold, as the knob draws it.
+        auto* label = new NStatic(window.get(), u"l", knob->GetLabel());
+        label->font = int32_t(NStdFont::Bold);
+        auto* face = new NStatic(window.get(), u"f", knob->content);
+        int32_t labelWidth = 0, labelHeight = 0, faceWidth = 0, faceHeight = 0, width = 0, height = 0;
+        label->GetMinimalContentSize(labelWidth, labelHeight);
+        face->GetMinimalContentSize(faceWidth, faceHeight);
+        knob->GetMinimalContentSize(width, height);
+        EXPECT_GT(faceWidth, 0);
+        EXPECT_EQ(width, std::max(labelWidth, faceWidth));
+        EXPECT_EQ(height, std::max(labelHeight, faceHeight));
+        delete knob;
+        delete label;
+        delete face;
     }
 }
 
@@ -576,6 +579,71 @@ TEST(ValueControlPainting, TheStylePaintsTheCurrentValuesAfterEachChange) {
     ASSERT_TRUE(NGuiTestSupport::Drain(system));
     EXPECT_TRUE(redAt(single, 99));
     EXPECT_TRUE(redAt(interval, 85));
+    window.reset();
+}
+
+// Keeps a knob's client rectangle right of its dial, a square at its left, as a style's knob frame does.
+class DialAtLeftStyle : public NTestStyle {
+public:
+    void GetClientRects(NControl* control, NRect& frame, NRect& client) override {
+        NTestStyle::GetClientRects(control, frame, client);
+        if (control->controlType == NControlType::Knob) client.left = control->ShownHeight();
+    }
+};
+
+TEST(ValueControlPainting, AKnobDrawsItsLabelOverItsValueAcrossItsClientRectangle) {
+    NGuiTestSupport::Session session(new DialAtLeftStyle);
+    NWindowSystemOffscreen& system = session.System();
+    auto window = NGuiTestSupport::MakeWindow(u"window", 0, 0, 300, 200);
+    auto* knob = new NKnob(window.get(), u"k");
+    knob->x = 10;
+    knob->y = 40;
+    knob->width = 260;
+    knob->height = 40;
+    knob->SetFlag(NControlFlag::AbsolutePosition);
+    knob->UpdateWindowPosition();
+    window->Show(nullptr);
+    ASSERT_TRUE(NGuiTestSupport::Drain(system));
+    const auto paint = [&](const char* label, const char* face) {
+        knob->SetLabel(NContentData::CreateSharedFromString(NString(label), 24));
+        // The face as a value gives it: its text, centred.
+        knob->SetSharedContent(NContentData::CreateSharedFromString(NString(face), NControlValue::FaceTextFlags));
+        EXPECT_TRUE(NGuiTestSupport::Drain(system));
+        auto picture = std::make_unique<NBitmap>();
+        system.CaptureWindowBitmap(window.get(), *picture);
+        return picture;
+    };
+    const auto bare = paint("", "");
+    // The client rectangle as the style moves it for painting (a pixel right and down), and its halves.
+    NRect client = knob->clientRect;
+    knob->GetStyle()->OffsetPressedContent(knob, client, 0);
+    const int32_t middle = (client.top + client.bottom) / 2;
+    struct Case {
+        const char* name;
+        const char* label;
+        const char* face;
+        int32_t top, bottom;  // the rows of its half
+    };
+    const Case cases[] = {{"label", "Depth", "", client.top, middle}, {"value", "", "100.0%", middle, client.bottom}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto painted = paint(c.label, c.face);
+        // Where the text changed the knob.
+        NRect ink{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+        for (int32_t y = 0; y < knob->height; ++y)
+            for (int32_t x = 0; x < knob->width; ++x) {
+                const int32_t wx = knob->windowX + x, wy = knob->windowY + y;
+                if (painted->PixelAt(wx, wy) == bare->PixelAt(wx, wy)) continue;
+                ink =
+                    NRect{std::min(ink.left, x), std::min(ink.top, y), std::max(ink.right, x), std::max(ink.bottom, y)};
+            }
+        ASSERT_LE(ink.left, ink.right);
+        EXPECT_GE(ink.top, c.top);
+        EXPECT_LE(ink.bottom, c.bottom);
+        EXPECT_GE(ink.left, client.left) << "the dial is left free";
+        EXPECT_LE(ink.right, client.right);
+        EXPECT_NEAR((ink.left + ink.right) / 2, (client.left + client.right) / 2, 3) << "centred across the rectangle";
+    }
     window.reset();
 }
 

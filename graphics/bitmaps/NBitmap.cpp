@@ -259,3 +259,9 @@ void NBitmap::FlipVertical() noexcept {
         }
     }
 }
+
+NDataBlockHolder MakePaletteBuffer(const NColor* palette) {
+    NDataBlockHolder buffer(NDataBlock::Create());
+    buffer->Borrow(palette, NBitmap::PaletteSize * int32_t(sizeof(NColor)));
+    return buffer;
+}

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "core/containers/NDataBlock.h"
 #include "graphics/bitmaps/NBaseBitmap.h"
 #include "graphics/NColor.h"
 #include "graphics/bitmaps/NSysBitmapPlatform.h"
@@ -185,3 +186,8 @@ private:
 
 // Reads a TGA image from a resource library entry, inflating a compressed entry.
 void LoadTGAFromResource(NBitmap& target, NResourceEntry& entry, bool system);
+
+// The 256 palette entries of an indexed bitmap (1024 bytes) as a new shared block of one reference that
+// borrows them: no copy is made and the palette is not freed with the block, so it must outlive it.
+// "Out of memory." when the block cannot be made.
+NDataBlockHolder MakePaletteBuffer(const NColor* palette);

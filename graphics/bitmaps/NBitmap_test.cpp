@@ -46,6 +46,21 @@ TEST(NBitmap, ResizeGivesTheWholeImageAsClipAndNonPositiveSizesLeaveItEmpty) {
     }
 }
 
+// The palette an indexed bitmap hands the system is lent, not copied: the block holds the caller's own 1024
+// bytes, and releasing the block leaves them where they are (a freed stack array would stop the sanitizer).
+TEST(NBitmap, APaletteBufferBorrowsTheCallersEntries) {
+    NColor palette[NBitmap::PaletteSize];
+    for (int i = 0; i < NBitmap::PaletteSize; ++i) palette[i] = NColor{uint8_t(i), uint8_t(~i), uint8_t(i / 3), 0};
+    NDataBlockHolder buffer = MakePaletteBuffer(palette);
+    ASSERT_NE(buffer.Get(), nullptr);
+    EXPECT_EQ(buffer->references.load(), 1);
+    EXPECT_EQ(buffer->data, reinterpret_cast<uint8_t*>(palette));
+    EXPECT_EQ(buffer->size, 1024);
+    EXPECT_NE(buffer->flags & NDataBlock::Borrowed, 0);
+    buffer = NDataBlockHolder();
+    EXPECT_EQ(palette[200].Word(), (NColor{200, uint8_t(~200), 66, 0}).Word());
+}
+
 TEST(NBitmap, ResizeToTheSameSizeKeepsAPlainBitmapButRemakesAnIndexedOne) {
     NBitmap bitmap({4, 4}, false);
     Fill(bitmap, 1);

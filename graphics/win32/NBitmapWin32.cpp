@@ -72,7 +72,9 @@ HBITMAP CreateDIBSection32(int32_t width, int32_t height, uint8_t*& bits) {
 HBITMAP CreateIndexedDIBSection(int32_t width, int32_t height, uint8_t*& bits, const NColor* palette) {
     BitmapInfo256 info = DescriptionOf(width, height, 8);
     info.header.biClrUsed = 256;
-    std::memcpy(info.colours, palette, sizeof(info.colours));
+    const NDataBlockHolder entries = MakePaletteBuffer(palette);
+    static_assert(sizeof(info.colours) == NBitmap::PaletteSize * sizeof(NColor));
+    std::memcpy(info.colours, entries->data, sizeof(info.colours));
     return MakeSection(info, bits);
 }
 
