@@ -22,6 +22,7 @@
 #include "graphics/drawing/NDrawer.h"
 #include "graphics/NRect.h"
 #include "graphics/NVector2DT.h"
+#include "gui/content/NContentData.h"
 #include "gui/style/NStyleTypes.h"
 #include "styles/NBaseStyle.h"
 
@@ -112,6 +113,8 @@ public:
         int32_t borderY = 0;
         int32_t contentOffsetX = 0;
         int32_t contentOffsetY = 0;
+        // The content the element carries (none unless its owner gives it one), shared with every taker.
+        NSharedContent content;
     };
 
     // What a definition's element reader hands down while it reads the looks of an element: the values
@@ -152,8 +155,11 @@ public:
     // The size an element asks for, from its normal look: its width and height without pictures; the
     // last picture's size; or, with minimalSizeByCorners, the largest minimal width and height.
     static NVector2DT<int> NaturalSize(const Element& element) noexcept;
-    // Makes target a deep copy of source (pictures and their bitmaps copied; target's old ones deleted).
+    // Makes target a deep copy of source (pictures and their bitmaps copied; target's old ones deleted);
+    // the content is shared, as contents are.
     static void CopyElement(Element& target, const Element& source);
+    // A new reference to the element's content (its count one higher); empty when it has none.
+    static NSharedContent GetStyleElementContent(const Element& element) noexcept { return element.content; }
 
     // ---- Reading ----------------------------------------------------------------------------------
 
