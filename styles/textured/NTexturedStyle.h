@@ -309,8 +309,6 @@ public:
         // The window elements that serve a control kind (window, panel, control, list box, tree control,
         // edit, switcher, menu), or null.
         const WindowElements* WindowElementsOf(NControlType type) const noexcept;
-        // The caption element of a kind and caption type (1 to 3), or null.
-        const CaptionElement* CaptionElementOf(NControlType type, NCaptionType caption) const noexcept;
     };
 
     // ---- Per-control caption state -------------------------------------------------------------------
@@ -430,6 +428,9 @@ public:
     void DrawMenuBarItem(NControl* control, NDrawer& drawer, const NRect& rect, bool selected, bool enabled) override;
     void DrawSplitter(NControl* control, NDrawer& drawer, const NRect& rect, int32_t orientation,
                       bool pressed) override;
+    // The window element of a kind and size class (the caption type, 1 to 3): the kind's element set as
+    // Tables::WindowElementsOf gives it, its small, normal or large caption element; null otherwise.
+    const CaptionElement* GetWindowElement(NControlType type, NCaptionType caption) const noexcept;
     // The caption element's caption height, plus its top border without the system border; 0 without a
     // caption element.
     int32_t GetCaptionHeight(NControlType type, NCaptionType caption, bool systemBorder) override;

@@ -209,7 +209,7 @@ void NTexturedStyle::PaintWindowFrame(const WindowElements& set, NControl& contr
 }
 
 void NTexturedStyle::DrawWindowCaptionText(NControl& control, NDrawer& drawer) {
-    const CaptionElement* caption = tables_->CaptionElementOf(control.controlType, control.captionType);
+    const CaptionElement* caption = GetWindowElement(control.controlType, control.captionType);
     const bool hasContent = static_cast<bool>(control.captionContent);
     if (caption == nullptr || (!hasContent && control.caption.Length() == 0)) return;
     NColor colour = caption->captionTextColor;
