@@ -9,6 +9,7 @@
 #include "graphics/drawing/NDrawerToNBitmap.h"
 #include "graphics/raster/shapes/NCircleKernels.h"
 #include "graphics/raster/lines/NLineKernels.h"
+#include "graphics/text/NFont.h"
 #include "gui/control/NControl.h"
 #include "styles/textured/NStyledControls.h"
 #include "styles/textured/NTexturedStyle.h"
