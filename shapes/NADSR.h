@@ -78,7 +78,7 @@ public:
 // refers to its own value gives the editor its settings (those of value when set is on); otherwise the
 // pointed-to ADSR is edited and must outlive the editor.
 struct NADSRHolder {
-    NADSR value;
+    NADSR value;  // destroyed with the holder; a pointed-to ADSR stays its owner's
     NADSR* pointer;
     bool set = false;
 

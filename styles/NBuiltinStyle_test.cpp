@@ -152,7 +152,7 @@ TEST_F(BuiltinStyle, EveryElementThePaintingAsksForIsDefined) {
     for (const NControlType type :
          {NControlType::Window, NControlType::Panel, NControlType::Control, NControlType::Edit, NControlType::Menu}) {
         for (const NCaptionType caption : {NCaptionType::Small, NCaptionType::Normal, NCaptionType::Large}) {
-            const NTexturedStyle::CaptionElement* element = t.CaptionElementOf(type, caption);
+            const NTexturedStyle::CaptionElement* element = style.GetWindowElement(type, caption);
             ASSERT_NE(element, nullptr) << int(type) << " " << int(caption);
             EXPECT_GT(element->captionHeight, 0) << int(type) << " " << int(caption);
             // The band is drawn at its look's own height: a look without one would leave the band empty.

@@ -52,6 +52,8 @@ public:
     // Off unless EnabledSideChain; the low-pass is off within 1 Hz of 20000 Hz or at half the rate and
     // above, the high-pass within 1 Hz of 20 Hz and is designed at 0.45 × the rate at most.
     void UpdateBandLimitFilters(double fs);
+    // Whether any of the five stages runs: the prefilter, the phase splitter, the equalizer, the low-pass
+    // or the high-pass.
     bool IsActive() const noexcept;
     // ProcessBandLimitUnit. Runs the active stages from in to out (out may equal in); a copy when none is active.
     void ProcessChannel(NDynamicsSideChainChannel& channel, const float* in, float* out, int32_t count) noexcept;

@@ -1,19 +1,9 @@
 #include "audio/files/NAudioConvert.h"
 
 #include <cmath>
-#include <cstring>
 #include <limits>
 
 #include "vector/basic/VecBasic.h"
-
-void DeinterleaveStereo32(float* first, float* second, const void* source, int32_t words) noexcept {
-    const uint8_t* bytes = static_cast<const uint8_t*>(source);
-    const int32_t pairs = words / 2;
-    for (int32_t i = 0; i < pairs; ++i) {
-        std::memcpy(&first[i], bytes + 8 * i, 4);
-        std::memcpy(&second[i], bytes + 8 * i + 4, 4);
-    }
-}
 
 void ConvertS32ToF32Scaled(float* destination, const int32_t* source, int32_t count, float scale) noexcept {
     if (count < 1) return;

@@ -3,10 +3,6 @@
 
 #include <cstdint>
 
-// Copies word 2i of source to first[i] and word 2i + 1 to second[i], for i below words / 2
-// (bit patterns unchanged: 32-bit float data is split into its two channels).
-void DeinterleaveStereo32(float* first, float* second, const void* source, int32_t words) noexcept;
-
 // destination[i] = (float) source[i] x scale in single precision, for count values (nothing for a
 // count below 1): the scaling of integers to floats (ScaleIntegersToFloats).
 void ConvertS32ToF32Scaled(float* destination, const int32_t* source, int32_t count, float scale) noexcept;

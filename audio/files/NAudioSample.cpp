@@ -87,6 +87,15 @@ void NAudioSample::AllocateWithRate(int32_t channels, int32_t rate, int32_t fram
     }
 }
 
+void NAudioSample::DeinterleavePairs(float* first, float* second, const void* source, int32_t words) noexcept {
+    const uint8_t* bytes = static_cast<const uint8_t*>(source);
+    const int32_t pairs = words / 2;
+    for (int32_t i = 0; i < pairs; ++i) {
+        std::memcpy(&first[i], bytes + 8 * i, 4);
+        std::memcpy(&second[i], bytes + 8 * i + 4, 4);
+    }
+}
+
 void NAudioSample::SwapSampleBytes(uint8_t* bytes, int32_t byteCount, int32_t bytesPerSample) noexcept {
     if (bytes == nullptr || bytesPerSample < 2 || bytesPerSample > 4) return;
     for (int32_t i = 0; i <= byteCount - bytesPerSample; i += bytesPerSample) {
@@ -118,7 +127,7 @@ void NAudioSample::ConvertFromInterleaved(const uint8_t* data, int32_t byteCount
         return;
     }
     if (bits == 32 && isFloat && channels == 2) {
-        DeinterleaveStereo32(channelData[0], channelData[1], data, length * 2);
+        DeinterleavePairs(channelData[0], channelData[1], data, length * 2);
         return;
     }
     const size_t frameBytes = static_cast<size_t>(bytesPerSample) * static_cast<size_t>(channels);

@@ -50,6 +50,9 @@ public:
     // Reverses the byte order of every whole sample of a block in place (2, 3 or 4 bytes per
     // sample; any other size changes nothing). A trailing partial sample stays as it is.
     static void SwapSampleBytes(uint8_t* bytes, int32_t byteCount, int32_t bytesPerSample) noexcept;
+    // Copies word 2i of source to first[i] and word 2i + 1 to second[i], for i below words / 2
+    // (bit patterns unchanged: 32-bit float data is split into its two channels).
+    static void DeinterleavePairs(float* first, float* second, const void* source, int32_t words) noexcept;
 
     // Loads a file by its extension: "mp3", "flac", "wav", "aif..." (aif, aiff, aifc, ...) or
     // "naf", compared without regard to case; the chosen reader's error passes unchanged. Any other

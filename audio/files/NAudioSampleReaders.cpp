@@ -167,7 +167,7 @@ void NAudioSample::ReadWaveSamples(WaveReadState& state) {
         for (int32_t f = 0; f < length;) {
             const int32_t count = std::min<int32_t>(length - f, 512);
             readAll(block, count * 8);
-            DeinterleaveStereo32(channelData[0] + f, channelData[1] + f, block, count * 2);
+            NAudioSample::DeinterleavePairs(channelData[0] + f, channelData[1] + f, block, count * 2);
             f += count;
         }
     } else {

@@ -259,10 +259,10 @@ TEST(NAudioSampleAllocation, LengthsAProcessCannotAddressAreOutOfMemory) {
     }
 }
 
-TEST(NAudioConvert, DeinterleavesPairsOfWords) {
+TEST(NAudioSample, DeinterleavesPairsOfWords) {
     const float source[7] = {1, 2, 3, 4, 5, 6, 7};
     float a[4] = {-1, -1, -1, -1}, b[4] = {-1, -1, -1, -1};
-    DeinterleaveStereo32(a, b, source, 7);
+    NAudioSample::DeinterleavePairs(a, b, source, 7);
     EXPECT_EQ(std::vector<float>(a, a + 4), (std::vector<float>{1, 3, 5, -1}));
     EXPECT_EQ(std::vector<float>(b, b + 4), (std::vector<float>{2, 4, 6, -1}));
 }

@@ -360,9 +360,9 @@ int32_t NEqualizerBandGraph::GetCursorAt(NGraphEditor& editor, int32_t x, int32_
 
 void NEqualizerBandGraph::Draw(NGraphEditor& editor, NDrawer& drawer) {
     // A band at an edge of the range would paint half its picture and its handles over the axis labels:
-    // the editor's graph area (its plot) bounds them. The plot is the one clip area the editor gives all its
-    // graphs, and only the GUI thread's layout moves it, never the equalizer's lock, so one narrowing here,
-    // before the lock is taken, is all the clipping the drawing needs.
+    // the editor's graph area (its plot) bounds them. The editor's other graph rectangle, its frame, is the
+    // plot grown by one pixel, and only the GUI thread's layout moves either, never the equalizer's lock: a
+    // second narrowing to the frame once the lock is held would leave this clip as it is, so it is not made.
     NSavedClipRect savedClip(drawer);
     drawer.SetClipRect(savedClip.rect.Intersected(editor.plotRect));
     NColor base = GetItemColor(0, drawer);

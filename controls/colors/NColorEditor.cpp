@@ -267,7 +267,7 @@ NColorEditor::NColorEditor(NControl* parentControl, const NString& controlId, co
     InsertCaptionButton(captionButtons.Count(), copyButton);
     pasteButton = new NCaptionButton(NString("paste"), ColorEditorIconFace(NStdIcon::ClipboardPaste));
     InsertCaptionButton(captionButtons.Count(), pasteButton);
-    NEventBase::ConnectMember(&copyButton->OnCaptionButtonClick, this, &NColorEditor::OnCopyClick);
+    NEventBase::ConnectMember(&copyButton->OnCaptionButtonClick, this, &NColorEditor::CopyToClipboard);
     NEventBase::ConnectMember(&pasteButton->OnCaptionButtonClick, this, &NColorEditor::OnPasteClick);
     if (ColorEditorPresetsMaker != nullptr) presets = ColorEditorPresetsMaker(*this);
 
@@ -449,7 +449,7 @@ bool NColorEditor::PasteColor() {
     return true;
 }
 
-void NColorEditor::OnCopyClick(NOnItemParams<NCaptionButton*>*) {
+void NColorEditor::CopyToClipboard(NOnItemParams<NCaptionButton*>*) {
     try {
         CopyColor();
     } catch (const NException&) {
@@ -457,7 +457,7 @@ void NColorEditor::OnCopyClick(NOnItemParams<NCaptionButton*>*) {
     }
 }
 
-bool NColorEditor::SavePreset(NXMLItem& preset) {
+bool NColorEditor::SavePresetValue(NXMLItem& preset) {
     preset.SetAttribute(NString("value"), GetColor().ToHexString());
     return true;
 }

@@ -131,7 +131,7 @@ public:
     void OnHexChange(NOnNotifyParams* params);
     // The box that became checked chooses the field's mode; the colour does not change.
     void OnModeCheck(NOnNotifyParams* params);
-    void OnCopyClick(NOnItemParams<NCaptionButton*>* params);
+    void CopyToClipboard(NOnItemParams<NCaptionButton*>* params);
     void OnPasteClick(NOnItemParams<NCaptionButton*>* params);
 
     // ---- Colour clipboard ----------------------------------------------------------------------------------
@@ -146,7 +146,7 @@ public:
 
     // ---- Presets (kind "ncolor", stored without a name) ---------------------------------------------------
     // "value" = the colour as RRGGBBAA; true.
-    bool SavePreset(NXMLItem& preset);
+    bool SavePresetValue(NXMLItem& preset);
     // The colour of "value" (empty when missing) with the field updated, no notification; true.
     bool LoadPreset(NXMLItem& preset);
     // A preset's row: a picture of 48 x 24 pixels (scaled by styleSource's style, when it has one) filled

@@ -75,8 +75,8 @@ void StoreAuthor(const NNoteWindowWithAttachement& window, NXMLItem& author) {
     if (!notes.IsEmpty()) author.text = notes;
 }
 
-void SendWithAttachement(const NNoteWindowWithAttachement& window, const NXMLItem& document, const NString& address,
-                         const NString& subject, const NString& checkText, const NString& attachmentName) {
+void SendPresetReport(const NNoteWindowWithAttachement& window, const NXMLItem& document, const NString& address,
+                      const NString& subject, const NString& checkText, const NString& attachmentName) {
     // One line for each field the user filled in, each ended by a line feed.
     NString message("TESTING PRESET\n");
     const struct {
@@ -109,8 +109,8 @@ void SendPreset(NSettingsPluginLink& link, NControl* commandWindow) {
         NDateTime now;
         NDateTime::Now(now);
         const NString attachmentName = NString("Quindrelpresets") + NDateTime::ToText(now) + NString(".xml");
-        SendWithAttachement(window, document, WebFormSettings().noteFormAddress, PresetSubmissionSubject(),
-                            MakeFormCheckCode(), attachmentName);
+        SendPresetReport(window, document, WebFormSettings().noteFormAddress, PresetSubmissionSubject(),
+                         MakeFormCheckCode(), attachmentName);
         dialogs.showInformation(TranslateText(NString("Your preset has successfully been submitted.")), &window);
     } catch (const NException& e) {
         dialogs.showError(e.Message(), commandWindow);

@@ -35,8 +35,8 @@ void StoreAuthor(const NNoteWindowWithAttachement& window, NXMLItem& author);
 // not empty, every line ended by a line feed. Failures throw NException as SendWebFormMessage throws them.
 // SendNoteWithAttachement: the document goes as a binary value of the form, not as a stream written out
 // as hexadecimal text; the message text and the fields are the same.
-void SendWithAttachement(const NNoteWindowWithAttachement& window, const NXMLItem& document, const NString& address,
-                         const NString& subject, const NString& checkText, const NString& attachmentName);
+void SendPresetReport(const NNoteWindowWithAttachement& window, const NXMLItem& document, const NString& address,
+                      const NString& subject, const NString& checkText, const NString& attachmentName);
 
 // Preset submission over commandWindow: asks for the author's details ("SendPreset"); on OK posts a
 // "TESTINGPRESET" document holding the current settings as "preset" (named "TEST " + the Name field) and

@@ -302,6 +302,7 @@ public:
     FirstTargetConversionScope(const void* list, bool parsing) : entry_{list, parsing, firstTargetConversions} {
         firstTargetConversions = &entry_;
     }
+    // The scope's exit undoes its entry on every path, a throwing conversion's included.
     ~FirstTargetConversionScope() { firstTargetConversions = entry_.outer; }
     FirstTargetConversionScope(const FirstTargetConversionScope&) = delete;
     FirstTargetConversionScope& operator=(const FirstTargetConversionScope&) = delete;

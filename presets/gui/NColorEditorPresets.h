@@ -12,7 +12,9 @@
 
 template <>
 struct NPresetHooks<NColorEditor> {
-    static bool Save(NColorEditor& editor, NXMLItem& preset, int32_t, void*, bool) { return editor.SavePreset(preset); }
+    static bool Save(NColorEditor& editor, NXMLItem& preset, int32_t, void*, bool) {
+        return editor.SavePresetValue(preset);
+    }
     static bool Load(NColorEditor& editor, NXMLItem& preset, void*) { return editor.LoadPreset(preset); }
 };
 

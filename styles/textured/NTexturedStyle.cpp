@@ -205,6 +205,7 @@ void NTexturedStyle::CopyElement(Element& target, const Element& source) {
     target.borderY = source.borderY;
     target.contentOffsetX = source.contentOffsetX;
     target.contentOffsetY = source.contentOffsetY;
+    target.content = source.content;
 }
 
 // ---- Reading --------------------------------------------------------------------------------------------

@@ -22,6 +22,7 @@
 #include "graphics/drawing/NDrawer.h"
 #include "graphics/NRect.h"
 #include "graphics/NVector2DT.h"
+#include "gui/content/NContentData.h"
 #include "gui/style/NStyleTypes.h"
 #include "styles/NBaseStyle.h"
 
@@ -112,6 +113,8 @@ public:
         int32_t borderY = 0;
         int32_t contentOffsetX = 0;
         int32_t contentOffsetY = 0;
+        // The content the element carries (none unless its owner gives it one), shared with every taker.
+        NSharedContent content;
     };
 
     // What a definition's element reader hands down while it reads the looks of an element: the values
@@ -152,8 +155,11 @@ public:
     // The size an element asks for, from its normal look: its width and height without pictures; the
     // last picture's size; or, with minimalSizeByCorners, the largest minimal width and height.
     static NVector2DT<int> NaturalSize(const Element& element) noexcept;
-    // Makes target a deep copy of source (pictures and their bitmaps copied; target's old ones deleted).
+    // Makes target a deep copy of source (pictures and their bitmaps copied; target's old ones deleted);
+    // the content is shared, as contents are.
     static void CopyElement(Element& target, const Element& source);
+    // A new reference to the element's content (its count one higher); empty when it has none.
+    static NSharedContent GetStyleElementContent(const Element& element) noexcept { return element.content; }
 
     // ---- Reading ----------------------------------------------------------------------------------
 
@@ -303,8 +309,6 @@ public:
         // The window elements that serve a control kind (window, panel, control, list box, tree control,
         // edit, switcher, menu), or null.
         const WindowElements* WindowElementsOf(NControlType type) const noexcept;
-        // The caption element of a kind and caption type (1 to 3), or null.
-        const CaptionElement* CaptionElementOf(NControlType type, NCaptionType caption) const noexcept;
     };
 
     // ---- Per-control caption state -------------------------------------------------------------------
@@ -424,6 +428,9 @@ public:
     void DrawMenuBarItem(NControl* control, NDrawer& drawer, const NRect& rect, bool selected, bool enabled) override;
     void DrawSplitter(NControl* control, NDrawer& drawer, const NRect& rect, int32_t orientation,
                       bool pressed) override;
+    // The window element of a kind and size class (the caption type, 1 to 3): the kind's element set as
+    // Tables::WindowElementsOf gives it, its small, normal or large caption element; null otherwise.
+    const CaptionElement* GetWindowElement(NControlType type, NCaptionType caption) const noexcept;
     // The caption element's caption height, plus its top border without the system border; 0 without a
     // caption element.
     int32_t GetCaptionHeight(NControlType type, NCaptionType caption, bool systemBorder) override;

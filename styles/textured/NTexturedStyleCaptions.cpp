@@ -160,7 +160,7 @@ NTexturedStyle::SpecialCaptionButtonTag::~SpecialCaptionButtonTag() { delete but
 
 void NTexturedStyle::PrepareControl(NControl* control) {
     NBaseStyle::PrepareControl(control);
-    const CaptionElement* element = tables_->CaptionElementOf(control->controlType, control->captionType);
+    const CaptionElement* element = GetWindowElement(control->controlType, control->captionType);
     auto* instance = static_cast<ControlCaptionInstance*>(control->systemData.Get(CaptionInstanceKey));
     if (element != nullptr && instance == nullptr) {
         // A full table cannot hold the record: the control then goes without a bar rather than with a
@@ -174,7 +174,7 @@ void NTexturedStyle::PrepareControl(NControl* control) {
 
 void NTexturedStyle::UpdateCaptionButtons(ControlCaptionInstance& instance, NControl& control) {
     NControl& bar = *instance.panel;
-    const CaptionElement* element = tables_->CaptionElementOf(control.controlType, control.captionType);
+    const CaptionElement* element = GetWindowElement(control.controlType, control.captionType);
     // Without a caption, or without an element to size the bar by, the bar is hidden.
     if (control.captionType == NCaptionType::None || element == nullptr) {
         bar.SetVisible(false);

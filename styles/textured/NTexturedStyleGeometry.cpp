@@ -59,11 +59,11 @@ const NTexturedStyle::WindowElements* NTexturedStyle::Tables::WindowElementsOf(N
     }
 }
 
-const NTexturedStyle::CaptionElement* NTexturedStyle::Tables::CaptionElementOf(NControlType type,
-                                                                               NCaptionType caption) const noexcept {
+const NTexturedStyle::CaptionElement* NTexturedStyle::GetWindowElement(NControlType type,
+                                                                       NCaptionType caption) const noexcept {
     const int32_t c = static_cast<int32_t>(caption);
     if (c < 1 || c > 3) return nullptr;
-    const WindowElements* set = WindowElementsOf(type);
+    const WindowElements* set = tables_->WindowElementsOf(type);
     return set == nullptr ? nullptr : &set->captions[c - 1];
 }
 
@@ -96,7 +96,7 @@ int32_t NTexturedStyle::GetCaptionHeight(NControlType type, NCaptionType caption
     // A switcher paints with the edit's elements but has no caption element of its own: its caption takes
     // no height, so its client and drag areas stay where they are.
     if (type == NControlType::Switcher) return 0;
-    const CaptionElement* element = tables_->CaptionElementOf(type, caption);
+    const CaptionElement* element = GetWindowElement(type, caption);
     if (element == nullptr) return 0;
     return systemBorder ? element->captionHeight : element->captionHeight + element->topBorder;
 }
@@ -130,7 +130,7 @@ void NTexturedStyle::GetClientRects(NControl* control, NRect& frame, NRect& clie
 
 void NTexturedStyle::GetCollapsedSize(NControl* control, int32_t& width, int32_t& height) {
     const KindFrame frame = FrameOf(*tables_, control->controlType);
-    const CaptionElement* caption = tables_->CaptionElementOf(control->controlType, control->captionType);
+    const CaptionElement* caption = GetWindowElement(control->controlType, control->captionType);
     width = 0;
     height = caption != nullptr ? frame.borderY + caption->captionHeight : 2 * frame.borderY;
 }

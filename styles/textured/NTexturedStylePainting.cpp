@@ -9,6 +9,7 @@
 #include "graphics/drawing/NDrawerToNBitmap.h"
 #include "graphics/raster/shapes/NCircleKernels.h"
 #include "graphics/raster/lines/NLineKernels.h"
+#include "graphics/text/NFont.h"
 #include "gui/control/NControl.h"
 #include "styles/textured/NStyledControls.h"
 #include "styles/textured/NTexturedStyle.h"
@@ -209,7 +210,7 @@ void NTexturedStyle::PaintWindowFrame(const WindowElements& set, NControl& contr
 }
 
 void NTexturedStyle::DrawWindowCaptionText(NControl& control, NDrawer& drawer) {
-    const CaptionElement* caption = tables_->CaptionElementOf(control.controlType, control.captionType);
+    const CaptionElement* caption = GetWindowElement(control.controlType, control.captionType);
     const bool hasContent = static_cast<bool>(control.captionContent);
     if (caption == nullptr || (!hasContent && control.caption.Length() == 0)) return;
     NColor colour = caption->captionTextColor;

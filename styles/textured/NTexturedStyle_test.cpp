@@ -216,6 +216,22 @@ TEST(NTexturedStyle, NaturalSizeAndDeepCopy) {
     EXPECT_EQ(copy.borderX, 4);
 }
 
+TEST(NTexturedStyle, AnElementHandsOutNewReferencesToItsContent) {
+    Element element;
+    EXPECT_FALSE(NTexturedStyle::GetStyleElementContent(element));
+    element.content = NSharedContent::Create();
+    {
+        const NSharedContent taken = NTexturedStyle::GetStyleElementContent(element);
+        EXPECT_EQ(taken.Get(), element.content.Get());
+        EXPECT_EQ(element.content->SharedCount(), 2);
+        Element copy;
+        NTexturedStyle::CopyElement(copy, element);
+        EXPECT_EQ(copy.content.Get(), element.content.Get());
+        EXPECT_EQ(element.content->SharedCount(), 3);
+    }
+    EXPECT_EQ(element.content->SharedCount(), 1);
+}
+
 TEST(NTexturedStyle, ReadLookAndBitmapEntryDefaultToThePrototype) {
     NTexturedStyle::LookFields prototype;
     prototype.width = 11;

@@ -552,13 +552,11 @@ TEST(VecFftBlockPasses, TransfersAndRadixPasses) {
 }
 
 // One lane's complex value as the block passes compute it, in single precision.
-struct BlockComplex {
-    float re, im;
-};
-BlockComplex BlockAdd(BlockComplex a, BlockComplex b) { return {a.re + b.re, a.im + b.im}; }
-BlockComplex BlockSub(BlockComplex a, BlockComplex b) { return {a.re - b.re, a.im - b.im}; }
-BlockComplex BlockMinusI(BlockComplex a, BlockComplex b) { return {a.re + b.im, a.im - b.re}; }  // a - i·b
-BlockComplex BlockPlusI(BlockComplex a, BlockComplex b) { return {a.re - b.im, a.im + b.re}; }   // a + i·b
+using BlockComplex = ffttest::ScalarCx;
+using ffttest::CxAdd;
+using ffttest::CxMinusI;
+using ffttest::CxPlusI;
+using ffttest::CxSub;
 
 // The radix-8 block pass's butterfly of the twiddled legs y0 .. y7, step by step as written for it: the
 // sums inside G' and H' are rounded before the product with c.
@@ -566,28 +564,28 @@ void ReferenceBlockButterfly8(const BlockComplex* y, bool inverse, BlockComplex*
     float c;
     const uint32_t cBits = 0x3F3504F4u;
     std::memcpy(&c, &cBits, 4);
-    const BlockComplex s01 = BlockAdd(y[0], y[1]), d01 = BlockSub(y[0], y[1]);
-    const BlockComplex s23 = BlockAdd(y[2], y[3]), d23 = BlockSub(y[2], y[3]);
-    const BlockComplex s45 = BlockAdd(y[4], y[5]), d45 = BlockSub(y[4], y[5]);
-    const BlockComplex s67 = BlockAdd(y[6], y[7]), d67 = BlockSub(y[6], y[7]);
-    const BlockComplex A = BlockAdd(s01, s23), B = BlockSub(s01, s23), C = BlockAdd(s45, s67), D = BlockSub(s45, s67);
-    const BlockComplex E = inverse ? BlockPlusI(d01, d23) : BlockMinusI(d01, d23);
-    const BlockComplex F = inverse ? BlockMinusI(d01, d23) : BlockPlusI(d01, d23);
-    const BlockComplex G = inverse ? BlockPlusI(d45, d67) : BlockMinusI(d45, d67);
-    const BlockComplex H = inverse ? BlockMinusI(d45, d67) : BlockPlusI(d45, d67);
-    out[0] = BlockAdd(A, C);
-    out[4] = BlockSub(A, C);
-    out[2] = inverse ? BlockPlusI(B, D) : BlockMinusI(B, D);
-    out[6] = inverse ? BlockMinusI(B, D) : BlockPlusI(B, D);
+    const BlockComplex s01 = CxAdd(y[0], y[1]), d01 = CxSub(y[0], y[1]);
+    const BlockComplex s23 = CxAdd(y[2], y[3]), d23 = CxSub(y[2], y[3]);
+    const BlockComplex s45 = CxAdd(y[4], y[5]), d45 = CxSub(y[4], y[5]);
+    const BlockComplex s67 = CxAdd(y[6], y[7]), d67 = CxSub(y[6], y[7]);
+    const BlockComplex A = CxAdd(s01, s23), B = CxSub(s01, s23), C = CxAdd(s45, s67), D = CxSub(s45, s67);
+    const BlockComplex E = inverse ? CxPlusI(d01, d23) : CxMinusI(d01, d23);
+    const BlockComplex F = inverse ? CxMinusI(d01, d23) : CxPlusI(d01, d23);
+    const BlockComplex G = inverse ? CxPlusI(d45, d67) : CxMinusI(d45, d67);
+    const BlockComplex H = inverse ? CxMinusI(d45, d67) : CxPlusI(d45, d67);
+    out[0] = CxAdd(A, C);
+    out[4] = CxSub(A, C);
+    out[2] = inverse ? CxPlusI(B, D) : CxMinusI(B, D);
+    out[6] = inverse ? CxMinusI(B, D) : CxPlusI(B, D);
     const float minusC = -c;
     const BlockComplex g = inverse ? BlockComplex{c * (G.re - G.im), c * (G.im + G.re)}
                                    : BlockComplex{c * (G.re + G.im), c * (G.im - G.re)};
     const BlockComplex h = inverse ? BlockComplex{minusC * (H.re + H.im), minusC * (H.im - H.re)}
                                    : BlockComplex{minusC * (H.re - H.im), minusC * (H.im + H.re)};
-    out[1] = BlockAdd(E, g);
-    out[5] = BlockSub(E, g);
-    out[3] = BlockAdd(F, h);
-    out[7] = BlockSub(F, h);
+    out[1] = CxAdd(E, g);
+    out[5] = CxSub(E, g);
+    out[3] = CxAdd(F, h);
+    out[7] = CxSub(F, h);
 }
 
 // The radix-8 block passes of every SIMD path with twiddles, to the bit against the passes' steps in
@@ -649,8 +647,8 @@ TEST(VecFftBlockPasses, RadixEightPassesRoundAsTheirStepsSay) {
                             float c;
                             const uint32_t cBits = 0x3F3504F4u;
                             std::memcpy(&c, &cBits, 4);
-                            const BlockComplex d45 = BlockSub(y[4], y[5]), d67 = BlockSub(y[6], y[7]);
-                            const BlockComplex G = inverse ? BlockPlusI(d45, d67) : BlockMinusI(d45, d67);
+                            const BlockComplex d45 = CxSub(y[4], y[5]), d67 = CxSub(y[6], y[7]);
+                            const BlockComplex G = inverse ? CxPlusI(d45, d67) : CxMinusI(d45, d67);
                             const float productsFirst = inverse ? c * G.re - c * G.im : c * G.re + c * G.im;
                             const float sumFirst = inverse ? c * (G.re - G.im) : c * (G.re + G.im);
                             if (productsFirst != sumFirst) ++differing;

@@ -177,6 +177,12 @@ VEC_FFT_DECLARE_SPLIT_DIRECTION(Ssse3, Forward)
 VEC_FFT_DECLARE_SPLIT_DIRECTION(Ssse3, Inverse)
 VEC_FFT_DECLARE_SPLIT_DIRECTION(Sse41, Forward)
 VEC_FFT_DECLARE_SPLIT_DIRECTION(Sse41, Inverse)
+// The Sse3 split members also go by the names of the middle-order kernel family (natural-order input,
+// and input in bit-reversed order); these are the same routines, not copies.
+inline constexpr auto& VecFftForwardSplitF32Kernel_Sse3 = VecFftSplitForwardMedium_Sse3;
+inline constexpr auto& VecFftForwardBitRevSplitF32Kernel_Sse3 = VecFftSplitForwardPasses_Sse3;
+inline constexpr auto& VecFftInverseSplitF32Kernel_Sse3 = VecFftSplitInverseMedium_Sse3;
+inline constexpr auto& VecFftInverseBitRevSplitF32Kernel_Sse3 = VecFftSplitInversePasses_Sse3;
 
 // The permutations of every SIMD path (no caller in the library): element j of n moves to position
 // rev(j) (the reversal of log2 n bits), for elements of 4 (F32), 8 (none, Wide, F64) or 16 bytes

@@ -76,6 +76,15 @@ private:
     std::vector<float> room_;
 };
 
+// One complex value in single precision, for the tests that follow a kernel's steps one by one.
+struct ScalarCx {
+    float re, im;
+};
+inline ScalarCx CxAdd(ScalarCx a, ScalarCx b) { return {a.re + b.re, a.im + b.im}; }
+inline ScalarCx CxSub(ScalarCx a, ScalarCx b) { return {a.re - b.re, a.im - b.im}; }
+inline ScalarCx CxMinusI(ScalarCx a, ScalarCx b) { return {a.re + b.im, a.im - b.re}; }  // a - i·b
+inline ScalarCx CxPlusI(ScalarCx a, ScalarCx b) { return {a.re - b.im, a.im + b.re}; }   // a + i·b
+
 inline std::vector<float> RandomSignal(size_t n, uint32_t seed) {
     std::mt19937 rng(seed);
     std::uniform_real_distribution<float> u(-1.0f, 1.0f);

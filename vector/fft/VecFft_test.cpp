@@ -125,32 +125,30 @@ TEST_P(VecFftPaths, ForwardMatchesReferenceOrders0To17) {
 // The Generic passes kernel of an even order, step by step as written for it, in single precision on
 // interleaved points: the first pass's DFT4, the span-16 pass from table entry n/16 alone, then the
 // radix-4 passes from span 64. The inverse is the conjugate of the forward steps on the conjugated input.
-struct GenericCx {
-    float re, im;
-};
-GenericCx GAdd(GenericCx a, GenericCx b) { return {a.re + b.re, a.im + b.im}; }
-GenericCx GSub(GenericCx a, GenericCx b) { return {a.re - b.re, a.im - b.im}; }
-GenericCx GMinusI(GenericCx a, GenericCx b) { return {a.re + b.im, a.im - b.re}; }  // a - i·b
-GenericCx GPlusI(GenericCx a, GenericCx b) { return {a.re - b.im, a.im + b.re}; }   // a + i·b
+using GenericCx = ffttest::ScalarCx;
+using ffttest::CxAdd;
+using ffttest::CxMinusI;
+using ffttest::CxPlusI;
+using ffttest::CxSub;
 // x ⊗ w: (w.re·x.re - w.im·x.im, w.re·x.im + w.im·x.re).
 GenericCx GTimes(GenericCx x, float wre, float wim) { return {wre * x.re - wim * x.im, wre * x.im + wim * x.re}; }
 // The twiddled radix-4 combination of x0 and the products A, B, C.
 void GRadix4(GenericCx x0, GenericCx A, GenericCx B, GenericCx C, GenericCx* y) {
-    const GenericCx s = GAdd(A, C), d = GSub(A, C), e1 = GAdd(x0, B), e0 = GSub(x0, B);
-    y[0] = GAdd(e1, s);
-    y[1] = GMinusI(e0, d);
-    y[2] = GSub(e1, s);
-    y[3] = GPlusI(e0, d);
+    const GenericCx s = CxAdd(A, C), d = CxSub(A, C), e1 = CxAdd(x0, B), e0 = CxSub(x0, B);
+    y[0] = CxAdd(e1, s);
+    y[1] = CxMinusI(e0, d);
+    y[2] = CxSub(e1, s);
+    y[3] = CxPlusI(e0, d);
 }
 void ReferenceGenericEvenPasses(std::vector<GenericCx>& z, const float* tw) {
     const int32_t n = static_cast<int32_t>(z.size());
     for (int32_t q = 0; q < n / 4; ++q) {
         GenericCx* u = &z[4 * q];
-        const GenericCx a0 = GAdd(u[0], u[1]), b0 = GSub(u[0], u[1]), a1 = GAdd(u[2], u[3]), b1 = GSub(u[2], u[3]);
-        u[0] = GAdd(a0, a1);
-        u[1] = GMinusI(b0, b1);
-        u[2] = GSub(a0, a1);
-        u[3] = GPlusI(b0, b1);
+        const GenericCx a0 = CxAdd(u[0], u[1]), b0 = CxSub(u[0], u[1]), a1 = CxAdd(u[2], u[3]), b1 = CxSub(u[2], u[3]);
+        u[0] = CxAdd(a0, a1);
+        u[1] = CxMinusI(b0, b1);
+        u[2] = CxSub(a0, a1);
+        u[3] = CxPlusI(b0, b1);
     }
     const float* e = tw + 6 * (n / 16);
     const float w1re = e[0], w1im = e[1], c16 = e[2], s16 = e[3], w3re = e[4], w3im = e[5];

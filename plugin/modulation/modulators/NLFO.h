@@ -90,7 +90,7 @@ public:
     // The triggered envelope (MIDI notes or the audio level).
     struct EnvelopeBlock {
         NParameterInfo lfoModulation;
-        NADSR midiEnvelope;
+        NADSR midiEnvelope;  // destroyed with the block: nothing else releases it
         // The value of the envelope host parameter's reserved sub-value, kept here (the parameter points at
         // it) so that it is saved with the modulator; nothing reads it.
         double midiEnvelopeReserved = 0.5;
