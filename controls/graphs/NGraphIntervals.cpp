@@ -7,6 +7,7 @@
 #include "core/text/format/NFormatter.h"
 #include "graphics/drawing/NDrawer.h"
 #include "gui/style/NStyleTypes.h"
+#include "gui/windows/NWindowSystem.h"
 #include "values/NValue.h"
 
 namespace {
