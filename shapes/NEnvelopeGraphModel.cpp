@@ -157,6 +157,8 @@ void NEnvelopeGraphModel::InsertPointAt(NEnvelopeGraphView& view, int32_t x, int
     const NEnvelopePoint* inserted = &points.Insert(at, point);
     NEnvelopeGraphBase::NormalizePoints(envelope);
     currentPoint = IndexOfPoint(inserted);
+    // Without the new point there is no stroke to clean up after: taken with l = -1, the neighbour test would
+    // look at points 0 and 1 and could delete point 0, which the stroke never touched.
     if (currentPoint >= 0) DeleteCollinearNeighbour(view, currentPoint, x, y, direction);
     view.InvalidateView();
     NotifyChanged(true);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/containers/NList.h"
+#include "core/containers/NTag.h"
 #include "core/threads/NEvent.h"
 #include "shapes/NEnvelope.h"
 #include "shapes/NEnvelopeComputer.h"
@@ -255,6 +256,8 @@ public:
     // A change is posted on both, in this order, with (0, the graph).
     NEvent<NOnNotifyParams> changeEvent;
     NEvent<NOnNotifyParams> secondChangeEvent;
+    // An object its user attaches to the graph: one the tag owns is deleted with the graph.
+    NTag attached;
 
 protected:
     // The object that change notifications name (the graph).

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -522,3 +523,33 @@ TEST(NEnvelopeGraphModelHandles, CurvatureHandlesOfCoincidentPoints) {
 }
 
 }  // namespace
+
+namespace {
+
+// Notes its own destruction.
+struct GraphModelAttachment : NObject {
+    explicit GraphModelAttachment(bool& gone) : gone(gone) {}
+    ~GraphModelAttachment() override { gone = true; }
+    bool& gone;
+};
+
+}  // namespace
+
+// An object attached to the graph goes with it when the graph owns it, and stays its owner's otherwise.
+TEST(NEnvelopeGraphModelAttached, AnOwnedObjectIsDeletedWithTheGraph) {
+    for (const bool owned : {true, false}) {
+        SCOPED_TRACE(owned ? "owned" : "not owned");
+        bool gone = false;
+        auto object = std::make_unique<GraphModelAttachment>(gone);
+        {
+            NEnvelopeGraphModel graph;
+            EXPECT_EQ(graph.attached.Kind(), NTag::Empty);
+            if (owned)
+                graph.attached.SetOwned(object.release());
+            else
+                graph.attached.SetNotOwned(object.get());
+            EXPECT_EQ(graph.attached.Kind(), owned ? NTag::Owned : NTag::NotOwned);
+        }
+        EXPECT_EQ(gone, owned);
+    }
+}

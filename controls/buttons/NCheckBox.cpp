@@ -58,23 +58,55 @@ NCheckBoxWithInfo::NCheckBoxWithInfo(NControl* parent, const NString& id, const 
 
 void NCheckBox::SetCheck(const NValueLink<int8_t>& link) {
     auto hold = LockExclusive();
-    if (!state.Apply(link)) return;
+    bool changed = false;
+    if (access.IsBound() && link.RefersToSelf() && link.assigned) {
+        state.assigned = true;
+        if (ReadState() == link.value) return;
+        access.write(link.value);
+        changed = true;
+    } else {
+        // A link to a variable, or an empty one, also ends a binding through access.
+        changed = access.IsBound();
+        access = NValueAccess<int8_t>();
+        changed = state.Apply(link) || changed;
+    }
+    if (!changed) return;
     Invalidate();
     if (group == nullptr) return;
     // Any change that reaches a group member makes it the one that is on.
     for (NCheckBox* member : group->members) {
         const int8_t next = member == this ? 1 : 0;
-        if (*member->state.pointer == next) continue;
-        *member->state.pointer = next;
-        member->state.assigned = true;
+        if (member->ReadState() == next) continue;
+        member->WriteState(next);
         member->Invalidate();
     }
     group->checked = this;
 }
 
+void NCheckBox::SetCheckAccess(const NValueAccess<int8_t>& next) {
+    {
+        auto hold = LockExclusive();
+        access = next.IsBound() ? next : NValueAccess<int8_t>();
+        if (!access.IsBound()) state.pointer = &state.value;
+        state.assigned = true;
+        defaultState = ClampState(ReadState());
+    }
+    Invalidate();
+}
+
+int8_t NCheckBox::ReadState() const noexcept { return access.IsBound() ? access.read() : *state.pointer; }
+
+void NCheckBox::WriteState(int8_t value) noexcept {
+    if (access.IsBound())
+        access.write(value);
+    else
+        *state.pointer = value;
+    state.assigned = true;
+}
+
 void NCheckBox::Toggle() {
     auto hold = LockExclusive();
-    const int8_t current = *state.pointer;
+    const int8_t current = ReadState();
     const int8_t next = (checkFlags & ThreeState) != 0 ? int8_t((ClampState(current) + 1) % 3) : int8_t(current == 0);
     SetCheck(NValueLink<int8_t>(next));
     PostChanged();
@@ -82,7 +114,7 @@ void NCheckBox::Toggle() {
 
 int8_t NCheckBox::GetState() {
     auto hold = LockShared();
-    return ClampState(*state.pointer);
+    return ClampState(ReadState());
 }
 
 void NCheckBox::SetThreeState(bool on) {
@@ -171,8 +203,7 @@ void NCheckBox::LoadState(NXMLItem* element) {
     int32_t value = defaultState;
     NLayoutReadInteger(element, "check", value);
     // A state file edited by hand may hold any number; the box keeps to its three states.
-    *state.pointer = ClampState(value);
-    state.assigned = true;
+    WriteState(ClampState(value));
 }
 
 // ---- Groups -----------------------------------------------------------------------------------------------
@@ -184,9 +215,8 @@ void NCheckBoxGroup::Add(NCheckBox* box) {
     members.AddPointer(box);
     box->group = this;
     if (checked != nullptr) {
-        *box->state.pointer = 0;
-        box->state.assigned = true;
-    } else if (*box->state.pointer != 0) {
+        box->WriteState(0);
+    } else if (box->ReadState() != 0) {
         checked = box;
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 // NCheckBox: a content control with a check mark in front of its content and a two- or three-valued state
-// (off, on, grayed), bound to its own storage or to an outside byte; NCheckBoxWithInfo, whose face is a
+// (off, on, grayed), bound to its own storage, to an outside byte or to a reader and writer of an outside
+// value; NCheckBoxWithInfo, whose face is a
 // bold title over an info paragraph; and NCheckBoxGroup, which makes its members mutually exclusive.
 //
 // The style draws the mark (through NCheckBoxView); a box may give its own picture per state. The box
@@ -11,6 +12,7 @@
 #include "core/containers/NList.h"
 #include "gui/content/NControlContent.h"
 #include "styles/textured/NStyledControls.h"
+#include "values/NValueAccess.h"
 #include "values/NValueLink.h"
 
 class NCheckBoxGroup;
@@ -31,7 +33,13 @@ public:
     // Applies the link (an outside byte binds the box, an assigned own value is written into the byte in
     // use, an empty link binds the box back to its own storage). When the binding or the value changed, the
     // box is redrawn and, in a group, becomes the checked member whatever the value was.
+    // While the box is bound to a reader and writer (SetCheckAccess), an assigned own value goes through the
+    // writer, and a link to a variable or an empty link ends that binding.
     void SetCheck(const NValueLink<int8_t>& link);
+    // Binds the box to a value reached through access (an empty access binds it back to its own storage):
+    // the box shows what the reader gives whenever it is asked, and the user's changes go through the
+    // writer. The value becomes the default state; the box is redrawn.
+    void SetCheckAccess(const NValueAccess<int8_t>& access);
     // The user's action: off -> on -> grayed -> off for a three-state box, else off <-> on (grayed becomes
     // off); posts the change event.
     void Toggle();
@@ -60,11 +68,18 @@ public:
 
     // ---- Fields ----------------------------------------------------------------------------------------------
     int32_t defaultState = 0;
-    NValueLink<int8_t> state;  // own storage, or the outside byte in use
+    NValueLink<int8_t> state;     // own storage, or the outside byte in use
+    NValueAccess<int8_t> access;  // when bound: the value in use instead of state's variable
     NCheckBoxGroup* group = nullptr;
     NBitmap* images[3] = {nullptr, nullptr, nullptr};  // own pictures of on, off, grayed; null: the style's
     uint8_t imageAlphas[3] = {255, 255, 255};
     uint8_t checkFlags = 0;
+
+private:
+    friend class NCheckBoxGroup;
+    // The value in use, through the access when bound, else state's variable.
+    int8_t ReadState() const noexcept;
+    void WriteState(int8_t value) noexcept;
 };
 
 // A box whose face is a bold title over an info paragraph, left aligned and centred vertically.

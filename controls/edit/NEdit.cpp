@@ -331,8 +331,6 @@ void NEdit::ShowKeyboardWindow(NEdit* edit) {
     edit->keyboardEdit_ = inner;
 
     NWindow::InitializeWindow(window, edit, NString("Keyboard"), true, 0, 0, 1, 1, 0);
-    // The window paints with its owner's style from here on.
-    window->FitKeysToFaces();
     {
         auto hold = window->LockExclusive();
         window->SetCaptionType(NCaptionType::None);
@@ -340,8 +338,10 @@ void NEdit::ShowKeyboardWindow(NEdit* edit) {
         window->SetFlag(NControlFlag::SaveStateAutomatically, false);
         window->SetFlag(NControlFlag::MoveToScreenCentre, false);
         window->SetFlag(NControlFlag::ClosesOnFocusLoss);
-        // A press between the keys stays unused, so that the captionless window is dragged by its free area.
+        // A press between the keys stays unused, so that the captionless window is dragged by its free area;
+        // without a caption the style offers no drag band, so the window moves wherever such a press lands.
         window->SetFlag(NControlFlag::ConsumesPresses, false);
+        window->SetFlag(NControlFlag::MoveOnlyOnStyleAreas, false);
         window->ApplyStyleDefaultSizes();
         window->UpdateMinimalSize();
         window->SetFlag(NControlFlag::DetectMinimalSize, false);

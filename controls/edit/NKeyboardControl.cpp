@@ -21,8 +21,10 @@ constexpr uint8_t keyboardSpecialClasses =
 // The gap between panels.
 constexpr int32_t keyboardSpacerSize = 8;
 
-// A plain unframed panel of parent with a column layout, placed in layout. It keeps the width its keys
-// need: only the letters and digits panels share the room left (by their own ratios).
+// A plain unframed panel of parent with a column layout, placed in layout: the style's default size and no
+// minimal size of its own, so that its keys decide what it needs. It does not stretch: at the layouts'
+// default share, the small shares of the letters and digits panels would demand a keyboard several screens
+// wide for their keys to fit.
 NPanel* KeyboardAddBlock(NControl* parent, NLayout* layout, const char* id) {
     auto* block = new NPanel(parent, NString(id), false);  // owned by parent
     block->layoutRatioX = 0;
@@ -47,34 +49,6 @@ NButton* KeyboardAddSpecialKey(NKeyboardControl* keyboard, NControl* block, cons
 }
 
 NSharedContent KeyboardText(const char* text) { return NContentData::CreateSharedFromString(NString(text), 24); }
-
-// Sized by its content rather than by the style's default size (which would also drop the minimal size).
-void KeyboardKeepMinimalSize(NControl* control) {
-    control->SetFlag(NControlFlag::UseStyleDefaultSize, false);
-    control->width = control->minimalWidth;
-    control->height = control->minimalHeight;
-}
-
-// Every key and check box in control's panels gets the minimal size its face needs in the style now in use,
-// and every panel that does not stretch the size its keys need.
-void KeyboardFitFaces(NControl* control, NStyle* style) {
-    for (NControl* child : control->children) {
-        if (dynamic_cast<NPanel*>(child) != nullptr) {
-            KeyboardFitFaces(child, style);
-            if (child->layoutRatioX == 0) {
-                child->UpdateMinimalSize();
-                KeyboardKeepMinimalSize(child);
-            }
-            continue;
-        }
-        if (dynamic_cast<NControlContent*>(child) == nullptr) continue;
-        int32_t w = 0;
-        int32_t h = 0;
-        child->GetMinimalContentSize(w, h);
-        style->AddFrame(child, w, h, child->minimalWidth, child->minimalHeight, false);
-        KeyboardKeepMinimalSize(child);
-    }
-}
 
 bool KeyboardIsLetterOrDigit(char16_t c) {
     return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
@@ -164,18 +138,6 @@ NKeyboardControl::NKeyboardControl(NControl* parent, const NString& id, const NC
         for (const char* keys : {"+-/*=", ".,!?:", "`@#$%", "<>()~"})
             AddKeyRow(this, block, NString(keys), filter, 0, 0);
     }
-    FitKeysToFaces();
-}
-
-void NKeyboardControl::FitKeysToFaces() {
-    auto hold = LockExclusive();
-    NStyle* style = GetStyle();
-    if (style == nullptr) return;
-    KeyboardFitFaces(this, style);
-    // Inside a window's side row the keyboard is laid out at its own size: the one its keys need.
-    if (parent == nullptr) return;
-    UpdateMinimalSize();
-    KeyboardKeepMinimalSize(this);
 }
 
 NKeyboardControl::~NKeyboardControl() {

@@ -50,10 +50,6 @@ public:
     // button per character of keys, in the "large1" font; keys that filter refuses are disabled.
     static void AddKeyRow(NKeyboardControl* keyboard, NControl* block, const NString& keys,
                           const NCharFilter::Interface* filter, int32_t leftIndent, int32_t rightIndent);
-    // Gives every key and caps option the minimal size its face needs in the keyboard's style (layouts
-    // share the room by minimal sizes), and a keyboard inside a window the size its keys need; the
-    // constructor does it, and a keyboard that changes its style does it again.
-    void FitKeysToFaces();
     // The character or key code a key button keeps; 0 for a control that keeps none.
     static int32_t GetKeyCode(const NControl* key);
 

@@ -476,8 +476,8 @@ TEST_F(Keyboards, KeyboardButtonOpensAWindowThatTypesIntoACopy) {
     EXPECT_TRUE(open->GetFlag(NControlFlag::ClosesOnFocusLoss));
     EXPECT_FALSE(open->GetFlag(NControlFlag::ConsumesPresses));
     {
-        // A press on the free area between the keys is left unused, for the window system to drag the
-        // captionless window by it.
+        // A press on the free area between the keys is left unused by the keys' panels, and the captionless
+        // window starts moving by it.
         NControl* free = nullptr;
         int32_t px = 0, py = 0;
         for (int32_t y = 0; y < open->height && free == nullptr; ++y)
@@ -496,8 +496,12 @@ TEST_F(Keyboards, KeyboardButtonOpensAWindowThatTypesIntoACopy) {
         press.x = px;
         press.y = py;
         press.modifiers = NSystemEvent::LeftButton;
-        EXPECT_EQ(open->ProcessEvent(&press), 0) << KeyboardTestUtf8(free->GetId());
-        open->ReleaseCapture();
+        EXPECT_EQ(open->ProcessEvent(&press), 1) << KeyboardTestUtf8(free->GetId());
+        EXPECT_TRUE(open->GetFlag(NControlFlag::BeingMoved));
+        press.type = NSystemEvent::LeftUp;
+        press.modifiers = 0;
+        open->ProcessEvent(&press);
+        EXPECT_FALSE(open->GetFlag(NControlFlag::BeingMoved));
     }
     EXPECT_GE(open->width, open->minimalWidth);
     EXPECT_GE(open->height, open->minimalHeight);
@@ -554,6 +558,44 @@ TEST_F(Keyboards, KeyboardButtonOpensAWindowThatTypesIntoACopy) {
     // An edit destroyed while its keyboard is open takes the window with it.
     window.reset();
     EXPECT_EQ(session.Root().topLevelWindows.Count(), 0);
+}
+
+// The keyboard window has no caption: a press on a panel's free area, between the keys, drags it.
+TEST_F(Keyboards, APanelsFreeAreaDragsTheKeyboardWindow) {
+    auto* source = new NEdit(window.get(), NString("name"), NString("Ab"), true);  // owned by the window
+    (new NLayoutTop(window.get()))->AddControl(source);
+    window->Show(nullptr);
+    ASSERT_TRUE(Drain(system));
+    ClickOn(source->keyboardButton);
+    NKeyboardControl* open = source->GetKeyboardWindow();
+    ASSERT_NE(open, nullptr);
+    ASSERT_TRUE(Drain(system));
+    // The first point, row by row, that lies on a panel rather than on a key, a box or the edit.
+    NControl* free = nullptr;
+    int32_t px = 0, py = 0;
+    for (int32_t y = 0; y < open->height && free == nullptr; ++y)
+        for (int32_t x = 0; x < open->width && free == nullptr; ++x) {
+            NControl* hit = open->ControlAtPoint(x, y);
+            if (dynamic_cast<NPanel*>(hit) != nullptr) {
+                free = hit;
+                px = x;
+                py = y;
+            }
+        }
+    ASSERT_NE(free, nullptr) << "a panel's free area";
+    SCOPED_TRACE(KeyboardTestUtf8(free->GetId()));
+    NRect before;
+    system.GetRect(before, open);
+    system.AdvanceClock(1000);
+    Mouse(system, open, NSystemEvent::LeftDown, px, py, NSystemEvent::LeftButton);
+    Mouse(system, open, NSystemEvent::MouseMove, px + 30, py + 20, NSystemEvent::LeftButton);
+    Mouse(system, open, NSystemEvent::LeftUp, px + 30, py + 20);
+    ASSERT_TRUE(Drain(system));
+    NRect after;
+    system.GetRect(after, open);
+    EXPECT_EQ(after.left - before.left, 30);
+    EXPECT_EQ(after.top - before.top, 20);
+    EXPECT_EQ(source->GetKeyboardWindow(), open);
 }
 
 TEST_F(Keyboards, MultiLineEditsGetTabAndEnterInTheirWindow) {

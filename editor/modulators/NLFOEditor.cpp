@@ -554,8 +554,10 @@ void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::BuildNormalPage(NControl
     phaseSyncGroupSelector->AddItem(LFOEditorFace(LFOEditorText("Disabled")));
     for (const char16_t* group : {u"1", u"2", u"3", u"4"})
         phaseSyncGroupSelector->AddItem(LFOEditorFace(NString(group)));
-    m.phaseSyncGroup = std::clamp(m.phaseSyncGroup, 0, NLFO::MaxPhaseSyncGroup);
-    phaseSyncGroupSelector->SetValue(NValueLink<int32_t>(&m.phaseSyncGroup), false);
+    // A copy, clamped for the showing only: the modulator's field is written on the user's choice alone.
+    phaseSyncGroupSelector->SetValue(NValueLink<int32_t>(std::clamp(m.phaseSyncGroup, 0, NLFO::MaxPhaseSyncGroup)),
+                                     false);
+    NEventBase::ConnectMember(&phaseSyncGroupSelector->changed, this, &LFOEditor::OnPhaseSyncGroup);
     phaseSyncGroupSelector->SetHelp(LFOEditorText(
         "<name>Sync group</name> lets you synchronize the modulators between each other and potentially with other "
         "parts of the plugin. It can be controlled only when to-host synchronization is disabled, because in that "
@@ -597,10 +599,12 @@ void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::BuildNormalPage(NControl
         LFOEditorText("<name>Velocity range</name> defines velocity range of notes, that would reset the modulator."));
     static const char* const channels[17] = {"All", "1",  "2",  "3",  "4",  "5",  "6",  "7", "8",
                                              "9",   "10", "11", "12", "13", "14", "15", "16"};
-    m.resetChannel = std::clamp(m.resetChannel, 0, 16);
+    // A copy, clamped for the showing only (as the sync group).
     auto* channel = new NSwitcher(midiResetPanel, NString(u"Channel"),
                                   NMakeOwned<NValueList<const char*, const char* const*, int>>(
-                                      NValueLink<int32_t>(&m.resetChannel), channels, 17));
+                                      NValueLink<int32_t>(std::clamp(m.resetChannel, 0, 16)), channels, 17));
+    resetChannelSwitcher = channel;
+    NEventBase::ConnectMember(&channel->changed, this, &LFOEditor::OnResetChannel);
     NControl::AddLabel(midiResetPanel, LFOEditorFace(LFOEditorText("Channel")), channel);
     channel->SetHelp(LFOEditorText("<name>Channel</name> defines note MIDI channel to reset the modulator."));
     auto* phase = new NTracker(midiResetPanel, NString(u"Phase"),
@@ -953,9 +957,12 @@ void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::UpdateControls() {
         syncPanel->typeSwitcher->Actualise();
         syncPanel->phaseTracker->Actualise();
     }
-    if (phaseSyncGroupSelector != nullptr) {
-        m.phaseSyncGroup = std::clamp(m.phaseSyncGroup, 0, NLFO::MaxPhaseSyncGroup);
-        phaseSyncGroupSelector->SetValue(NValueLink<int32_t>(&m.phaseSyncGroup), false);
+    if (phaseSyncGroupSelector != nullptr)
+        phaseSyncGroupSelector->SetValue(NValueLink<int32_t>(std::clamp(m.phaseSyncGroup, 0, NLFO::MaxPhaseSyncGroup)),
+                                         false);
+    if (resetChannelSwitcher != nullptr) {
+        static_cast<NValueChoice*>(resetChannelSwitcher->GetValue())->Set(std::clamp(m.resetChannel, 0, 16));
+        resetChannelSwitcher->Actualise();
     }
     Actualise();
 }
@@ -1289,6 +1296,14 @@ void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::OnAdvancedDetectorSettin
 
 void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::OnHighSpeed(NOnNotifyParams*) {
     modulator.hiSpeed = highSpeedCheck->GetState() == 1;
+}
+
+void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::OnPhaseSyncGroup(NOnNotifyParams*) {
+    modulator.phaseSyncGroup = phaseSyncGroupSelector->GetSelected();
+}
+
+void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::OnResetChannel(NOnNotifyParams*) {
+    modulator.resetChannel = static_cast<NValueChoice*>(resetChannelSwitcher->GetValue())->Get();
 }
 
 void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::OnSideChain(NOnNotifyParams* params) {

@@ -154,6 +154,9 @@ public:
     void OnFollowerTiming(NOnNotifyParams* params);
     void OnAdvancedDetectorSettings(NOnClickParams* params);
     void OnHighSpeed(NOnNotifyParams* params);
+    // The sync group and the MIDI reset channel: the user's choice goes into the modulator.
+    void OnPhaseSyncGroup(NOnNotifyParams* params);
+    void OnResetChannel(NOnNotifyParams* params);
     void OnSideChain(NOnNotifyParams* params);
     void OnMaximize(NOnNotifyParams* params);
     void OnEnvelopeMode(NOnNotifyParams* params);
@@ -217,6 +220,7 @@ public:
     NCheckBox* highSpeedCheck = nullptr;
     NSyncPanel* syncPanel = nullptr;
     NPanel* midiResetPanel = nullptr;
+    NSwitcher* resetChannelSwitcher = nullptr;
     NCaptionButton* midiResetButton = nullptr;
     // The projection panels of the Follower, Envelope and Random pages, then the Pitch page's "Auto-tune".
     NPanel* projectionPanels[4] = {};

@@ -583,6 +583,42 @@ TEST_F(LFOEditorTest, PanelSwitchesEnableTheirContentAndTheAdvancedWindowIsRepla
     EXPECT_EQ(advancedWindows(), 1);
 }
 
+// Stored values out of range are shown clamped and stay as they are in the modulator until the user chooses
+// another; a refresh from the modulator shows them clamped again.
+TEST_F(LFOEditorTest, OutOfRangeSyncGroupAndResetChannelAreShownClampedAndKept) {
+    NLFO& m = adapter.modulators[0];
+    m.phaseSyncGroup = 9;
+    m.resetChannel = 40;
+    LFOEditorTestEditor& editor = Open(0);
+    auto shownChannel = [&] { return static_cast<NValueChoice*>(editor.resetChannelSwitcher->GetValue())->Get(); };
+    for (int32_t pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass == 0 ? "built" : "refreshed");
+        if (pass == 1) {
+            m.phaseSyncGroup = -3;
+            m.resetChannel = -1;
+            editor.UpdateControls();
+        }
+        EXPECT_EQ(editor.phaseSyncGroupSelector->GetSelected(), pass == 0 ? NLFO::MaxPhaseSyncGroup : 0);
+        EXPECT_EQ(shownChannel(), pass == 0 ? 16 : 0);
+        EXPECT_EQ(m.phaseSyncGroup, pass == 0 ? 9 : -3);
+        EXPECT_EQ(m.resetChannel, pass == 0 ? 40 : -1);
+    }
+    // The user's choice goes into the modulator.
+    editor.Show(nullptr);
+    Settle();
+    NSelector* selector = editor.phaseSyncGroupSelector;
+    const NRect cell = selector->GetItemRect(2);
+    ASSERT_FALSE(cell.IsEmpty());
+    system.AdvanceClock(1000);
+    Click(system, &editor, selector->windowX + (cell.left + cell.right) / 2,
+          selector->windowY + (cell.top + cell.bottom) / 2);
+    Settle();
+    EXPECT_EQ(m.phaseSyncGroup, 2);
+    static_cast<NValueChoice*>(editor.resetChannelSwitcher->GetValue())->Set(5);
+    Edited(editor.resetChannelSwitcher);
+    EXPECT_EQ(m.resetChannel, 5);
+}
+
 // Counts the automation a host adapter receives.
 class LFOEditorTestHost : public NAudioPluginAdapter {
 public:

@@ -8,6 +8,7 @@
 #include "controls/values/NControlValue.h"
 #include "controls/values/NTracker.h"
 #include "core/NException.h"
+#include "core/NTabletMode.h"
 #include "core/text/format/NFormatter.h"
 #include "core/threads/NLock.h"
 #include "dialogs/NDialogSizing.h"
@@ -24,6 +25,7 @@
 #include "gui/layout/NLayoutSide.h"
 #include "plugin/NPluginConfiguration.h"
 #include "values/NAlignment.h"
+#include "values/NValueAccess.h"
 #include "values/NValueNumber.h"
 
 namespace {
@@ -125,7 +127,11 @@ NSettingsWindow::NSettingsWindow(NSettingsPluginLink& link) : NWindow(nullptr, N
         general, NString("TabletMode"),
         TranslateText(NString("<p><b>Tablet mode</b><p>Enables better support for tablets at the expense of worse "
                               "support for mouse.")),
-        GetTabletModeFlag());
+        false);
+    // Bound to the process-wide flag itself, so that the box shows a change made elsewhere (another
+    // instance's window) and the user's click sets the flag every window reads.
+    tabletModeBox->SetCheckAccess(NValueAccess<int8_t>{[]() noexcept { return int8_t(GetTabletModeFlag() ? 1 : 0); },
+                                                       [](int8_t on) noexcept { SetTabletModeFlag(on != 0); }});
     const bool surround = configuration.IsSurroundEnabled();
     surroundBox = NSettingsWindowBox(
         general, NString("SurroundActivated"),
@@ -257,10 +263,8 @@ void NSettingsWindow::OnDryWetAffectsPan(NOnNotifyParams*) {
     link.GlobalChange();
 }
 
-void NSettingsWindow::OnTabletMode(NOnNotifyParams*) {
-    SetTabletModeFlag(NSettingsWindowChecked(tabletModeBox));
-    link.configuration.SetTabletMode();
-}
+// The box has already set the flag; the configuration keeps it.
+void NSettingsWindow::OnTabletMode(NOnNotifyParams*) { link.configuration.SetTabletMode(); }
 
 void NSettingsWindow::OnCrossoverKind(NOnNotifyParams*) {
     const int32_t kind = NSettingsWindowCheckedIndex(crossoverGroup);

@@ -5,7 +5,7 @@
 // surround, default band count), "Crossover" (analog, linear-phase or hybrid, and the slope), "Channel mode"
 // and "Modulator & automation protection" (the modulation block size). Every option acts as it is changed;
 // there is no OK and no undo. The window shows the plug-in as it was when it was built (a snapshot), but the
-// "TabletMode" box, which follows the process-wide flag.
+// "TabletMode" box, which reads and writes the process-wide flag itself.
 //
 // SurroundSettingsWindow: the modal window, opened by "SurroundSettings", in which the user switches the
 // eight surround channels of the "Surround" channel mode, with their names in the 5.1, 6.1 and 7.1 layouts.

@@ -242,6 +242,35 @@ TEST_F(NSettingsWindowTest, EachConfigurationBoxWritesItsKey) {
 }
 
 // The plug-in-state boxes write their fields (the multiband layer publishes its flags) and no file.
+// The tablet-mode box is the process-wide flag: a second window's box shows a click made in the first, and
+// either shows a change made elsewhere.
+TEST_F(NSettingsWindowTest, TheTabletModeBoxReadsAndWritesTheFlagItself) {
+    Open();
+    auto second = std::make_unique<NSettingsWindow>(link);
+    for (NSettingsWindow* w : {window.get(), second.get()}) w->Show(nullptr);
+    Settle();
+    NCheckBox* box = window->tabletModeBox;
+    ASSERT_TRUE(box->width > 0 && box->height > 0);
+    const int32_t x = box->windowX + box->width / 2, y = box->windowY + box->height / 2;
+    ASSERT_EQ(window->ControlAtPoint(x, y), box);
+    NGuiTestSupport::Click(system, window.get(), x, y);
+    Settle();
+    EXPECT_TRUE(GetTabletModeFlag());
+    EXPECT_EQ(files.Plugin("TabletMode"), "1");
+    for (bool on : {true, false, true}) {
+        SetTabletModeFlag(on);
+        for (NSettingsWindow* w : {window.get(), second.get()}) EXPECT_EQ(w->tabletModeBox->GetState(), on ? 1 : 0);
+    }
+    system.AdvanceClock(1000);  // never read as a double click
+    NGuiTestSupport::Click(system, window.get(), x, y);
+    Settle();
+    EXPECT_FALSE(GetTabletModeFlag());
+    EXPECT_EQ(second->tabletModeBox->GetState(), 0);
+    EXPECT_EQ(files.Plugin("TabletMode"), "0");
+    second.reset();
+    Settle();
+}
+
 TEST_F(NSettingsWindowTest, PluginStateBoxesWriteTheirFields) {
     Open();
     Click(window->dryWetGainBox);

@@ -121,6 +121,26 @@ TEST_F(Desktop, EveryWindowSystemRegistersAClassOfItsOwn) {
     EXPECT_FALSE(system->ClassName() == second.ClassName());
 }
 
+// Dialogs and editor windows are made as application windows: a task-bar button of their own (no tool-window
+// style); pop-up menus are not. Both kinds stay above other programs' windows.
+TEST_F(Desktop, ApplicationWindowsGetATaskBarButtonAndEveryKindStaysTopMost) {
+    for (const bool appWindow : {true, false}) {
+        SCOPED_TRACE(appWindow ? "application window" : "pop-up");
+        NWindow window(nullptr, NString(u"kind"));
+        window.SetFlag(NControlFlag::MoveToScreenCentre, false);
+        NWindow::InitializeWindow(&window, nullptr, NString(u"kind"), appWindow, 40, 30, 120, 90, 0);
+        window.Show(nullptr);
+        Pump();
+        const HWND handle = Handle(&window);
+        ASSERT_NE(handle, nullptr);
+        const LONG_PTR extended = GetWindowLongPtrW(handle, GWL_EXSTYLE);
+        EXPECT_NE(extended & WS_EX_TOPMOST, 0);
+        EXPECT_EQ((extended & WS_EX_TOOLWINDOW) != 0, !appWindow);
+        NWindow::Close(&window, 2);
+        Pump();
+    }
+}
+
 TEST_F(Desktop, AWindowTheSystemRefusesThrowsAndLeavesNoRecord) {
     NWindowSystemMSWindows unregistered;  // never initialised: its class does not exist
     NWindow window(nullptr, NString(u"w"));

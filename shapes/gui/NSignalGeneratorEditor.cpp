@@ -18,6 +18,7 @@
 #include "gui/style/NStyleTypes.h"
 #include "shapes/gui/envelopes/NEnvelopeEditor.h"
 #include "shapes/gui/NSignalGeneratorEditorAdvanced.h"
+#include "shapes/gui/NSignalGeneratorModePictures.h"
 #include "shapes/gui/NSignalGeneratorViewer.h"
 #include "shapes/gui/NStepSequencerEditor.h"
 #include "gui/control/NXmlLoader.h"
@@ -47,33 +48,6 @@ void SignalGeneratorEditorShapeText(NString& out, NValue& value, const NString& 
     out = FormatSignalGeneratorShapeText(shape.Get());
 }
 
-constexpr int32_t SignalGeneratorEditorPictureSide = 24;
-
-// The Normal-mode picture: one cycle of a sine, two pixels thick, softened at its edges.
-void SignalGeneratorEditorDrawWave(NAlphaMask& mask) {
-    const int32_t side = SignalGeneratorEditorPictureSide;
-    mask.SetSize(side, side);
-    const double middle = (side - 1) / 2.0, amplitude = side / 2.0 - 3.0;
-    for (int32_t x = 1; x < side - 1; ++x) {
-        const double y = middle - amplitude * std::sin(6.283185307179586 * (x - 1) / (side - 3));
-        for (int32_t row = 0; row < side; ++row) {
-            const double distance = std::fabs(row - y);
-            if (distance < 2.0) mask.Set(x, row, static_cast<uint8_t>(distance <= 1.0 ? 255 : (2.0 - distance) * 255));
-        }
-    }
-}
-
-// The Harmonics-mode picture: bars of falling height, one per harmonic.
-void SignalGeneratorEditorDrawBars(NAlphaMask& mask) {
-    const int32_t side = SignalGeneratorEditorPictureSide;
-    mask.SetSize(side, side);
-    for (int32_t bar = 0; bar < 6; ++bar) {
-        const int32_t top = 2 + (side - 4) * bar / 7, left = 1 + bar * 4;
-        for (int32_t x = left; x < left + 3; ++x)
-            for (int32_t y = top; y < side - 1; ++y) mask.Set(x, y, 255);
-    }
-}
-
 NSharedContent SignalGeneratorEditorText(const char* text) {
     return NContentData::CreateSharedFromString(TranslateText(NString(text)), 24);
 }
@@ -99,8 +73,8 @@ NSignalGeneratorEditor::NSignalGeneratorEditor(NControl* parentControl, const NS
     SetFlag(NControlFlag::TabStop, false);
     controlType = NControlType::Control;
     const bool compact = kind == 2 ? layoutChoice >= 0 : layoutChoice > 0;
-    SignalGeneratorEditorDrawWave(modePictures[0]);
-    SignalGeneratorEditorDrawBars(modePictures[1]);
+    modePictures[0].LoadFromMemory(signalGeneratorWavePictureData, int32_t(sizeof signalGeneratorWavePictureData));
+    modePictures[1].LoadFromMemory(signalGeneratorBarsPictureData, int32_t(sizeof signalGeneratorBarsPictureData));
 
     // Left column: Normal mode, conversion, Harmonics mode.
     NLayoutLeft* column = new NLayoutLeft(this);

@@ -108,7 +108,8 @@ public:
     NContainer* harmonicsPage = nullptr;
     NButton* normalButton = nullptr;
     NButton* harmonicsButton = nullptr;
-    // The faces of the two mode buttons: a wave and a row of harmonic bars, drawn in the style colour.
+    // The faces of the two mode buttons, read from the embedded pictures: a wave and a row of harmonic bars,
+    // drawn in the style colour.
     NAlphaMask modePictures[2];
     NButton* conversionButton = nullptr;
     NSignalGeneratorHolder generator;

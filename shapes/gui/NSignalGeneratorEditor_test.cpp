@@ -3,6 +3,7 @@
 // advanced settings window it opens.
 
 #include "shapes/gui/NSignalGeneratorEditor.h"
+#include "shapes/gui/NSignalGeneratorModePictures.h"
 
 #include <gtest/gtest.h>
 
@@ -218,6 +219,22 @@ TEST_F(SignalGeneratorEditorTest, AGeneratorChangeUpdatesTheControlsAndHostileVa
 
 TEST_F(SignalGeneratorEditorTest, ModeButtonsAndConversionSwitchThePages) {
     Open(0);
+    // The pictures are the program's two embedded 1064-byte masks, 24 x 24.
+    const uint8_t* const blocks[2] = {signalGeneratorWavePictureData, signalGeneratorBarsPictureData};
+    EXPECT_EQ(sizeof signalGeneratorWavePictureData, 1064u);
+    EXPECT_EQ(sizeof signalGeneratorBarsPictureData, 1064u);
+    for (int32_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        NAlphaMask stored;
+        stored.LoadFromMemory(blocks[i], 1064);
+        const NAlphaMask& picture = editor->modePictures[i];
+        ASSERT_EQ(picture.Width(), 24);
+        ASSERT_EQ(picture.Height(), 24);
+        int32_t differing = 0;
+        for (int32_t y = 0; y < 24; ++y)
+            for (int32_t x = 0; x < 24; ++x) differing += picture.Get(x, y) != stored.Get(x, y);
+        EXPECT_EQ(differing, 0);
+    }
     for (const NAlphaMask& picture : editor->modePictures) {
         ASSERT_GT(picture.Width(), 0);
         int32_t covered = 0;

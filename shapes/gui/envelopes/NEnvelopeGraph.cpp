@@ -125,7 +125,12 @@ int32_t NEnvelopeGraph::OnEvent(NGraphEditor& editor, NSystemEvent& event) {
         StartStroke(view, x, y, true);
         return 1;
     }
-    case NSystemEvent::MiddleDown: StartStroke(view, x, y, false); return 1;
+    case NSystemEvent::MiddleDown: {
+        // The window lock before the graph's: snapping takes the window lock while the graph's is held.
+        auto hold = editor.LockExclusive();
+        StartStroke(view, x, y, false);
+        return 1;
+    }
     case NSystemEvent::LeftUp: {
         auto hold = editor.LockExclusive();
         return ReleaseLeft(view, keys) ? 1 : 0;

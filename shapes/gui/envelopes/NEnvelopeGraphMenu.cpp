@@ -261,7 +261,11 @@ int32_t NEnvelopeGraphMenu::ExecuteMenu() {
     SetPositionInWorkArea(pointer.x, pointer.y);
     const int32_t result = ShowModal(editor);
     if (result == InsertPointResult) {
-        NCatchAll("NEnvelopeGraphMenu::ExecuteMenu", [&] { graph->InsertPointAt(*editor, clickX, clickY, 0); });
+        NCatchAll("NEnvelopeGraphMenu::ExecuteMenu", [&] {
+            // The window lock before the graph's: snapping takes the window lock while the graph's is held.
+            auto hold = editor->LockExclusive();
+            graph->InsertPointAt(*editor, clickX, clickY, 0);
+        });
     } else if (result == ClearPointsResult) {
         NCatchAll("NEnvelopeGraphMenu::ExecuteMenu", [&] { edits_.DeletePoints(); });
     }

@@ -319,6 +319,73 @@ TEST_F(EnvelopeGraphMenuTest, ClosingButtonsInsertAndClearPoints) {
     EXPECT_EQ(envelope.points[1].Flags & NEnvelopePoint::FixedY, NEnvelopePoint::FixedY);
 }
 
+// A graph lock that notes, for every hold in which the envelope's point count changed (an edit, not a
+// paint), whether the calling thread held the window's lock exclusively when it took the graph's.
+struct EnvelopeGraphMenuOrderLock final : NSynchronizer {
+    int32_t Lock(int32_t) override {
+        holds.push_back({envelope->points.Count(), window->OwnWriteHolds() > 0});
+        return Acquired;
+    }
+    void Unlock() override {
+        const Hold hold = holds.back();
+        holds.pop_back();
+        if (envelope->points.Count() != hold.count) windowLockFirst.push_back(hold.windowLocked);
+    }
+    struct Hold {
+        int32_t count;
+        bool windowLocked;
+    };
+    NERWLock* window = nullptr;
+    const NEnvelope* envelope = nullptr;
+    std::vector<Hold> holds;
+    std::vector<bool> windowLockFirst;
+};
+
+// With snapping on, inserting takes the window's lock (the grid) while the graph's lock is held: every road
+// that inserts takes the window's lock first, so that the two are never taken the other way round.
+TEST_F(EnvelopeGraphMenuTest, InsertingWithSnappingTakesTheWindowLockBeforeTheGraphs) {
+    envelope.SnapToGridX = true;
+    envelope.SnapToGridY = true;
+    EnvelopeGraphMenuOrderLock order;
+    order.window = Editor().GetWindowLock();
+    order.envelope = &envelope;
+    ASSERT_NE(order.window, nullptr);
+    Graph().lock = &order;
+    struct Road {
+        const char* what;
+        std::function<void()> insert;
+    };
+    const Road roads[] = {
+        {"a middle-button press",
+         [&] {
+             const int32_t x = Editor().windowX + Px(0.55), y = Editor().windowY + Py(0.8);
+             Mouse(system, window.get(), NSystemEvent::MiddleDown, x, y, NSystemEvent::MiddleButton);
+             Mouse(system, window.get(), NSystemEvent::MiddleUp, x, y);
+             ASSERT_TRUE(Drain(system));
+         }},
+        {"the menu's Insert point",
+         [&] {
+             NList<NEnvelopePoint*> points;
+             Graph().CollectMenuPoints(points);
+             NEnvelopeGraphMenu menu(Editor(), Graph(), Px(0.55), Py(0.8), points, true);
+             Script script(system,
+                           {[&] { static_cast<NButton*>(EnvelopeGraphMenuFind(&menu, "Insert"))->Click(0, 0); }});
+             EXPECT_EQ(menu.ExecuteMenu(), NEnvelopeGraphMenu::InsertPointResult);
+         }},
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.what);
+        order.windowLockFirst.clear();
+        const int32_t before = envelope.points.Count();
+        road.insert();
+        EnvelopeGraphMenuRunQueue();
+        EXPECT_GT(envelope.points.Count(), before);
+        ASSERT_FALSE(order.windowLockFirst.empty());
+        for (size_t i = 0; i < order.windowLockFirst.size(); ++i) EXPECT_TRUE(order.windowLockFirst[i]) << i;
+    }
+    Graph().lock = nullptr;
+}
+
 TEST_F(EnvelopeGraphMenuTest, TheStepSequencerReplacesThePointsByStairsAndClosesTheMenu) {
     NList<NEnvelopePoint*> points;
     Graph().CollectMenuPoints(points);
