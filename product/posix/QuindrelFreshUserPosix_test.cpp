@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <random>
 #include <string>
@@ -22,10 +23,12 @@
 
 namespace {
 
-TEST(QuindrelFreshUser, TheVst2EditorHasASizeAndOpensWithoutAnInstalledStyle) {
+// Runs body as a user whose home is a new, empty folder (no data folders of its own, none shared); the
+// folder goes afterwards.
+void AsNewUser(const char* prefix, const std::function<void()>& body) {
     std::random_device random;
     const NString home =
-        CombinePaths(NFile::GetSystemPath(15), NString::Printf("qd-fresh-user-%08x%08x", random(), random()));
+        CombinePaths(NFile::GetSystemPath(15), NString::Printf("%s-%08x%08x", prefix, random(), random()));
     NFile::CreatePath(home);
     const std::string homeText = NStringTestSupport::Utf8(home);
     {
@@ -34,6 +37,13 @@ TEST(QuindrelFreshUser, TheVst2EditorHasASizeAndOpensWithoutAnInstalledStyle) {
         environment.Unset("XDG_DATA_HOME");
         environment.Unset("XDG_CONFIG_HOME");
         environment.Set("XDG_DATA_DIRS", homeText + "/share");
+        body();
+    }
+    NFile::ForEachInTree(home, NFile::DeleteTreeEntry, 0, false);
+}
+
+TEST(QuindrelFreshUser, TheVst2EditorHasASizeAndOpensWithoutAnInstalledStyle) {
+    AsNewUser("qd-fresh-user", [] {
         ASSERT_FALSE(NFile::Exists(CombinePaths(NFile::GetSystemPath(1), NString("NTexturedStyles"))));
         ASSERT_FALSE(NFile::Exists(CombinePaths(NFile::GetSystemPath(0), NString("NTexturedStyles"))));
 
@@ -50,8 +60,7 @@ TEST(QuindrelFreshUser, TheVst2EditorHasASizeAndOpensWithoutAnInstalledStyle) {
         void* const hostWindow = reinterpret_cast<void*>(0x1234);
         EXPECT_EQ(plugin->Dispatch(Vst2EditOpen, 0, 0, hostWindow), 1);
         plugin->Dispatch(Vst2EditClose);
-    }
-    NFile::ForEachInTree(home, NFile::DeleteTreeEntry, 0, false);
+    });
 }
 
 // The built-in style library beside the module with its default size of plain controls made larger
@@ -88,17 +97,7 @@ std::vector<char> StyleWithLargePlainControls() {
 // The host sizes its window from the editor's size before it opens the editor; the editor, laid out by
 // the user's style once shown, keeps that size and asks for no other.
 TEST(QuindrelUserStyle, TheEditorOpensAtTheSizeItToldTheHost) {
-    std::random_device random;
-    const NString home =
-        CombinePaths(NFile::GetSystemPath(15), NString::Printf("qd-user-style-%08x%08x", random(), random()));
-    NFile::CreatePath(home);
-    const std::string homeText = NStringTestSupport::Utf8(home);
-    {
-        NEnvironmentTestSupport::Environment environment;
-        environment.Set("HOME", homeText);
-        environment.Unset("XDG_DATA_HOME");
-        environment.Unset("XDG_CONFIG_HOME");
-        environment.Set("XDG_DATA_DIRS", homeText + "/share");
+    AsNewUser("qd-user-style", [] {
         const NString styles = CombinePaths(NFile::GetSystemPath(1), NString("NTexturedStyles"));
         NFile::CreatePath(styles);
         const std::vector<char> style = StyleWithLargePlainControls();
@@ -127,8 +126,7 @@ TEST(QuindrelUserStyle, TheEditorOpensAtTheSizeItToldTheHost) {
         EXPECT_EQ(size(), told);
         plugin->Dispatch(Vst2EditClose);
         for (const auto& asked1 : asked) EXPECT_EQ(asked1, told);
-    }
-    NFile::ForEachInTree(home, NFile::DeleteTreeEntry, 0, false);
+    });
 }
 
 }  // namespace
