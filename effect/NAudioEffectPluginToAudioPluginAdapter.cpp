@@ -158,6 +158,50 @@ void NAudioEffectPluginToAudioPluginAdapter::InitProcessing_LockedPart() {
     });
 }
 
+void NAudioEffectPluginToAudioPluginAdapter::InitProcessingActivePresets() {
+    Guard("NAudioEffectPluginToAudioPluginAdapter::InitProcessingActivePresets", [&] {
+        // The first channel is kept across set-ups, only narrowed to the window of 8 that fits.
+        const int32_t total = GetModeProcessedChannels();
+        int32_t first = std::min(meteredFirst_.load(), total - 8);
+        if (first < 1) first = 0;
+        const int32_t count = std::min(total, 8);
+        meteredFirst_.store(first);
+        meteredCount_.store(count);
+        NAdapterMeterSet* set = activePresetsMeterSet_.load(std::memory_order_acquire);
+        if (set == nullptr) return;
+        set->SetChannelCount(count);
+        const double rate = static_cast<double>(sampleRate);
+        if (std::fabs(activePresetsMeterRate_ - rate) >= 1e-50) activePresetsMeterRate_ = rate;
+        set->SetSampleRate(activePresetsMeterRate_);
+        set->ResetMeters();
+    });
+}
+
+void NAudioEffectPluginToAudioPluginAdapter::InitProcessingActivePresetsGUI() {
+    Guard("NAudioEffectPluginToAudioPluginAdapter::InitProcessingActivePresets", [&] {
+        if (!MetersShown()) return;
+        if (NAdapterMeterSet* set = activePresetsMeterSet_.load(std::memory_order_acquire)) set->ShowChannels();
+    });
+}
+
+void NAudioEffectPluginToAudioPluginAdapter::SetActivePresetsMeters(NAdapterMeterSet* set, NAdapterMeter* input,
+                                                                    NAdapterMeter* output,
+                                                                    NAdapterMeter* reduction) noexcept {
+    activePresetsMeters_[InputMeter].store(input);
+    activePresetsMeters_[OutputMeter].store(output);
+    activePresetsMeters_[GainReductionMeter].store(reduction);
+    // A new set has been told no rate yet.
+    activePresetsMeterRate_ = 0.0;
+    activePresetsMeterSet_.store(set, std::memory_order_release);
+}
+
+void NAudioEffectPluginToAudioPluginAdapter::UpdateActivePresetsMeters() {
+    Guard("NAudioEffectPluginToAudioPluginAdapter::UpdateActivePresetsMeters", [&] {
+        if (!MetersShown()) return;
+        if (NAdapterMeterSet* set = activePresetsMeterSet_.load(std::memory_order_acquire)) set->UpdateDisplay();
+    });
+}
+
 int32_t NAudioEffectPluginToAudioPluginAdapter::InitProcessingGUI() {
     int32_t result = 0;
     Guard("NAudioEffectPluginToAudioPluginAdapter::InitProcessingGUI", [&] {
@@ -236,8 +280,9 @@ void NAudioEffectPluginToAudioPluginAdapter::UpdateSubBlockLimit() {
 
 void NAudioEffectPluginToAudioPluginAdapter::AfterHostBlock() {
     if (!MetersShown()) return;
-    for (std::atomic<NAdapterMeter*>& slot : meters_)
-        if (NAdapterMeter* meter = slot.load()) meter->TakeValues();
+    for (const std::atomic<NAdapterMeter*>* slots : {meters_, activePresetsMeters_})
+        for (int32_t k = 0; k < 3; ++k)
+            if (NAdapterMeter* meter = slots[k].load()) meter->TakeValues();
     if (NAdapterGUILink* gui = gui_.load()) gui->InvalidateMeters();
     processingState.ResetFactors();
 }
@@ -261,12 +306,14 @@ void NAudioEffectPluginToAudioPluginAdapter::PrepareForProcessing(float** inputs
             if (CheckMultiParameterSwitch(m)) m.AdvanceSwitch(hostTime, n);
         }
         if (!MetersShown() || inputs == nullptr) return;
-        NAdapterMeter* meter = meters_[InputMeter].load();
+        NAdapterMeter* const meter[2] = {meters_[InputMeter].load(), activePresetsMeters_[InputMeter].load()};
         const int32_t first = meteredFirst_.load();
         const int32_t count = meteredCount_.load();
         for (int32_t c = 0; c < channels; ++c) {
+            if (c - first < 0 || c - first >= count) continue;
             const double peak = VecBlockPeakF32(inputs[c], n);
-            if (c - first >= 0 && c - first < count && meter != nullptr) meter->AddLevel(c - first, peak, n);
+            for (NAdapterMeter* m : meter)
+                if (m != nullptr) m->AddLevel(c - first, peak, n);
         }
     });
 }
@@ -274,16 +321,18 @@ void NAudioEffectPluginToAudioPluginAdapter::PrepareForProcessing(float** inputs
 void NAudioEffectPluginToAudioPluginAdapter::UpdateOutputMeters(float** outputs, int32_t n) {
     Guard("NAudioEffectPluginToAudioPluginAdapter::PrepareForProcessing", [&] {
         if (!MetersShown()) return;
-        NAdapterMeter* output = meters_[OutputMeter].load();
-        NAdapterMeter* reduction = gainReductionMeterEnabled ? meters_[GainReductionMeter].load() : nullptr;
         const int32_t first = meteredFirst_.load();
         const int32_t count = meteredCount_.load();
         const int32_t channels = std::min(processedInputChannels_, NAudioPlugin::GroupStride);
-        for (int32_t c = 0; c < channels; ++c) {
-            if (c - first < 0 || c - first >= count) continue;
-            if (output != nullptr && outputs != nullptr && outputs[c] != nullptr)
-                output->AddSamples(c - first, outputs[c], n);
-            if (reduction != nullptr) reduction->AddLevel(c - first, processingState.factors[c], n);
+        for (const std::atomic<NAdapterMeter*>* slots : {meters_, activePresetsMeters_}) {
+            NAdapterMeter* output = slots[OutputMeter].load();
+            NAdapterMeter* reduction = gainReductionMeterEnabled ? slots[GainReductionMeter].load() : nullptr;
+            for (int32_t c = 0; c < channels; ++c) {
+                if (c - first < 0 || c - first >= count) continue;
+                if (output != nullptr && outputs != nullptr && outputs[c] != nullptr)
+                    output->AddSamples(c - first, outputs[c], n);
+                if (reduction != nullptr) reduction->AddLevel(c - first, processingState.factors[c], n);
+            }
         }
     });
 }
@@ -315,6 +364,7 @@ void NAudioEffectPluginToAudioPluginAdapter::ProcessUpdate() {
         // The effect's editor-update operation, while an editor shows it.
         if (EditorView() != nullptr && effectHost_.Get() != nullptr) effectHost_->Notify106();
     });
+    UpdateActivePresetsMeters();
     DeliverEditorNotices();
 }
 
@@ -408,6 +458,7 @@ void NAudioEffectPluginToAudioPluginAdapter::DeliverEditorNotices() noexcept {
 
 void NAudioEffectPluginToAudioPluginAdapter::BeforeEditorDeletion() noexcept {
     for (std::atomic<NAdapterMeter*>& slot : meters_) slot.store(nullptr);
+    SetActivePresetsMeters(nullptr, nullptr, nullptr, nullptr);
     // A block that took a meter before it was dropped ends before the editor's meters go.
     NCatchAll("NAudioEffectPluginToAudioPluginAdapter::BeforeEditorDeletion",
               [&] { NSynchronizerHolder block(ProcessingLock()); });

@@ -63,6 +63,27 @@ protected:
     ~NAdapterMeter() = default;
 };
 
+// A meter set of the editor as the model sees it: the meters of one panel (the multiband layer's, the
+// active-presets panel's). Called on the GUI thread, or on a host thread under the plug-in's editor lock
+// (processing initialisation); never on the audio thread.
+class NAdapterMeterSet {
+public:
+    // The plug-in's channel count: every meter takes the channels it can show, the set is repainted.
+    virtual void SetChannelCount(int32_t channels) = 0;
+    // A new processing rate: every meter takes its level and hold times from it.
+    virtual void SetSampleRate(double rate) = 0;
+    // Every meter's levels, held peaks and maximum are cleared and the set is repainted whole.
+    virtual void ResetMeters() = 0;
+    // Every meter shows the channels it was given; the set takes its new minimal size and the control
+    // around it is refreshed.
+    virtual void ShowChannels() = 0;
+    // Every meter moves the levels it was fed into its display; then the set is repainted.
+    virtual void UpdateDisplay() = 0;
+
+protected:
+    ~NAdapterMeterSet() = default;
+};
+
 // The editor as the model sees it. Refresh and Invalidate run on the calling thread.
 class NAdapterEditorView {
 public:
@@ -173,10 +194,12 @@ public:
     virtual bool TakeEffectBlockLimit();
     // Audio thread, last step of Process: the output and gain-reduction meters.
     virtual void UpdateOutputMeters(float** outputs, int32_t n);
-    // Active presets (defined with the active-preset feature): under the locks of InitProcessing, and
-    // on the GUI thread after it.
-    virtual void InitProcessingActivePresets() {}
-    virtual void InitProcessingActivePresetsGUI() {}
+    // The active-presets panel's meters, under the locks of InitProcessing: the metered channels become
+    // at most 8 from the first one kept (narrowed to the channels processed now), and the panel's meter
+    // set takes their count, the plug-in's rate, and is reset and repainted. GUI thread after it, while
+    // the meters are shown: the set shows its channels with its new size.
+    virtual void InitProcessingActivePresets();
+    virtual void InitProcessingActivePresetsGUI();
     // After a state was read, the active-preset selector follows it.
     virtual void ActualiseActivePresetsAfterLoading() {}
 
@@ -326,12 +349,20 @@ public:
 
     // ---- What the GUI installs (GUI thread; null removes) -------------------------------------------
     void SetMeter(int32_t which, NAdapterMeter* meter) noexcept { meters_[which].store(meter); }
+    // The active-presets panel's meter set and its three meters (input, output, gain reduction; each may
+    // be null), fed beside the slots of SetMeter: the full editor and the simple view each show their own.
+    void SetActivePresetsMeters(NAdapterMeterSet* set, NAdapterMeter* input, NAdapterMeter* output,
+                                NAdapterMeter* reduction) noexcept;
+    // GUI thread, the editor's tick: the active-presets meters show what they were fed.
+    void UpdateActivePresetsMeters();
     void SetMetersVisible(bool visible) noexcept { metersVisible_.store(visible); }
     // The metered channels: first and count.
     void SetMeteredChannels(int32_t first, int32_t count) noexcept {
         meteredFirst_.store(first);
         meteredCount_.store(count);
     }
+    int32_t MeteredFirst() const noexcept { return meteredFirst_.load(); }
+    int32_t MeteredCount() const noexcept { return meteredCount_.load(); }
     // The editor registers its view once it is built and BeforeEditorDeletion drops it, both on the GUI
     // thread. Registering makes the calling thread the editor's before the view is published, so that a
     // notice raised on any other thread from then on waits for the editor's timer instead of reaching
@@ -476,6 +507,9 @@ protected:
     int32_t processedInputChannels_ = 1;
 
     std::atomic<NAdapterMeter*> meters_[3] = {nullptr, nullptr, nullptr};
+    std::atomic<NAdapterMeter*> activePresetsMeters_[3] = {nullptr, nullptr, nullptr};
+    std::atomic<NAdapterMeterSet*> activePresetsMeterSet_{nullptr};
+    double activePresetsMeterRate_ = 0.0;  // the rate the set was last given; under the editor lock
     std::atomic<bool> metersVisible_{true};
     std::atomic<int32_t> meteredFirst_{0};
     std::atomic<int32_t> meteredCount_{8};

@@ -375,7 +375,7 @@ TEST(EffectAdapterState, LoadsOffTheEditorThreadRefreshTheEditorAtItsTick) {
 }
 
 // Editor services that make an editor without a window: enough for the plug-in to count as having one.
-class AdapterStoreWindowlessEditorServices final : public NAudioPluginEditorServices {
+class AdapterStoreWindowlessEditorServices : public NAudioPluginEditorServices {
 public:
     bool BuildEditor(NAudioPlugin&) override { return true; }
     NAudioPlugin::NEditor* CreatePlainEditor(NAudioPlugin&, NControl*, const NString&) override { return nullptr; }
@@ -412,6 +412,35 @@ TEST(EffectAdapterState, LoadsOffTheThreadOfAnEditorNotShownYetRefreshItAtItsTic
     EXPECT_EQ(editor.shown, 8);
     EXPECT_EQ(editor.thread, NPlatform::CurrentThreadId());
     a.SetEditorView(nullptr);
+    a.DestroyEditor();
+    a.SetEditorServices(nullptr);
+}
+
+// Editor services whose build, with the initialisation lock held as in every build, lets another thread
+// raise a notice (a modulator's titles changed by a preset switch there) and records what was pending.
+class AdapterStoreNoticeDuringBuildServices final : public AdapterStoreWindowlessEditorServices {
+public:
+    bool BuildEditor(NAudioPlugin& plugin) override {
+        auto& adapter = static_cast<NAudioEffectPluginToAudioPluginAdapter&>(plugin);
+        std::thread([&] { adapter.UpdateModulatorTitles(); }).join();
+        pendingDuringBuild = adapter.PendingEditorNotices();
+        return true;
+    }
+    uint32_t pendingDuringBuild = 0;
+};
+
+// A notice raised on another thread while the first editor is built waits for the editor's thread: run
+// there, it would read the editor's parts while the build assigns them.
+TEST(EffectAdapterState, NoticesFromAnotherThreadWaitWhileTheFirstEditorIsBuilt) {
+    AdapterStoreNoticeDuringBuildServices services;
+    auto aOwner = std::make_unique<TestAdapter>();
+    TestAdapter& a = *aOwner;
+    a.SetEditorServices(&services);
+    ASSERT_EQ(a.PendingEditorNotices(), 0u);
+    ASSERT_TRUE(a.CreateEditor());
+    EXPECT_NE(services.pendingDuringBuild, 0u) << "delivered on the other thread during the build";
+    a.ProcessUpdate();
+    EXPECT_EQ(a.PendingEditorNotices(), 0u) << "delivered at the editor's tick";
     a.DestroyEditor();
     a.SetEditorServices(nullptr);
 }

@@ -227,6 +227,44 @@ TEST(EffectAdapter, MetersSeeOnlyTheirWindowAndOnlyWhenShown) {
     EXPECT_EQ(input.taken, 1);
 }
 
+// The active-presets panel's meters are set up with processing: a window of at most 8 channels from the
+// first one kept, narrowed to the channels processed now, at the plug-in's rate, cleared.
+TEST(EffectAdapter, ActivePresetsMetersTakeAWindowOfAtMostEightChannels) {
+    class WindowAdapter : public TestAdapter {
+    public:
+        int32_t GetModeProcessedChannels() override { return processed; }
+        int32_t processed = 2;
+    };
+    struct RecordingSet : NAdapterMeterSet {
+        void SetChannelCount(int32_t n) override { channels = n; }
+        void SetSampleRate(double r) override { rate = r; }
+        void ResetMeters() override { ++resets; }
+        void ShowChannels() override {}
+        void UpdateDisplay() override {}
+        int32_t channels = -1, resets = 0;
+        double rate = 0.0;
+    };
+    struct Case {
+        int32_t total, first, firstAfter, count;
+    };
+    for (const Case& c : {Case{6, 0, 0, 6}, Case{12, 7, 4, 8}, Case{12, 3, 3, 8}, Case{1, 5, 0, 1}}) {
+        SCOPED_TRACE(c.total * 100 + c.first);
+        auto aOwner = std::make_unique<WindowAdapter>();
+        WindowAdapter& a = *aOwner;
+        RecordingSet set;
+        a.SetActivePresetsMeters(&set, nullptr, nullptr, nullptr);
+        a.processed = c.total;
+        a.SetMeteredChannels(c.first, 8);
+        a.InitProcessing();
+        EXPECT_EQ(a.MeteredFirst(), c.firstAfter);
+        EXPECT_EQ(a.MeteredCount(), c.count);
+        EXPECT_EQ(set.channels, c.count);
+        EXPECT_DOUBLE_EQ(set.rate, 48000.0);
+        EXPECT_EQ(set.resets, 1);
+        a.SetActivePresetsMeters(nullptr, nullptr, nullptr, nullptr);
+    }
+}
+
 // ---- Once per host block ----------------------------------------------------------------------------------
 
 TEST(EffectAdapter, PresetTriggersStepOnceWhenTheyRiseThroughTwoThirds) {

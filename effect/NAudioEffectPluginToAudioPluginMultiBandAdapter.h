@@ -45,27 +45,6 @@ class NControl;
 class NMultiBandEditor;
 class NMultiBandEditorHost;
 
-// The editor's meter set as the multiband layer sees it: the meters of one panel. Called on the GUI
-// thread, or on a host thread under the plug-in's editor lock (processing initialisation); never on the
-// audio thread.
-class NAdapterMeterSet {
-public:
-    // The plug-in's channel count: every meter takes the channels it can show, the set is repainted.
-    virtual void SetChannelCount(int32_t channels) = 0;
-    // A new processing rate: every meter takes its level and hold times from it.
-    virtual void SetSampleRate(double rate) = 0;
-    // Every meter's levels, held peaks and maximum are cleared and the set is repainted whole.
-    virtual void ResetMeters() = 0;
-    // Every meter shows the channels it was given; the set takes its new minimal size and the control
-    // around it is refreshed.
-    virtual void ShowChannels() = 0;
-    // Every meter moves the levels it was fed into its display; then the set is repainted.
-    virtual void UpdateDisplay() = 0;
-
-protected:
-    ~NAdapterMeterSet() = default;
-};
-
 // The editor's band graph and band editor as the multiband layer sees them. GUI thread only.
 class NMultiBandBandView {
 public:

@@ -250,6 +250,7 @@ void NOrvendelAudioEffectPlugin::ProcessUpdate() {
         multiBand_.UpdateSelectedBandEditor();
         if (MetersShown()) multiBand_.UpdateMeterDisplay();
     });
+    UpdateActivePresetsMeters();
     editorLinks_.Deliver();
 }
 

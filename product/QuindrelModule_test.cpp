@@ -658,6 +658,20 @@ TEST(QuindrelModuleMidi, BothInterfacesDeclareTheirMidiInput) {
     EXPECT_EQ(bus.channelCount, 1);
 }
 
+// The plug-in's state with its first controller slot on: controller 7 moves the named parameter
+// over its whole range.
+std::vector<uint8_t> Controller7Moves(QdHostedPlugin& plugin, const std::string& target) {
+    return EditedState(plugin, [&](NXMLItem& settings) {
+        settings.SetAttribute(NString("ControllersEnabled"), NString("1"));
+        NXMLItem* slot = settings.GetOrAddSubItem(NString("Controllers"))->GetOrAddSubItem(NString("Controller0"));
+        const std::pair<const char*, std::string> fields[] = {
+            {"Enabled", "1"},   {"ParameterName", target}, {"Value", "0"},  {"Range", "1"},
+            {"FullRange", "2"}, {"Controller", "7"},       {"Channel", "0"}};
+        for (const auto& [name, value] : fields)
+            slot->SetAttribute(NString::CopyText(name), NString::CopyText(value.c_str()));
+    });
+}
+
 // MIDI sent as each host interface carries it: controller 7 moves "Output gain" through the first
 // controller slot that a loaded state aims at it, and program changes switch between slots A and B.
 TEST_P(QuindrelModule, AMidiControllerMovesItsSlotsTargetAndProgramChangesSwitchSlots) {
@@ -666,15 +680,7 @@ TEST_P(QuindrelModule, AMidiControllerMovesItsSlotsTargetAndProgramChangesSwitch
     const std::string target = names->Describe().parameters[outputGain].name;
     auto plugin = Load();
     ASSERT_TRUE(plugin);
-    ASSERT_TRUE(plugin->LoadState(EditedState(*plugin, [&](NXMLItem& settings) {
-        settings.SetAttribute(NString("ControllersEnabled"), NString("1"));
-        NXMLItem* slot = settings.GetOrAddSubItem(NString("Controllers"))->GetOrAddSubItem(NString("Controller0"));
-        const std::pair<const char*, std::string> fields[] = {
-            {"Enabled", "1"},   {"ParameterName", target}, {"Value", "0"},  {"Range", "1"},
-            {"FullRange", "2"}, {"Controller", "7"},       {"Channel", "0"}};
-        for (const auto& [name, value] : fields)
-            slot->SetAttribute(NString::CopyText(name), NString::CopyText(value.c_str()));
-    })));
+    ASSERT_TRUE(plugin->LoadState(Controller7Moves(*plugin, target)));
     constexpr int32_t block = 256;
     ASSERT_TRUE(plugin->Start(rate, block));
     std::vector<float> silence(block), out[2] = {silence, silence};
@@ -745,6 +751,35 @@ TEST(QuindrelModuleState, AVst3StateHoldsValuesTheHostSetBeforeTheirBlock) {
         EXPECT_NEAR(controller.getParamNormalized(id), 0.3, 1e-6);
         Settle(*plugin, 512);
     }
+}
+
+// A VST3 host sets a value on the controller alone (no point for the processor), and a MIDI
+// controller then moves the same parameter in a block: the newer value is what the plug-in holds
+// and what a state taken afterwards saves.
+TEST(QuindrelModuleState, AVst3StateKeepsAWriteThatCameAfterTheHostsSet) {
+    auto names = LoadVst2();
+    ASSERT_TRUE(names);
+    const std::string target = names->Describe().parameters[outputGain].name;
+    auto plugin = LoadVst3();
+    ASSERT_TRUE(plugin);
+    ASSERT_TRUE(plugin->LoadState(Controller7Moves(*plugin, target)));
+    constexpr int32_t block = 256;
+    ASSERT_TRUE(plugin->Start(rate, block));
+    Settle(*plugin, block);
+    Vst3EditController& controller = *plugin->Controller();
+    ASSERT_EQ(controller.setParamNormalized(outputGain, 0.3), Vst3ResultOk);
+    std::vector<float> silence(block), out[2] = {silence, silence};
+    float* ins[2] = {silence.data(), silence.data()};
+    float* outs[2] = {out[0].data(), out[1].data()};
+    ASSERT_TRUE(plugin->Process(ins, outs, block, {{10, {0xB0, 7, 96}}}, {}, QdTransport{}));
+    ASSERT_NEAR(controller.getParamNormalized(outputGain), 96 / 127.0, 1e-3);
+    std::vector<uint8_t> state;
+    ASSERT_TRUE(plugin->SaveState(state));
+    EXPECT_NEAR(controller.getParamNormalized(outputGain), 96 / 127.0, 1e-3);
+    auto fresh = LoadVst3();
+    ASSERT_TRUE(fresh);
+    ASSERT_TRUE(fresh->LoadState(state));
+    EXPECT_NEAR(fresh->Controller()->getParamNormalized(outputGain), 96 / 127.0, 1e-3);
 }
 
 // A VST2 host's typed value: a text the parameter cannot read is refused and changes nothing, for a

@@ -129,9 +129,10 @@ void NGraphIntervals::DrawInterval(NGraphEditor& editor, NDrawer& drawer, NColor
         drawer.FillCircle(NVector2DT<int>{(x0 + x1) / 2, baseY}, 2,
                           drawer.GetColor(static_cast<int32_t>(NStdColor::Shape)), NColorOp::Alphablend);
 
-    // The buttons: cells of the largest picture's size in a row, 3 pixels apart, inside the interval less 3
-    // pixels at every edge; the first button's placement puts the row at the start, at the end or in the
-    // middle, each further button follows the one before it.
+    // The buttons: cells of the largest picture's size in a row (or a column), 3 pixels apart, inside the
+    // interval less 3 pixels at every edge; the first button's placement puts the row at the start, at the
+    // end or in the middle of the interval's width (a column: of its height), each further button follows
+    // the one before it.
     int32_t cellWidth = 0;
     int32_t cellHeight = 0;
     for (const std::unique_ptr<Button>& button : interval.buttons)
@@ -145,24 +146,27 @@ void NGraphIntervals::DrawInterval(NGraphEditor& editor, NDrawer& drawer, NColor
         }
     const int32_t count = interval.buttons.Count();
     const NRect inner{x0 + ButtonGap, plot.top + ButtonGap, x1 - ButtonGap, plot.bottom - ButtonGap};
-    const int32_t rowWidth = count * cellWidth + (count - 1) * ButtonGap;
-    int32_t bx = inner.left;
-    if (count > 0) {
-        const uint8_t placement = interval.buttons[0]->placement;
-        if ((placement & Button::TowardsEnd) != 0)
-            bx = inner.right + 1 - rowWidth;
-        else if ((placement & Button::TowardsStart) == 0)
-            bx = inner.left + (inner.right + 1 - inner.left - rowWidth) / 2;
-    }
-    const int32_t by = inner.top;
+    const uint8_t placement = count > 0 ? interval.buttons[0]->placement : 0;
+    const bool vertical = (placement & Button::Vertical) != 0;
+    const int32_t cell = vertical ? cellHeight : cellWidth;
+    const int32_t start = vertical ? inner.top : inner.left;
+    const int32_t end = vertical ? inner.bottom : inner.right;
+    const int32_t length = count * cell + (count - 1) * ButtonGap;
+    int32_t at = start;
+    if ((placement & Button::TowardsEnd) != 0)
+        at = end + 1 - length;
+    else if ((placement & Button::TowardsStart) == 0)
+        at = start + (end + 1 - start - length) / 2;
     for (const std::unique_ptr<Button>& button : interval.buttons) {
+        const int32_t bx = vertical ? inner.left : at;
+        const int32_t by = vertical ? at : inner.top;
         button->rect = NRect{bx, by, bx + cellWidth - 1, by + cellHeight - 1};
         // A button without room is neither drawn nor hit: it would cover the next interval and take its clicks.
         if (bx < inner.left || bx + cellWidth - 1 > inner.right) button->rect = NRect{};
         const bool on = *button->variable.pointer;
         if (!button->rect.IsEmpty())
             if (const NSharedContent& picture = button->pictures[on ? 1 : 0]) picture->Draw(drawer, button->rect);
-        bx += cellWidth + ButtonGap;
+        at += cell + ButtonGap;
     }
 }
 

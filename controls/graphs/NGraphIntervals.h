@@ -37,11 +37,14 @@ public:
         Button(const NValueLink<bool>& variable, const NSharedContent& first, const NSharedContent& second,
                uint8_t kind);
 
-        // Placement bits: towards the end of the interval, towards its start, neither: centred. The first
-        // button's bits place the row. The band buttons of the multiband layer carry no placement in their
-        // own description, so their owner chooses it (towards the start, where they have always been).
+        // Placement bits: towards the end of the interval, towards its start, neither: centred; Vertical: the
+        // buttons form a column (placed from the top, the bottom or the middle, at the interval's left)
+        // instead of a row. The first button's bits place the row or column. The band buttons of the
+        // multiband layer carry no placement in their own description, so their owner chooses it (a row
+        // towards the start, where they have always been).
         static constexpr uint8_t TowardsEnd = 1;
         static constexpr uint8_t TowardsStart = 2;
+        static constexpr uint8_t Vertical = 4;
 
         NValueLink<bool> variable;
         NSharedContent pictures[2];
@@ -73,7 +76,7 @@ public:
     // them, and the editor's hint (the dragged or pointed-at border's or value's text).
     void Draw(NGraphEditor& editor, NDrawer& drawer) override;
     // One interval between two pixel columns: its value's area from the base line (stronger when selected),
-    // the centre handle of an inner interval, its buttons in a row placed by the first button's placement;
+    // the centre handle of an inner interval, its buttons in a row or column placed by the first button's placement;
     // each button's rectangle is kept for the hit tests.
     virtual void DrawInterval(NGraphEditor& editor, NDrawer& drawer, NColor colour, int32_t index, double left,
                               double right, bool selected);

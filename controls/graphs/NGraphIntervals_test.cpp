@@ -406,8 +406,9 @@ TEST_F(IntervalGeometry, ButtonsRightClicksAndDoubleClicksArePosted) {
     EXPECT_EQ(doubles.codes, std::vector<int32_t>{1});
 }
 
-// An interval's buttons form a row inside it, 3 pixels from its edges and from each other, placed by the first
-// button's bits at the start, at the end or in the middle; a button without room is neither drawn nor hit.
+// An interval's buttons form a row (or, with the vertical bit, a column) inside it, 3 pixels from its edges
+// and from each other, placed by the first button's bits at the start, at the end or in the middle; a button
+// without room is neither drawn nor hit.
 TEST_F(IntervalGeometry, TheFirstButtonsPlacementPlacesTheRow) {
     NWindowSystemOffscreen& system = session.System();
     Build({0.5}, {0.5, 0.5});
@@ -422,17 +423,29 @@ TEST_F(IntervalGeometry, TheFirstButtonsPlacementPlacesTheRow) {
             std::make_unique<NGraphIntervals::Button>(NValueLink<bool>(&off), picture, picture, uint8_t(k)));
     window->Show(nullptr);
     ASSERT_TRUE(Drain(system));
-    // The row's first button for each placement, from the interval's pixel columns as painted.
+    // The first button's corner for each placement, from the inner area (the interval's pixel columns as
+    // painted and the plot's rows, less 3 pixels), and the step to the second button.
+    using Button = NGraphIntervals::Button;
     struct Case {
         const char* name;
         uint8_t placement;
-        int32_t (*left)(int32_t x0, int32_t x1);
+        int32_t (*left)(const NRect& inner);
+        int32_t (*top)(const NRect& inner);
+        int32_t dx, dy;
     };
-    constexpr int32_t row = 2 * 10 + 3;
+    constexpr int32_t run = 2 * 10 + 3;
+    const auto start = [](const NRect& inner) { return inner.left; };
+    const auto top = [](const NRect& inner) { return inner.top; };
     const Case cases[] = {
-        {"start", NGraphIntervals::Button::TowardsStart, [](int32_t x0, int32_t) { return x0 + 3; }},
-        {"end", NGraphIntervals::Button::TowardsEnd, [](int32_t, int32_t x1) { return x1 - 3 - row + 1; }},
-        {"middle", 0, [](int32_t x0, int32_t x1) { return x0 + 3 + (x1 - x0 - 6 + 1 - row) / 2; }},
+        {"row at the start", Button::TowardsStart, start, top, 13, 0},
+        {"row at the end", Button::TowardsEnd, [](const NRect& inner) { return inner.right - run + 1; }, top, 13, 0},
+        {"row in the middle", 0,
+         [](const NRect& inner) { return inner.left + (inner.right - inner.left + 1 - run) / 2; }, top, 13, 0},
+        {"column at the top", Button::Vertical | Button::TowardsStart, start, top, 0, 13},
+        {"column at the bottom", Button::Vertical | Button::TowardsEnd, start,
+         [](const NRect& inner) { return inner.bottom - run + 1; }, 0, 13},
+        {"column in the middle", Button::Vertical, start,
+         [](const NRect& inner) { return inner.top + (inner.bottom - inner.top + 1 - run) / 2; }, 0, 13},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -441,13 +454,17 @@ TEST_F(IntervalGeometry, TheFirstButtonsPlacementPlacesTheRow) {
         ASSERT_TRUE(Drain(system));
         const int32_t x0 = static_cast<int32_t>(std::floor(graph.IntervalLeft(0)));
         const int32_t x1 = static_cast<int32_t>(std::floor(graph.BorderPixel(0)));
-        ASSERT_GT(x1 - x0, 2 * row);
+        ASSERT_GT(x1 - x0, 2 * run);
+        const NRect inner{x0 + 3, editor->plotRect.top + 3, x1 - 3, editor->plotRect.bottom - 3};
+        ASSERT_GT(inner.bottom - inner.top, 2 * run);
         const NRect first = graph.intervals[0]->buttons[0]->rect;
         const NRect second = graph.intervals[0]->buttons[1]->rect;
-        EXPECT_EQ(first.left, c.left(x0, x1));
-        EXPECT_EQ(first.top, editor->plotRect.top + 3);
+        EXPECT_EQ(first.left, c.left(inner));
+        EXPECT_EQ(first.top, c.top(inner));
         EXPECT_EQ(first.right - first.left + 1, 10);
-        EXPECT_EQ(second.left, first.right + 1 + 3);
+        EXPECT_EQ(first.bottom - first.top + 1, 10);
+        EXPECT_EQ(second.left, first.left + c.dx);
+        EXPECT_EQ(second.top, first.top + c.dy);
     }
     // Too narrow an interval shows no button.
     graph.borders[0]->SetNormalized(0.01);

@@ -281,7 +281,13 @@ void NMultiBandEditor::BuildMeters() {
     metersControl->help = NString(
         "<name>Meter display</name> contains peak meters for each band. Meter named <reference>M</reference> "
         "contains measurements for the master output.");
+    metersControl->SetControlType(NControlType::NoBackground);
     metersControl->layoutRatioX = 0;
+    // Sized by its meters alone. Without the style's default size to start from, the area would keep
+    // the width of the most channels it ever showed (a control only grows to its content), and the
+    // editor would open wider than the size the host was told: it shrinks to its content instead.
+    metersControl->SetFlag(NControlFlag::UseStyleDefaultSize, false);
+    metersControl->SetFlag(NControlFlag::ShrinkToMinimal);
     new NLayoutOccupyBorder(metersControl, 0, 0, 0, 4);
     auto* row = new NLayoutHorizontal(metersControl);
     meters = std::make_unique<NMetersPanel>(metersControl);

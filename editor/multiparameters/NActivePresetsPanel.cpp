@@ -67,7 +67,10 @@ bool LoadActivePresetSettings(NAudioEffectPluginToAudioPluginAdapter& adapter, i
 NActivePresetsPanel::NActivePresetsPanel(Adapter& owner, NMultiParameterControls& multiparameters)
     : adapter(owner), controls(multiparameters) {}
 
-NActivePresetsPanel::~NActivePresetsPanel() = default;
+NActivePresetsPanel::~NActivePresetsPanel() {
+    // The adapter stops feeding the meters of a panel that goes with its controls still known.
+    if (meters != nullptr) adapter.SetActivePresetsMeters(nullptr, nullptr, nullptr, nullptr);
+}
 
 NControl* NActivePresetsPanel::CreateActivePresetsPanel(NControl* editorWindow) {
     if (adapter.activePresets.empty()) return nullptr;
@@ -187,6 +190,48 @@ void NActivePresetsPanel::BuildMeters(NControl* page) {
         meter->SetSampleRate(&meterUpdateRate);
     }
     meterInvalidator->InvalidateAll();
+    for (int32_t k = 0; k < 3; ++k) feeds_[k].item = meterGroup.meters[k];
+    adapter.SetActivePresetsMeters(this, meterGroup.meters[Adapter::InputMeter] ? &feeds_[0] : nullptr,
+                                   meterGroup.meters[Adapter::OutputMeter] ? &feeds_[1] : nullptr,
+                                   meterGroup.meters[Adapter::GainReductionMeter] ? &feeds_[2] : nullptr);
+}
+
+void NActivePresetsPanel::SetChannelCount(int32_t channels) {
+    meterGroup.channelCount = std::max(1, adapter.GetModeProcessedChannels());
+    meterGroup.channelsPerView = std::clamp(channels, 1, 8);
+    meterGroup.firstShownChannel = adapter.MeteredFirst();
+    for (NPeakMeter8::Item* meter : meterGroup.meters)
+        if (meter != nullptr) meter->SetChannelCount(meterGroup.channelsPerView);
+    if (meterInvalidator) meterInvalidator->InvalidateAll();
+}
+
+void NActivePresetsPanel::SetSampleRate(double rate) {
+    meterUpdateRate = rate;
+    for (NPeakMeter8::Item* meter : meterGroup.meters) {
+        if (meter == nullptr) continue;
+        meter->group = &meterGroup;
+        meter->SetSampleRate(&meterUpdateRate);
+    }
+}
+
+void NActivePresetsPanel::ResetMeters() {
+    for (NPeakMeter8::Item* meter : meterGroup.meters)
+        if (meter != nullptr) meter->ResetChannels();
+    if (meterInvalidator) meterInvalidator->InvalidateAll();
+}
+
+void NActivePresetsPanel::ShowChannels() {
+    if (meters == nullptr) return;
+    for (NPeakMeter8::Item* meter : meterGroup.meters)
+        if (meter != nullptr) meter->ShowChannels();
+    meters->UpdateMinimalSize();
+    (meters->parent != nullptr ? meters->parent : meters)->Refresh();
+}
+
+void NActivePresetsPanel::UpdateDisplay() {
+    for (NPeakMeter8::Item* meter : meterGroup.meters)
+        if (meter != nullptr) meter->UpdateDisplay();
+    if (meterInvalidator) meterInvalidator->InvalidateAll();
 }
 
 void NActivePresetsPanel::ApplyActivePresetsEdit() {
@@ -237,6 +282,9 @@ void NActivePresetsPanel::ForgetControls() noexcept {
     imageBox = nullptr;
     image = nullptr;
     collapseMultibandButton = nullptr;
+    // The feeds keep their meters: a block that took a feed before the adapter dropped it ends before
+    // the editor's controls go.
+    adapter.SetActivePresetsMeters(nullptr, nullptr, nullptr, nullptr);
     for (auto*& m : meterGroup.meters) m = nullptr;
     meterGroup.invalidator = nullptr;
     meterInvalidator.reset();

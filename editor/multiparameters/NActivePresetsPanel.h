@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "controls/meters/NPeakMeter.h"
+#include "effect/gui/NPeakMeterFeed.h"
 #include "core/threads/NEvent.h"
 #include "effect/NAudioEffectPluginToAudioPluginAdapter.h"
 #include "gui/control/NControlInvalidator.h"
@@ -36,7 +37,7 @@ struct NOnItemParams;
 bool LoadActivePresetSettings(NAudioEffectPluginToAudioPluginAdapter& adapter, int32_t index,
                               const std::function<void(NAudioEffectPluginToAudioPluginAdapter&)>& assign);
 
-class NActivePresetsPanel : public NEventTarget {
+class NActivePresetsPanel : public NEventTarget, public NAdapterMeterSet {
 public:
     using Adapter = NAudioEffectPluginToAudioPluginAdapter;
 
@@ -87,11 +88,21 @@ public:
     NCaptionButton* collapseMultibandButton = nullptr;
 
     // The meter group of the page: input, output and gain-reduction meters (fed by the processing side
-    // through the editor's meter bridge), and the rate handed to every meter.
+    // through the adapter's active-presets meters), and the rate handed to every meter.
     NPeakMeter8 meterGroup;
     std::unique_ptr<NControlInvalidator> meterInvalidator;  // of the meters control
     double meterUpdateRate = 44100.0;
 
+    // ---- NAdapterMeterSet: the adapter prepares the meters whenever processing is set up ---------------
+    // Every meter takes the adapter's metered channel count (at most 8) from its first metered channel.
+    void SetChannelCount(int32_t channels) override;
+    void SetSampleRate(double rate) override;
+    void ResetMeters() override;
+    // Every meter shows its channels; the meters' area takes its new minimal size and its page is refreshed.
+    void ShowChannels() override;
+    void UpdateDisplay() override;
+
 private:
     void BuildMeters(NControl* page);
+    NPeakMeterFeed<NPeakMeter8> feeds_[3];
 };

@@ -7,6 +7,7 @@
 #include "controls/buttons/NButton.h"
 #include "controls/content/NStatic.h"
 #include "controls/tabs/NSelector.h"
+#include "core/text/NStringTestSupport.h"
 #include "editor/multiparameters/NMultiParameterControls.h"
 #include "effect/NAdapterTestSupport.h"
 #include "gui/windows/NCaptionButton.h"
@@ -194,6 +195,36 @@ TEST_F(NActivePresetsPanelTest, MetersShowAtMostEightChannels) {
              {NAudioEffectPluginToAudioPluginAdapter::InputMeter, NAudioEffectPluginToAudioPluginAdapter::OutputMeter})
             EXPECT_EQ(panel.meterGroup.meters[m]->channelCount, c.shown);
     }
+}
+
+// With active presets, the simple page's meters follow the channel mode the user picks from the
+// channel-mode menu, and show at the editor's tick what the blocks fed them.
+TEST_F(NActivePresetsPanelTest, MetersFollowTheChannelModeAndShowTheBlocksLevels) {
+    using Adapter = NAudioEffectPluginToAudioPluginAdapter;
+    AddPresets();
+    NAdapterTestSupport::TestGUILink gui;
+    adapter.SetGUILink(&gui);
+    ASSERT_NE(panel.CreateActivePresetsPanel(window.get()), nullptr);
+    window->Show(nullptr);
+    Settle();
+    NPeakMeter8::Item* input = panel.meterGroup.meters[Adapter::InputMeter];
+    NPeakMeter8::Item* output = panel.meterGroup.meters[Adapter::OutputMeter];
+    ASSERT_TRUE(input != nullptr && output != nullptr);
+    ASSERT_EQ(input->channelCount, 2);
+
+    adapter.OnChannelModeMenu(1);  // "Left": one channel processed
+    adapter.InitProcessingGUI();   // what the GUI thread runs once processing was initialised
+    for (NPeakMeter8::Item* meter : {input, output}) {
+        EXPECT_EQ(meter->channelCount, 1);
+        EXPECT_TRUE(meter->bars[0]->GetFlag(NControlFlag::Visible));
+        EXPECT_FALSE(meter->bars[1]->GetFlag(NControlFlag::Visible));
+    }
+
+    NAdapterTestSupport::Buffers blocks(256, 0.5f, -0.75f);
+    for (int32_t b = 0; b < 4; ++b) adapter.ProcessAudio(blocks.In(), blocks.Out(), 256, true);
+    adapter.ProcessUpdate();  // the editor's tick
+    for (NPeakMeter8::Item* meter : {input, output})
+        EXPECT_GT(*meter->levelRange2[0].endLink.pointer, 0.0) << NStringTestSupport::Utf8(meter->id);
 }
 
 }  // namespace

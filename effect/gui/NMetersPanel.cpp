@@ -80,11 +80,3 @@ void NMetersPanel::UpdateDisplay() {
         if (meter != nullptr) meter->UpdateDisplay();
     invalidator_.InvalidateAll();
 }
-
-void NMetersPanel::Feed::AddLevel(int32_t channel, double level, int32_t n) {
-    if (item != nullptr) item->UpdateChannel(channel, level, n);
-}
-
-void NMetersPanel::Feed::AddSamples(int32_t channel, const float* samples, int32_t n) {
-    if (item != nullptr) item->ProcessBlock(channel, samples, n);
-}

@@ -13,6 +13,7 @@
 #include "core/containers/NOwnerPointer.h"
 #include "effect/NAudioEffectPluginToAudioPluginAdapter.h"
 #include "effect/NAudioEffectPluginToAudioPluginMultiBandAdapter.h"
+#include "effect/gui/NPeakMeterFeed.h"
 #include "gui/control/NControlInvalidator.h"
 
 class NMetersPanel final : public NPeakMeter2, public NAdapterMeterSet {
@@ -48,21 +49,12 @@ public:
     NControl* Container() const noexcept { return container_; }
 
 private:
-    // Feeds one meter from the audio side.
-    class Feed : public NAdapterMeter {
-    public:
-        void AddLevel(int32_t channel, double level, int32_t n) override;
-        void AddSamples(int32_t channel, const float* samples, int32_t n) override;
-        void TakeValues() override {}
-        Item* item = nullptr;
-    };
-
     void Link(Item* meter);
     // Appends a control to the container's row (a horizontal layout made on first use).
     void Place(NControl* control);
 
     NControl* container_;
     NControlInvalidator invalidator_;
-    Feed feeds_[MaxMeters];
+    NPeakMeterFeed<NPeakMeter2> feeds_[MaxMeters];
     double sampleRate_ = 44100.0;
 };

@@ -324,10 +324,13 @@ void NAudioPluginVST3Adapter::ApplyUnappliedControllerValues() {
     // (a host may save between its set and the next block, and would restore the older value).
     // Only then, not in setParamNormalized, which hosts also call to
     // let the controller follow the processor and which would pull the sound back during automation.
+    // The newest write wins: a parameter that another road (the editor, a preset, a MIDI controller)
+    // has written since the host's set keeps that newer value.
     if (!controllerValues_) return;
     for (int32_t at = 0; at <= pluginParameterCount_; ++at) {
         ControllerValue& held = controllerValues_[static_cast<size_t>(at)];
         if (!held.unapplied.exchange(false, std::memory_order_acquire)) continue;
+        if (PluginValueAt(at) != held.seen.load()) continue;
         const double value = held.value.load();
         if (at == pluginParameterCount_)
             plugin_->SetBypass(value > 0.5);
@@ -673,6 +676,11 @@ Vst3ParamValue NAudioPluginVST3Adapter::plainParamToNormalized(Vst3ParamId id, V
     return std::isfinite(plainValue) ? std::clamp(plainValue / steps, 0.0, 1.0) : 0.0;
 }
 
+double NAudioPluginVST3Adapter::PluginValueAt(int32_t at) {
+    if (at == pluginParameterCount_) return plugin_->Bypass() ? 1.0 : 0.0;
+    return Normalised(plugin_->GetParameter(at));
+}
+
 Vst3ParamValue NAudioPluginVST3Adapter::getParamNormalized(Vst3ParamId id) {
     if (id == BypassId) return plugin_->Bypass() ? 1.0 : 0.0;
     if (id >= ControllerBase || static_cast<int32_t>(id) >= plugin_->GetParameterCount()) return 0.0;
@@ -686,8 +694,14 @@ Vst3Result NAudioPluginVST3Adapter::setParamNormalized(Vst3ParamId id, Vst3Param
     ControllerValue& held = controllerValues_[static_cast<size_t>(at)];
     held.value.store(std::clamp(value, 0.0, 1.0));
     // The controllers (10000 up) are MIDI, not settings: no state holds them.
-    if (at <= pluginParameterCount_) held.unapplied.store(true, std::memory_order_release);
-    return Vst3ResultOk;
+    if (at > pluginParameterCount_) return Vst3ResultOk;
+    return NCatchAll("NAudioPluginVST3Adapter::setParamNormalized", Vst3InternalError, [&] {
+        // What the plug-in holds now: a state taken later applies the host's value only while the
+        // plug-in still holds this, that is while nothing else has written the parameter since.
+        held.seen.store(PluginValueAt(at));
+        held.unapplied.store(true, std::memory_order_release);
+        return Vst3ResultOk;
+    });
 }
 
 Vst3Result NAudioPluginVST3Adapter::setComponentHandler(Vst3ComponentHandler* handler) {
@@ -924,6 +938,10 @@ int64_t NAudioPluginVST3Adapter::SendAutomation(int32_t index, double value) {
             NSynchronizerHolder hold(&handlerLock_);
             handler = handler_;
         }
+        // The plug-in wrote this parameter after any value the host set and no block has applied:
+        // the newer write stands, even where it gives the parameter its old value again.
+        if (controllerValues_ && index < pluginParameterCount_)
+            controllerValues_[static_cast<size_t>(index)].unapplied.store(false);
         if (!handler) return 0;
         sendingThread_.store(ThisThread(), std::memory_order_relaxed);
         const Vst3Result r = handler->performEdit(static_cast<Vst3ParamId>(index), std::clamp(value, 0.0, 1.0));
@@ -939,6 +957,7 @@ void NAudioPluginVST3Adapter::SendBypassAutomation() {
             NSynchronizerHolder hold(&handlerLock_);
             handler = handler_;
         }
+        if (controllerValues_) controllerValues_[static_cast<size_t>(pluginParameterCount_)].unapplied.store(false);
         if (!handler) return;
         sendingThread_.store(ThisThread(), std::memory_order_relaxed);
         handler->performEdit(BypassId, plugin_->Bypass() ? 1.0 : 0.0);

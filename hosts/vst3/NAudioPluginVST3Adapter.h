@@ -267,11 +267,14 @@ private:
     std::vector<Bus> audioInputs_, audioOutputs_, eventInputs_, eventOutputs_;
     std::vector<Vst3ParameterInfo> parameters_;
     // setParamNormalized's copies, by list position, each marked while no block or state load has
-    // applied it since (set on the host's threads, cleared on the audio thread).
+    // applied it since and no other road has written the parameter (set on the host's threads, cleared
+    // on the audio thread and by the plug-in's automation). seen: the plug-in's value at the host's set.
     struct ControllerValue {
         std::atomic<double> value{0.0};
+        std::atomic<double> seen{0.0};
         std::atomic<bool> unapplied{false};
     };
+    double PluginValueAt(int32_t at);
     std::unique_ptr<ControllerValue[]> controllerValues_;
     void ApplyUnappliedControllerValues();
     int32_t pluginParameterCount_ = 0;

@@ -29,8 +29,8 @@ public:
     // The window steps of NAudioPlugin::OpenEditor: window behaviours off, caption flags, minimal
     // size, the stored default size (width 0 or less: none), tab order, refresh.
     virtual void PrepareEditor(NAudioPlugin& plugin, int32_t defaultWidth, int32_t defaultHeight) = 0;
-    // The editor's size for the host, the window prepared first while its width is below 4; each
-    // dimension of 4 or less as 0. False without an editor.
+    // The editor's size for the host, the window prepared first while its width is below 4 or it was
+    // never prepared; each dimension of 4 or less as 0. False without an editor.
     virtual bool GetEditorSize(NAudioPlugin& plugin, int32_t& width, int32_t& height) = 0;
     // Puts the editor's window into the host's native parent window, sets the editor-open flag and
     // shows the window. False without an editor.

@@ -96,7 +96,10 @@ public:
         NAudioPlugin::NEditor* editor = GetPluginEditor(plugin);
         if (editor == nullptr) return false;
         auto hold = editor->LockExclusive();
-        if (editor->ShownWidth() < 4) {
+        // A built editor has a width before it was ever prepared, laid out without the style's default
+        // sizes, which showing applies: told that size, a host would size its window smaller than the
+        // editor it then shows. So an editor not prepared yet is prepared first, whatever its width.
+        if (editor->ShownWidth() < 4 || !editor->GetFlag(NControlFlag::MinimalSizeDetected)) {
             NWindow::PrepareToShow(editor);
             // Without a size the user left it at, the editor opens at its minimal size: a host sizes its
             // window from this answer, and 0 x 0 would hide the editor on first use.

@@ -560,7 +560,8 @@ TEST(NAudioPluginEditor, Vst3ViewEmbedsSizesAndHidesTheEditor) {
     EditorTestRoot* root = plugin->root;
     EXPECT_EQ(size.left, 0);
     EXPECT_EQ(size.top, 0);
-    EXPECT_EQ(size.right, 300);
+    // The size the editor is shown at: its 300 x 200 widened to the minimal width it asks for.
+    EXPECT_GE(size.right, 580);
     EXPECT_EQ(size.bottom, 200);
     EditorTestFrame frame;
     EXPECT_EQ(view->setFrame(&frame), Vst3ResultFalse);
@@ -572,6 +573,8 @@ TEST(NAudioPluginEditor, Vst3ViewEmbedsSizesAndHidesTheEditor) {
     EXPECT_EQ(view->attached(editorTestParent, "HWND"), Vst3ResultOk);
     EXPECT_TRUE(plugin->IsEditorOpen());
     EXPECT_EQ(system.GetNativeParent(root), editorTestParent);
+    EXPECT_EQ(root->width, size.right);
+    EXPECT_EQ(root->height, size.bottom);
     // Shown, the editor knows its minimal size: proposals are widened to it.
     EXPECT_EQ(view->checkSizeConstraint(&proposal), Vst3ResultOk);
     EXPECT_EQ(proposal.right, 10 + root->minimalWidth);

@@ -1,12 +1,17 @@
 // A host on a user account where no style was ever installed: no "NTexturedStyles" folder in the user's
 // or the common data folders. The plug-in module, loaded through its exports, still has an editor: the
 // VST2 size call answers the editor's size and the editor opens, painted by the style the build put
-// beside the module.
+// beside the module. A user's own style gives the editor the size it told the host.
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "core/files/NFile.h"
 #include "core/files/NPath.h"
@@ -18,10 +23,12 @@
 
 namespace {
 
-TEST(QuindrelFreshUser, TheVst2EditorHasASizeAndOpensWithoutAnInstalledStyle) {
+// Runs body as a user whose home is a new, empty folder (no data folders of its own, none shared); the
+// folder goes afterwards.
+void AsNewUser(const char* prefix, const std::function<void()>& body) {
     std::random_device random;
     const NString home =
-        CombinePaths(NFile::GetSystemPath(15), NString::Printf("qd-fresh-user-%08x%08x", random(), random()));
+        CombinePaths(NFile::GetSystemPath(15), NString::Printf("%s-%08x%08x", prefix, random(), random()));
     NFile::CreatePath(home);
     const std::string homeText = NStringTestSupport::Utf8(home);
     {
@@ -30,6 +37,13 @@ TEST(QuindrelFreshUser, TheVst2EditorHasASizeAndOpensWithoutAnInstalledStyle) {
         environment.Unset("XDG_DATA_HOME");
         environment.Unset("XDG_CONFIG_HOME");
         environment.Set("XDG_DATA_DIRS", homeText + "/share");
+        body();
+    }
+    NFile::ForEachInTree(home, NFile::DeleteTreeEntry, 0, false);
+}
+
+TEST(QuindrelFreshUser, TheVst2EditorHasASizeAndOpensWithoutAnInstalledStyle) {
+    AsNewUser("qd-fresh-user", [] {
         ASSERT_FALSE(NFile::Exists(CombinePaths(NFile::GetSystemPath(1), NString("NTexturedStyles"))));
         ASSERT_FALSE(NFile::Exists(CombinePaths(NFile::GetSystemPath(0), NString("NTexturedStyles"))));
 
@@ -46,8 +60,73 @@ TEST(QuindrelFreshUser, TheVst2EditorHasASizeAndOpensWithoutAnInstalledStyle) {
         void* const hostWindow = reinterpret_cast<void*>(0x1234);
         EXPECT_EQ(plugin->Dispatch(Vst2EditOpen, 0, 0, hostWindow), 1);
         plugin->Dispatch(Vst2EditClose);
-    }
-    NFile::ForEachInTree(home, NFile::DeleteTreeEntry, 0, false);
+    });
+}
+
+// The built-in style library beside the module with its default size of plain controls made larger
+// than the editor's meter area needs. The library: three little-endian 32-bit numbers (0, index
+// length, data length), the index and the data, whose offsets count from the data.
+std::vector<char> StyleWithLargePlainControls() {
+    const std::string path = NStringTestSupport::Utf8(
+        CombinePaths(NFile::GetDirectory(QdTestModulePath(QD_QUINDREL_MODULE)), NString("nstyle.nrf")));
+    std::ifstream in(path, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto word = [&](size_t at) {
+        uint32_t v = 0;
+        for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<uint8_t>(bytes[at + static_cast<size_t>(i)]);
+        return v;
+    };
+    EXPECT_GE(bytes.size(), 12u) << path;
+    if (bytes.size() < 12) return {};
+    const uint32_t indexLength = word(4);
+    std::string index(bytes.begin() + 12, bytes.begin() + 12 + indexLength);
+    const std::string from = "controlx=\"20\" controly=\"20\"";
+    const size_t at = index.find(from);
+    EXPECT_NE(at, std::string::npos);
+    if (at == std::string::npos) return {};
+    index.replace(at, from.size(), "controlx=\"400\" controly=\"300\"");
+    std::vector<char> out(12);
+    const uint32_t header[3] = {0, static_cast<uint32_t>(index.size()), word(8)};
+    for (int n = 0; n < 3; ++n)
+        for (int i = 0; i < 4; ++i) out[static_cast<size_t>(n * 4 + i)] = static_cast<char>(header[n] >> (8 * i));
+    out.insert(out.end(), index.begin(), index.end());
+    out.insert(out.end(), bytes.begin() + 12 + indexLength, bytes.end());
+    return out;
+}
+
+// The host sizes its window from the editor's size before it opens the editor; the editor, laid out by
+// the user's style once shown, keeps that size and asks for no other.
+TEST(QuindrelUserStyle, TheEditorOpensAtTheSizeItToldTheHost) {
+    AsNewUser("qd-user-style", [] {
+        const NString styles = CombinePaths(NFile::GetSystemPath(1), NString("NTexturedStyles"));
+        NFile::CreatePath(styles);
+        const std::vector<char> style = StyleWithLargePlainControls();
+        ASSERT_FALSE(style.empty());
+        std::ofstream(NStringTestSupport::Utf8(CombinePaths(styles, NString("Large.nrf"))), std::ios::binary)
+            .write(style.data(), static_cast<std::streamsize>(style.size()));
+
+        std::string error;
+        auto plugin = QdVst2Plugin::Load(QdTestModulePath(QD_QUINDREL_MODULE), error);
+        ASSERT_TRUE(plugin) << error;
+        std::vector<std::pair<int32_t, int32_t>> asked;
+        plugin->editorResized = [&](int32_t width, int32_t height) {
+            asked.emplace_back(width, height);
+            return true;
+        };
+        const auto size = [&] {
+            Vst2Rect* rect = nullptr;
+            EXPECT_NE(plugin->Dispatch(Vst2EditGetRect, 0, 0, &rect), 0);
+            return rect != nullptr ? std::pair<int32_t, int32_t>{rect->right - rect->left, rect->bottom - rect->top}
+                                   : std::pair<int32_t, int32_t>{};
+        };
+        const std::pair<int32_t, int32_t> told = size();
+        // The off-screen window system of the Linux build only records the host's window.
+        ASSERT_EQ(plugin->Dispatch(Vst2EditOpen, 0, 0, reinterpret_cast<void*>(0x1234)), 1);
+        for (int32_t i = 0; i < 4; ++i) plugin->Dispatch(Vst2EditIdle);
+        EXPECT_EQ(size(), told);
+        plugin->Dispatch(Vst2EditClose);
+        for (const auto& asked1 : asked) EXPECT_EQ(asked1, told);
+    });
 }
 
 }  // namespace
