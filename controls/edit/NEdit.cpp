@@ -666,8 +666,12 @@ void NEdit::LoadState(NXMLItem* element) {
     auto hold = LockExclusive();
     NControl::LoadState(element);
     // Through SetText, which breaks the lines again: lines left from the old text would point past a
-    // shorter new one. A state load tells no change callbacks: only value controls report one.
+    // shorter new one.
     if (element != nullptr) SetText(element->GetAttributeOrDefault(NString("text"), text));
+    // Every restore is reported, whether the text changed or not, while the lock is still held.
+    NOnNotifyParams params;
+    params.sender = this;
+    changedCallbacks.Call(params);
 }
 
 void NEdit::GetHelpInfo(NXMLItem& info) {

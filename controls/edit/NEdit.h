@@ -69,7 +69,8 @@ public:
     void SetMaxLength(int32_t n);
     // The filter is the caller's and must outlive the edit.
     void SetCharFilter(const NCharFilter::Interface* filter);
-    // Clamped to 0 .. text length.
+    // Clamped to 0 .. text length. The caret is also called the cursor: SetCursorPos, EnsureCursorVisible
+    // and GetSelection are SetCaretPosition, EnsureCaretVisible and GetSelectionRange.
     void SetCaretPosition(int32_t position);
     // Stored as given (the readers clamp); under the shared lock.
     void SetSelection(int32_t start, int32_t end);

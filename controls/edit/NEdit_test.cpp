@@ -1054,11 +1054,12 @@ TEST_F(Edits, StateKeepsTheRealText) {
     restored.changedCallbacks.Add(NEventBase::MemberRecord<NHandlerNoAdditionals>(&count, &EditCallbackCount::OnCall));
     restored.LoadState(&state);
     EXPECT_EQ(EditUtf8(restored.GetText()), "secret");
-    EXPECT_EQ(count.calls, 0);  // a state load is no edit
+    EXPECT_EQ(count.calls, 1);
+    // A state without "text" keeps the text and is still reported.
     NXMLItem empty;
     restored.LoadState(&empty);
     EXPECT_EQ(EditUtf8(restored.GetText()), "secret");
-    EXPECT_EQ(count.calls, 0);
+    EXPECT_EQ(count.calls, 2);
     restored.changedCallbacks.RemoveTarget(&count);
 }
 

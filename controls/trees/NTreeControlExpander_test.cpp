@@ -23,7 +23,7 @@ TEST(TreeControlExpander, TogglesOnlyInsideTheBoxOfAnItemWithChildren) {
     Session session(new NTestStyle);
     auto window = MakeWindow(u"window", 0, 0, 300, 260);
     auto* tree = AddChild<NTreeControl>(window.get(), u"tree", 10, 10, 150, 120);
-    EXPECT_FALSE(tree->ToggleItemAtExpander(5, 5));  // no items at all
+    EXPECT_FALSE(tree->ClickExpandBox(5, 5));  // no items at all
 
     auto* root = new NTreeControlItem;
     root->content.Edit().SetText(NString("root"));
@@ -42,15 +42,15 @@ TEST(TreeControlExpander, TogglesOnlyInsideTheBoxOfAnItemWithChildren) {
     ASSERT_EQ(tree->GetExpandBoxAt(box, y), a);
     const bool wasOpen = (a->flags & NTreeItemFlags::Open) != 0;
     // Beside the box on the same row: nothing.
-    EXPECT_FALSE(tree->ToggleItemAtExpander(box - 1, y));
+    EXPECT_FALSE(tree->ClickExpandBox(box - 1, y));
     EXPECT_EQ((a->flags & NTreeItemFlags::Open) != 0, wasOpen);
-    EXPECT_TRUE(tree->ToggleItemAtExpander(box, y));
+    EXPECT_TRUE(tree->ClickExpandBox(box, y));
     EXPECT_NE((a->flags & NTreeItemFlags::Open) != 0, wasOpen);
-    EXPECT_TRUE(tree->ToggleItemAtExpander(box, y));
+    EXPECT_TRUE(tree->ClickExpandBox(box, y));
     EXPECT_EQ((a->flags & NTreeItemFlags::Open) != 0, wasOpen);
     // An item without children has no box.
     const int32_t bRow = tree->clientRect.top + (wasOpen ? 3 : 2) * row + row / 2;
-    EXPECT_FALSE(tree->ToggleItemAtExpander(box, bRow));
+    EXPECT_FALSE(tree->ClickExpandBox(box, bRow));
     window.reset();
 }
 

@@ -349,7 +349,7 @@ public:
         return x >= start && x <= start + checkBoxSize ? item : nullptr;
     }
     // Toggles the item whose expand box is under the point; whether there was one.
-    bool ToggleItemAtExpander(int32_t x, int32_t y) {
+    bool ClickExpandBox(int32_t x, int32_t y) {
         auto hold = LockExclusive();
         Item* item = GetExpandBoxAt(x, y);
         if (item == nullptr) return false;
@@ -779,7 +779,7 @@ private:
             ToggleCheck(item);
             return 1;
         }
-        if (ToggleItemAtExpander(px, py)) return 1;
+        if (ClickExpandBox(px, py)) return 1;
         if (Item* item = GetItemAtY(py)) {
             SetSelectedItem(item, true);
             if (event->type == NSystemEvent::LeftDoubleClick) ToggleItem(item);

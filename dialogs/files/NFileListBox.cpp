@@ -20,7 +20,6 @@
 namespace {
 
 constexpr uint8_t fileListTextFlags = NContentData::DefaultTextFlags | NContentData::SingleLineTextFlag;
-constexpr uint8_t fileListLeftCentred = 1;
 // Rows tall enough for a 16-pixel icon and its margins.
 constexpr int32_t fileListIconRowHeight = 18;
 constexpr int32_t fileListIconSize = 16;
@@ -40,16 +39,13 @@ int32_t FileListCompare(const NFileListBoxItem* a, const NFileListBoxItem* b) {
 NSharedContent NFileListBoxItem::GetContent() const {
     NSharedContent content = NContentData::CreateSharedFromString(displayText, fileListTextFlags);
     NContentData& data = content.Edit();
+    // The picture keeps a new content's place and alignment, left of the text, as on rows without one.
     if (icon.Width() > 0 && icon.Height() > 0) {
         // The item outlives every content made for its drawing: items change only under the window's
         // exclusive lock, which drawing holds shared.
         data.SetBitmap(const_cast<NBitmap*>(&icon));
-        data.picturePosition = NContentData::PictureLeft;
-        data.alignment = fileListLeftCentred;
     } else if (IsDirectory()) {
         data.SetStdIcon(static_cast<int32_t>(NStdIcon::Directory));
-        data.picturePosition = NContentData::PictureLeft;
-        data.alignment = fileListLeftCentred;
     }
     return content;
 }

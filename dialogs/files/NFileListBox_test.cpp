@@ -232,6 +232,8 @@ TEST(FileListBoxItemTest, ContentShowsTheIconOrTheDirectoryIcon) {
         const NSharedContent content = item.GetContent();
         EXPECT_EQ(Utf8(content->GetText()), "kick");
         EXPECT_EQ(content->textFlags, 24);
+        // Rows with and without a picture sit alike: a new content's alignment.
+        EXPECT_EQ(content->alignment, NContentData::DefaultAlignment);
         EXPECT_EQ((content->flags & NContentData::HasPicture) != 0, c.pictureKind >= 0);
         if (c.pictureKind < 0) continue;
         EXPECT_EQ(content->pictureKind, c.pictureKind);

@@ -220,6 +220,7 @@ public:
     // Base: 0 and 0, then GetMinimalContentSize.
     virtual void GetContentSize(int32_t& width, int32_t& height);
     // Bit 0 horizontal, bit 1 vertical: the visible client control's answer, OR-ed with every layout's.
+    // Also known as GetStretchDirections.
     virtual int32_t GetGrowDirections();
     // Fits the control to its current content: the computation of UpdateMinimalSize without the children,
     // with the layouts' current needs, a client control's shown size (a plastic one's minimum as there)

@@ -103,6 +103,7 @@ public:
     virtual void DrawItemCheckBox(NControl* control, NDrawer& drawer, NCheckBoxState state, const NRect& rect) = 0;
     virtual void DrawItemBackground(NControl* control, NDrawer& drawer, const NRect& rect, int32_t itemState,
                                     bool drawSelector) = 0;
+    // The tree control's expand box, also known as DrawTreeExpandBox.
     virtual void DrawTreeExpander(NControl* control, NDrawer& drawer, const NRect& rect, int32_t crossX, int32_t crossY,
                                   bool expanded) = 0;
     virtual void DrawTreeLine(NControl* control, NDrawer& drawer, int32_t x0, int32_t y0, int32_t x1, int32_t y1) = 0;
