@@ -76,9 +76,10 @@ public:
     template <class X>
     bool AddPreset(NPresetTree& folder, NPresetManagerT<X>& manager, void* parent, int32_t rows = -1);
     // Empties preset (sub-items, text, "compressed"; other attributes stay), lets the save hook
-    // fill it quietly, compresses it, saves and records its index.
+    // fill it quietly (index = rows, as for AddPreset; -1: every "preset" element of its folder),
+    // compresses it, saves and records its index.
     template <class X>
-    void ReplacePreset(NXMLItem& preset, NPresetManagerT<X>& manager, void* parent);
+    void ReplacePreset(NXMLItem& preset, NPresetManagerT<X>& manager, void* parent, int32_t rows = -1);
     // Removes preset from the folder and saves; a preset not directly in the folder throws "Index
     // out of range.". Returns the folder's node (a new one when the file was read again).
     NPresetTree* DeletePreset(NPresetTree& folder, NXMLItem* preset);
@@ -140,8 +141,8 @@ bool NPresetDocument::AddPreset(NPresetTree& folder, NPresetManagerT<X>& manager
 }
 
 template <class X>
-void NPresetDocument::ReplacePreset(NXMLItem& chosen, NPresetManagerT<X>& manager, void* parent) {
-    const int32_t rows = chosen.Parent() != nullptr ? CountPresets(*chosen.Parent()) : 0;
+void NPresetDocument::ReplacePreset(NXMLItem& chosen, NPresetManagerT<X>& manager, void* parent, int32_t rows) {
+    if (rows < 0) rows = chosen.Parent() != nullptr ? CountPresets(*chosen.Parent()) : 0;
     // The hook runs quietly (no prompt), so nothing can write the file between here and Save.
     NXMLItem& preset = *ElementToChange(&chosen);
     preset.DeleteSubItems();

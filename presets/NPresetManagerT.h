@@ -14,6 +14,9 @@
 //   static bool Load(X& target, NXMLItem& preset, void* sender);
 //     reads a plain "preset" element into the target (taking the target's own lock, if any);
 //     true when it applied the settings.
+// and, for a target that keeps its own copy of the current preset index, optionally:
+//   static void Remember(X& target, int32_t index);
+//     gives the target the index the manager now holds as current (RememberApplied).
 
 #include <cstdint>
 #include <type_traits>
@@ -175,6 +178,10 @@ public:
         appliedIndex_ = index;
         appliedName_ = NString();
         GetPresetName(preset, appliedName_);
+        // A target that saves the index with its own settings takes it here: adding and replacing in the
+        // preset window post no change notice, and its copy would otherwise stay on the preset before.
+        if constexpr (requires(X & target, int32_t i) { NPresetHooks<X>::Remember(target, i); })
+            if (Target != nullptr) NPresetHooks<X>::Remember(*Target, index);
     }
 
 private:

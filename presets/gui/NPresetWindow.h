@@ -104,7 +104,9 @@ protected:
         return Manager != nullptr && Presets.AddPreset(folder, *Manager, static_cast<NControl*>(this), rows);
     }
     void ReplacePresetElement(NXMLItem& preset) override {
-        if (Manager != nullptr) Presets.ReplacePreset(preset, *Manager, static_cast<NControl*>(this));
+        // The replaced preset is a row of the selected folder; the index counts the rows, as for Add.
+        if (Manager != nullptr)
+            Presets.ReplacePreset(preset, *Manager, static_cast<NControl*>(this), RowPresets.Count());
     }
 
 private:

@@ -224,6 +224,28 @@ TEST_F(PresetWindowTest, RowsOfUnnamedPresets) {
     EXPECT_EQ(synth.lastSaveIndex, 2);
 }
 
+// Replace, like Add, gives the save hook the number of rows the folder lists (2), not of its preset
+// elements (3): a preset without "name" has no row.
+TEST_F(PresetWindowTest, ReplaceCountsTheRowsOfItsFolder) {
+    using PresetsTestSupport::PresetText;
+    PresetsTestSupport::WriteBytes(path, "<NTestSynthpresets>" + PresetText("p1", 1, 0, 0, 0) +
+                                             "<Directory Name=\"A\">" + PresetText(nullptr, 2, 0, 0, 0) +
+                                             PresetText("", 3, 0, 0, 0) + PresetText("last", 4, 0, 0, 0) +
+                                             "</Directory></NTestSynthpresets>");
+    auto window = Open();
+    window->Show(nullptr);
+    ASSERT_TRUE(NGuiTestSupport::Drain(system));
+    SelectFolder(*window, window->Presets.Root.Child(0));
+    ASSERT_EQ(Rows(*window), "Unnamed preset,last");
+    window->PresetList->SetSelectedIndex(1, false);
+    Answers answers(session, {Answer::Yes()});
+    PresetWindowTestClick(system, window.get(), window->ReplaceButton);
+    EXPECT_EQ(answers.Used(), 1u);
+    EXPECT_TRUE(synth.lastSaveQuiet);
+    EXPECT_EQ(synth.lastSaveIndex, 2);
+    EXPECT_EQ(manager.CurrentPresetIndex, 3);
+}
+
 // A folder without "Name" cannot be shown: the window is not built.
 TEST_F(PresetWindowTest, NamelessFolderThrows) {
     PresetsTestSupport::WriteBytes(path, "<NTestSynthpresets><Directory/></NTestSynthpresets>");

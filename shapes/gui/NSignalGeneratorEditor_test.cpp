@@ -31,6 +31,7 @@
 #include "gui/windows/NGuiTestSupport.h"
 #include "gui/style/NTestStyle.h"
 #include "gui/windows/NWindows.h"
+#include "gui/control/NKeyCodes.h"
 #include "gui/control/NXmlLoader.h"
 #include "gui/layout/NLayoutGrid.h"
 #include "gui/offscreen/NWindowSystemOffscreen.h"
@@ -84,6 +85,15 @@ protected:
     int32_t Changes() {
         for (int32_t i = 0; i < 4; ++i) ExecuteQueuedEvents(GetGlobalEventProcessor());
         return changes.count;
+    }
+    // A right click at the middle of the viewer, through the window system; the menu it opened, or null.
+    NMenu* RightClickTheViewer() {
+        const NRect viewer = editor->viewer->GetRectInWindow();
+        const int32_t px = (viewer.left + viewer.right) / 2, py = (viewer.top + viewer.bottom) / 2;
+        Mouse(system, window.get(), NSystemEvent::RightDown, px, py, NSystemEvent::RightButton);
+        Mouse(system, window.get(), NSystemEvent::RightUp, px, py);
+        EXPECT_TRUE(Drain(system));
+        return editor->shapeMenu.get();
     }
     NLayoutGrid* Grid() const {
         NControl* trackers = SignalGeneratorEditorFind(editor, "Trackers");
@@ -391,12 +401,7 @@ TEST_F(SignalGeneratorEditorTest, TheViewersRightClickPicksABasicShape) {
     const double before = generator.value;
     // A right click on the viewer, through the window system: the menu opens modelessly, so the click
     // returns with the menu open and nothing chosen.
-    const NRect viewer = editor->viewer->GetRectInWindow();
-    const int32_t px = (viewer.left + viewer.right) / 2, py = (viewer.top + viewer.bottom) / 2;
-    Mouse(system, window.get(), NSystemEvent::RightDown, px, py, NSystemEvent::RightButton);
-    Mouse(system, window.get(), NSystemEvent::RightUp, px, py);
-    ASSERT_TRUE(Drain(system));
-    NMenu* menu = editor->shapeMenu.get();
+    NMenu* menu = RightClickTheViewer();
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(menu->id, NString(u"SignalTypeMenu"));
     EXPECT_TRUE(menu->GetFlag(NControlFlag::Visible));
@@ -616,6 +621,94 @@ TEST_F(SignalGeneratorEditorTest, CaptionPresetButtonsApplyPresetsToTheGenerator
     ASSERT_NE(editor->presets.Window, nullptr);
     EXPECT_EQ(editor->presets.Window->Manager, &editor->presets);
     EXPECT_TRUE(editor->presets.Window->GetFlag(NControlFlag::WindowShown));
+}
+
+// Replace and Add in the preset window, clicked as a user does, make the preset they stored the generator's
+// current one: the settings the host saves carry its index, from which the next editor starts.
+TEST_F(SignalGeneratorEditorTest, ThePresetWindowsReplaceAndAddMakeTheirPresetTheGeneratorsCurrentOne) {
+    using PresetsGuiTestSupport::Answer;
+    PresetsTestSupport::TemporaryPresetFolder presetFolder;
+    Open(0);
+    {
+        PresetsGuiTestSupport::Answers answers(session, {Answer::Ok("A"), Answer::Ok("B")});
+        editor->presets.AddPreset();
+        editor->presets.AddPreset();
+    }
+    ASSERT_EQ(generator.CurrentPresetIndex, 0);
+    auto savedIndex = [&] {
+        NXMLItem saved(NString("value"));
+        generator.SaveToXML(saved);
+        return Utf8(saved.GetAttributeOrDefault("CurrentPresetIndex", "none"));
+    };
+    auto clickAt = [&](NControl* at, int32_t x, int32_t y) {
+        Mouse(system, at, NSystemEvent::MouseMove, x, y);
+        system.AdvanceClock(500);  // a click just after a window was hidden would belong to that window
+        Click(system, at, x, y);
+        ASSERT_TRUE(Drain(system));
+    };
+    // The window through the viewer's menu: a right click on the viewer, a click on "Presets".
+    constexpr int64_t presetsEntry = 100;
+    auto openPresetWindow = [&]() -> NPresetManagerT<NSignalGenerator>::PresetWindow* {
+        NMenu* menu = RightClickTheViewer();
+        if (menu == nullptr) return nullptr;
+        for (int32_t i = 0; i < menu->GetCount(); ++i)
+            if (int64_t(menu->GetItemAt(i)->value) == presetsEntry) {
+                const NRect row = menu->GetItemRect(i);
+                clickAt(menu, (row.left + row.right) / 2, (row.top + row.bottom) / 2);
+            }
+        return editor->presets.Window;
+    };
+    // The prompt or question a modal loop shows, answered with Enter (the proposed name; "Yes").
+    auto enterOnTheDialog = [&] {
+        WakeOnExit wake{system};
+        for (NControl* top : session.Root().topLevelWindows)
+            if (top->GetFlag(NControlFlag::WindowShown) && (dynamic_cast<NEditTextDialog*>(top) != nullptr ||
+                                                            dynamic_cast<NMessageDialogWindow*>(top) != nullptr)) {
+                Key(system, top, NKeyCode::Enter);
+                return;
+            }
+        ADD_FAILURE() << "no dialog shows";
+    };
+    auto clickButton = [&](NControl* at, NButton* button) {
+        ASSERT_NE(button, nullptr);
+        Script<NWindowSystemOffscreen> script(system, {enterOnTheDialog});
+        clickAt(at, button->windowX + button->width / 2, button->windowY + button->height / 2);
+        EXPECT_EQ(script.Done(), 1u);
+    };
+
+    // Replace on the second row ("B").
+    auto* presetWindow = openPresetWindow();
+    ASSERT_NE(presetWindow, nullptr);
+    ASSERT_EQ(presetWindow->PresetList->GetCount(), 2);
+    const NRect second = presetWindow->PresetList->GetItemRect(1);
+    ASSERT_FALSE(second.IsEmpty());
+    clickAt(presetWindow, presetWindow->PresetList->windowX + (second.left + second.right) / 2,
+            presetWindow->PresetList->windowY + (second.top + second.bottom) / 2);
+    ASSERT_EQ(presetWindow->PresetList->current, 1);
+    clickButton(presetWindow, presetWindow->ReplaceButton);
+    EXPECT_EQ(editor->presets.CurrentPresetIndex, 1);
+    EXPECT_EQ(savedIndex(), "1");
+
+    // Add, with the proposed name.
+    presetWindow = openPresetWindow();
+    ASSERT_NE(presetWindow, nullptr);
+    NButton* add = nullptr;
+    for (NControl* child : presetWindow->PresetList->children)
+        if (child->GetId() == NString("add")) add = dynamic_cast<NButton*>(child);
+    clickButton(presetWindow, add);
+    NXMLItem stored;
+    ASSERT_TRUE(NPresetManagerBase::ReadPresetDocument(editor->presets.GetPresetFilePath(), stored));
+    NList<NXMLItem*> list;
+    NPresetManagerBase::CollectPresets(stored, list);
+    ASSERT_EQ(list.Count(), 3);
+    NString name;
+    NPresetManagerBase::GetPresetName(*list[2], name);
+    EXPECT_EQ(Utf8(name), "Preset 3");
+    EXPECT_EQ(savedIndex(), "2");
+    window.reset();
+    auto next = MakeWindow(u"next", 0, 0, 700, 500);
+    auto* reopened = new NSignalGeneratorEditor(next.get(), u"signaleditor0", NSignalGeneratorHolder(generator), 0, 0);
+    EXPECT_EQ(reopened->presets.CurrentPresetIndex, 2);
 }
 
 class SignalGeneratorEditorAdvancedTest : public SignalGeneratorEditorTest {

@@ -27,4 +27,9 @@ struct NPresetHooks<NSignalGenerator> {
         generator.LoadFromXML(preset);
         return true;
     }
+    // The generator's own copy of the manager's current index, which its saved settings carry.
+    static void Remember(NSignalGenerator& generator, int32_t index) {
+        NSynchronizerHolder hold(&generator.Lock);
+        generator.CurrentPresetIndex = index;
+    }
 };
