@@ -446,7 +446,9 @@ public:
     void AdoptStyleOf(NControl* other);
     void DetachStyleState();
     void RefreshWithNewStyle();
-    void UpdateHelpButtonFlag();
+    // Clears the caption flags' help bit when neither the control (its help text or built-in help), its shown
+    // caption buttons nor its visible children have help.
+    void DropUnusedHelpButton();
 
     // ---- Hit testing, mouse-over, focus ring, window frame --------------------------------------------
     bool HitTest(int32_t x, int32_t y);
@@ -536,8 +538,11 @@ public:
     // own captured child.
     void ReleaseCaptureInParents();
     // Routes the mouse to the control until ReleaseCapture: every ancestor's captured child points down to
-    // it, and the window takes the system's capture.
+    // it (CaptureMouseFor), and the window takes the system's capture first.
     void CaptureMouse();
+    // One level of the capture's way up: child becomes the captured child and the hovered one (a hovered
+    // sibling leaves first), then the parent does the same for this control. Exclusive lock.
+    void CaptureMouseFor(NControl* child);
     bool HoldsCapture() const;
     // Whether the control is enabled in its tree: its own enabled flag, and on each step up from a control to its
     // parent, the parent enabled and, unless the control passes through (PassThrough), the parent's children
