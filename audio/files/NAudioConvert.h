@@ -3,13 +3,17 @@
 
 #include <cstdint>
 
+#include "vector/basic/VecBasic.h"
+
 // Copies word 2i of source to first[i] and word 2i + 1 to second[i], for i below words / 2
 // (bit patterns unchanged: 32-bit float data is split into its two channels).
 void DeinterleaveStereo32(float* first, float* second, const void* source, int32_t words) noexcept;
 
 // destination[i] = (float) source[i] x scale in single precision, for count values (nothing for a
-// count below 1): the scaling of integers to floats (ScaleIntegersToFloats).
-void ConvertS32ToF32Scaled(float* destination, const int32_t* source, int32_t count, float scale) noexcept;
+// count below 1): the vector library's ScaleIntegersToFloats in this order of arguments.
+inline void ConvertS32ToF32Scaled(float* destination, const int32_t* source, int32_t count, float scale) noexcept {
+    ScaleIntegersToFloats(source, destination, count, scale);
+}
 
 // The value of an 80-bit IEEE 754 extended float stored big-endian (sign, 15-bit exponent, 64-bit
 // mantissa with its explicit integer bit), in double precision: 0 for exponent and mantissa 0,

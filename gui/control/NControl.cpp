@@ -271,6 +271,21 @@ bool NControl::DeleteChildren(int32_t start) {
     return focusDeleted;
 }
 
+void NControl::MoveLastLayout(int32_t position) {
+    auto hold = LockExclusive();
+    const int32_t count = layouts.Count();
+    if (count == 0) return;
+    position = std::clamp(position, 0, count - 1);
+    NLayout* last = layouts[count - 1];
+    layouts.RemoveAt(count - 1);
+    layouts.Insert(position, last);
+}
+
+void NControl::SetButtonLook(bool on) {
+    auto hold = LockExclusive();
+    controlType = on ? NControlType::Button : NControlType::NoBackground;
+}
+
 void NControl::DeleteLayouts() {
     auto hold = LockExclusive();
     // Sub-controls placed by these layouts forget them before they go.

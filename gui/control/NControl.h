@@ -219,18 +219,20 @@ public:
     virtual void GetMinimalContentSize(int32_t& width, int32_t& height);
     // Base: 0 and 0, then GetMinimalContentSize.
     virtual void GetContentSize(int32_t& width, int32_t& height);
-    // Bit 0 horizontal, bit 1 vertical: the visible client control's answer, OR-ed with every layout's.
+    // Bit 0 horizontal, bit 1 vertical: the visible client control's answer, OR-ed with every layout's
+    // (the stretch directions, GetStretchDirections).
     virtual int32_t GetGrowDirections();
     // Fits the control to its current content: the computation of UpdateMinimalSize without the children,
     // with the layouts' current needs, a client control's shown size (a plastic one's minimum as there)
     // and GetContentSize. The control only grows (a window through SetSize); a shown window lays out
-    // again. What it needs becomes its minimum, whatever DetectMinimalSize says.
+    // again. What it needs becomes its minimum, whatever DetectMinimalSize says. (AdaptSize.)
     virtual void UpdateContentSize();
     // Axis 1: the content width for a content height; axis 0: the height for a width. The base throws.
     virtual int32_t ComputePlasticSize(int32_t axis, int32_t extent);
     // Called after the style computed the frame and client rectangles. Base: nothing.
     virtual void AdjustClientRects(NRect& frame, NRect& client);
-    // Re-applies the style and recomputes the clip rectangle.
+    // Re-applies the style and recomputes the clip rectangle. No laid-out flag is kept and the renderer is
+    // told nothing: nothing would read either.
     virtual void UpdateLayout();
     virtual void OnWindowResized();
     // The style's colour of a role for this control in its visual state.
@@ -338,6 +340,11 @@ public:
     // when the window's focused control was among them.
     bool DeleteChildren(int32_t start);
     void DeleteLayouts();
+    // Moves the most recently added layout to position (limited to 0 .. count - 1) of the layout list; the
+    // layouts from there on shift by one. Exclusive lock.
+    void MoveLastLayout(int32_t position);
+    // The style kind of a button face (Button) when on, else none (NoBackground). Exclusive lock.
+    void SetButtonLook(bool on);
     // SetLinkedControl.
     void SetClientControl(NControl* child);
     void SetOwnerWindow(NControl* owner);
@@ -414,6 +421,8 @@ public:
     void ApplyStyleDefaultSize();
     void ApplyStyleDefaultSizes();
     void AdaptSizes();
+    // ComputeClientAreas: the style's client rectangle (frameRect) and layout area (clientRect), changed by
+    // AdjustClientRects, and the full layout area (laidOutClientRect) a copy of the layout area.
     void UpdateClientRects();
     int32_t GetPlasticExtent(int32_t axis, int32_t otherExtent);
     // Positions the control in a layout cell (inclusive) by its ratios, borders and placement bits.
@@ -675,9 +684,11 @@ public:
     int32_t layoutOffsetY = 0;
     int32_t windowX = 0;
     int32_t windowY = 0;
-    NRect frameRect;
-    NRect clientRect;
-    NRect laidOutClientRect;
+    NRect frameRect;          // the client rectangle
+    NRect clientRect;         // the layout area
+    NRect laidOutClientRect;  // the full layout area
+    // In window coordinates, not the control's own: painting and hit testing, its only readers, work in
+    // window coordinates.
     NRect clipRect;
     NControl* nextInCollapseGroup = nullptr;
     int32_t layoutSpace = 0;  // or two int16 grid spans: columns low, rows high
