@@ -350,7 +350,8 @@ public:
     void SetOwnerWindow(NControl* owner);
     void RegisterDefaultControl();
     // Makes the control a default control of its window: bold font, and it is offered the window's events
-    // that nobody used (the Enter key of a dialog).
+    // that nobody used (the Enter key of a dialog). The window's list of default controls takes the place of
+    // a "default button" flag on the button.
     void MakeDefault();
     void InsertCaptionButton(int32_t index, NCaptionButton* button);
     // Ids of the outermost ancestor down to the control joined by "_", each cut to maxChars when maxChars
