@@ -43,7 +43,7 @@ NString PresetDocumentStepName(const NXMLItem& item) {
 }  // namespace
 
 void NPresetDocument::ReadFile() {
-    Root.DeleteChildren();
+    Root->DeleteChildren();
     Document.DeleteSubItems();
     while (Document.AttributeCount() > 0) Document.RemoveAttribute(Document.AttributeAt(0).name);
     Document.text = NString();
@@ -66,13 +66,13 @@ void NPresetDocument::Open(const NString& path, const NString& newRootName) {
     Document.name = newRootName;
     ReadFile();
     // The tree is built first: a document the tree refuses is not rewritten.
-    Root.Build(Document);
+    Root->Build(Document);
     if (NPresetManagerBase::CompressPresets(Document) > 0) Save();
 }
 
 void NPresetDocument::Reread() {
     ReadFile();
-    Root.Build(Document);
+    Root->Build(Document);
 }
 
 bool NPresetDocument::FileChanged() const {
@@ -154,14 +154,14 @@ NPresetTree* NPresetDocument::NewFolder(NPresetTree& folder, const NString& name
     NXMLItem& parent = *ElementToChange(folder.data);
     NXMLItem* element = parent.AddSubItem(NString("Directory"));
     element->SetAttribute(NString("Name"), name);
-    NPresetTree* node = Root.FindByData(&parent)->AppendChild(name, element);
+    NPresetTree* node = Root->FindByData(&parent)->AppendChild(name, element);
     Save();
     return node;
 }
 
 NPresetTree* NPresetDocument::RenameFolder(NPresetTree& folder, const NString& name) {
     NXMLItem& element = *ElementToChange(folder.data);
-    NPresetTree* node = Root.FindByData(&element);
+    NPresetTree* node = Root->FindByData(&element);
     element.SetAttribute(NString("Name"), name);
     node->name = name;
     Save();
@@ -170,7 +170,7 @@ NPresetTree* NPresetDocument::RenameFolder(NPresetTree& folder, const NString& n
 
 NPresetTree* NPresetDocument::DeleteFolder(NPresetTree& folder) {
     if (folder.parent == nullptr) throw NException(NString(), NString("Index out of range."));
-    NPresetTree* node = Root.FindByData(ElementToChange(folder.data));
+    NPresetTree* node = Root->FindByData(ElementToChange(folder.data));
     NPresetTree* parent = node->parent;
     const int32_t index = parent != nullptr ? parent->IndexOfChild(node) : -1;
     if (index < 0) throw NException(NString(), NString("Index out of range."));
@@ -189,7 +189,7 @@ NPresetTree* NPresetDocument::DeletePreset(NPresetTree& folder, NXMLItem* preset
     NXMLItem& parent = *current.Parent();
     RemoveSubItem(parent, &current);
     Save();
-    return Root.FindByData(&parent);
+    return Root->FindByData(&parent);
 }
 
 void NPresetDocument::ExportFolder(const NPresetTree& folder, const NString& path) const {
@@ -215,8 +215,8 @@ NPresetTree* NPresetDocument::ImportFolder(NPresetTree& folder, const NXMLItem& 
     }
     // The tree follows the document before the file is written, so it matches even when writing
     // fails.
-    Root.DeleteChildren();
-    Root.Build(Document);
+    Root->DeleteChildren();
+    Root->Build(Document);
     Save();
-    return &Root;
+    return Root;
 }

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "core/containers/NList.h"
 #include "core/text/NString.h"
@@ -25,7 +26,7 @@
 
 class NPresetDocument {
 public:
-    NPresetDocument() = default;
+    NPresetDocument() : ownedRoot_(std::make_unique<NPresetTree>()), Root(ownedRoot_.get()) {}
     NPresetDocument(const NPresetDocument&) = delete;
     NPresetDocument& operator=(const NPresetDocument&) = delete;
 
@@ -96,9 +97,18 @@ public:
     // the folder tree, then saves. Returns Root, the node to select afterwards.
     NPresetTree* ImportFolder(NPresetTree& folder, const NXMLItem& imported);
 
+    // Hands the root node to the folder tree control that shows it, which owns it from then on and deletes
+    // it with itself; Root keeps pointing at it. Until then the document owns it, so a window whose build
+    // throws first leaks nothing.
+    std::unique_ptr<NPresetTree> TakeRoot() noexcept { return std::move(ownedRoot_); }
+
+private:
+    std::unique_ptr<NPresetTree> ownedRoot_;  // until TakeRoot
+
+public:
     NString Path;
     NXMLItem Document;
-    NPresetTree Root;
+    NPresetTree* Root;  // never null
 
 private:
     static void RemoveSubItem(NXMLItem& parent, const NXMLItem* sub);

@@ -33,7 +33,7 @@ protected:
     std::string Reopened() {
         NPresetDocument again;
         again.Open(path, "x");
-        return Tree(again.Root);
+        return Tree(*again.Root);
     }
 
     NPresetDocument document;
@@ -42,8 +42,8 @@ protected:
 TEST_F(NPresetDocumentTest, FolderOperations) {
     document.Open(path, manager.NewDocumentName());
     EXPECT_EQ(document.Document.name, NString("NTestSynthpresets"));
-    NPresetTree* first = document.NewFolder(document.Root, "New folder ");
-    NPresetTree* second = document.NewFolder(document.Root, "New folder ");
+    NPresetTree* first = document.NewFolder(*document.Root, "New folder ");
+    NPresetTree* second = document.NewFolder(*document.Root, "New folder ");
     NPresetTree* inner = document.NewFolder(*first, "Inner");
     document.Document.SubItem(0)->AddSubItem("preset")->SetAttribute("name", "kept");
     EXPECT_EQ(Reopened(), "{New folder {Inner{}}New folder {}}");
@@ -55,12 +55,12 @@ TEST_F(NPresetDocumentTest, FolderOperations) {
     EXPECT_EQ(Reopened(), "{New folder {Inner{}}{}}");
     EXPECT_EQ(Names(*first), "kept,");
 
-    EXPECT_EQ(document.DeleteFolder(*first), &document.Root);
-    EXPECT_EQ(Tree(document.Root), "{{}}");
+    EXPECT_EQ(document.DeleteFolder(*first), document.Root);
+    EXPECT_EQ(Tree(*document.Root), "{{}}");
     EXPECT_EQ(Reopened(), "{{}}");
     EXPECT_EQ(ReadBytes(path).find("kept"), std::string::npos);
-    EXPECT_EQ(document.Root.Child(0)->previousSibling, nullptr);
-    EXPECT_THROW(document.DeleteFolder(document.Root), NException);
+    EXPECT_EQ(document.Root->Child(0)->previousSibling, nullptr);
+    EXPECT_THROW(document.DeleteFolder(*document.Root), NException);
     EXPECT_EQ(FolderListing(), "NTestSynthpresets.xml;");
 }
 
@@ -71,21 +71,21 @@ TEST_F(NPresetDocumentTest, OpeningRewritesTheFileOnlyWhenItCompressesPresets) {
     EXPECT_EQ(ReadBytes(path), unnamedFirst);
     OpenWith(plain);
     EXPECT_NE(ReadBytes(path).find("compressed=\"1\""), std::string::npos);
-    EXPECT_EQ(document.Root.ChildCount(), 0);
+    EXPECT_EQ(document.Root->ChildCount(), 0);
 }
 
 TEST_F(NPresetDocumentTest, HostileNamesAreStoredAsTextAndNeverAsPaths) {
     const std::string huge(100000, 'x');
     const char* const names[] = {"../../escape", "a/b\\c", "", "..", "C:\\Windows", "<&\"'>", "\t\r\n"};
     document.Open(path, manager.NewDocumentName());
-    for (const char* name : names) document.NewFolder(document.Root, name);
-    document.NewFolder(document.Root, NString(huge.c_str()).Mid(0, 100000));
+    for (const char* name : names) document.NewFolder(*document.Root, name);
+    document.NewFolder(*document.Root, NString(huge.c_str()).Mid(0, 100000));
     NPresetDocument again;
     again.Open(path, "x");
-    EXPECT_EQ(again.Root.ChildCount(), 8);
+    EXPECT_EQ(again.Root->ChildCount(), 8);
     // (Line breaks and tabs in attribute values are the XML layer's matter: not compared here.)
-    for (int32_t i = 0; i < 6; ++i) EXPECT_EQ(again.Root.Child(i)->name, NString(names[i])) << i;
-    EXPECT_EQ(again.Root.Child(7)->name.Length(), 100000);
+    for (int32_t i = 0; i < 6; ++i) EXPECT_EQ(again.Root->Child(i)->name, NString(names[i])) << i;
+    EXPECT_EQ(again.Root->Child(7)->name.Length(), 100000);
     EXPECT_EQ(FolderListing(), "NTestSynthpresets.xml;");
 }
 
@@ -119,7 +119,7 @@ TEST_F(NPresetDocumentTest, PresetOperationsRecordTheCollectedIndex) {
     OpenWith(
         "<NTestSynthpresets><preset name=\"r0\"/><Directory Name=\"A\"><preset name=\"a0\"/><preset name=\"a1\"/>"
         "</Directory><preset name=\"r1\"/></NTestSynthpresets>");
-    NPresetTree& folderA = *document.Root.Child(0);
+    NPresetTree& folderA = *document.Root->Child(0);
     EXPECT_EQ(Names(folderA), "a0,a1,");
     // Loading a preset of a folder counts the root's presets first.
     document.LoadPreset(*document.Document.SubItem(1)->SubItem(1), manager, nullptr);
@@ -159,7 +159,7 @@ TEST_F(NPresetDocumentTest, PresetOperationsRecordTheCollectedIndex) {
     EXPECT_EQ(manager.CurrentPresetIndex, 9);
     NPresetDocument again;
     again.Open(path, "x");
-    EXPECT_EQ(Names(*again.Root.Child(0)), "a1,new,");
+    EXPECT_EQ(Names(*again.Root->Child(0)), "a1,new,");
 }
 
 TEST_F(NPresetDocumentTest, ExportAndImportRoundTrip) {
@@ -171,17 +171,17 @@ TEST_F(NPresetDocumentTest, ExportAndImportRoundTrip) {
     const NString folderA = CombinePaths(folder, "a.npresets");
     // Saving compresses the named presets in the document; exports keep them so.
     document.Save();
-    document.ExportFolder(document.Root, whole);
-    document.ExportFolder(*document.Root.Child(0), folderA);
+    document.ExportFolder(*document.Root, whole);
+    document.ExportFolder(*document.Root->Child(0), folderA);
     NXMLItem exported;
     NPresetDocument::ReadImportFile(folderA, exported);
     EXPECT_EQ(exported.name, NString("Directory"));
     EXPECT_EQ(exported.GetAttributeOrDefault("Name", ""), NString("A"));
 
     // Importing A's file into B: B keeps its name, its contents become A's.
-    EXPECT_EQ(document.ImportFolder(*document.Root.Child(1), exported), &document.Root);
-    EXPECT_EQ(Tree(document.Root), "{A{Sub{}}B{Sub{}}}");
-    EXPECT_EQ(Names(*document.Root.Child(1)), "a0,");
+    EXPECT_EQ(document.ImportFolder(*document.Root->Child(1), exported), document.Root);
+    EXPECT_EQ(Tree(*document.Root), "{A{Sub{}}B{Sub{}}}");
+    EXPECT_EQ(Names(*document.Root->Child(1)), "a0,");
     EXPECT_EQ(Reopened(), "{A{Sub{}}B{Sub{}}}");
 
     // The whole document imported into the root of an empty one gives the same export again.
@@ -191,14 +191,14 @@ TEST_F(NPresetDocumentTest, ExportAndImportRoundTrip) {
     fresh.Open(manager.GetPresetFilePath(), "NTestSynthpresets");
     NXMLItem all;
     NPresetDocument::ReadImportFile(whole, all);
-    fresh.ImportFolder(fresh.Root, all);
+    fresh.ImportFolder(*fresh.Root, all);
     const NString again = CombinePaths(folder, "again.npresets");
-    fresh.ExportFolder(fresh.Root, again);
+    fresh.ExportFolder(*fresh.Root, again);
     EXPECT_EQ(ReadBytes(again), ReadBytes(whole));
 
     // An import file with no sub-items empties the folder.
     NXMLItem empty("Directory");
-    document.ImportFolder(*document.Root.Child(0), empty);
+    document.ImportFolder(*document.Root->Child(0), empty);
     EXPECT_EQ(Reopened(), "{A{}B{Sub{}}}");
 }
 
@@ -211,7 +211,7 @@ TEST_F(NPresetDocumentTest, HostileImportFilesChangeNothing) {
         NXMLItem imported;
         EXPECT_THROW(NPresetDocument::ReadImportFile(file, imported), NException) << text;
         EXPECT_EQ(ReadBytes(path), before);
-        EXPECT_EQ(Tree(document.Root), "{A{}}");
+        EXPECT_EQ(Tree(*document.Root), "{A{}}");
     }
     NXMLItem missing;
     EXPECT_THROW(NPresetDocument::ReadImportFile(CombinePaths(folder, "missing.npresets"), missing), NException);

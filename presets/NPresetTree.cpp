@@ -60,8 +60,9 @@ int32_t NPresetTree::IndexOfChild(const NPresetTree* child) const {
 
 void NPresetTree::Build(NXMLItem& element) {
     data = &element;
-    // Depth first in document order without recursion: each pending entry is a node and the index
-    // of the next sub-item of its element to look at.
+    // Depth first in document order without recursion, since a preset file may nest folders deeply
+    // enough to exhaust the stack: each pending entry is a node and the index of the next sub-item of
+    // its element to look at.
     struct Step {
         NPresetTree* node;
         int32_t next;

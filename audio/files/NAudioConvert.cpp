@@ -5,12 +5,6 @@
 
 #include "vector/basic/VecBasic.h"
 
-void ConvertS32ToF32Scaled(float* destination, const int32_t* source, int32_t count, float scale) noexcept {
-    if (count < 1) return;
-    VecAssertDone(VecConvertS32ToF32(source, destination, count));
-    VecAssertDone(VecMulConstInPlaceF32(scale, destination, count));
-}
-
 double DecodeExtendedFloat80(const uint8_t* b) noexcept {
     const bool negative = (b[0] & 0x80) != 0;
     const int32_t e = ((b[0] & 0x7F) << 8) | b[1];

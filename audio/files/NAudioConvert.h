@@ -3,9 +3,13 @@
 
 #include <cstdint>
 
+#include "vector/basic/VecBasic.h"
+
 // destination[i] = (float) source[i] x scale in single precision, for count values (nothing for a
-// count below 1): the scaling of integers to floats (ScaleIntegersToFloats).
-void ConvertS32ToF32Scaled(float* destination, const int32_t* source, int32_t count, float scale) noexcept;
+// count below 1): the vector library's ScaleIntegersToFloats in this order of arguments.
+inline void ConvertS32ToF32Scaled(float* destination, const int32_t* source, int32_t count, float scale) noexcept {
+    ScaleIntegersToFloats(source, destination, count, scale);
+}
 
 // The value of an 80-bit IEEE 754 extended float stored big-endian (sign, 15-bit exponent, 64-bit
 // mantissa with its explicit integer bit), in double precision: 0 for exponent and mantissa 0,

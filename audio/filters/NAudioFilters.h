@@ -101,7 +101,8 @@ struct SectionBankRow {
 };
 
 // Designs count sections from the rows of table; a row whose frequency lies above half the sample rate
-// becomes a pass-through.
+// becomes a pass-through. The count is an argument of its own rather than the last field of a bank record:
+// the tables are plain constant arrays of rows.
 void DesignSectionBank(Biquad* sections, int32_t count, double sampleRate, const SectionBankRow* table);
 
 // The phase-splitting all-pass bank: four filters of two sections each, filter i being sections 2i

@@ -74,7 +74,7 @@ void NButton::LoadFromXML(NXMLItem* element) {
         modalValue = static_cast<NModalValue>(NEnumTraits<NModalValue>::Parse(element->GetAttribute()));
     if (ReadSwitch(element, "showbackground", on)) {
         auto hold = LockExclusive();
-        controlType = on ? NControlType::Button : NControlType::NoBackground;
+        SetButtonLook(on);
         Invalidate();
     }
 }

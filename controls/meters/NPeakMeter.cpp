@@ -286,11 +286,16 @@ void NPEAKMETER::GainReductionMeterLogarithmic::UpdateDisplay() {
 
 // ---- AxisBase -------------------------------------------------------------------------------------------
 
+NStatic* AddMeterNameLabel(NControl* parent, const NString& text) {
+    auto* name = new NStatic(parent, u"name", NContentData::CreateSharedFromString(text, 24));  // owned by parent
+    (new NLayoutTop(parent))->AddControl(name);  // owned by parent's layouts
+    return name;
+}
+
 NPEAKMETER_TEMPLATE
 NPEAKMETER::AxisBase::AxisBase(NControl* parent, bool narrow) : NContainer(parent, NString()) {
     minimalClientWidth = narrow ? 21 : 32;
-    auto* name = new NStatic(this, u"name", NContentData::CreateSharedFromText("", 24));
-    (new NLayoutTop(this))->AddControl(name);
+    AddMeterNameLabel(this, NString());
     if constexpr (ValueButton != 0) {
         auto* content = new NStatic(this, u"Content", NContentData::CreateSharedFromText(" ", 24));
         content->controlType = NControlType::Panel;

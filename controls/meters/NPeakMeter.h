@@ -156,7 +156,7 @@ public:
 
     // The frame of a scale panel (21 pixels wide when narrow, else 32): a "name" static at the top and,
     // with the value button, a "Content" static holding one blank at the bottom, level with the meters'
-    // value buttons.
+    // value buttons. A container, which has no frame of its own, serves as the unframed panel.
     class AxisBase : public NContainer {
     public:
         AxisBase(NControl* parent, bool narrow);
@@ -191,6 +191,12 @@ public:
     AxisdBLogarithmic* CreateAxisdBLogarithmic(NControl* parent, bool mirrored, bool tickMarks, double minimumdB,
                                                double maximumdB, int32_t step);
 };
+
+class NStatic;
+
+// Adds a static "name" showing text (text flags 24) in a new top layout of parent: the name above a meter
+// group or a scale panel. The static belongs to parent.
+NStatic* AddMeterNameLabel(NControl* parent, const NString& text);
 
 using NPeakMeter8 = NPeakMeter<3, 8, 1, 1, 0, 32, 32>;
 using NPeakMeter2 = NPeakMeter<10, 2, 0, 1, 0, 32, 32>;

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "controls/content/NStatic.h"
 #include "core/text/NStringTestSupport.h"
+#include "gui/layout/NLayoutSide.h"
 #include "gui/windows/NGuiTestSupport.h"
 #include "gui/style/NTestStyle.h"
 
@@ -282,6 +284,21 @@ TEST_F(PeakMeters, DecibelScalePanelsShowTheMeterScale) {
     }
     // Painting after the window showed them uses the scales.
     Show();
+}
+
+// A meter group's name label sits at the top of its panel and shows the text it was given.
+TEST_F(PeakMeters, ANameLabelShowsAboveTheGroup) {
+    auto* panel = NGuiTestSupport::AddChild(window.get(), "group", 10, 10, 120, 200);
+    NStatic* label = AddMeterNameLabel(panel, NString(u"Input"));
+    auto* group = NGuiTestSupport::AddChild(panel, "meters", 0, 0, 120, 100);
+    (new NLayoutVertical(panel))->AddControl(group);
+    Show();
+    ASSERT_EQ(label->parent, panel);
+    EXPECT_EQ(label->GetId(), NString(u"name"));
+    EXPECT_EQ(Utf8(label->content.Get()->GetText()), "Input");
+    EXPECT_EQ(label->content.Get()->textFlags, 24);
+    EXPECT_EQ(label->y, panel->clientRect.top);
+    EXPECT_GE(group->y, label->y + label->height);
 }
 
 // Meters and scale panels go with any order of deleting the tree: from the top, or from the leaves up as a window

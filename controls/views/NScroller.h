@@ -46,7 +46,8 @@ public:
     // The wheel goes to the vertical bar (also when only the horizontal one shows); the rest to the base.
     int32_t OnEvent(NSystemEvent* event) override;
 
-    // The content's minimal size brought up to date, then the scroller refreshed.
+    // The content's minimal size brought up to date, then the scroller refreshed. Not virtual: the control
+    // base has no Actualise to override.
     void Actualise();
     // Refreshes the scroller: a bar moved.
     void OnBarChanged(NOnNotifyParams* params);

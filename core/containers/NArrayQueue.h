@@ -169,7 +169,8 @@ private:
 };
 
 // Two float queues and a block of N samples, the second queue primed with N
-// zero samples so that reading through it lags by one block (N = 2048 or 512).
+// zero samples so that reading through it lags by one block (N = 2048 or 512). A template over the block
+// length; NBlockQueuePair<512> is the record of the 512-sample pair.
 template <int32_t N>
 struct NBlockQueuePair {
     NArrayQueue<float> first;

@@ -25,16 +25,6 @@ constexpr int32_t editorHeaderKey = NSystemDataKey('E', 'H', 'D', 'R');
 
 const char* const editorHeaderSlotNames[] = {"A", "B", "C", "D", "E", "F", "G", "H"};
 
-// Layouts are appended to their owner's list; these columns are placed before the others.
-void EditorHeaderMoveLayoutToFront(NControl* owner, NLayout* layout) {
-    for (int32_t i = 0; i < owner->layouts.Count(); ++i) {
-        if (owner->layouts[i] != layout) continue;
-        owner->layouts.RemoveAt(i);
-        owner->layouts.Insert(0, layout);
-        return;
-    }
-}
-
 NSharedContent EditorHeaderText(const NString& text) { return NContentData::CreateSharedFromString(text, 24); }
 
 NSharedContent EditorHeaderIcon(NStdIcon icon) { return NContentData::CreateSharedWithStdIcon(int32_t(icon), 0); }
@@ -123,7 +113,8 @@ void NEditorHeader::Build(NControl* editorWindow) {
     container->controlType = NControlType::Empty;
     auto* right = new NLayoutRight(window);
     right->AddControl(container);
-    EditorHeaderMoveLayoutToFront(window, right);
+    // Layouts are appended to their owner's list; this column goes before the others.
+    window->MoveLastLayout(0);
     auto* column = new NLayoutVertical(container);
 
     upsamplingSwitcher = new NSwitcher(container, NString("upsampling"), bindings_.upsampling, false);
@@ -133,7 +124,7 @@ void NEditorHeader::Build(NControl* editorWindow) {
     upsamplingSwitcher->SetHelp(Documentation("FUpsampling"));
     auto* bottom = new NLayoutBottom(container);
     bottom->AddControl(upsamplingSwitcher);
-    EditorHeaderMoveLayoutToFront(container, bottom);
+    container->MoveLastLayout(0);
     NEventBase::ConnectMember(&upsamplingSwitcher->changed, this, &NEditorHeader::OnValueChanged);
 
     NSharedContent agcFace = EditorHeaderText(NString("AGC"));

@@ -271,6 +271,21 @@ bool NControl::DeleteChildren(int32_t start) {
     return focusDeleted;
 }
 
+void NControl::MoveLastLayout(int32_t position) {
+    auto hold = LockExclusive();
+    const int32_t count = layouts.Count();
+    if (count == 0) return;
+    position = std::clamp(position, 0, count - 1);
+    NLayout* last = layouts[count - 1];
+    layouts.RemoveAt(count - 1);
+    layouts.Insert(position, last);
+}
+
+void NControl::SetButtonLook(bool on) {
+    auto hold = LockExclusive();
+    controlType = on ? NControlType::Button : NControlType::NoBackground;
+}
+
 void NControl::DeleteLayouts() {
     auto hold = LockExclusive();
     // Sub-controls placed by these layouts forget them before they go.
@@ -637,7 +652,7 @@ void NControl::RefreshWithNewStyle() {
     Refresh();
 }
 
-void NControl::UpdateHelpButtonFlag() {
+void NControl::DropUnusedHelpButton() {
     bool hasHelp = !help.IsEmpty() || HasBuiltInHelp();
     if (!hasHelp && !GetFlag(NControlFlag::HelpProvider)) {
         for (NCaptionButton* button : captionButtons)
@@ -683,11 +698,14 @@ void NControl::AdjustClientRects(NRect&, NRect&) {}
 
 void NControl::UpdateLayout() {
     auto hold = LockExclusive();
+    // Before the style prepares the control: a style places the caption's buttons there, and a help bit
+    // dropped afterwards would leave a "Help" button until the next layout.
+    if (captionType != NCaptionType::None && (captionFlags & 8) != 0 && !GetFlag(NControlFlag::UseParentHelp))
+        DropUnusedHelpButton();
     if (NStyle* s = GetStyle()) {
         s->PrepareControl(this);
         SetFlag(NControlFlag::StyleAttached);
     }
-    UpdateHelpButtonFlag();
     // The parent has been laid out already (the tree is walked top-down): take the place it gave this
     // control, then lay out this control's own layouts in its fresh client rectangle.
     UpdateWindowPosition();
@@ -721,7 +739,10 @@ NColor NControl::GetStateColor(NStdColor role) {
 uint8_t NControl::GetVisualState() {
     uint8_t state = 0;
     if (IsEnabledInTree()) state |= NVisualState::Enabled;
-    if (topWindow->focusedControl == this) state |= NVisualState::Focused;
+    {
+        auto hold = LockShared();
+        if (topWindow->focusedControl == this) state |= NVisualState::Focused;
+    }
     if (GetFlag(NControlFlag::MouseOver) && GetFlag(NControlFlag::ShowsHoverLook)) state |= NVisualState::Highlighted;
     if (GetFlag(NControlFlag::LeftButtonHeld) && GetFlag(NControlFlag::ShowsPressedLook))
         state |= NVisualState::Clicked;
@@ -1315,12 +1336,21 @@ void NControl::CaptureMouse() {
     // down already holds the system's capture.
     if (topWindow->capturedChild == nullptr)
         if (NWindowSystem* windowSystem = GetWindowSystem()) windowSystem->SetMouseCapture(topWindow, true);
-    NControl* c = this;
     capturedChild = nullptr;
-    while (c->parent != nullptr) {
-        c->parent->capturedChild = c;
-        c = c->parent;
+    if (parent != nullptr) parent->CaptureMouseFor(this);
+}
+
+void NControl::CaptureMouseFor(NControl* child) {
+    auto hold = LockExclusive();
+    capturedChild = child;
+    // The mouse belongs to the capturing path now: a sibling that was hovered must not keep its hover look
+    // while another control holds the mouse.
+    if (child != hoveredChild) {
+        // Leaving unlinks the old one from this control.
+        if (NControl* previous = hoveredChild) previous->OnMouseLeave();
+        hoveredChild = child;
     }
+    if (parent != nullptr) parent->CaptureMouseFor(this);
 }
 
 bool NControl::HoldsCapture() const {

@@ -225,13 +225,14 @@ public:
     // Fits the control to its current content: the computation of UpdateMinimalSize without the children,
     // with the layouts' current needs, a client control's shown size (a plastic one's minimum as there)
     // and GetContentSize. The control only grows (a window through SetSize); a shown window lays out
-    // again. What it needs becomes its minimum, whatever DetectMinimalSize says.
+    // again. What it needs becomes its minimum, whatever DetectMinimalSize says. (AdaptSize.)
     virtual void UpdateContentSize();
     // Axis 1: the content width for a content height; axis 0: the height for a width. The base throws.
     virtual int32_t ComputePlasticSize(int32_t axis, int32_t extent);
     // Called after the style computed the frame and client rectangles. Base: nothing.
     virtual void AdjustClientRects(NRect& frame, NRect& client);
-    // Re-applies the style and recomputes the clip rectangle.
+    // Re-applies the style and recomputes the clip rectangle. No laid-out flag is kept and the renderer is
+    // told nothing: nothing would read either.
     virtual void UpdateLayout();
     virtual void OnWindowResized();
     // The style's colour of a role for this control in its visual state.
@@ -339,12 +340,18 @@ public:
     // when the window's focused control was among them.
     bool DeleteChildren(int32_t start);
     void DeleteLayouts();
+    // Moves the most recently added layout to position (limited to 0 .. count - 1) of the layout list; the
+    // layouts from there on shift by one. Exclusive lock.
+    void MoveLastLayout(int32_t position);
+    // The style kind of a button face (Button) when on, else none (NoBackground). Exclusive lock.
+    void SetButtonLook(bool on);
     // SetLinkedControl.
     void SetClientControl(NControl* child);
     void SetOwnerWindow(NControl* owner);
     void RegisterDefaultControl();
     // Makes the control a default control of its window: bold font, and it is offered the window's events
-    // that nobody used (the Enter key of a dialog).
+    // that nobody used (the Enter key of a dialog). The window's list of default controls takes the place of
+    // a "default button" flag on the button.
     void MakeDefault();
     void InsertCaptionButton(int32_t index, NCaptionButton* button);
     // Ids of the outermost ancestor down to the control joined by "_", each cut to maxChars when maxChars
@@ -415,6 +422,8 @@ public:
     void ApplyStyleDefaultSize();
     void ApplyStyleDefaultSizes();
     void AdaptSizes();
+    // ComputeClientAreas: the style's client rectangle (frameRect) and layout area (clientRect), changed by
+    // AdjustClientRects, and the full layout area (laidOutClientRect) a copy of the layout area.
     void UpdateClientRects();
     int32_t GetPlasticExtent(int32_t axis, int32_t otherExtent);
     // Positions the control in a layout cell (inclusive) by its ratios, borders and placement bits.
@@ -447,7 +456,9 @@ public:
     void AdoptStyleOf(NControl* other);
     void DetachStyleState();
     void RefreshWithNewStyle();
-    void UpdateHelpButtonFlag();
+    // Clears the caption flags' help bit when neither the control (its help text or built-in help), its shown
+    // caption buttons nor its visible children have help.
+    void DropUnusedHelpButton();
 
     // ---- Hit testing, mouse-over, focus ring, window frame --------------------------------------------
     bool HitTest(int32_t x, int32_t y);
@@ -537,8 +548,11 @@ public:
     // own captured child.
     void ReleaseCaptureInParents();
     // Routes the mouse to the control until ReleaseCapture: every ancestor's captured child points down to
-    // it, and the window takes the system's capture.
+    // it (CaptureMouseFor), and the window takes the system's capture first.
     void CaptureMouse();
+    // One level of the capture's way up: child becomes the captured child and the hovered one (a hovered
+    // sibling leaves first), then the parent does the same for this control. Exclusive lock.
+    void CaptureMouseFor(NControl* child);
     bool HoldsCapture() const;
     // Whether the control is enabled in its tree: its own enabled flag, and on each step up from a control to its
     // parent, the parent enabled and, unless the control passes through (PassThrough), the parent's children
@@ -671,9 +685,11 @@ public:
     int32_t layoutOffsetY = 0;
     int32_t windowX = 0;
     int32_t windowY = 0;
-    NRect frameRect;
-    NRect clientRect;
-    NRect laidOutClientRect;
+    NRect frameRect;          // the client rectangle
+    NRect clientRect;         // the layout area
+    NRect laidOutClientRect;  // the full layout area
+    // In window coordinates, not the control's own: painting and hit testing, its only readers, work in
+    // window coordinates.
     NRect clipRect;
     NControl* nextInCollapseGroup = nullptr;
     int32_t layoutSpace = 0;  // or two int16 grid spans: columns low, rows high

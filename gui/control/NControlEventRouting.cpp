@@ -167,7 +167,8 @@ int32_t NControl::RouteMouseEvent(NSystemEvent* event) {
     }
     if (type <= NSystemEvent::Wheel) UpdateMouseOver(event->x, event->y, under);
     if (NStyle* s = GetStyle(); s != nullptr && s->PreprocessEvent(this, event) != 0) return 1;
-    if (parent == nullptr && PreprocessWindowEvent(event) != 0) return 1;
+    // Every level is asked; the base takes mouse events only for the window's frame drags.
+    if (PreprocessWindowEvent(event) != 0) return 1;
     // Everything goes to the captured control until the capture ends, wherever the pointer is.
     if (captured != nullptr) return FinishMouseEvent(event, captured->ProcessEvent(event));
     bool served = false;

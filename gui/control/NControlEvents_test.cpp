@@ -1149,6 +1149,64 @@ TEST(NControlEvents, DroppedFilesReachTheNearestAcceptingControlUnderThePointer)
     }
 }
 
+// Takes the mouse when a key reaches it (a drag begun from the keyboard); records the mouse events a level
+// is offered before routing, and whether the pointer left it.
+class NControlEventsHoverLevel : public NControl {
+public:
+    using NControl::NControl;
+    int32_t PreprocessWindowEvent(NSystemEvent* event) override {
+        if (event->type == NSystemEvent::LeftDown) offeredPress = true;
+        return NControl::PreprocessWindowEvent(event);
+    }
+    int32_t OnEvent(NSystemEvent* event) override {
+        if (event->type == NSystemEvent::MouseLeave) left = true;
+        if (event->type != NSystemEvent::KeyDown) return NControl::OnEvent(event);
+        CaptureMouse();
+        return 1;
+    }
+    bool offeredPress = false;
+    bool left = false;
+};
+
+// A control that takes the capture while the pointer is over its sibling takes the hover too: the sibling
+// hears the pointer leave and loses its hover look, on every level up to the window.
+TEST(NControlEvents, TakingTheCaptureMovesTheHoverToTheCapturingControl) {
+    NGuiTestSupport::Session session(new NControlTestSupport::RectStyle);
+    NWindowSystemOffscreen& system = session.System();
+    auto window = NGuiTestSupport::MakeWindow("window", 0, 0, 300, 100);
+    auto* panel = NGuiTestSupport::AddChild<NControlEventsHoverLevel>(window.get(), "panel", 10, 10, 180, 80);
+    auto* x = NGuiTestSupport::AddChild<NControlEventsHoverLevel>(panel, "x", 10, 10, 40, 20);
+    x->SetFlag(NControlFlag::TabStop);
+    auto* y = NGuiTestSupport::AddChild<NControlEventsHoverLevel>(panel, "y", 100, 10, 40, 20);
+    auto* other = NGuiTestSupport::AddChild<NControlEventsHoverLevel>(window.get(), "other", 220, 10, 40, 40);
+    window->Show(nullptr);
+    ASSERT_TRUE(NGuiTestSupport::Drain(system));
+    x->SetFocus();
+    NGuiTestSupport::Mouse(system, window.get(), NSystemEvent::MouseMove, y->windowX + 5, y->windowY + 5);
+    ASSERT_TRUE(NGuiTestSupport::Drain(system));
+    ASSERT_EQ(panel->hoveredChild, y);
+    ASSERT_TRUE(y->GetFlag(NControlFlag::MouseOver));
+
+    NGuiTestSupport::Key(system, window.get(), NKeyCode::Space);
+    ASSERT_TRUE(NGuiTestSupport::Drain(system));
+    ASSERT_TRUE(x->HoldsCapture());
+    EXPECT_TRUE(y->left);
+    EXPECT_FALSE(y->GetFlag(NControlFlag::MouseOver));
+    EXPECT_EQ(panel->hoveredChild, x);
+    EXPECT_EQ(window->hoveredChild, panel);
+    EXPECT_FALSE(other->left);
+
+    // A press goes to the capturing control, and every level on its way is offered it first.
+    NGuiTestSupport::Mouse(system, window.get(), NSystemEvent::LeftDown, y->windowX + 5, y->windowY + 5,
+                           NSystemEvent::LeftButton);
+    ASSERT_TRUE(NGuiTestSupport::Drain(system));
+    EXPECT_TRUE(panel->offeredPress);
+    EXPECT_TRUE(x->offeredPress);
+    EXPECT_FALSE(y->offeredPress);
+    x->ReleaseCapture();
+    window.reset();
+}
+
 // Whole wheel steps: a notch or more truncated toward zero, less than a notch its sign.
 TEST(NSystemEvent, WheelDeltasGiveWholeStepsTowardZero) {
     const struct {

@@ -687,7 +687,7 @@ TEST(NControlTree, HelpButtonStaysOnlyWithHelpSomewhere) {
         auto* child = new NControl(&window, "child");
         child->help = c.childHelp;
         child->SetFlag(NControlFlag::Visible, c.childVisible);
-        window.UpdateHelpButtonFlag();
+        window.DropUnusedHelpButton();
         EXPECT_EQ((window.captionFlags & 8) != 0, c.keeps);
     }
 }

@@ -216,6 +216,11 @@ void NControl::PlaceInCell(const NRect& cell) {
 
 void NControl::ArrangeLayouts() {
     auto hold = LockExclusive();
+    // Collapsed children take their collapsed size afresh, so a change of style or size factor reaches them.
+    for (NControl* child : children)
+        if (child->GetFlag(NControlFlag::Collapsed))
+            if (NStyle* s = child->GetStyle())
+                s->GetCollapsedSize(child, child->collapsedWidth, child->collapsedHeight);
     NRect rect = clientRect;
     for (NLayout* layout : layouts) rect = layout->Arrange(this, rect);
     clientRect = rect;

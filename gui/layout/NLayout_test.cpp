@@ -5,6 +5,8 @@
 #include "core/NException.h"
 #include "gui/control/NControl.h"
 #include "gui/layout/NLayoutTestSupport.h"
+#include "gui/style/NTestStyle.h"
+#include "gui/windows/NGuiTestSupport.h"
 
 using NLayoutTestSupport::Child;
 using NLayoutTestSupport::Plastic;
@@ -127,4 +129,40 @@ TEST_F(NLayoutBase, ProductsOfLargeValuesDoNotOverflow) {
     EXPECT_EQ(NLayout::MulDiv(2000000000, 1000, 2000000000), 1000);
     EXPECT_EQ(NLayout::MulDiv(2000000000, 2000000000, 1), INT32_MAX);
     EXPECT_EQ(NLayout::MulDiv(5, 5, 0), 0);
+}
+
+namespace {
+
+// The test style with a caption band that grows by extra pixels in the collapsed size.
+class GrowingCaptionStyle : public NTestStyle {
+public:
+    void GetCollapsedSize(NControl* control, int32_t& width, int32_t& height) override {
+        NTestStyle::GetCollapsedSize(control, width, height);
+        height += extra;
+    }
+    int32_t extra = 0;
+};
+
+}  // namespace
+
+// A collapsed panel takes its collapsed size again whenever its parent is laid out: after the style's
+// caption grows, a refresh gives the panel the new height.
+TEST(NLayoutCollapsed, ARefreshGivesCollapsedChildrenTheStylesCollapsedSize) {
+    auto* style = new GrowingCaptionStyle;
+    NGuiTestSupport::Session session(style);
+    auto window = NGuiTestSupport::MakeWindow("window", 0, 0, 300, 200);
+    auto* panel = NGuiTestSupport::AddChild(window.get(), "panel", 10, 10, 120, 80);
+    panel->captionType = NCaptionType::Normal;
+    window->Show(nullptr);
+    ASSERT_TRUE(NGuiTestSupport::Drain(session.System()));
+    panel->SetCollapsed(true);
+    ASSERT_TRUE(NGuiTestSupport::Drain(session.System()));
+    const int32_t collapsed = panel->ShownHeight();
+    ASSERT_LT(collapsed, 80);
+
+    style->extra = 8;
+    window->Refresh();
+    ASSERT_TRUE(NGuiTestSupport::Drain(session.System()));
+    EXPECT_EQ(panel->ShownHeight(), collapsed + 8);
+    window.reset();
 }

@@ -97,6 +97,7 @@ public:
     bool TrackMouseLeave(NControl* window, bool track) override;
     void GetInputState(uint8_t& state) override;
     void SetControlTimer(NControl* control, int32_t intervalMs) override;
+    NMessageLoopCounter* MessageLoopCounter() noexcept override { return &loopCounter_; }
 
     // ---- Configuration --------------------------------------------------------------------------------
 

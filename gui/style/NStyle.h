@@ -63,7 +63,7 @@ public:
     virtual uint8_t GetTextShadowAlpha(NControl* control);
     // Moves the rectangle's top below the control's caption.
     virtual void ApplyCaptionToRect(NControl* control, NRect& rect) = 0;
-    // Adds or subtracts the control's two outer borders of one direction.
+    // Adds or subtracts the control's two outer borders of one direction (ContentToOuter, OuterToContent).
     virtual int32_t AddBorders(NControl* control, bool vertical, int32_t size) = 0;
     virtual int32_t RemoveBorders(NControl* control, bool vertical, int32_t size) = 0;
     virtual void GetClientRects(NControl* control, NRect& frame, NRect& client) = 0;
@@ -71,6 +71,7 @@ public:
     virtual bool HitTest(NControl* control, int32_t x, int32_t y) = 0;
     // Whether a point in control coordinates lies where the window may be dragged.
     virtual bool IsInCaption(NControl* control, int32_t x, int32_t y) = 0;
+    // The least content size of the control's type (the style's GetMinimalContentSize).
     virtual void GetMinimalClientSize(NControl* control, int32_t& width, int32_t& height) = 0;
     virtual void GetDefaultSize(NControl* control, int32_t& width, int32_t& height) = 0;
     virtual void GetCollapsedSize(NControl* control, int32_t& width, int32_t& height) = 0;
@@ -80,7 +81,7 @@ public:
     // Base: the value unchanged.
     virtual int32_t ScaleX(int32_t value);
     virtual int32_t ScaleY(int32_t value);
-    // The outer size for a content size.
+    // The outer size for a content size (ContentSizeToOuter).
     virtual void AddFrame(NControl* control, int32_t contentWidth, int32_t contentHeight, int32_t& width,
                           int32_t& height, bool inner) = 0;
     // (Re)applies the style to a control.

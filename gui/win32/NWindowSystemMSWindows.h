@@ -95,6 +95,7 @@ public:
     bool TrackMouseLeave(NControl* window, bool track) override;
     void GetInputState(uint8_t& state) override;
     void SetControlTimer(NControl* control, int32_t intervalMs) override;
+    NMessageLoopCounter* MessageLoopCounter() noexcept override { return &loopCounter_; }
 
     // The registered class name.
     const NString& ClassName() const noexcept { return className_; }

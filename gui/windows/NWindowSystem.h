@@ -20,6 +20,7 @@ class NBitmap;
 class NControl;
 class NCursor;
 class NDrawer;
+struct NMessageLoopCounter;
 class NWindows;
 
 // An input event as the window system hands it to a window's control tree (NControl::ProcessEvent),
@@ -181,4 +182,8 @@ public:
     virtual void GetInputState(uint8_t& state) = 0;
     // Starts or restarts the control's timer; an interval below 1 stops it.
     virtual void SetControlTimer(NControl* control, int32_t intervalMs) = 0;
+    // The counter the system's counted operations hold (see NMessageLoopCounter), for a caller's own work on
+    // native windows during which other threads must not process typed characters; null where the system
+    // keeps none.
+    virtual NMessageLoopCounter* MessageLoopCounter() noexcept { return nullptr; }
 };

@@ -649,7 +649,21 @@ bool NAudioPluginVSTAdapter::NEditor::onKeyUp(char16_t character, int32_t virtua
 bool NAudioPluginVSTAdapter::ChangeEditorSize(int32_t width, int32_t height) {
     if (!plugin_ || plugin_->EditorObject() == nullptr || !plugin_->IsEditorOpen()) return false;
     if (CallHost(Vst2HostSizeWindow, width, height, nullptr, 0.0f) != 0) return true;
-    return ResizeHostWindows(plugin_->EditorServices()->GetEditorNativeWindow(*plugin_), width, height);
+    NAudioPluginEditorServices* services = plugin_->EditorServices();
+    struct Walk {
+        void* window;
+        int32_t width, height;
+        bool resized;
+    } walk{services->GetEditorNativeWindow(*plugin_), width, height, false};
+    // The walk resizes windows as the window system's own operations do, so it holds the system's counter:
+    // typed characters are not processed on another thread meanwhile.
+    services->RunCountedWindowOperation(
+        [](void* context) {
+            auto& w = *static_cast<Walk*>(context);
+            w.resized = ResizeHostWindows(w.window, w.width, w.height);
+        },
+        &walk);
+    return walk.resized;
 }
 
 }  // namespace Vst2

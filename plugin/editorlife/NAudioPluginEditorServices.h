@@ -49,6 +49,10 @@ public:
     virtual void GetEditorMinimalSize(NAudioPlugin& plugin, int32_t& width, int32_t& height) = 0;
     // The editor window's native handle, or null.
     virtual void* GetEditorNativeWindow(NAudioPlugin& plugin) = 0;
+    // Runs operation(context) holding the window system's message-loop counter, as one of the system's own
+    // operations on windows (an adapter resizing the host's windows by hand); without a window system it
+    // simply runs.
+    virtual void RunCountedWindowOperation(void (*operation)(void* context), void* context) { operation(context); }
 
 protected:
     ~NAudioPluginEditorServices() = default;

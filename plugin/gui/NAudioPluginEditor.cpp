@@ -4,6 +4,7 @@
 
 #include "core/NException.h"
 #include "core/threads/NEvent.h"
+#include "core/threads/NMessageLoopCounter.h"
 #include "gui/windows/NWindowSystem.h"
 #include "gui/windows/NWindows.h"
 
@@ -162,6 +163,17 @@ public:
         void* handle = nullptr;
         windowSystem->GetNativeHandle(editor, handle);
         return handle;
+    }
+
+    void RunCountedWindowOperation(void (*operation)(void*), void* context) override {
+        NWindowSystem* windowSystem = NControl::GetWindowSystem();
+        NMessageLoopCounter* counter = windowSystem != nullptr ? windowSystem->MessageLoopCounter() : nullptr;
+        if (counter == nullptr) {
+            operation(context);
+            return;
+        }
+        NMessageLoopCounterHolder counted(counter, false);
+        operation(context);
     }
 };
 

@@ -337,8 +337,10 @@ NString NParameterToEditListBase::FirstTargetText(NParameterInfo& record, const 
     const FirstTargetConversionScope scope(list, parsing);
     if (!parsing) return list->owner->GetParameterValueNameFrom01(index, record.v.f.value);
     const double v = list->owner->ParseParameterValueName(index, text);
+    // Clamped: the target's own parser does not limit what it reads, and a value above 1 would drive the
+    // target past its range. A text that gives no number leaves the value.
     if (std::isfinite(v)) record.v.f.value = std::fmin(std::fmax(v, 0.0), 1.0);
-    return text;
+    return NString();
 }
 
 std::array<NParameterInfo*, 9> NParameterToEditListBase::TargetDescriptions() noexcept {

@@ -142,7 +142,8 @@ public:
     // The value conversion of a target's Value and MaxValue: the text of the
     // first target's parameter at the value (parsed the same way), or a
     // percentage without a host or while the conversion runs again for this
-    // list (a parameter whose text leads back here).
+    // list (a parameter whose text leads back here). Parsing (ParseFirstTargetText) sets the value and
+    // answers the empty text, as the other conversions do.
     static NString FirstTargetText(NParameterInfo& record, const NString& text);
     // Points an entry's Value and MaxValue conversions at this list.
     void PointTextConversions(NParameterToEdit& entry) noexcept;

@@ -65,8 +65,8 @@ NPresetWindowBase::NPresetWindowBase(NPresetManagerBase& manager, const NString&
         // An unreadable file leaves what was read, which the document refuses to write. A folder
         // without "Name" throws again here and the window is not built.
         Presets.Path = path;
-        Presets.Root.DeleteChildren();
-        Presets.Root.Build(Presets.Document);
+        Presets.Root->DeleteChildren();
+        Presets.Root->Build(Presets.Document);
     }
     SetHelp(TranslateText(NString("<name>Preset management window</name> provides management for your presets.")));
     if (!exchangeId.IsEmpty()) {
@@ -78,8 +78,8 @@ NPresetWindowBase::NPresetWindowBase(NPresetManagerBase& manager, const NString&
             } catch (const NException&) {
                 // The window opens with the document as the failure left it.
             }
-            Presets.Root.DeleteChildren();
-            Presets.Root.Build(Presets.Document);
+            Presets.Root->DeleteChildren();
+            Presets.Root->Build(Presets.Document);
         }
     }
 
@@ -93,15 +93,14 @@ NPresetWindowBase::NPresetWindowBase(NPresetManagerBase& manager, const NString&
     Tree = new NPresetTreeControl(splitter, NString("tree"));  // owned by the splitter
     Tree->SetCaption(TranslateText(NString("Folders")), NCaptionType::Small);
     NEventBase::ConnectMember(&Tree->OnSelectionChange, this, &NPresetWindowBase::OnFolderSelected);
-    // The nodes belong to the window's document, which outlives the tree's use of them.
-    Tree->options = static_cast<uint8_t>(Tree->options & ~NTreeControlBase::OwnsRoot);
-    Tree->SetRoot(&Presets.Root);
+    // The tree owns its nodes (its owns-root flag stays) and deletes them with itself.
+    Tree->SetRoot(Presets.TakeRoot().release());
     Tree->options |= NTreeControlBase::ShowRoot;
     // A change that finds the file changed reads it again: nothing may keep a node or an element of
     // the old document. The handler shows the new one afterwards (Refresh).
     Presets.BeforeReread = [this] {
         PendingPreset = nullptr;
-        MoveTreeSelection(&Presets.Root);
+        MoveTreeSelection(Presets.Root);
         RowPresets.Clear();
         PresetList->DeleteAllItems();
     };
@@ -152,11 +151,11 @@ NPresetWindowBase::NPresetWindowBase(NPresetManagerBase& manager, const NString&
 }
 
 NPresetWindowBase::~NPresetWindowBase() {
-    // The rows and the tree refer to the document, which goes before the child controls do.
+    // The rows refer to the document, which goes before the child controls do; the tree's nodes keep only
+    // plain pointers to its elements, which the nodes' deletion never follows.
     built_ = false;
     RowPresets.Clear();
     PresetList->DeleteAllItems();
-    Tree->SetRoot(nullptr);
 }
 
 void NPresetWindowBase::FinishBuilding(int32_t currentIndex) {
@@ -210,7 +209,7 @@ void NPresetWindowBase::Actualise() {
     RowPresets.Clear();
     PresetList->DeleteAllItems();
     PresetList->EnsureItemList();
-    if (SelectedFolder() == nullptr) Tree->SetSelectedItem(&Presets.Root, false);
+    if (SelectedFolder() == nullptr) Tree->SetSelectedItem(Presets.Root, false);
     NPresetTree* folder = SelectedFolder();
     int32_t widest = 0;
     {
@@ -243,7 +242,7 @@ void NPresetWindowBase::Actualise() {
     }
     if (PresetList->IsValidIndex(remembered)) PresetList->SetSelectedIndex(remembered, false);
     PresetList->Actualise();
-    const bool sub = folder != &Presets.Root;
+    const bool sub = folder != Presets.Root;
     RenameFolderButton->SetEnabled(sub);
     DeleteFolderButton->SetEnabled(sub);
     const bool rows = PresetList->GetCount() > 0;
@@ -259,7 +258,7 @@ void NPresetWindowBase::SelectPreset(NXMLItem* preset) {
     NXMLItem* folderElement = preset;
     while (folderElement->Parent() != nullptr && !NPresetManagerBase::IsDirectory(*folderElement))
         folderElement = folderElement->Parent();
-    NPresetTree* node = Presets.Root.FindByData(folderElement);
+    NPresetTree* node = Presets.Root->FindByData(folderElement);
     Tree->SetSelectedItem(node, false);
     Tree->EnsureItemVisible(node);
     Actualise();
@@ -373,7 +372,7 @@ void NPresetWindowBase::ImportDirectory() {
                      "presets loaded from the file. Are you sure you want to continue?"))
             return;
         PendingPreset = nullptr;
-        MoveTreeSelection(&Presets.Root);
+        MoveTreeSelection(Presets.Root);
         RowPresets.Clear();
         PresetList->DeleteAllItems();
         Presets.ImportFolder(*folder, imported);

@@ -125,10 +125,10 @@ TEST_F(PresetWindowTest, WithoutAFileShowsTheDefaultFolderOnly) {
     EXPECT_EQ(window->GetId(), NString("NTestSynthpresets"));
     EXPECT_EQ(window->GetCaption(), NString("Presets"));
     EXPECT_EQ(window->Presets.Document.name, NString("NTestSynthpresetspresets"));
-    EXPECT_EQ(window->Tree->root, &window->Presets.Root);
+    EXPECT_EQ(window->Tree->root, window->Presets.Root);
     EXPECT_TRUE(window->Tree->Has(NTreeControlBase::ShowRoot));
-    EXPECT_EQ(window->Presets.Root.ChildCount(), 0);
-    EXPECT_EQ(window->SelectedFolder(), &window->Presets.Root);
+    EXPECT_EQ(window->Presets.Root->ChildCount(), 0);
+    EXPECT_EQ(window->SelectedFolder(), window->Presets.Root);
     EXPECT_EQ(Rows(*window), "");
     EXPECT_EQ(Enabled(*window), "00000");
     EXPECT_TRUE(window->ExportButton->GetFlag(NControlFlag::Enabled));
@@ -136,8 +136,8 @@ TEST_F(PresetWindowTest, WithoutAFileShowsTheDefaultFolderOnly) {
     EXPECT_FALSE(window->LoadButton->GetFlag(NControlFlag::TabStop));
     EXPECT_EQ(window->PendingPreset, nullptr);
     EXPECT_EQ(FileOutline(), "(none)");
-    EXPECT_EQ(Utf8(window->Presets.Root.GetContent()->GetText()), "Default");
-    EXPECT_EQ(window->Presets.Root.GetContent()->font, int32_t(NStdFont::Italic));
+    EXPECT_EQ(Utf8(window->Presets.Root->GetContent()->GetText()), "Default");
+    EXPECT_EQ(window->Presets.Root->GetContent()->font, int32_t(NStdFont::Italic));
     // Shown and painted whole: the tree draws its rows from the folder nodes.
     window->Show(nullptr);
     ASSERT_TRUE(NGuiTestSupport::Drain(system));
@@ -154,15 +154,15 @@ TEST_F(PresetWindowTest, BuildsFoldersAndRowsAndSelectsTheCurrentPreset) {
     // Opening rewrote the file with its presets compressed.
     EXPECT_NE(PresetsTestSupport::ReadBytes(path).find("compressed"), std::string::npos);
     EXPECT_EQ(FileOutline(), "p1,p2,[A:a1,[B:b1]]");
-    ASSERT_EQ(window->Presets.Root.ChildCount(), 1);
-    NPresetTree* a = window->Presets.Root.Child(0);
+    ASSERT_EQ(window->Presets.Root->ChildCount(), 1);
+    NPresetTree* a = window->Presets.Root->Child(0);
     EXPECT_EQ(window->SelectedFolder(), a);
     EXPECT_EQ(Rows(*window), "a1");
     EXPECT_EQ(window->PresetList->current, 0);
     EXPECT_EQ(Enabled(*window), "11111");
     EXPECT_NE(window->PendingPreset, nullptr);
 
-    SelectFolder(*window, &window->Presets.Root);
+    SelectFolder(*window, window->Presets.Root);
     EXPECT_EQ(Rows(*window), "p1,p2");
     EXPECT_EQ(Enabled(*window), "00111");
     // Columns as wide as the widest row plus 10, as many as fit.
@@ -201,7 +201,7 @@ TEST_F(PresetWindowTest, CurrentIndexOutsideTheListSelectsNothing) {
         manager.CurrentPresetIndex = index;
         auto window = Open();
         EXPECT_EQ(window->PendingPreset, nullptr);
-        EXPECT_EQ(window->SelectedFolder(), &window->Presets.Root);
+        EXPECT_EQ(window->SelectedFolder(), window->Presets.Root);
         EXPECT_EQ(Rows(*window), "p1,p2");
     }
 }
@@ -262,7 +262,7 @@ namespace {
 TEST_F(PresetWindowTest, FolderButtons) {
     WriteStandardFile();
     auto window = Open();
-    NPresetTree& root = window->Presets.Root;
+    NPresetTree& root = *window->Presets.Root;
     NButton* add = PresetWindowTestButton(window->Tree, "add");
     ASSERT_NE(add, nullptr);
     {
@@ -310,7 +310,7 @@ TEST_F(PresetWindowTest, PresetButtons) {
     auto window = Open();
     window->Show(nullptr);
     ASSERT_TRUE(NGuiTestSupport::Drain(system));
-    SelectFolder(*window, window->Presets.Root.Child(0)->Child(0));
+    SelectFolder(*window, window->Presets.Root->Child(0)->Child(0));
     EXPECT_EQ(Rows(*window), "b1");
     Press(window->LoadButton);
     EXPECT_EQ(synth.values[0], 4);
@@ -386,7 +386,7 @@ TEST_F(PresetWindowTest, ReplaceDeleteAndCancelledAdd) {
     EXPECT_EQ(Enabled(*window), "00000");
     EXPECT_EQ(manager.CurrentPresetIndex, 7);
 
-    SelectFolder(*window, window->Presets.Root.Child(0));
+    SelectFolder(*window, window->Presets.Root->Child(0));
     synth.values[0] = 42;
     {
         Answers answers(session, {Answer::No(), Answer::Yes()});
@@ -441,14 +441,14 @@ TEST_F(PresetWindowTest, WriteFailureShowsTheErrorBox) {
     EXPECT_EQ(PresetWindowTestOutline(window->Presets.Document), "p1,p2,[A:a1,[B:b1]]");
     EXPECT_EQ(FileOutline(), "p1,p2,[A:a1,[B:b1]]");
 
-    SelectFolder(*window, window->Presets.Root.Child(0)->Child(0));
+    SelectFolder(*window, window->Presets.Root->Child(0)->Child(0));
     {
         Answers answers(session, {Answer::Yes(), Answer::Close()});
         window->OnDeleteFolder();
         EXPECT_EQ(answers.Used(), 2u);
     }
-    EXPECT_EQ(window->SelectedFolder(), window->Presets.Root.Child(0));
-    EXPECT_EQ(window->Presets.Root.Child(0)->ChildCount(), 1);
+    EXPECT_EQ(window->SelectedFolder(), window->Presets.Root->Child(0));
+    EXPECT_EQ(window->Presets.Root->Child(0)->ChildCount(), 1);
     EXPECT_EQ(Rows(*window), "a1");
     {
         Answers answers(session, {Answer::Yes(), Answer::Close()});
@@ -474,7 +474,7 @@ TEST_F(PresetWindowTest, ADamagedFileIsNeverWrittenOver) {
     window->Show(nullptr);
     ASSERT_TRUE(NGuiTestSupport::Drain(system));
     EXPECT_FALSE(window->Presets.IsReadWhole());
-    EXPECT_EQ(window->Presets.Root.ChildCount(), 2);
+    EXPECT_EQ(window->Presets.Root->ChildCount(), 2);
     {
         Answers answers(session, {Answer::Keep(), Answer::Close()});
         PresetWindowTestClick(system, window.get(), PresetWindowTestButton(window->Tree, "add"));
@@ -524,7 +524,7 @@ TEST_F(PresetWindowTest, TwoWindowsSavingInTurnKeepBoth) {
     EXPECT_EQ(FileOutline(), "p1,[A:a1,[B:b1]],one,two,[C:]");
     // A folder gone from the file meanwhile is not there to be deleted: refused, the file stays.
     WriteStandardFile();
-    third->Tree->SetSelectedItem(third->Presets.Root.Child(1), true);
+    third->Tree->SetSelectedItem(third->Presets.Root->Child(1), true);
     ASSERT_TRUE(NGuiTestSupport::Drain(system));
     {
         Answers answers(session, {Answer::Yes(), Answer::Close()});
@@ -533,7 +533,7 @@ TEST_F(PresetWindowTest, TwoWindowsSavingInTurnKeepBoth) {
         EXPECT_EQ(answers.seen[1].rfind("box:Error|", 0), 0u) << answers.seen[1];
     }
     EXPECT_EQ(FileOutline(), "p1,p2,[A:a1,[B:b1]]");
-    EXPECT_EQ(third->Presets.Root.ChildCount(), 1);
+    EXPECT_EQ(third->Presets.Root->ChildCount(), 1);
 }
 
 // Export and import through the installed chooser; without one, nothing happens.
@@ -563,7 +563,7 @@ TEST_F(PresetWindowTest, ExportAndImport) {
     window->ExportDirectory();  // cancelled
     EXPECT_FALSE(NFile::Exists(exported));
     PresetWindowTestChooser::answer = exported;
-    SelectFolder(*window, window->Presets.Root.Child(0));
+    SelectFolder(*window, window->Presets.Root->Child(0));
     window->ExportDirectory();
     EXPECT_EQ(PresetWindowTestChooser::calls.back(), "save:Export preset directory|Preset directories|npresets");
     NXMLItem written;
@@ -572,7 +572,7 @@ TEST_F(PresetWindowTest, ExportAndImport) {
     EXPECT_EQ(PresetWindowTestOutline(written), "a1,[B:b1]");
 
     // Imported into the top folder, answered No, then Yes.
-    SelectFolder(*window, &window->Presets.Root);
+    SelectFolder(*window, window->Presets.Root);
     {
         Answers answers(session, {Answer::No(), Answer::Yes()});
         window->ImportDirectory();
@@ -581,10 +581,10 @@ TEST_F(PresetWindowTest, ExportAndImport) {
         EXPECT_EQ(PresetWindowTestChooser::calls.back(), "open:Import preset directory|Preset directories|npresets");
     }
     EXPECT_EQ(FileOutline(), "a1,[B:b1]");
-    EXPECT_EQ(window->SelectedFolder(), &window->Presets.Root);
+    EXPECT_EQ(window->SelectedFolder(), window->Presets.Root);
     EXPECT_EQ(Rows(*window), "a1");
-    ASSERT_EQ(window->Presets.Root.ChildCount(), 1);
-    EXPECT_EQ(window->Presets.Root.Child(0)->name, NString("B"));
+    ASSERT_EQ(window->Presets.Root->ChildCount(), 1);
+    EXPECT_EQ(window->Presets.Root->Child(0)->name, NString("B"));
 
     // A file that is not XML: the error box, no question.
     PresetsTestSupport::WriteBytes(exported, "not xml at all");
@@ -663,8 +663,8 @@ TEST_F(PresetWindowTest, OnlineExchangeAtOpening) {
     {
         auto window = Open();
         EXPECT_EQ(PresetWindowTestExchange::runs, 2);
-        ASSERT_EQ(window->Presets.Root.ChildCount(), 1);
-        EXPECT_EQ(window->Presets.Root.Child(0)->name, NString("Shared"));
+        ASSERT_EQ(window->Presets.Root->ChildCount(), 1);
+        EXPECT_EQ(window->Presets.Root->Child(0)->name, NString("Shared"));
     }
     // Not due again before its time.
     Open();
@@ -677,8 +677,8 @@ TEST_F(PresetWindowTest, OnlineExchangeAtOpening) {
         std::unique_ptr<PresetWindowTestWindow> window;
         ASSERT_NO_THROW(window = Open());
         EXPECT_EQ(PresetWindowTestExchange::runs, 3);
-        ASSERT_EQ(window->Presets.Root.ChildCount(), 1);
-        EXPECT_EQ(window->Presets.Root.Child(0)->name, NString("Shared"));
+        ASSERT_EQ(window->Presets.Root->ChildCount(), 1);
+        EXPECT_EQ(window->Presets.Root->Child(0)->name, NString("Shared"));
     }
 }
 
@@ -703,7 +703,7 @@ TEST_F(PresetWindowTest, SelectPresetAndTheSavedFolderPath) {
         window->SelectPreset(presets[c.preset]);
         EXPECT_EQ(
             window->SelectedFolder(),
-            window->Presets.Root.FindByData(c.preset < 2 ? &window->Presets.Document : presets[c.preset]->Parent()));
+            window->Presets.Root->FindByData(c.preset < 2 ? &window->Presets.Document : presets[c.preset]->Parent()));
         EXPECT_EQ(Rows(*window), c.rows);
         EXPECT_EQ(window->PresetList->current, c.row);
     }

@@ -74,9 +74,7 @@ void ConvertS16ToFloatsScaled(const int16_t* source, float* destination, int32_t
 }
 
 void ConvertS32ToFloatsScaled(const int32_t* source, float* destination, int32_t count, float factor) {
-    if (count <= 0) return;
-    VecAssertDone(VecConvertS32ToF32(source, destination, count));
-    VecAssertDone(VecMulConstInPlaceF32(factor, destination, count));
+    ScaleIntegersToFloats(source, destination, count, factor);
 }
 
 NString FormatDate(const NDate& date) {

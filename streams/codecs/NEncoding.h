@@ -91,7 +91,9 @@ public:
     // and the result is false when there are none.
     virtual bool ReadLine(NTextStream& stream, NString& line) const = 0;
     // ReadLine into a unit buffer (emptied first): the same units, the same
-    // result. A codec that decodes runs of bytes at once overrides it.
+    // result. A codec that decodes runs of bytes at once overrides it. This
+    // and WriteUnits are additions of ours among the eight operations; the
+    // others keep their order.
     virtual bool ReadLineUnits(NTextStream& stream, UnitBuffer& line) const;
     // Encodes text into the text stream's buffer, writing the buffer out to
     // the buffer stream whenever it is full; pending bytes stay buffered. A

@@ -61,6 +61,8 @@ int32_t MergePresets(NXMLItem& target, const NXMLItem& source, int32_t exchangeI
         NXMLItem& local = *pending[next].first;
         const NXMLItem& received = *pending[next].second;
 
+        // The name set of the merge (MergePresetDocuments' set, released by DestroyPresetNameSet): the map
+        // owns its texts and releases them itself.
         std::map<NString, bool, NPresetMergeNameLess> names;
         for (int32_t i = 0; i < local.SubItemCount(); ++i)
             if (NPresetMergeIsPreset(*local.SubItem(i))) names[local.SubItem(i)->GetRequiredAttribute(name)] = true;

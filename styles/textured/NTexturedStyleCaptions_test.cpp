@@ -449,6 +449,24 @@ TEST(NTexturedStyleCaptions, StandardButtonsAct) {
     EXPECT_FALSE(window->GetFlag(NControlFlag::WindowShown));
 }
 
+// A captioned window without help anywhere shows no "Help" button from its first layout on: the unused help
+// bit goes before the style places the caption's buttons.
+TEST(NTexturedStyleCaptions, AWindowWithoutHelpShowsNoHelpButton) {
+    Maker maker;
+    auto* style = new PaintStyle(CaptionBands);
+    NGuiTestSupport::Session session(style);
+    auto window = NGuiTestSupport::MakeWindow(NString("win"), 10, 10, 200, 100);
+    window->captionType = NCaptionType::Normal;
+    window->captionFlags = 15;
+    NGuiTestSupport::AddChild(window.get(), "child", 10, 30, 40, 20);
+    window->Show(nullptr);
+    ASSERT_TRUE(NGuiTestSupport::Drain(session.System()));
+    ASSERT_NE(ButtonNamed(*window, "Close"), nullptr);
+    NControl* help = ButtonNamed(*window, "Help");
+    EXPECT_TRUE(help == nullptr || !help->GetFlag(NControlFlag::Visible));
+    window.reset();
+}
+
 // The minimize button of a window shown for an owner minimizes the owner with it.
 TEST(NTexturedStyleCaptions, MinimizeTakesTheOwnerAlong) {
     Maker maker;

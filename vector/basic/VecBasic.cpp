@@ -413,3 +413,9 @@ VEC_DEFINE_PATH_ENTRIES(VecReverseS16, ReverseS16, (const int16_t* src, int16_t*
 VEC_DEFINE_PATH_ENTRIES(VecReverseInPlaceS16, ReverseInPlaceS16, (int16_t * srcDst, int32_t len), (srcDst, len))
 VEC_DEFINE_PATH_ENTRIES(VecReverseU8, ReverseU8, (const uint8_t* src, uint8_t* dst, int32_t len), (src, dst, len))
 VEC_DEFINE_PATH_ENTRIES(VecReverseInPlaceU8, ReverseInPlaceU8, (uint8_t * srcDst, int32_t len), (srcDst, len))
+
+void ScaleIntegersToFloats(const int32_t* source, float* destination, int32_t count, float factor) noexcept {
+    if (count < 1) return;
+    VecAssertDone(VecConvertS32ToF32(source, destination, count));
+    VecAssertDone(VecMulConstInPlaceF32(factor, destination, count));
+}

@@ -61,6 +61,11 @@ VEC_PATH_ENTRIES(VecAbsInPlaceF32, (float* srcDst, int32_t len))
 VEC_PATH_ENTRIES(VecConvertS16ToF32, (const int16_t* src, float* dst, int32_t len))
 VEC_PATH_ENTRIES(VecConvertS32ToF32, (const int32_t* src, float* dst, int32_t len))
 VEC_PATH_ENTRIES(VecConvertF32ToF64, (const float* src, double* dst, int32_t len))
+// destination[i] = float(source[i]) · factor in single precision, converted first and then multiplied in
+// place (VecConvertS32ToF32, VecMulConstInPlaceF32); nothing for a count below 1. The one scaled integer
+// conversion of both programs: the audio files' ConvertS32ToF32Scaled and the setup's
+// ConvertS32ToFloatsScaled are this routine under their own argument orders.
+void ScaleIntegersToFloats(const int32_t* source, float* destination, int32_t count, float factor) noexcept;
 VEC_PATH_ENTRIES(VecConvertF64ToF32, (const double* src, float* dst, int32_t len))
 
 // The largest element (a NaN only as element 0; see VecReduceKernels).

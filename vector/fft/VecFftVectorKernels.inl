@@ -446,7 +446,10 @@ void Radix8Combine(const float* src, float* out, float* imOut, int64_t m, int64_
 // The packed complex routines of 16 and 32 points (the half-length transforms of real orders 5 and
 // 6): two points a register, radix-4 steps in natural order on both sides. Every twiddle product is
 // a full complex product, each component two rounded products and one rounded sum; a product by ±i
-// is a swap and a sign flip, exact. The first point of a register whose twiddle is 1 is left as it is.
+// is a swap and a sign flip, exact. A register whose two twiddles are trivial (1 or ±i) takes no
+// product; one holding a trivial twiddle beside another takes the full product on both points, so
+// its trivial lanes are multiplied by 1, -1 or 0 too (an infinity there gives NaN beside it). With
+// both arrays 16-byte aligned the loads and stores are the aligned ones; the values are the same.
 
 constexpr VecFftCircle32 Circle = VecFftMakeCircle32();
 
@@ -485,18 +488,30 @@ inline void Dft4Pairs(__m128 x0, __m128 x1, __m128 x2, __m128 x3, __m128* y) {
     y[3] = _mm_sub_ps(p, q);
 }
 
-template <bool Inverse, bool Scaled>
+template <bool Aligned>
+inline __m128 LoadPair(const float* p) {
+    return Aligned ? _mm_load_ps(p) : _mm_loadu_ps(p);
+}
+template <bool Aligned>
+inline void StorePair(float* p, __m128 v) {
+    if (Aligned)
+        _mm_store_ps(p, v);
+    else
+        _mm_storeu_ps(p, v);
+}
+
+template <bool Inverse, bool Scaled, bool Aligned>
 inline void Complex16(const float* src, float* dst, float factor) {
     __m128 r[8];
-    for (int t = 0; t < 8; ++t) r[t] = _mm_loadu_ps(src + 4 * t);
+    for (int t = 0; t < 8; ++t) r[t] = LoadPair<Aligned>(src + 4 * t);
     // A[k] holds the DFTs of n = 0, 1 (z_n, z_n+4, z_n+8, z_n+12), B[k] those of n = 2, 3.
     __m128 A[4], B[4];
     Dft4Pairs<Inverse>(r[0], r[2], r[4], r[6], A);
     Dft4Pairs<Inverse>(r[1], r[3], r[5], r[7], B);
     __m128 out[8];
     for (int k = 0; k < 4; ++k) {
-        const __m128 a = KeepFirst(A[k], Twiddle32<Inverse>(A[k], 0, 2 * k));
-        const __m128 b = Twiddle32<Inverse>(B[k], 4 * k, 6 * k);
+        const __m128 a = k == 0 ? A[k] : Twiddle32<Inverse>(A[k], 0, 2 * k);
+        const __m128 b = k == 0 ? B[k] : Twiddle32<Inverse>(B[k], 4 * k, 6 * k);
         // Across n, pairs n, n+2 first: (a, b) and (p, q) of the 4-point DFT.
         const __m128 sum = _mm_add_ps(a, b), diff = _mm_sub_ps(a, b);
         const __m128 ap = _mm_movelh_ps(sum, diff), bq = _mm_movehl_ps(diff, sum);
@@ -513,20 +528,20 @@ inline void Complex16(const float* src, float* dst, float factor) {
                 lo = _mm_mul_ps(lo, f);
                 hi = _mm_mul_ps(hi, f);
             }
-            _mm_storeu_ps(dst + 2 * (8 * h + k), lo);
-            _mm_storeu_ps(dst + 2 * (8 * h + k + 4), hi);
+            StorePair<Aligned>(dst + 2 * (8 * h + k), lo);
+            StorePair<Aligned>(dst + 2 * (8 * h + k + 4), hi);
         }
     }
 }
 
-template <bool Inverse, bool Scaled>
+template <bool Inverse, bool Scaled, bool Aligned>
 inline void Complex32(const float* src, float* dst, float factor) {
     __m128 r[16];
-    for (int t = 0; t < 16; ++t) r[t] = _mm_loadu_ps(src + 4 * t);
+    for (int t = 0; t < 16; ++t) r[t] = LoadPair<Aligned>(src + 4 * t);
     // A[u][k] holds the DFTs of n = 2u, 2u+1 (z_n, z_n+8, z_n+16, z_n+24), times W_32^(nk).
     __m128 A[4][4];
     for (int u = 0; u < 4; ++u) Dft4Pairs<Inverse>(r[u], r[u + 4], r[u + 8], r[u + 12], A[u]);
-    for (int k = 0; k < 4; ++k) A[0][k] = KeepFirst(A[0][k], Twiddle32<Inverse>(A[0][k], 0, k));
+    for (int k = 1; k < 4; ++k) A[0][k] = Twiddle32<Inverse>(A[0][k], 0, k);
     for (int u = 1; u < 4; ++u) {
         for (int k = 1; k < 4; ++k) A[u][k] = Twiddle32<Inverse>(A[u][k], 2 * u * k, (2 * u + 1) * k);
     }
@@ -536,9 +551,9 @@ inline void Complex32(const float* src, float* dst, float factor) {
     for (int k = 0; k < 4; ++k) {
         __m128 R[4];
         Dft4Pairs<Inverse>(A[0][k], A[1][k], A[2][k], A[3][k], R);
-        R[1] = KeepFirst(R[1], Twiddle32<Inverse>(R[1], 0, 4));
+        R[1] = Twiddle32<Inverse>(R[1], 0, 4);
         R[2] = KeepFirst(R[2], RotateQuarter<Inverse>(R[2]));
-        R[3] = KeepFirst(R[3], Twiddle32<Inverse>(R[3], 0, 12));
+        R[3] = Twiddle32<Inverse>(R[3], 0, 12);
         for (int q = 0; q < 4; ++q) {
             const __m128 e = _mm_movelh_ps(R[q], R[q]), o = _mm_xor_ps(_mm_movehl_ps(R[q], R[q]), SignsHigh());
             out[k][q] = _mm_add_ps(e, o);  // Z_k+4q, Z_k+4q+16
@@ -553,8 +568,8 @@ inline void Complex32(const float* src, float* dst, float factor) {
                 lo = _mm_mul_ps(lo, f);
                 hi = _mm_mul_ps(hi, f);
             }
-            _mm_storeu_ps(dst + 2 * (k + 4 * q), lo);
-            _mm_storeu_ps(dst + 2 * (k + 4 * q + 16), hi);
+            StorePair<Aligned>(dst + 2 * (k + 4 * q), lo);
+            StorePair<Aligned>(dst + 2 * (k + 4 * q + 16), hi);
         }
     }
 }
@@ -605,21 +620,48 @@ inline void Complex8(const float* src, float* dst, float factor) {
 
 }  // namespace
 
-void VEC_FFT_NAME(VecFftComplexForwardOrder4)(const float* src, float* dst) { Complex16<false, false>(src, dst, 1.0f); }
-void VEC_FFT_NAME(VecFftComplexInverseOrder4)(const float* src, float* dst) { Complex16<true, false>(src, dst, 1.0f); }
-void VEC_FFT_NAME(VecFftComplexForwardOrder5)(const float* src, float* dst) { Complex32<false, false>(src, dst, 1.0f); }
-void VEC_FFT_NAME(VecFftComplexInverseOrder5)(const float* src, float* dst) { Complex32<true, false>(src, dst, 1.0f); }
+namespace {
+
+template <bool Inverse, bool Scaled>
+void Complex16Any(const float* src, float* dst, float factor) {
+    if (Aligned16(src) && Aligned16(dst))
+        Complex16<Inverse, Scaled, true>(src, dst, factor);
+    else
+        Complex16<Inverse, Scaled, false>(src, dst, factor);
+}
+template <bool Inverse, bool Scaled>
+void Complex32Any(const float* src, float* dst, float factor) {
+    if (Aligned16(src) && Aligned16(dst))
+        Complex32<Inverse, Scaled, true>(src, dst, factor);
+    else
+        Complex32<Inverse, Scaled, false>(src, dst, factor);
+}
+
+}  // namespace
+
+void VEC_FFT_NAME(VecFftComplexForwardOrder4)(const float* src, float* dst) {
+    Complex16Any<false, false>(src, dst, 1.0f);
+}
+void VEC_FFT_NAME(VecFftComplexInverseOrder4)(const float* src, float* dst) {
+    Complex16Any<true, false>(src, dst, 1.0f);
+}
+void VEC_FFT_NAME(VecFftComplexForwardOrder5)(const float* src, float* dst) {
+    Complex32Any<false, false>(src, dst, 1.0f);
+}
+void VEC_FFT_NAME(VecFftComplexInverseOrder5)(const float* src, float* dst) {
+    Complex32Any<true, false>(src, dst, 1.0f);
+}
 void VEC_FFT_NAME(VecFftComplexForwardOrder4Scaled)(const float* src, float* dst, float factor) {
-    Complex16<false, true>(src, dst, factor);
+    Complex16Any<false, true>(src, dst, factor);
 }
 void VEC_FFT_NAME(VecFftComplexInverseOrder4Scaled)(const float* src, float* dst, float factor) {
-    Complex16<true, true>(src, dst, factor);
+    Complex16Any<true, true>(src, dst, factor);
 }
 void VEC_FFT_NAME(VecFftComplexForwardOrder5Scaled)(const float* src, float* dst, float factor) {
-    Complex32<false, true>(src, dst, factor);
+    Complex32Any<false, true>(src, dst, factor);
 }
 void VEC_FFT_NAME(VecFftComplexInverseOrder5Scaled)(const float* src, float* dst, float factor) {
-    Complex32<true, true>(src, dst, factor);
+    Complex32Any<true, true>(src, dst, factor);
 }
 
 void VEC_FFT_NAME(VecFftComplexForwardOrder2)(const float* src, float* dst) { Complex4<false, false>(src, dst, 1.0f); }

@@ -451,6 +451,46 @@ TEST_P(VecFftPaths, HintChangesNothing) {
 
 VEC_INSTANTIATE_PATHS(VecFftPaths);
 
+// The complex routines of 16 and 32 points with one infinity at Re z0: every bin is (inf, 0). The generic
+// routines give that; the packed ones multiply a trivial twiddle's lanes like the non-trivial one beside it,
+// so the bins those registers reach take inf·0 = NaN in their imaginary part. Only the bins of registers
+// with no product (every 4th of 16, every 8th of 32) stay exact. Aligned and unaligned arrays give the same
+// bits, in both directions.
+class VecFftPackedComplexLanes : public PathTest {};
+
+TEST_P(VecFftPackedComplexLanes, TrivialLanesBesideATwiddleAreMultipliedToo) {
+    const int32_t path = GetParam();
+    for (int32_t order : {4, 5}) {
+        const int32_t M = 1 << order;
+        const int32_t exactEvery = order == 4 ? 4 : 8;
+        for (const VecFftSmallEntry(*table)[VecFftSmallEntryCount] :
+             {VecFftSmallForwardTable, VecFftSmallInverseTable}) {
+            const VecFftSmallRoutine routine = table[path][12 + order].plain;
+            alignas(32) float aligned[64 + 8] = {};
+            alignas(32) float out[64 + 8] = {};
+            aligned[0] = INFINITY;
+            routine(aligned, out);
+            for (int32_t j = 0; j < M; ++j) {
+                SCOPED_TRACE(testing::Message() << "M " << M << ", bin " << j);
+                const float re = out[2 * j], im = out[2 * j + 1];
+                if (path == VecPathGeneric || j % exactEvery == 0) {
+                    EXPECT_EQ(re, INFINITY);
+                    EXPECT_EQ(im, 0.0f);
+                } else {
+                    EXPECT_TRUE(std::isnan(im));
+                }
+            }
+            alignas(32) float shifted[64 + 8] = {};
+            alignas(32) float shiftedOut[64 + 8] = {};
+            shifted[1] = INFINITY;
+            routine(shifted + 1, shiftedOut + 1);
+            EXPECT_EQ(std::memcmp(shiftedOut + 1, out, 8 * M), 0) << "M " << M;
+        }
+    }
+}
+
+VEC_INSTANTIATE_PATHS(VecFftPackedComplexLanes);
+
 // The generic join stages, forward and inverse: four 1024-point transforms of the decimated signal
 // (sub-block j holds the transform of x[4n + rev_2(j)]) become the 4096-point transform; the width
 // of the tiles changes the order of work, never the bits.

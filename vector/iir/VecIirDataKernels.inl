@@ -684,6 +684,8 @@ const VecIirDataKernels VEC_IIR_NAME(VecIirDataKernels) = {
     &BlockRecursiveIntF64<int16_t>,
     &BlockNumeratorComplexF64<double, false, int64_t>,
     &BlockRecursiveCF64,
+    // The block kernels of complex 32-bit, 16-bit and float data over double state
+    // (VecIirBlockNumeratorCS32CF64Kernel_<Path> and the other five of that family) are these row members.
     &BlockNumeratorComplexF64<int32_t, true, int64_t>,
     &BlockNumeratorComplexF64<int16_t, true, int64_t>,
     &BlockNumeratorComplexF64<float, true, int32_t>,

@@ -89,6 +89,7 @@ void SetTapsBiquad(const T* in, VecIirState* state) {
 // The order-2 matrix of the Avx path's eight-output method (float direct form of order 2): row m
 // (eight lanes, lane j for output y[i+2+j] of a group starting at input x[i]) weighs x[i+m] for
 // m = 0..9, y[i] for m = 10 and y[i+1] for m = 11.
+// (VecIirDirectOrder2MatrixF32_Avx.)
 void BuildOrder2Matrix(const float* taps, float* m) {
     const float b0 = taps[0], b1 = taps[1], b2 = taps[2], a1 = taps[3], a2 = taps[4];
     const float c1 = -a1;
@@ -291,6 +292,7 @@ void RecursiveF64(const double* w, double* y, int64_t count, const double* table
 
 // One sample through a direct form: y = B0 x + s0, then sj = (B(j+1) x - A(j+1) y) + s(j+1); the last
 // delay element is read as 0 and never written.
+// (For float data, VecIirDirectSampleF32Kernel_<Path>.)
 template <class T>
 inline T SampleDirect(T x, const T* taps, T* s, int64_t order) {
     if (order <= 0) return x * taps[0];
@@ -940,6 +942,7 @@ void NumeratorLowF32(const X* x, float* w, int64_t count, const float* rows) {
 // input. Orders 0 to 3 have sums of their own; higher orders take the taps from BN down in groups of
 // four (each the order-3 sum of its inputs and taps) onto an accumulator that starts at zero, and their
 // single outputs add term by term from zero.
+// (VecIirDirectForwardF32Kernel_<Path>; per section at order 2, VecIirBiquadForwardF32Kernel_<Path>.)
 template <class X>
 void NumeratorF32(const X* x, float* w, int64_t count, const float* rows, int64_t order) {
     switch (order) {
@@ -1065,6 +1068,7 @@ void RecursiveOrderF32(const float* w, float* y, int64_t count, const float* tab
 // y[t] = w[t-N] + sum of A(k)·y[t-k] for t in [N, N + count); four outputs per step, the last count mod 4
 // one at a time. Every output also goes to out. Without StoreAll (order 2 only) y receives only the
 // outputs of the last four-output step and those formed one at a time.
+// (VecIirDirectRecursiveF32Kernel_<Path>; per section at order 2, VecIirBiquadRecursiveF32Kernel_<Path>.)
 template <class Out = NoOutputF32, bool StoreAll = true>
 void RecursiveF32(const float* w, float* y, int64_t count, const float* table, int64_t order, const Out& out = Out{}) {
     if constexpr (StoreAll) {
@@ -1201,7 +1205,8 @@ void FilterDirectF32(const float* src, float* dst, int32_t len, VecIirState* sta
     }
 }
 
-// Direct form I, one section at a time over the whole call.
+// Direct form I, one section at a time over the whole call (VecIirDf1CascadeF32_<Path>; the loop over one
+// section's samples is VecIirDf1SectionF32Kernel_<Path>).
 void FilterBiquadDf1F32(const float* src, float* dst, int32_t len, VecIirState* state) {
     const float* taps = static_cast<const float*>(state->taps);
     float* delay = static_cast<float*>(state->delayLine);

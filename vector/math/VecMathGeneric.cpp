@@ -16,7 +16,7 @@ const char PowName[] = "";
 VecStatus SinCosGeneric(const float* src, float* dstSin, float* dstCos, int32_t len) {
     if (src == nullptr || dstSin == nullptr || dstCos == nullptr) return VecErrNullPointer;
     if (len < 1) return VecErrBadLength;
-    MathModeGuard guard;
+    VecMathModeGuard guard;
     VecStatus status = VecOk;
     const auto kernel = [&](int32_t i) {
         const VecStatus s = SinCosExact(src[i], &dstSin[i], &dstCos[i]);
@@ -56,7 +56,7 @@ VecStatus SinCosGeneric(const float* src, float* dstSin, float* dstCos, int32_t 
 VecStatus Log10Generic(const float* src, float* dst, int32_t len) {
     if (src == nullptr || dst == nullptr) return VecErrNullPointer;
     if (len < 1) return VecErrBadLength;
-    MathModeGuard guard;
+    VecMathModeGuard guard;
     VecStatus status = VecOk;
     const auto kernel = [&](int32_t i) {
         const VecStatus s = Log10Exact<true>(src[i], &dst[i]);
@@ -80,7 +80,7 @@ VecStatus Log10Generic(const float* src, float* dst, int32_t len) {
 VecStatus SqrtGeneric(const float* src, float* dst, int32_t len) {
     if (src == nullptr || dst == nullptr) return VecErrNullPointer;
     if (len < 1) return VecErrBadLength;
-    MathModeGuard guard;
+    VecMathModeGuard guard;
     VecStatus status = VecOk;
     for (int32_t i = 0; i < len; ++i) {
         const VecStatus s = SqrtExact<0>(src[i], &dst[i]);
@@ -93,7 +93,7 @@ VecStatus SqrtGeneric(const float* src, float* dst, int32_t len) {
 VecStatus PowGeneric(const float* src1, const float* src2, float* dst, int32_t len) {
     if (dst == nullptr || src2 == nullptr || src1 == nullptr) return VecErrNullPointer;
     if (len < 1) return VecErrBadLength;
-    MathModeGuard guard;
+    VecMathModeGuard guard;
     VecStatus status = VecOk;
     const auto kernel = [&](int32_t i) {
         const VecStatus s = PowExact(src1[i], src2[i], &dst[i]);

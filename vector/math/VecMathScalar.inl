@@ -58,9 +58,9 @@ constexpr uint32_t MxcsrFlags = 0x003Fu;
 // caller's register back. When the caller's rounding and denormal mode had to be changed the flags
 // come back as they were at entry; otherwise the conditions raised during the call are added to them.
 // (No destructor: the instruction-set files must need no unwinding tables.)
-class MathModeGuard {
+class VecMathModeGuard {
 public:
-    MathModeGuard() : entry_(_mm_getcsr()) {
+    VecMathModeGuard() : entry_(_mm_getcsr()) {
         const uint32_t work = (entry_ & ~MxcsrModeBits) | MxcsrMasks;
         changed_ = work != entry_;
         if (changed_) _mm_setcsr(work);
@@ -238,6 +238,7 @@ inline int32_t SinCosReduceLarge(double x, double* out) {
 
 // The exact kernel: sine and cosine of x rounded once from double-double arithmetic. Returns
 // VecWarnDomain for an infinity, else VecOk.
+// The per-element kernel of sine and cosine (VecSinCosKernel_<Path>).
 inline VecStatus SinCosExact(float xf, float* sinOut, float* cosOut) {
     const uint32_t ab = F2U(xf) & 0x7FFFFFFFu;
     if (ab == 0x7F800000u) {
@@ -324,6 +325,7 @@ inline float SqrtOf(float x) {
     return RsqrtEstimate(x) * x * 1.0f;
 }
 
+// The per-element kernel of the square root (VecSqrtF32Kernel_<Path>).
 template <int Kind>
 inline VecStatus SqrtExact(float x, float* out) {
     const uint32_t b = F2U(x);
@@ -414,6 +416,7 @@ inline float Log10LowMethod(float x, float e) {
 }
 
 template <bool High>
+// The per-element kernel of the base-10 logarithm (VecLog10HighF32Kernel_<Path>).
 inline VecStatus Log10Exact(float x, float* out) {
     const uint32_t b = F2U(x);
     if (LogOrdinary(x)) {
@@ -509,7 +512,7 @@ inline int PowIntegerClass(float y) {
     return unit ? 1 : 2;
 }
 
-// The exact kernel. Returns VecWarnDomain for the domain cases, else VecOk.
+// The exact kernel (VecPowHighF32Kernel_<Path>). Returns VecWarnDomain for the domain cases, else VecOk.
 inline VecStatus PowExact(float x, float y, float* out) {
     const uint32_t xb = F2U(x), yb = F2U(y);
     const uint32_t ax = xb & 0x7FFFFFFFu, ay = yb & 0x7FFFFFFFu;

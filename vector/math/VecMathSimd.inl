@@ -110,7 +110,7 @@ template <bool High>
 VecStatus SinCosSimd(const float* src, float* dstSin, float* dstCos, int32_t len) {
     if (src == nullptr || dstSin == nullptr || dstCos == nullptr) return VecErrNullPointer;
     if (len < 1) return VecErrBadLength;
-    MathModeGuard guard;
+    VecMathModeGuard guard;
     const char* name = High ? SinCosHighName : SinCosLowName;
     VecStatus status = VecOk;
     const auto kernel = [&](int32_t i) {
@@ -187,7 +187,7 @@ inline bool NotFinite(__m128 v) {
 VecStatus SqrtSimd(const float* src, float* dst, int32_t len) {
     if (src == nullptr || dst == nullptr) return VecErrNullPointer;
     if (len < 1) return VecErrBadLength;
-    MathModeGuard guard;
+    VecMathModeGuard guard;
     VecStatus status = VecOk;
     const auto kernel = [&](int32_t i) {
         const VecStatus s = SqrtExact<SqrtKind>(src[i], &dst[i]);
@@ -229,7 +229,7 @@ inline __m128 SqrtLow4(__m128 x) {
 VecStatus SqrtLowSimd(const float* src, float* dst, int32_t len) {
     if (src == nullptr || dst == nullptr) return VecErrNullPointer;
     if (len < 1) return VecErrBadLength;
-    MathModeGuard guard;
+    VecMathModeGuard guard;
     VecStatus status = VecOk;
     const auto kernel = [&](int32_t i) {
         const VecStatus s = SqrtExact<2>(src[i], &dst[i]);
@@ -306,7 +306,7 @@ inline __m128 Log10Low4(__m128 x) {
 VecStatus Log10HighSimd(const float* src, float* dst, int32_t len) {
     if (src == nullptr || dst == nullptr) return VecErrNullPointer;
     if (len < 1) return VecErrBadLength;
-    MathModeGuard guard;
+    VecMathModeGuard guard;
     VecStatus status = VecOk;
     const auto kernel = [&](int32_t i) {
         const VecStatus s = Log10Exact<true>(src[i], &dst[i]);
@@ -331,7 +331,7 @@ VecStatus Log10HighSimd(const float* src, float* dst, int32_t len) {
 VecStatus Log10LowSimd(const float* src, float* dst, int32_t len) {
     if (src == nullptr || dst == nullptr) return VecErrNullPointer;
     if (len < 1) return VecErrBadLength;
-    MathModeGuard guard;
+    VecMathModeGuard guard;
     VecStatus status = VecOk;
     int32_t i = 0;
     int32_t remaining = len;
@@ -425,7 +425,7 @@ inline bool Pow4(__m128 x, __m128 y, __m128* out) {
 VecStatus PowSimd(const float* src1, const float* src2, float* dst, int32_t len) {
     if (dst == nullptr || src2 == nullptr || src1 == nullptr) return VecErrNullPointer;
     if (len < 1) return VecErrBadLength;
-    MathModeGuard guard;
+    VecMathModeGuard guard;
     VecStatus status = VecOk;
     const auto kernel = [&](int32_t i) {
         const VecStatus s = PowExact(src1[i], src2[i], &dst[i]);

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <thread>
 
+#include "core/NException.h"
+#include "core/threads/NMessageLoopCounter.h"
 #include "gui/style/NTestStyle.h"
 #include "gui/windows/NWindows.h"
 #include "gui/win32/NWindowSystemMSWindows.h"
@@ -31,6 +34,30 @@ public:
 // The host refuses sizeWindow, so the plug-in resizes the host's window itself.
 intptr_t EditorWin32HostCallback(Vst2Effect*, int32_t opcode, int32_t, intptr_t, void*, float) {
     return opcode == Vst2HostVersion ? Vst2Version : 0;
+}
+
+// The host window's own procedure, and what it saw of the window system's counter while it was resized: a
+// thread of its own asks the counter as typed characters do.
+struct HostSizeWatch {
+    WNDPROC previous = nullptr;
+    NMessageLoopCounter* counter = nullptr;
+    bool sized = false;
+    bool refused = false;
+};
+HostSizeWatch hostSizeWatch;
+
+LRESULT CALLBACK EditorWin32WatchingHostProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_SIZE && hostSizeWatch.counter != nullptr) {
+        hostSizeWatch.sized = true;
+        std::thread([] {
+            try {
+                NMessageLoopCounterHolder check(hostSizeWatch.counter, true);
+            } catch (const NException&) {
+                hostSizeWatch.refused = true;
+            }
+        }).join();
+    }
+    return CallWindowProcW(hostSizeWatch.previous, window, message, wParam, lParam);
 }
 
 TEST(NAudioPluginEditorWin32, EmbedsTheEditorIntoTheHostsWindow) {
@@ -63,8 +90,19 @@ TEST(NAudioPluginEditorWin32, EmbedsTheEditorIntoTheHostsWindow) {
 
         // The host would not resize: its window becomes the editor's size plus one, plus no decorations
         // (it is a top-level window, the last on the walk).
+        // The walk holds the window system's counter: while the host's window is resized, another thread is
+        // refused it.
         auto* adapter = static_cast<Vst2::NAudioPluginVSTAdapter*>(effect->object);
+        hostSizeWatch = HostSizeWatch{};
+        hostSizeWatch.counter = NControl::GetWindowSystem()->MessageLoopCounter();
+        ASSERT_NE(hostSizeWatch.counter, nullptr);
+        hostSizeWatch.previous = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrW(parent, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&EditorWin32WatchingHostProc)));
         EXPECT_TRUE(adapter->ChangeEditorSize(400, 300));
+        SetWindowLongPtrW(parent, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(hostSizeWatch.previous));
+        EXPECT_TRUE(hostSizeWatch.sized);
+        EXPECT_TRUE(hostSizeWatch.refused);
+        hostSizeWatch.counter = nullptr;
         RECT outer{};
         GetWindowRect(parent, &outer);
         EXPECT_EQ(outer.right - outer.left, 401);
