@@ -252,8 +252,9 @@ void NTexturedStyle::ReleaseControl(NControl* control) {
 }
 
 NObject* NTexturedStyle::GetContentPicture(NControl*, NCaptionButton* item, int32_t) {
-    return item != nullptr ? static_cast<SpecialCaptionButtonTag*>(item->systemData.Get(SpecialCaptionButtonKey))
-                           : nullptr;
+    if (item == nullptr) return nullptr;
+    auto* tag = static_cast<SpecialCaptionButtonTag*>(item->systemData.Get(SpecialCaptionButtonKey));
+    return tag != nullptr ? tag->button : nullptr;
 }
 
 NControl* NTexturedStyle::GetItemControl(NControl*, NCaptionButton* item, const NBitmap&) {
