@@ -165,6 +165,7 @@ enum class NControlFlag : uint8_t {
     // Top-level windows: while set, no control of the window takes an invalid area and the paint pass hands
     // out none (the back buffer keeps its picture until the window is refreshed).
     PaintingSuspended,
+    DefaultControl,  // a default control of its window (MakeDefault)
     Count
 };
 
@@ -232,6 +233,9 @@ public:
     virtual void AdjustClientRects(NRect& frame, NRect& client);
     // Re-applies the style and recomputes the clip rectangle.
     virtual void UpdateLayout();
+    // Called after a top-level window's native window took the control's new size (SetSize, SetCollapsed);
+    // the plug-in's editor passes the size on to the host. This is also the size-changed notification
+    // (OnSizeChanged): one operation, so that the host hears of every size change the same way. Base: nothing.
     virtual void OnWindowResized();
     // The style's colour of a role for this control in its visual state.
     virtual NColor GetStateColor(NStdColor role);
@@ -495,6 +499,8 @@ public:
     int32_t AfterEvent(NSystemEvent* event, int32_t result);
     // Collapses or expands the control and its collapse group.
     void SetCollapsed(bool collapsed);
+    // SetCollapsed with the opposite of the collapsed flag: the caption's collapse button.
+    void ToggleCollapsed();
     // Asks for the visible part of the control to be painted again (shared lock). Nothing while the window is
     // not shown or its painting is suspended, or while the control is not on screen; the window system is
     // asked only when the control's pending invalid area grew (AddToInvalidArea), so that a second request
@@ -576,6 +582,9 @@ public:
     // system maximizes or restores the native window, and any move or resize drag of the window ends.
     void MaximizeWindow();
     void RestoreWindow();
+    // Restores the window when the window system shows it maximized, else maximizes it: the caption's
+    // maximize button and a double click on a maximizable caption.
+    void ToggleMaximize();
     // Minimizes the control's top-level window and, while the window just minimized was shown for an owner
     // (ShownModally), that owner too, up the chain; nothing while a window of the chain is blocked by another
     // open modal window (NWindow::IsOwnerChainUnblocked). A window inside a host's window is left to the host
@@ -793,6 +802,8 @@ public:
     // The user's close command (close button, Escape): the window and first every window it owns close
     // with modal result 2, as Cancel does.
     static void CloseFromUser(NControl* window) { Cancel(window); }
+    // The caption's close button: closes from the user when the window's OnCloseRequest agrees.
+    static void OnCloseButton(NControl* window, NOnClickParams* params);
     // Hides the window and every window it owns, reactivates the owner and calls the closed handlers.
     static void DoClose(NControl* window);
     // Prepares the window before it is shown.
