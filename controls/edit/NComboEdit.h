@@ -53,6 +53,8 @@ public:
     NButton* menuButton = nullptr;  // a child
 
 private:
+    // The "Menu" button with the "down" icon, wired to the menu, in a new right-side layout of the edit.
+    void CreateMenuButton();
     void OnMenuButton(NOnClickParams* params);
 
     std::unique_ptr<NMenu> menu_;
