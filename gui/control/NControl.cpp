@@ -210,6 +210,7 @@ NControl::~NControl() {
         }
     }
     windowLock.Reset();
+    // The per-system data table (DestroyDataTable): every entry freed, owned records deleted.
     systemData.Clear();
 }
 
@@ -333,6 +334,18 @@ void NControl::InsertCaptionButton(int32_t index, NCaptionButton* button) {
     index = std::clamp(index, int32_t(0), captionButtons.Count());
     captionButtons.Insert(index, held.Get());
     held.Disown();
+}
+
+void NControl::AddCaptionButton(NCaptionButton* button) {
+    NOwnerPointer<NCaptionButton> held(button, true);
+    auto hold = LockExclusive();
+    captionButtons.Add(held.Get());
+    held.Disown();
+}
+
+void NControl::DeleteCaptionButtons() {
+    auto hold = LockExclusive();
+    captionButtons.DeleteAll();
 }
 
 NString NControl::GetIdPath(int32_t maxChars) const {

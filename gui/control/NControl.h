@@ -349,7 +349,11 @@ public:
     // Makes the control a default control of its window: bold font, and it is offered the window's events
     // that nobody used (the Enter key of a dialog).
     void MakeDefault();
+    // Caption buttons are owned by the control from here on (exclusive lock): inserted at index (clamped
+    // into the list), appended, or all deleted.
     void InsertCaptionButton(int32_t index, NCaptionButton* button);
+    void AddCaptionButton(NCaptionButton* button);
+    void DeleteCaptionButtons();
     // Ids of the outermost ancestor down to the control joined by "_", each cut to maxChars when maxChars
     // is 0 or more; empty ids are skipped.
     NString GetIdPath(int32_t maxChars) const;
