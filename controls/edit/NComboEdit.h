@@ -23,6 +23,7 @@ public:
     public:
         // Value 0 and a content holding the text.
         explicit MenuItem(const NString& choice);
+        NString GetText() const { return text; }
         NString text;
     };
 
