@@ -48,51 +48,89 @@ double Logarithmic(double c, double t, double q) {
 }
 
 double Attack(int32_t mode, double c, double t, double q, NDynamicsCustomShapes* shapes) noexcept {
+    using F = NDynamicsProcessorFollower;
     switch (mode) {
     case 0: return Logarithmic(c, t, q);
-    case 1: {
-        const double r = (std::sqrt(c) - std::sqrt(t)) * q + std::sqrt(t);
-        return r * r;
-    }
-    case 2: return Blend(c, t, std::fmin((t - c + 0.9) * (1.0 - q), 1.0));
-    case 4: return std::sqrt((c * c - t * t) * q + t * t);
-    case 5: return Blend(c, t, std::fmin(((t - c) * 4.0 + 0.9) * (1.0 - q), 1.0));
-    case 6:
-    case 7: {
-        const double d = t - c;
-        const double m = DynamicsFollowerShapeLevel(shapes, NDynamicsCustomShapes::AttackShape, d);
-        const double s = std::fmin((m * m + 1e-10) * (1.0 - q), 1.0);
-        return mode == 6 ? c + d * s : Blend(c, t, s);
-    }
+    case 1: return F::SmoothRoot(c, t, q);
+    case 2: return F::SmoothLogRise(c, t, q);
+    case 4: return F::SmoothPower(c, t, q);
+    case 5: return F::SmoothLogRiseSteep(c, t, q);
+    case 6: return F::SmoothCustomRise(c, t, q, shapes);
+    case 7: return F::SmoothCustomLogRise(c, t, q, shapes);
     default: return Linear(c, t, q);
     }
 }
 
 double Release(int32_t mode, double c, double t, double q, NDynamicsCustomShapes* shapes) noexcept {
+    using F = NDynamicsProcessorFollower;
     switch (mode) {
-    case 0: return std::sqrt((c * c - t * t) * q + t * t);
+    case 0: return F::SmoothPower(c, t, q);
     case 1: return Linear(c, t, q);
-    case 2: {
-        const double r = (std::sqrt(c) - std::sqrt(t)) * q + std::sqrt(t);
-        return r * r;
-    }
-    case 4: return Blend(c, t, std::fmin((c - t + 0.9) * (1.0 - q), 1.0));
-    case 5: {
-        const double g = std::fmax((c - t) * 2.1 + 0.7, 0.9);
-        return Blend(c, t, std::fmin(g * g * (1.0 - q), 1.0));
-    }
-    case 6:
-    case 7: {
-        const double d = c - t;
-        const double m = DynamicsFollowerShapeLevel(shapes, NDynamicsCustomShapes::ReleaseShape, d);
-        const double s = std::fmin((m * m + 1e-10) * (1.0 - q), 1.0);
-        return mode == 6 ? c - d * s : Blend(c, t, s);
-    }
+    case 2: return F::SmoothRoot(c, t, q);
+    case 4: return F::SmoothLogFall(c, t, q);
+    case 5: return F::SmoothLogFallSteep(c, t, q);
+    case 6: return F::SmoothCustomFall(c, t, q, shapes);
+    case 7: return F::SmoothCustomLogFall(c, t, q, shapes);
     default: return Logarithmic(c, t, q);
     }
 }
 
+// The speed weight of a custom stage at the difference d: the shape's factor squared, a little above 0 so
+// that a shape at 0 still moves the envelope, at most 1.
+double CustomWeight(NDynamicsCustomShapes* shapes, int32_t stage, double d, double k) noexcept {
+    const double m = DynamicsFollowerShapeLevel(shapes, stage, d);
+    return std::fmin((m * m + 1e-10) * (1.0 - k), 1.0);
+}
+
 }  // namespace
+
+double NDynamicsProcessorFollower::SmoothPower(double y, double x, double k) noexcept {
+    return std::sqrt((y * y - x * x) * k + x * x);
+}
+
+double NDynamicsProcessorFollower::SmoothRoot(double y, double x, double k) noexcept {
+    const double r = (std::sqrt(y) - std::sqrt(x)) * k + std::sqrt(x);
+    return r * r;
+}
+
+double NDynamicsProcessorFollower::SmoothLogRise(double y, double x, double k) noexcept {
+    return Blend(y, x, std::fmin((x - y + 0.9) * (1.0 - k), 1.0));
+}
+
+double NDynamicsProcessorFollower::SmoothLogFall(double y, double x, double k) noexcept {
+    return Blend(y, x, std::fmin((y - x + 0.9) * (1.0 - k), 1.0));
+}
+
+double NDynamicsProcessorFollower::SmoothLogRiseSteep(double y, double x, double k) noexcept {
+    return Blend(y, x, std::fmin(((x - y) * 4.0 + 0.9) * (1.0 - k), 1.0));
+}
+
+double NDynamicsProcessorFollower::SmoothLogFallSteep(double y, double x, double k) noexcept {
+    const double s = std::fmax((y - x) * 2.1 + 0.7, 0.9);
+    return Blend(y, x, std::fmin(s * s * (1.0 - k), 1.0));
+}
+
+double NDynamicsProcessorFollower::SmoothCustomRise(double y, double x, double k,
+                                                    NDynamicsCustomShapes* shapes) noexcept {
+    const double d = x - y;
+    return y + d * CustomWeight(shapes, NDynamicsCustomShapes::AttackShape, d, k);
+}
+
+double NDynamicsProcessorFollower::SmoothCustomFall(double y, double x, double k,
+                                                    NDynamicsCustomShapes* shapes) noexcept {
+    const double d = y - x;
+    return y - d * CustomWeight(shapes, NDynamicsCustomShapes::ReleaseShape, d, k);
+}
+
+double NDynamicsProcessorFollower::SmoothCustomLogRise(double y, double x, double k,
+                                                       NDynamicsCustomShapes* shapes) noexcept {
+    return Blend(y, x, CustomWeight(shapes, NDynamicsCustomShapes::AttackShape, x - y, k));
+}
+
+double NDynamicsProcessorFollower::SmoothCustomLogFall(double y, double x, double k,
+                                                       NDynamicsCustomShapes* shapes) noexcept {
+    return Blend(y, x, CustomWeight(shapes, NDynamicsCustomShapes::ReleaseShape, y - x, k));
+}
 
 NString GetReleaseTimeModeName(int32_t index) {
     return index >= 0 && index < 6 ? NString(ReleaseTimeModeNames[index]) : NString();
@@ -212,38 +250,50 @@ void NDynamicsProcessorFollower::PrepareState(NDynamicsFollowerState& state) con
 void NDynamicsProcessorFollower::UpdateReleaseTime(NDynamicsFollowerState& state) const noexcept {
     if (++state.updateCounter < 16) return;
     state.updateCounter = 0;
-    const double e = state.envelope;
-    const double fs = releaseSampleRate;
     switch (releaseTimeMode) {
-    case 1: {
-        double t = state.releaseTime + (e - threshold) * k1;
-        t = e > threshold ? std::fmin(t, maxTime) : std::fmax(t, minTime);
-        state.releaseTime = t;
-        state.releaseCoef = Coef(t);
-        break;
-    }
-    case 2: {
-        const double t =
-            e > threshold ? std::fmin(state.releaseTime + k1, maxTime) : std::fmax(state.releaseTime + k0, minTime);
-        state.releaseTime = t;
-        state.releaseCoef = Coef(t);
-        break;
-    }
+    case 1: UpdateReleaseTimeAutomatic(state); break;
+    case 2: UpdateReleaseTimeAutomaticFast(state); break;
     case 3: {
+        const double e = state.envelope;
         const double r = e > threshold ? std::sqrt((e - threshold) * k0) * k1 : 0.0;
-        state.releaseCoef = Coef((r + minTime) * fs);
+        state.releaseCoef = Coef((r + minTime) * releaseSampleRate);
         break;
     }
     case 4:
     case 5:
-        if (thresholdFree) {
-            state.releaseCoef = Coef((std::fmin(e, 1.0) * k0 + minTime) * fs);
-        } else {
-            const double r = e > threshold ? std::fmin(e - threshold, 1.0) * k0 : 0.0;
-            state.releaseCoef = Coef(std::fmax(r + minTime, 0.0001) * fs);
-        }
+        if (thresholdFree)
+            UpdateReleaseTimeLinearFromZero(state);
+        else
+            UpdateReleaseTimeLinear(state);
         break;
     }
+}
+
+// The release lengthens while the envelope stays above the threshold and shortens below it, both in
+// proportion to the distance.
+void NDynamicsProcessorFollower::UpdateReleaseTimeAutomatic(NDynamicsFollowerState& state) const noexcept {
+    const double e = state.envelope;
+    const double t = e > threshold ? std::fmin(state.releaseTime + (e - threshold) * k1, maxTime)
+                                   : std::fmax(state.releaseTime - (threshold - e) * k1, minTime);
+    state.releaseTime = t;
+    state.releaseCoef = Coef(t);
+}
+
+void NDynamicsProcessorFollower::UpdateReleaseTimeAutomaticFast(NDynamicsFollowerState& state) const noexcept {
+    const double t = state.envelope > threshold ? std::fmin(state.releaseTime + k1, maxTime)
+                                                : std::fmax(state.releaseTime + k0, minTime);
+    state.releaseTime = t;
+    state.releaseCoef = Coef(t);
+}
+
+void NDynamicsProcessorFollower::UpdateReleaseTimeLinear(NDynamicsFollowerState& state) const noexcept {
+    const double e = state.envelope;
+    const double a = e > threshold ? std::fmin(e - threshold, 1.0) * k0 : 0.0;
+    state.releaseCoef = Coef(std::fmax(minTime + a, 0.0001) * releaseSampleRate);
+}
+
+void NDynamicsProcessorFollower::UpdateReleaseTimeLinearFromZero(NDynamicsFollowerState& state) const noexcept {
+    state.releaseCoef = Coef((std::fmin(state.envelope, 1.0) * k0 + minTime) * releaseSampleRate);
 }
 
 void NDynamicsProcessorFollower::ProcessBlock(NDynamicsFollowerState& state, float* x, int32_t count) const noexcept {

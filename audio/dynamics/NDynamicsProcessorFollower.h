@@ -90,6 +90,22 @@ public:
     // Reads or writes the settings as attributes of storage's item; reading limits them.
     static void StoreSettings(NDynamicsSettings& settings, const NStorage& storage);
 
+    // The smoothing routines of the attack and release modes: the new envelope from the envelope y, the
+    // level x and the coefficient k (the attack coefficient, or the state's release coefficient). The
+    // log-domain ones blend y^(1 - w) * x^w with a weight w that grows with the jump.
+    static double SmoothPower(double y, double x, double k) noexcept;
+    static double SmoothRoot(double y, double x, double k) noexcept;
+    static double SmoothLogRise(double y, double x, double k) noexcept;
+    static double SmoothLogFall(double y, double x, double k) noexcept;
+    static double SmoothLogRiseSteep(double y, double x, double k) noexcept;
+    static double SmoothLogFallSteep(double y, double x, double k) noexcept;
+    // The custom modes: the speed factor of the stage's shape at the difference (null shapes: the flat
+    // shape at 1).
+    static double SmoothCustomRise(double y, double x, double k, NDynamicsCustomShapes* shapes) noexcept;
+    static double SmoothCustomFall(double y, double x, double k, NDynamicsCustomShapes* shapes) noexcept;
+    static double SmoothCustomLogRise(double y, double x, double k, NDynamicsCustomShapes* shapes) noexcept;
+    static double SmoothCustomLogFall(double y, double x, double k, NDynamicsCustomShapes* shapes) noexcept;
+
     double sampleRate = 44100.0;
     bool trueRms = true;
     bool peakMode = true;
@@ -102,7 +118,8 @@ public:
     double fixedReleaseCoef = 0.0;
     int32_t attackMode = 3;
     int32_t releaseMode = 3;
-    // The release-time block.
+    // The release-time block. For the automatic modes k1 is the step and k0 the slope (-step); for "Linear 2"
+    // and "Opto" k0 is the slope; "Linear 1" keeps its square-root law's factors in them.
     double k0 = 0.0, k1 = 0.0, minTime = 0.001, maxTime = 0.01, threshold = 0.3, releaseSampleRate = 44100.0;
     bool thresholdFree = false;  // modes 4 and 5 with a threshold of 0
     // The owner's custom shapes (not owned); null for the flat shapes.
@@ -111,7 +128,12 @@ public:
     NSynchronizer* processingLock = nullptr;
 
 private:
+    // Every 16th call, the release coefficient from the adaptive release-time routine of the mode.
     void UpdateReleaseTime(NDynamicsFollowerState& state) const noexcept;
+    void UpdateReleaseTimeAutomatic(NDynamicsFollowerState& state) const noexcept;
+    void UpdateReleaseTimeAutomaticFast(NDynamicsFollowerState& state) const noexcept;
+    void UpdateReleaseTimeLinear(NDynamicsFollowerState& state) const noexcept;
+    void UpdateReleaseTimeLinearFromZero(NDynamicsFollowerState& state) const noexcept;
 };
 
 struct NDynamicsFollowerState {

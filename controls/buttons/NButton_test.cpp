@@ -138,6 +138,8 @@ TEST_F(Buttons, DefaultButtonTakesTheEnterNobodyUsed) {
     ok->MakeDefault();  // once more, as windows do after building the rest: still one click per Enter
     Show();
     EXPECT_EQ(ok->font, int32_t(NStdFont::Bold));
+    EXPECT_TRUE(ok->GetFlag(NControlFlag::DefaultControl));
+    EXPECT_FALSE(focused->GetFlag(NControlFlag::DefaultControl));
 
     plain->SetFocus();
     Key(system, window.get(), keyEnter);

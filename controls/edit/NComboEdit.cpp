@@ -14,6 +14,10 @@ NComboEdit::MenuItem::MenuItem(const NString& choice)
 NComboEdit::NComboEdit(NControl* parent, const NString& id, const NString& initialText, bool withKeyboardButton)
     : NEdit(parent, id, initialText, withKeyboardButton), menu_(std::make_unique<NMenu>(nullptr, NString())) {
     menu_->EnsureItemList();
+    CreateMenuButton();
+}
+
+void NComboEdit::CreateMenuButton() {
     menuButton = new NButton(this, NString("Menu"),
                              NContentData::CreateSharedWithStdIcon(static_cast<int32_t>(NStdIcon::Down), 0));
     NEventBase::ConnectMember(&menuButton->clickEvent, this, &NComboEdit::OnMenuButton);

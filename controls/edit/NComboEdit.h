@@ -23,6 +23,7 @@ public:
     public:
         // Value 0 and a content holding the text.
         explicit MenuItem(const NString& choice);
+        NString GetText() const { return text; }
         NString text;
     };
 
@@ -53,6 +54,8 @@ public:
     NButton* menuButton = nullptr;  // a child
 
 private:
+    // The "Menu" button with the "down" icon, wired to the menu, in a new right-side layout of the edit.
+    void CreateMenuButton();
     void OnMenuButton(NOnClickParams* params);
 
     std::unique_ptr<NMenu> menu_;

@@ -101,6 +101,7 @@ NBarGraphGeometry NBarGraphGeometry::Of(const NGraphEditor& editor, int32_t coun
 void NBarGraphGeometry::DrawBars(NGraph& graph, NGraphEditor& editor, NDrawer& drawer, const float* values,
                                  int32_t count, double minimum, double maximum, double baseValue) {
     const NBarGraphGeometry g = Of(editor, count);
+    // A value range of no height would divide by zero: such a graph shows no bars.
     if (values == nullptr || !g.wideEnough || !(maximum > minimum)) return;
     const NRect& plot = editor.plotRect;
     NSavedClipRect saved(drawer);
@@ -162,6 +163,7 @@ NBarGraphGeometry::PointerEdit NBarGraphGeometry::EditAt(NGraphEditor& editor, c
         const double v = maximum - (y - plot.top + g.l * (1.0 - editor.visibleYEnd)) * (maximum - minimum) / g.l;
         edit.value = std::clamp(v, minimum, maximum);
     } else if (left) {
+        // A value range of no height: the one value it holds.
         edit.value = minimum;
     }
     return edit;
@@ -230,6 +232,7 @@ void NAreasGraphT<FrequencyValue>::Draw(NGraphEditor& editor, NDrawer& drawer) {
             for (Item* item : areas) item->drawnRow = highest + lowest - item->row - item->rowSpan;
         if (maximizeRows) {
             for (Item* item : areas) item->drawnRow -= lowest;
+            // Shown items that span no rows leave nothing to divide the height by: the row height stays.
             if (highest > lowest) h = (plot.bottom - (highest - lowest - 1) * g - plot.top) / (highest - lowest);
         }
     }
@@ -240,6 +243,7 @@ void NAreasGraphT<FrequencyValue>::Draw(NGraphEditor& editor, NDrawer& drawer) {
     }
     const double pitch = h + g;
     const double spanX = editor.visibleXEnd - editor.visibleXStart;
+    // An editor showing no width of the axis has no place for any area.
     if (spanX == 0.0) return;
     for (const Item* item : areas) {
         if (!shown(item)) continue;

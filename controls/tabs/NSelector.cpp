@@ -72,6 +72,7 @@ void NSelector::SetValueObject(NValue* value) {
     {
         auto hold = LockExclusive();
         items.Clear();
+        // Binding the owned object again keeps it: deleting it would leave the selector holding a freed value.
         if (valueObject != nullptr && valueObject != value && (selectorFlags & OwnsValue) != 0) delete valueObject;
         valueObject = value;
     }

@@ -324,9 +324,9 @@ public:
     // 62: NMaxIntegerTextWidth) exceeds the number of digits, fill characters
     // go in front of them. A negative value gets "-" in front of everything,
     // fill included: -5, width 3, fill "0" gives "-005". The most negative
-    // value is written in full.
+    // value is written in full. With a width this is also the padded form (FormatIntegerPadded).
     static NString FormatInteger(int64_t value, uint8_t base, int8_t width = 0, char16_t fill = u' ');
-    // The same for unsigned values (no sign).
+    // The same for unsigned values (no sign; FormatUnsignedPadded).
     static NString FormatUnsigned(uint64_t value, uint8_t base, int8_t width = 0, char16_t fill = u' ');
     // FormatInteger into result; returns result.
     static NString& FromInteger(NString& result, int64_t value, uint8_t base, int8_t width = 0, char16_t fill = u' ');

@@ -109,6 +109,11 @@ void NFileListBox::ListDirectory(const NString& path, const NFileFilterList* fil
     Actualise();
 }
 
+NString NFileListBox::GetDirectory() const {
+    auto hold = LockShared();
+    return directory;
+}
+
 NString NFileListBox::GetCurrentItemPath() const {
     auto hold = LockShared();
     const NFileListBoxItem* item = GetCurrentItem();

@@ -66,6 +66,8 @@ public:
     // layout (null: a new bottom layout of the list); with the look "nobackground" when flat, else "button".
     void AddFileButtons(NLayout* layout, bool flat);
 
+    // The directory listed last; empty until one is listed (shared lock).
+    NString GetDirectory() const;
     // The directory joined with the current entry's name; empty without items.
     NString GetCurrentItemPath() const;
     // The current entry's name; empty without items and for a directory.

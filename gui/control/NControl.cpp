@@ -210,6 +210,7 @@ NControl::~NControl() {
         }
     }
     windowLock.Reset();
+    // The per-system data table (DestroyDataTable): every entry freed, owned records deleted.
     systemData.Clear();
 }
 
@@ -331,6 +332,7 @@ void NControl::RegisterDefaultControl() {
 
 void NControl::MakeDefault() {
     auto hold = LockExclusive();
+    SetFlag(NControlFlag::DefaultControl);
     SetFont(static_cast<int32_t>(NStdFont::Bold));
     // Windows make their OK button a default control again after building the rest; it is offered the
     // unused events once.
@@ -347,6 +349,18 @@ void NControl::InsertCaptionButton(int32_t index, NCaptionButton* button) {
     index = std::clamp(index, int32_t(0), captionButtons.Count());
     captionButtons.Insert(index, held.Get());
     held.Disown();
+}
+
+void NControl::AddCaptionButton(NCaptionButton* button) {
+    NOwnerPointer<NCaptionButton> held(button, true);
+    auto hold = LockExclusive();
+    captionButtons.Add(held.Get());
+    held.Disown();
+}
+
+void NControl::DeleteCaptionButtons() {
+    auto hold = LockExclusive();
+    captionButtons.DeleteAll();
 }
 
 NString NControl::GetIdPath(int32_t maxChars) const {
@@ -903,6 +917,10 @@ int32_t NControl::OnEvent(NSystemEvent* event) {
     }
 }
 
+void NWindow::OnCloseButton(NControl* window, NOnClickParams* params) {
+    if (window->OnCloseRequest(params)) CloseFromUser(window);
+}
+
 bool NControl::OnCloseRequest(NOnClickParams*) {
     NControl* window = topWindow;
     NWindows* root = NWindows::Root();
@@ -1297,9 +1315,14 @@ void NControl::SetVisible(bool visible) {
     if (!visible && wasOnScreen) SendHideEvent();
     // The linked control (a label, say) shows and hides with this one; an unchanged one stops a loop.
     if (chainedControl != nullptr && chainedControl != this) chainedControl->SetVisible(visible);
-    // The focus leaves a hidden control, and a panel whose control had it, before anything repaints.
+    // The focus leaves a hidden control, and a panel whose control had it, before anything repaints; also
+    // while the window is not shown, or it would open with the keyboard focus on a control nobody sees.
     if (hadFocus) FocusNext();
-    if (!topWindow->GetFlag(NControlFlag::WindowShown) || parent == nullptr) return;
+    if (!topWindow->GetFlag(NControlFlag::WindowShown)) return;
+    if (parent == nullptr) {
+        Invalidate();
+        return;
+    }
     if (GetFlag(NControlFlag::PlacedByLayout)) {
         parent->InvalidateLayoutTree();
         parent->Invalidate();
@@ -1485,6 +1508,13 @@ void NControl::UpdateWindow() {
 void NControl::MaximizeWindow() { SetMaximized(true); }
 
 void NControl::RestoreWindow() { SetMaximized(false); }
+
+void NControl::ToggleMaximize() {
+    if (IsWindowMaximized())
+        RestoreWindow();
+    else
+        MaximizeWindow();
+}
 
 void NControl::SetMaximized(bool maximize) {
     if (parent != nullptr) return;

@@ -165,6 +165,7 @@ enum class NControlFlag : uint8_t {
     // Top-level windows: while set, no control of the window takes an invalid area and the paint pass hands
     // out none (the back buffer keeps its picture until the window is refreshed).
     PaintingSuspended,
+    DefaultControl,  // a default control of its window (MakeDefault)
     Count
 };
 
@@ -234,6 +235,9 @@ public:
     // Re-applies the style and recomputes the clip rectangle. No laid-out flag is kept and the renderer is
     // told nothing: nothing would read either.
     virtual void UpdateLayout();
+    // Called after a top-level window's native window took the control's new size (SetSize, SetCollapsed);
+    // the plug-in's editor passes the size on to the host. This is also the size-changed notification
+    // (OnSizeChanged): one operation, so that the host hears of every size change the same way. Base: nothing.
     virtual void OnWindowResized();
     // The style's colour of a role for this control in its visual state.
     virtual NColor GetStateColor(NStdColor role);
@@ -353,7 +357,11 @@ public:
     // that nobody used (the Enter key of a dialog). The window's list of default controls takes the place of
     // a "default button" flag on the button.
     void MakeDefault();
+    // Caption buttons are owned by the control from here on (exclusive lock): inserted at index (clamped
+    // into the list), appended, or all deleted.
     void InsertCaptionButton(int32_t index, NCaptionButton* button);
+    void AddCaptionButton(NCaptionButton* button);
+    void DeleteCaptionButtons();
     // Ids of the outermost ancestor down to the control joined by "_", each cut to maxChars when maxChars
     // is 0 or more; empty ids are skipped.
     NString GetIdPath(int32_t maxChars) const;
@@ -507,6 +515,8 @@ public:
     int32_t AfterEvent(NSystemEvent* event, int32_t result);
     // Collapses or expands the control and its collapse group.
     void SetCollapsed(bool collapsed);
+    // SetCollapsed with the opposite of the collapsed flag: the caption's collapse button.
+    void ToggleCollapsed();
     // Asks for the visible part of the control to be painted again (shared lock). Nothing while the window is
     // not shown or its painting is suspended, or while the control is not on screen; the window system is
     // asked only when the control's pending invalid area grew (AddToInvalidArea), so that a second request
@@ -591,6 +601,9 @@ public:
     // system maximizes or restores the native window, and any move or resize drag of the window ends.
     void MaximizeWindow();
     void RestoreWindow();
+    // Restores the window when the window system shows it maximized, else maximizes it: the caption's
+    // maximize button and a double click on a maximizable caption.
+    void ToggleMaximize();
     // Minimizes the control's top-level window and, while the window just minimized was shown for an owner
     // (ShownModally), that owner too, up the chain; nothing while a window of the chain is blocked by another
     // open modal window (NWindow::IsOwnerChainUnblocked). A window inside a host's window is left to the host
@@ -810,6 +823,8 @@ public:
     // The user's close command (close button, Escape): the window and first every window it owns close
     // with modal result 2, as Cancel does.
     static void CloseFromUser(NControl* window) { Cancel(window); }
+    // The caption's close button: closes from the user when the window's OnCloseRequest agrees.
+    static void OnCloseButton(NControl* window, NOnClickParams* params);
     // Hides the window and every window it owns, reactivates the owner and calls the closed handlers.
     static void DoClose(NControl* window);
     // Prepares the window before it is shown.

@@ -332,6 +332,11 @@ int32_t NControl::OfferUnhandled(NSystemEvent* event) {
     return 0;
 }
 
+void NControl::ToggleCollapsed() {
+    auto hold = LockExclusive();
+    SetCollapsed(!GetFlag(NControlFlag::Collapsed));
+}
+
 void NControl::SetCollapsed(bool collapsed) {
     auto hold = LockExclusive();
     if (GetFlag(NControlFlag::Collapsed) == collapsed) return;
@@ -358,6 +363,7 @@ void NControl::SetCollapsed(bool collapsed) {
         return;
     }
     Refresh();
+    // A window with a native window is one whose native size follows the control's (system-sized).
     if (NWindowSystem* windowSystem = GetWindowSystem();
         windowSystem != nullptr && GetFlag(NControlFlag::HasNativeWindow)) {
         windowSystem->SetSize(this, NVector2DT<int>{ShownWidth(), ShownHeight()});

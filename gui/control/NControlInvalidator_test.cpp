@@ -169,6 +169,16 @@ TEST_F(InvalidatorTest, FontAndControlTypeSettersStoreAndRepaint) {
     EXPECT_EQ(log->Repaints().size(), 2u);
 }
 
+// A shown window made visible again asks for its whole area; while hidden it asks for nothing.
+TEST_F(InvalidatorTest, AWindowMadeVisibleAgainRepaintsItsWholeArea) {
+    window->SetVisible(false);
+    EXPECT_TRUE(log->Repaints().empty());
+    window->SetVisible(true);
+    const std::vector<NRect> repaints = log->Repaints();
+    ASSERT_FALSE(repaints.empty());
+    EXPECT_EQ(repaints.back(), (NRect{0, 0, 300, 200}));
+}
+
 TEST_F(InvalidatorTest, ManyMarksBetweenTwoPassesGiveOneRepaint) {
     NControlInvalidator invalidator(control);
     PassAndDrain();

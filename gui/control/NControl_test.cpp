@@ -123,6 +123,20 @@ TEST(NControlTree, TheUserValueLivesUnderKeyZeroOfTheDataTable) {
     EXPECT_EQ(control.systemData.UsedCount(), 2);
 }
 
+// Caption buttons are appended in order, inserted where asked, and all deleted at once.
+TEST(NControlTree, CaptionButtonsAreAddedInsertedAndDeleted) {
+    NControl control(nullptr, "c");
+    for (const char* id : {"a", "b", "c"}) control.AddCaptionButton(new NCaptionButton(NString(id), NSharedContent()));
+    control.InsertCaptionButton(1, new NCaptionButton(NString("x"), NSharedContent()));
+    std::string order;
+    for (NCaptionButton* button : control.captionButtons) order += Text(button->id);
+    EXPECT_EQ(order, "axbc");
+    control.DeleteCaptionButtons();
+    EXPECT_EQ(control.captionButtons.Count(), 0);
+    control.AddCaptionButton(new NCaptionButton(NString("d"), NSharedContent()));
+    EXPECT_EQ(control.captionButtons.Count(), 1);
+}
+
 TEST(NControlTree, IdPathJoinsTheIdsOutermostFirst) {
     struct Case {
         const char* window;

@@ -516,7 +516,8 @@ void NSTMLIndicator::Draw(NSTMLDrawContext& context, NRect rect, bool) {
     }
     if ((borderColor >> 24) != 0) {
         const NColor border = NColor::FromWord(borderColor);
-        drawer.Rectangle(rect, border, Blend);
+        const NRect frame{moved(rect.left, 1), moved(rect.top, 1), moved(rect.right, -1), moved(rect.bottom, -1)};
+        if (!frame.IsEmpty()) drawer.Rectangle(frame, border, Blend);
         if (ranged)
             drawer.FillRectangle(NRect{moved(xm, -1), moved(rect.top, 2), moved(xm, 1), moved(rect.bottom, -2)}, border,
                                  Blend);

@@ -171,13 +171,17 @@ TEST_F(STMLPaint, Indicator) {
     EXPECT_EQ(At(23, 4), StmlWhite);
     EXPECT_EQ(At(60, 4), StmlWhite);
     EXPECT_EQ(At(50, 4), (NColor{0, 0, 0, 255}));
-    EXPECT_EQ(At(0, 5), (NColor{0, 0, 0, 255}));
+    // The frame lies one pixel inside the indicator's rectangle.
+    EXPECT_EQ(At(0, 5), StmlWhite);
+    EXPECT_EQ(At(1, 5), (NColor{0, 0, 0, 255}));
+    EXPECT_EQ(At(30, 0), StmlWhite);
+    EXPECT_EQ(At(60, 1), (NColor{0, 0, 0, 255}));
 
     document.items.Clear();
     Paint("<indicator width=101 height=10 value=0.25 min=0.5 max=0.5>", 101, 10, "indicator-no-range");
     EXPECT_EQ(At(26, 2), StmlWhite);
     EXPECT_EQ(At(50, 4), StmlWhite);
-    EXPECT_EQ(At(0, 5), (NColor{0, 0, 0, 255}));
+    EXPECT_EQ(At(1, 5), (NColor{0, 0, 0, 255}));
 
     // Laid out at the very edge of the 32-bit range (below a huge line, measured at the widest width), an
     // indicator's insets stay representable. The markup is refused part way; what was read stays.

@@ -29,7 +29,8 @@ bool IsNativelyVisible(NControl* window) {
     return visible;
 }
 
-// Shows a top-level window and then every window it owns that was shown with it.
+// Shows a top-level window and then every window it owns that was shown with it (the window's ShowWindow).
+// A window already shown is prepared again too: that is what refreshing a top-level window does.
 void ShowWindowTree(NControl* window) {
     {
         auto hold = window->LockExclusive();
@@ -253,15 +254,9 @@ void NWindow::OnCaptionDoubleClick(NEventTarget*, NOnClickParams* params) {
     NControl* target = clicked != nullptr ? clicked->parent : nullptr;
     if (target == nullptr) return;
     if (target->GetFlag(NControlFlag::Collapsable)) {
-        target->SetCollapsed(!target->GetFlag(NControlFlag::Collapsed));
+        target->ToggleCollapsed();
     } else if (target->parent == nullptr && (target->captionFlags & 2) != 0) {
-        bool maximized = false;
-        if (NWindowSystem* windowSystem = GetWindowSystem()) windowSystem->IsMaximized(target, maximized);
-        if (maximized) {
-            target->RestoreWindow();
-        } else {
-            target->MaximizeWindow();
-        }
+        target->ToggleMaximize();
     }
 }
 

@@ -381,7 +381,7 @@ public:
     // Width 0; the caption element's caption height plus the kind's border y, or twice the border y.
     void GetCollapsedSize(NControl* control, int32_t& width, int32_t& height) override;
     // The picture of a content decorated by the style; none: contents carry no style tags.
-    // The record the style keeps for a caption-button item (its SpecialCaptionButtonTag), or null.
+    // The object the style's record of a caption-button item holds (the bar's button made for it), or null.
     NObject* GetContentPicture(NControl* control, NCaptionButton* item, int32_t argument) override;
     // The button the control's caption bar shows for the item, while it is visible; else null.
     NControl* GetItemControl(NControl* control, NCaptionButton* item, const NBitmap& picture) override;

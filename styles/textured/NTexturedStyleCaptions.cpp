@@ -44,27 +44,16 @@ bool IsMaximized(NControl* window) {
 
 // ---- Handlers; the target is the control that carries the caption bar ----------------------------------
 
-void OnClose(NControl* control, NOnClickParams* params) {
-    if (control->OnCloseRequest(params)) NWindow::CloseFromUser(control);
-}
-
-void OnMaximize(NControl* control, NOnClickParams*) {
-    if (IsMaximized(control)) {
-        control->RestoreWindow();
-    } else {
-        control->MaximizeWindow();
-    }
-}
+void OnMaximize(NControl* control, NOnClickParams*) { control->ToggleMaximize(); }
 
 void OnMinimize(NControl* control, NOnClickParams*) { control->Minimize(); }
 
-void OnCollapse(NControl* control, NOnClickParams*) {
-    control->SetCollapsed(!control->GetFlag(NControlFlag::Collapsed));
-}
+void OnCollapse(NControl* control, NOnClickParams*) { control->ToggleCollapsed(); }
 
-// A plain click shows the control's help (saying so when it has none). With Ctrl, Alt and Shift held a
-// click asks where to write the control's documentation and a right click writes it at once, both through
-// the generator the help layer installs.
+// The window's help button (OnHelpButton), kept here beside the generator it runs. A plain click shows the
+// control's help (saying so when it has none). With Ctrl, Alt and Shift held a click asks where to write the
+// control's documentation and a right click writes it at once, both through the generator the help layer
+// installs.
 void OnHelp(NControl* control, bool ask) {
     uint8_t held = 0;
     NControl::GetMouseAndModifierState(held);
@@ -78,8 +67,8 @@ void OnHelp(NControl* control, bool ask) {
 void OnHelpClick(NControl* control, NOnClickParams*) { OnHelp(control, true); }
 void OnHelpRightClick(NControl* control, NOnClickParams*) { OnHelp(control, false); }
 
-// A custom button: the item it was made for takes the button's switched state, then the item's handlers
-// run at once with the control as sender.
+// A custom button (the caption button's OnButtonClicked): the item it was made for takes the button's
+// switched state, then the item's handlers run at once with the control as sender.
 void OnCustomClick(NControl* control, NOnClickParams* params) {
     auto* button = dynamic_cast<NControl*>(params->sender);
     NCaptionBarButtons* maker = NTexturedStyle::GetCaptionBarButtons();
@@ -193,7 +182,8 @@ void NTexturedStyle::UpdateCaptionButtons(ControlCaptionInstance& instance, NCon
     const bool collapsed = control.GetFlag(NControlFlag::Collapsed);
     NControl** slots = instance.buttons;
     PlaceButton(instance, slots[CloseSlot], (flags & 1) != 0 && topLevel, NString("Close"),
-                NContentData::CreateSharedWithStdIcon(CloseIcon, 0), control, &OnClose, &OnClose, false, 0, 0);
+                NContentData::CreateSharedWithStdIcon(CloseIcon, 0), control, &NWindow::OnCloseButton,
+                &NWindow::OnCloseButton, false, 0, 0);
     const bool maximizable = (flags & 2) != 0 && topLevel && !collapsed && control.windowShape == nullptr &&
                              control.GetFlag(NControlFlag::ResizableHorizontally) &&
                              control.GetFlag(NControlFlag::ResizableVertically);
@@ -252,8 +242,9 @@ void NTexturedStyle::ReleaseControl(NControl* control) {
 }
 
 NObject* NTexturedStyle::GetContentPicture(NControl*, NCaptionButton* item, int32_t) {
-    return item != nullptr ? static_cast<SpecialCaptionButtonTag*>(item->systemData.Get(SpecialCaptionButtonKey))
-                           : nullptr;
+    if (item == nullptr) return nullptr;
+    auto* tag = static_cast<SpecialCaptionButtonTag*>(item->systemData.Get(SpecialCaptionButtonKey));
+    return tag != nullptr ? tag->button : nullptr;
 }
 
 NControl* NTexturedStyle::GetItemControl(NControl*, NCaptionButton* item, const NBitmap&) {

@@ -500,8 +500,10 @@ TEST(NTexturedStyleCaptions, ReleasedOnceOnEveryPath) {
         Tree tree(style);
         NCaptionButton* item = tree.panel->captionButtons[0];
         ASSERT_NE(item->systemData.Get(NTexturedStyle::SpecialCaptionButtonKey), nullptr);
-        EXPECT_EQ(style.GetContentPicture(tree.panel, item, 0),
-                  item->systemData.Get(NTexturedStyle::SpecialCaptionButtonKey));
+        auto* tag = static_cast<NTexturedStyle::SpecialCaptionButtonTag*>(
+            item->systemData.Get(NTexturedStyle::SpecialCaptionButtonKey));
+        ASSERT_NE(tag->button, nullptr);
+        EXPECT_EQ(style.GetContentPicture(tree.panel, item, 0), tag->button) << "the object the record holds";
         switch (path) {
         case Release:
             style.ReleaseControl(tree.panel);

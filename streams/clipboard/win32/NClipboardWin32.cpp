@@ -29,7 +29,7 @@ namespace {
 void NClipboard::SetData(uint32_t format, NDataBlockHolder block) {
     if (block.Get() == nullptr || block->size <= 0) return;
 
-    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, static_cast<SIZE_T>(block->size));
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, static_cast<SIZE_T>(block->size));
     if (memory == nullptr) ThrowClipboardError("System memory error occured. ");
     void* bytes = GlobalLock(memory);
     if (bytes == nullptr) {
