@@ -7,12 +7,10 @@
 #include "gui/control/NControlState.h"
 #include "gui/windows/NWindows.h"
 #include "hosts/module/NModule.h"
-#include "hosts/module/gui/NModuleStyleSource.h"
 #include "hosts/module/gui/NWindowsModule.h"
 #include "product/NProductSeams.h"
 #include "streams/NStdFileStream.h"
 #include "streams/xml/NXMLDocument.h"
-#include "styles/NStyleFiles.h"
 #include "styles/textured/NTexturedStyle.h"
 
 NString StyleConfigurationPath(const NString& folder) { return CombinePaths(folder, NString("Style.cfg")); }
@@ -64,19 +62,9 @@ bool InitializeNWindows(NModule* module, const NGuiStartupSources& sources) {
         // Without a data folder (no module) nothing is read: the defaults.
         LoadStyleConfigurationFile(dataFolder.IsEmpty() ? NString() : StyleConfigurationPath(dataFolder),
                                    configuration);
-        if (HasStyleFiles(style->GetStylesDirectory())) {
-            style->LoadConfiguration(configuration);
-        } else {
-            // No style installed (a fresh user, or a host that was given only the module): the built-in
-            // style the module carries, in the configured colours. Failing here would leave no GUI root
-            // while the plug-in still tells the host it has an editor: the host would get no editor size and
-            // an editor that never opens, and the message would reach no one.
-            NBaseStyle::ModuleSource builtIn;
-            ReadModuleStyleSourceOf(module, builtIn);
-            if (!style->LoadBuiltInResources(builtIn))
-                NThrowGeneral(TranslateText("No styles are available. Please reinstall the software."));
-            style->NBaseStyle::LoadConfiguration(configuration);
-        }
+        // Without an installed style this throws "No styles are available. Please reinstall the software.":
+        // the GUI is then not initialised and the host gets no editor.
+        style->LoadConfiguration(configuration);
 
         InstallGuiSeams();
         NWindowSystem* windowSystem = sources.makeWindowSystem != nullptr ? sources.makeWindowSystem() : nullptr;

@@ -36,13 +36,11 @@ struct NGuiStartupSources {
 };
 
 // Makes the process's GUI root unless one exists: a new textured style reads "Style.cfg" from the data
-// folder (LoadStyleConfigurationFile) and takes that configuration (its style file and colours; with no
-// style file in the styles folder, the module's built-in style "nstyle" or "nstyle.nrf" beside its file,
-// in the configured colours), then the root is made with the module and the style, which reads its
-// definition. Before the root is made the
-// module source reader is installed; once it exists the window state files go to the data folder and a
-// module with a GUI owns the root (deleting it with itself). True when a root exists afterwards. Never
-// throws: any failure (no style file, a damaged style file or definition) leaves no root and answers
-// false, reporting any exception but NException as "SYSTEM EXCEPTION!
-// NAudioPluginVSTAdapter::InitializeNWindows".
+// folder (LoadStyleConfigurationFile) and takes that configuration (its style file from the styles folder
+// and its colours), then the root is made with the module and the style, which reads its definition.
+// Before the root is made the module source reader is installed; once it exists the window state files go
+// to the data folder and a module with a GUI owns the root (deleting it with itself). True when a root
+// exists afterwards. Never throws: any failure (no style file in the styles folder, a damaged style file or
+// definition) leaves no root and answers false, reporting any exception but NException as "SYSTEM
+// EXCEPTION! NAudioPluginVSTAdapter::InitializeNWindows".
 bool InitializeNWindows(NModule* module, const NGuiStartupSources& sources = {});

@@ -1,6 +1,6 @@
 // The plug-in's GUI start-up on temporary folders: "Style.cfg" missing, damaged, valid or naming a path; the
-// root made once and owned by the module; failures answering false without a root; the built-in style
-// library reached through the module; "Style.cfg" written back.
+// root made once and owned by the module; failures (also no installed style) answering false without a
+// root; the built-in style library reached through the module; "Style.cfg" written back.
 
 #include "product/NGuiStartup.h"
 
@@ -191,29 +191,29 @@ TEST_F(GuiStartup, FailuresAnswerFalseAndLeaveNoRoot) {
     SetDebugMessageSink(previous);
 }
 
-// A user without installed styles (no styles folder, or an empty one) still gets the editor: the style
-// the module carries beside its file, in the colours the configuration asks for. A module that carries
-// none leaves no root (above).
-TEST_F(GuiStartup, WithoutInstalledStylesTheModulesBuiltInStyleServes) {
+// A user without installed styles (no styles folder, or an empty one) gets no GUI, also where the module
+// carries its built-in style beside its file: the start-up answers false, leaves no root and reports
+// nothing (the failure is the style's own message, which the start-up drops).
+TEST_F(GuiStartup, WithoutInstalledStylesNoRootIsMade) {
     WriteBytes(CombinePaths(root, NString("nstyle.nrf")),
                ReadBytes(NBaseStyleTestSupport::TestStylePath("TexturedTest")));
     WriteBytes(ConfigurationPath(), "<StyleConfiguration Style=\"Blue\" maincolor1=\"11223344\"/>");
+    const auto previous = SetDebugMessageSink(&Record);
     for (const bool folderExists : {false, true}) {
         SCOPED_TRACE(folderExists ? "an empty styles folder" : "no styles folder");
         if (NFile::Exists(sources.stylesFolder))
             NFile::ForEachInTree(sources.stylesFolder, NFile::DeleteTreeEntry, 0, false);
         if (folderExists) NFile::CreatePath(sources.stylesFolder);
+        messages.clear();
         NWindowsModule module;
         module.path = CombinePaths(root, NString("Quindrel.dll"));
-        ASSERT_TRUE(InitializeNWindows(&module, sources));
-        NTexturedStyle* style = RootStyle();
-        ASSERT_NE(style, nullptr);
-        EXPECT_TRUE(style->HasResources());
-        EXPECT_TRUE(style->IsDefinitionLoaded());
-        EXPECT_EQ(style->GetMainColor(1), NColor::FromHexString(NString("11223344")));
-        delete NWindows::Root();
-        module.ownsWindowSystem = 0;
+        EXPECT_FALSE(InitializeNWindows(&module, sources));
+        EXPECT_EQ(NWindows::Root(), nullptr);
+        EXPECT_EQ(module.ownsWindowSystem, 0);
+        EXPECT_EQ(messages, std::vector<std::string>{});
+        if (NWindows* made = NWindows::Root()) delete made;
     }
+    SetDebugMessageSink(previous);
 }
 
 // The built-in library ("nstyle" among the module's resources) reaches a style without a library through the

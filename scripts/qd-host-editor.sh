@@ -8,9 +8,10 @@
 #
 #   scripts/qd-host-editor.sh <qd-host> <plug-in module> <VST3 bundle> <output folder>
 #
-# The host runs as a user who has installed no style: a data folder of the run's own (a fresh prefix's
-# application data under Wine) with no "NTexturedStyles" folder, so that the editor opens in the module's
-# built-in style.
+# The host runs as a user with a data folder of the run's own (a fresh prefix's application data under
+# Wine) into which the style is installed as the setup program installs it: the built style library beside
+# the module, as "Default (light).nrf" in the user's "NTexturedStyles" folder (the editor has no style
+# without one).
 set -euo pipefail
 host=$1
 module=$2
@@ -32,6 +33,9 @@ case "$host" in
   absolute() { printf '%s/%s' "$(cd "$(dirname "$1")" && pwd)" "$(basename "$1")"; }
   {
     printf '@echo off\r\n'
+    printf 'mkdir "%%APPDATA%%\\Orvendel\\NTexturedStyles"\r\n'
+    printf 'copy /y "%s" "%%APPDATA%%\\Orvendel\\NTexturedStyles\\Default (light).nrf" >nul\r\nif errorlevel 1 exit /b 1\r\n' \
+      "$(windows "$(absolute "$(dirname "$module")/nstyle.nrf")")"
     printf '"%s" --editor "%s" "%s"\r\nif errorlevel 1 exit /b 1\r\n' "$(windows "$(absolute "$host")")" "$(windows "$out/vst2.png")" \
       "$(windows "$(absolute "$module")")"
     printf '"%s" --vst3 --editor "%s" "%s"\r\nif errorlevel 1 exit /b 1\r\n' "$(windows "$(absolute "$host")")" \
@@ -41,7 +45,8 @@ case "$host" in
   ;;
 *)
   rm -rf "$out/data"
-  mkdir -p "$out/data"
+  mkdir -p "$out/data/Orvendel/NTexturedStyles"
+  cp "$(dirname "$module")/nstyle.nrf" "$out/data/Orvendel/NTexturedStyles/Default (light).nrf"
   XDG_DATA_HOME="$out/data" "$host" --editor "$out/vst2.png" "$module"
   XDG_DATA_HOME="$out/data" "$host" --vst3 --editor "$out/vst3.png" "$bundle"
   ;;

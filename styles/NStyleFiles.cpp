@@ -51,8 +51,6 @@ NStringList StyleFiles(const NString& folder) {
 }
 }  // namespace
 
-bool HasStyleFiles(const NString& folder) { return StyleFiles(folder).Count() > 0; }
-
 NString ChooseStyleFile(const NString& folder, const NString& requested, const NString& defaultName,
                         NString& chosenName) {
     NString name = IsPlainStyleName(requested) ? requested : defaultName;

@@ -21,9 +21,6 @@ NString TexturedStylesDirectory(const NString& explicitFolder);
 // drive colon, no control character, not "." or "..", not a device name of the system.
 bool IsPlainStyleName(const NString& name);
 
-// True when the folder holds a style file (a file "<name>.nrf"); a missing folder holds none.
-bool HasStyleFiles(const NString& folder);
-
 // The style file a configured name selects in a folder, and the style name that goes with it:
 //   1. the requested name, or the default name when the request is empty or not a plain name;
 //   2. when no file or folder "<name>.nrf" exists there: "Default";

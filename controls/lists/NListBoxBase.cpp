@@ -231,13 +231,15 @@ int32_t NListBoxBase::GetItemHeight(int32_t index) const {
     NStyle* s = GetStyle();
     if (ItemHasShownCheckBox(index) && s != nullptr)
         w -= s->GetMetric(NStyleMetric::ListBoxItemCheckBoxSize) + 2 * itemMargin;
-    // The scope is not told whether the item is the current one: the style's measuring drawer is made from the
-    // control alone and no style measures the current item differently, so the flag would change nothing.
     NMeasuringScope scope(const_cast<NListBoxBase&>(*this));
     if (scope.Drawer() == nullptr) return 0;
+    return MeasureItem(index, *scope.Drawer(), w, index == current);
+}
+
+int32_t NListBoxBase::MeasureItem(int32_t index, NDrawer& drawer, int32_t width, bool) const {
     const NSharedContent content = GetItemContent(index);
     if (!content) return 0;
-    return w > 0 ? content->ComputeHeight(*scope.Drawer(), w) : content->GetHeight(*scope.Drawer());
+    return width > 0 ? content->ComputeHeight(drawer, width) : content->GetHeight(drawer);
 }
 
 NRect NListBoxBase::GetItemRect(int32_t index) const {

@@ -166,6 +166,9 @@ protected:
     virtual void SetItemFlags(int32_t index, uint8_t flags) = 0;
     virtual NSharedContent GetItemContent(int32_t index) const = 0;
     virtual NString GetItemText(int32_t index) const = 0;
+    // The item's height for a width (the client width, less its check box), told whether it is the current
+    // item; the base measures the item's content with the drawer, the same for every item.
+    virtual int32_t MeasureItem(int32_t index, NDrawer& drawer, int32_t width, bool isCurrent) const;
     // Moves one item; those between shift by one place.
     virtual void MoveItem(int32_t from, int32_t to) = 0;
     virtual void PostItemCheck(int32_t index) = 0;

@@ -85,6 +85,13 @@ protected:
     uint8_t GetItemFlags(int32_t index) const override { return (*items)[index]->flags; }
     void SetItemFlags(int32_t index, uint8_t flags) override { (*items)[index]->flags = flags; }
     NSharedContent GetItemContent(int32_t index) const override { return (*items)[index]->GetContent(); }
+    // An item type with a measure of its own (Measure(list, drawer, width, is current)) measures itself.
+    int32_t MeasureItem(int32_t index, NDrawer& drawer, int32_t width, bool isCurrent) const override {
+        if constexpr (requires(const Item& item) { item.Measure(*this, drawer, width, isCurrent); })
+            return (*items)[index]->Measure(*this, drawer, width, isCurrent);
+        else
+            return NListBoxBase::MeasureItem(index, drawer, width, isCurrent);
+    }
     NString GetItemText(int32_t index) const override {
         NString text;
         return ::GetItemText(*(*items)[index], text);

@@ -256,6 +256,59 @@ TEST_F(ListBoxes, MeasuredHeights) {
     EXPECT_FALSE(list->scrollBar->GetFlag(NControlFlag::Enabled));
 }
 
+namespace {
+
+// An item whose row is taller while it is the current one.
+struct TallWhenCurrentItem : NListBoxItem {
+    using NListBoxItem::NListBoxItem;
+    int32_t Measure(const NListBoxBase&, NDrawer&, int32_t, bool isCurrent) const { return isCurrent ? 30 : 10; }
+};
+
+}  // namespace
+
+// Rows measured by their items, which are told whether they are the current one: the current row is laid out
+// taller wherever the keys move it.
+TEST_F(ListBoxes, ItemsMeasureTheCurrentOneAsTheyAsk) {
+    constexpr uint32_t down = 40;
+    const struct Case {
+        int32_t downs;
+        std::vector<int32_t> tops, heights;  // of the first four rows
+    } cases[] = {
+        {0, {0, 30, 40, 50}, {30, 10, 10, 10}},
+        {2, {0, 10, 20, 50}, {10, 10, 30, 10}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.downs);
+        auto* tall = AddChild<NListBoxT<TallWhenCurrentItem>>(window.get(), u"tall", 10, 10, 100, 4 * listRow);
+        tall->SetItemHeight(0);
+        for (int32_t i = 0; i < 6; ++i)
+            tall->AddItem(
+                new TallWhenCurrentItem(NContentData::CreateSharedFromString(NString::Printf("item%d", i), 24)));
+        window->Show(nullptr);
+        Settle();
+        tall->SetFocus();
+        for (int32_t i = 0; i < c.downs; ++i) {
+            NSystemEvent event;
+            event.type = NSystemEvent::KeyDown;
+            event.key = down;
+            Inject(system, window.get(), event);
+            event.type = NSystemEvent::KeyUp;
+            Inject(system, window.get(), event);
+            Settle();
+        }
+        ASSERT_EQ(tall->current, c.downs);
+        std::vector<int32_t> tops, heights;
+        for (int32_t i = 0; i < 4; ++i) {
+            const NRect r = tall->GetItemRect(i);
+            tops.push_back(r.top - tall->clientRect.top);
+            heights.push_back(r.bottom - r.top + 1);
+        }
+        EXPECT_EQ(tops, c.tops);
+        EXPECT_EQ(heights, c.heights);
+        delete tall;
+    }
+}
+
 TEST_F(ListBoxes, MouseSelection) {
     struct Click {
         int32_t item;

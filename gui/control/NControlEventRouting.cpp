@@ -4,6 +4,7 @@
 #include "gui/style/NRenderer.h"
 #include "gui/style/NStyle.h"
 #include "gui/windows/NWindowSystem.h"
+#include "gui/windows/NWindows.h"
 
 // The base routing of window-system events through a control tree, and collapsing. Controls with their
 // own input handling build on these through OnEvent and the style's PreprocessEvent.
@@ -28,7 +29,11 @@ bool NControlEventRoutingIsRelease(uint32_t type) noexcept {
 
 int32_t NControl::ProcessEvent(NSystemEvent* event) {
     const uint32_t type = event->type;
-    if (type < NSystemEvent::KeyDown) return RouteMouseEvent(event);
+    if (type < NSystemEvent::KeyDown) {
+        const int32_t used = RouteMouseEvent(event);
+        if (NWindows* root = NWindows::Root()) root->MarkUserInput();
+        return used;
+    }
     if (NStyle* s = GetStyle(); s != nullptr && s->PreprocessEvent(this, event) != 0) return 1;
     if (parent == nullptr && PreprocessWindowEvent(event) != 0) {
         // What the window takes first does not keep F1's help away.

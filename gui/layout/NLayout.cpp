@@ -411,11 +411,9 @@ void NLayoutComputeOwnerSize(NControl* owner, bool minimal, int32_t& width, int3
     int64_t consumedX = sizes.consumedWidth;
     int64_t consumedY = sizes.consumedHeight;
     if (!filled) {
-        // Strips from opposite sides face each other across the empty rest: one spacing still parts them.
-        // Dropping the trailing spacings of both sides would leave the arrangement, which keeps a spacing
-        // between them, one spacing short, and the facing strips would overlap.
-        consumedX -= std::max(sizes.trailingLeft, sizes.trailingRight);
-        consumedY -= std::max(sizes.trailingTop, sizes.trailingBottom);
+        // Nothing fills the rest: no side's last spacing parts its strip from anything.
+        consumedX -= int64_t(sizes.trailingLeft) + sizes.trailingRight;
+        consumedY -= int64_t(sizes.trailingTop) + sizes.trailingBottom;
     }
     if (!owner->GetFlag(NControlFlag::PlasticAdaptSize)) {
         int32_t contentX = 0;

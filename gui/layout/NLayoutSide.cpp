@@ -186,6 +186,11 @@ NRect NLayoutSide::Arrange(NControl*, const NRect& rect) {
             result.bottom = Bound(-TakeSpacing(-(int64_t(rect.bottom) - thickness), s, -(int64_t(rect.top) - 1)));
             break;
         }
+        // A strip from the far side may reach over the rest (it lies over the spacing a strip facing it left
+        // at the minimal size, which drops both sides' trailing spacings): the rest is then the empty
+        // rectangle where it begins, never one of negative extent.
+        if (direction == 2) result.right = Bound(std::max<int64_t>(result.right, int64_t(result.left) - 1));
+        if (direction == 3) result.bottom = Bound(std::max<int64_t>(result.bottom, int64_t(result.top) - 1));
     }
     return result;
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "core/NException.h"
@@ -383,4 +384,32 @@ TEST_F(NLayoutSides, CollapsingRelaysOutTheParent) {
     EXPECT_EQ(c->y, 80);
     EXPECT_EQ(c->ShownHeight(), 40);
     EXPECT_EQ(inner->windowY, 50 + 3);
+}
+
+// Strips from opposite sides with nothing between them: both trailing spacings go, and at that size the
+// arrangement still places each strip whole at its side, the two meeting without overlap, and leaves an
+// empty rest.
+TEST_F(NLayoutSides, FacingStripsDropBothTrailingSpacings) {
+    style.space = 4;
+    for (const bool acrossX : {true, false}) {
+        SCOPED_TRACE(acrossX ? "left and right" : "top and bottom");
+        Window owner(&style);
+        NLayoutSide* first = acrossX ? static_cast<NLayoutSide*>(new NLayoutLeft(&owner)) : new NLayoutTop(&owner);
+        NLayoutSide* second = acrossX ? static_cast<NLayoutSide*>(new NLayoutRight(&owner)) : new NLayoutBottom(&owner);
+        NControl* a = acrossX ? Child(&owner, 50, 10) : Child(&owner, 10, 50);
+        NControl* b = acrossX ? Child(&owner, 30, 10) : Child(&owner, 10, 30);
+        first->AddControl(a);
+        second->AddControl(b);
+        int32_t w = 0, h = 0;
+        NLayoutComputeOwnerSize(&owner, false, w, h);
+        EXPECT_EQ(acrossX ? w : h, 50 + 30);
+        owner.clientRect = NRect{0, 0, w - 1, h - 1};
+        owner.ArrangeLayouts();
+        // Along the axis: where each strip begins and ends.
+        auto along = [&](const NRect& r) { return acrossX ? std::pair{r.left, r.right} : std::pair{r.top, r.bottom}; };
+        EXPECT_EQ(along(RectOf(a)), std::pair(0, 49));
+        EXPECT_EQ(along(RectOf(b)), std::pair(50, 79));
+        const auto [restStart, restEnd] = along(owner.clientRect);
+        EXPECT_EQ(restEnd, restStart - 1) << "the rest is empty, not negative";
+    }
 }

@@ -68,6 +68,11 @@ public:
     void RequestWake() noexcept { wakeRequest_.store(1, std::memory_order_release); }
     bool IsWakeRequested() const noexcept { return wakeRequest_.load(std::memory_order_acquire) != 0; }
     NForceExecuteEventsThread& ForceExecuteThread() noexcept { return forceExecuteThread_; }
+    // The user-input mark: set on the GUI thread once the user has worked the GUI (the control base after it
+    // handled mouse input, a parameter panel's caption switch after it switched); never cleared. Any thread
+    // may read it.
+    void MarkUserInput() noexcept { userInput_.store(1, std::memory_order_release); }
+    bool HasUserInput() const noexcept { return userInput_.load(std::memory_order_acquire) != 0; }
 
     // Opens the context help for a control: the top-level windows pass every help request here. The help
     // window lives above the GUI core, which installs its handler in contextHelp; nothing happens for a
@@ -107,6 +112,7 @@ private:
     NWindowSystem* windowSystem_ = nullptr;  // owned
     NForceExecuteEventsThread forceExecuteThread_;
     std::atomic<uint8_t> wakeRequest_{0};
+    std::atomic<uint8_t> userInput_{0};
 };
 
 // Makes kind (NStdCursor) the cursor every control of the process's GUI shows, -1 for none, and shows the cursor

@@ -21,6 +21,7 @@
 #include "gui/layout/NLayoutSide.h"
 #include "gui/layout/NLayoutSwitch.h"
 #include "gui/style/NStyle.h"
+#include "gui/windows/NWindows.h"
 #include "values/NValueList.h"
 #include "values/NValueNumber.h"
 #include "values/units/NValueScale.h"
@@ -750,7 +751,7 @@ void NPluginParameters::OnButtonClicked(NOnClickParams* params) {
 
 void NPluginParameters::OnCaptionButtonClicked(NOnItemParams<NCaptionButton*>* params) {
     // The window's shared lock is taken before the effect's state lock, in the order the controls' updates
-    // take them. No user-input mark is set on the GUI root: nothing reads one.
+    // take them.
     auto hold = LockShared();
     const Entry* entry = params != nullptr ? FindEntryOf(params->item) : nullptr;
     if (entry == nullptr) return;
@@ -759,6 +760,7 @@ void NPluginParameters::OnCaptionButtonClicked(NOnItemParams<NCaptionButton*>* p
     // The group's controls follow its enable flag at once.
     if (copy.kind == Kind::Group) UpdateGroupContent(copy);
     ParameterEdited(copy.index);
+    if (NWindows* root = NWindows::Root()) root->MarkUserInput();
 }
 
 void NPluginParameters::OnValueChangedNotify(NOnNotifyParams* params) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "controls/buttons/NButton.h"
+#include "controls/buttons/NCaptionBarButtonMaker.h"
 #include "controls/buttons/NCheckBox.h"
 #include "controls/edit/NEdit.h"
 #include "controls/scrolling/NScrollBar.h"
@@ -24,9 +25,11 @@
 #include "graphics/bitmaps/NBitmap.h"
 #include "gui/windows/NCaptionButton.h"
 #include "gui/windows/NGuiTestSupport.h"
+#include "gui/windows/NWindows.h"
 #include "gui/style/NTestStyle.h"
 #include "gui/layout/NLayoutSide.h"
 #include "gui/layout/NLayoutSwitch.h"
+#include "styles/textured/NTexturedStyleTestSupport.h"
 #include "values/NValueNumber.h"
 
 namespace {
@@ -135,7 +138,7 @@ class PluginParametersTest : public ::testing::Test {
 protected:
     using Effect = PluginParametersTestEffect;
 
-    PluginParametersTest() : session(new NTestStyle), system(session.System()) {
+    explicit PluginParametersTest(NStyle* style = new NTestStyle) : session(style), system(session.System()) {
         EXPECT_EQ(NAudioEffectPluginHost::Create(nullptr, NString("Effect"), &PluginParametersTestInterface, host), 0);
         effect = static_cast<Effect*>(static_cast<NPlugin*>(host->Instance()));
         MakePanel(false, 600, 500);
@@ -367,6 +370,41 @@ TEST_F(PluginParametersTest, UserEditsReachTheEffect) {
     EXPECT_FALSE(panel->ParameterControl(Effect::Cutoff)->IsEnabledInTree());
     EXPECT_TRUE(panel->ParameterControl(Effect::Cutoff)->GetFlag(NControlFlag::Enabled));
     EXPECT_TRUE(panel->ParameterControl(Effect::Gain)->IsEnabledInTree());
+}
+
+// The panel under a textured style whose caption bars hold real buttons, as the product's windows have them.
+class PluginParametersCaptionBarTest : public PluginParametersTest {
+protected:
+    struct CaptionBarStyle : NTexturedStyleTestSupport::PaintStyle {
+        CaptionBarStyle()
+            : PaintStyle([](Tables& t) {
+                  NTexturedStyleTestSupport::FillEveryKind(t);
+                  for (NTexturedStyle::CaptionElement& c : t.window.captions) c.captionImageHeight = 16;
+              }) {
+            defaultSizes_[int32_t(NControlType::CaptionButton)] = {20, 18};
+            minimalSizes_[int32_t(NControlType::CaptionButton)] = {8, 8};
+        }
+    };
+    PluginParametersCaptionBarTest() : PluginParametersTest(new CaptionBarStyle) {}
+    void SetUp() override { NCaptionBarButtonMaker::Install(); }
+    void TearDown() override { NTexturedStyle::SetCaptionBarButtons(nullptr); }
+};
+
+// A click on a parameter's caption switch, at its button's place through the window system, switches the
+// parameter and marks the GUI root as worked by the user.
+TEST_F(PluginParametersCaptionBarTest, ACaptionSwitchClickMarksUserInput) {
+    Attach();
+    NControl* group = panel->ParameterControl(Effect::Filter);
+    NCaptionButton* sync = panel->ParameterCaptionButton(Effect::Sync);
+    auto* style = dynamic_cast<NTexturedStyle*>(group->GetStyle());
+    ASSERT_NE(style, nullptr);
+    NControl* button = style->GetItemControl(group, sync, NBitmap());
+    ASSERT_NE(button, nullptr) << "the switch shows on the group's caption bar";
+    EXPECT_FALSE(NWindows::Root()->HasUserInput());
+    Click(system, window.get(), button->windowX + button->width / 2, button->windowY + button->height / 2);
+    ASSERT_TRUE(Drain(system));
+    EXPECT_EQ(effect->p[Effect::Sync].v.s.value, 1);
+    EXPECT_TRUE(NWindows::Root()->HasUserInput());
 }
 
 // The effect's own changes reach the controls only once the posted notification runs on the GUI thread;
