@@ -161,8 +161,10 @@ void NGraphIntervals::DrawInterval(NGraphEditor& editor, NDrawer& drawer, NColor
         const int32_t bx = vertical ? inner.left : at;
         const int32_t by = vertical ? at : inner.top;
         button->rect = NRect{bx, by, bx + cellWidth - 1, by + cellHeight - 1};
-        // A button without room is neither drawn nor hit: it would cover the next interval and take its clicks.
-        if (bx < inner.left || bx + cellWidth - 1 > inner.right) button->rect = NRect{};
+        // A button without room is neither drawn nor hit: it would cover the next interval, or the axis below
+        // the plot, and take their clicks.
+        if (bx < inner.left || bx + cellWidth - 1 > inner.right || by < inner.top || by + cellHeight - 1 > inner.bottom)
+            button->rect = NRect{};
         const bool on = *button->variable.pointer;
         if (!button->rect.IsEmpty())
             if (const NSharedContent& picture = button->pictures[on ? 1 : 0]) picture->Draw(drawer, button->rect);

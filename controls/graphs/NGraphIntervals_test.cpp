@@ -466,6 +466,23 @@ TEST_F(IntervalGeometry, TheFirstButtonsPlacementPlacesTheRow) {
         EXPECT_EQ(second.left, first.left + c.dx);
         EXPECT_EQ(second.top, first.top + c.dy);
     }
+    // A column longer than the plot is high shows the buttons that fit and no button past its end, whose
+    // click lands in the axis below the plot.
+    graph.intervals[0]->buttons[0]->placement = Button::Vertical | Button::TowardsStart;
+    while (graph.intervals[0]->buttons.Count() < 30)
+        graph.intervals[0]->buttons.Add(std::make_unique<Button>(NValueLink<bool>(&off), picture, picture, uint8_t(0)));
+    editor->Invalidate();
+    ASSERT_TRUE(Drain(system));
+    const int32_t bottom = editor->plotRect.bottom - 3;
+    ASSERT_GT(editor->plotRect.top + 3 + 30 * 13, bottom);
+    for (int32_t k = 0; k < 30; ++k) {
+        const NRect r = graph.intervals[0]->buttons[k]->rect;
+        const bool fits = editor->plotRect.top + 3 + k * 13 + 9 <= bottom;
+        EXPECT_EQ(r.IsEmpty(), !fits) << k;
+        if (!r.IsEmpty()) {
+            EXPECT_LE(r.bottom, bottom) << k;
+        }
+    }
     // Too narrow an interval shows no button.
     graph.borders[0]->SetNormalized(0.01);
     editor->Invalidate();

@@ -8,6 +8,8 @@
 #include "controls/content/NStatic.h"
 #include "controls/tabs/NSelector.h"
 #include "core/text/NStringTestSupport.h"
+#include "controls/menus/NMenu.h"
+#include "editor/header/NEditorHeader.h"
 #include "editor/multiparameters/NMultiParameterControls.h"
 #include "effect/NAdapterTestSupport.h"
 #include "gui/windows/NCaptionButton.h"
@@ -212,8 +214,24 @@ TEST_F(NActivePresetsPanelTest, MetersFollowTheChannelModeAndShowTheBlocksLevels
     ASSERT_TRUE(input != nullptr && output != nullptr);
     ASSERT_EQ(input->channelCount, 2);
 
-    adapter.OnChannelModeMenu(1);  // "Left": one channel processed
-    adapter.InitProcessingGUI();   // what the GUI thread runs once processing was initialised
+    // The editor header's channel-mode menu, as its caption button opens it; the user clicks "Left" (one
+    // channel processed) in it.
+    NEditorHeader header(adapter, NEditorHeaderBindings{}, NEditorMainMenuCommands{});
+    header.window = window.get();
+    ASSERT_EQ(header.ShowChannelModeMenu(), 1);
+    Settle();
+    NMenu* menu = header.channelModeMenu.get();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->GetItemAt(1)->value, 1u);
+    const NRect row = menu->GetItemRect(1);
+    ASSERT_FALSE(row.IsEmpty());
+    for (const uint32_t type : {NSystemEvent::LeftDown, NSystemEvent::LeftUp}) {
+        Mouse(system, menu, type, (row.left + row.right) / 2, (row.top + row.bottom) / 2,
+              type == NSystemEvent::LeftDown ? NSystemEvent::LeftButton : 0);
+        Settle();
+    }
+    ASSERT_EQ(adapter.ChannelMode(), 1);
+    adapter.InitProcessingGUI();  // what the GUI thread runs once processing was initialised
     for (NPeakMeter8::Item* meter : {input, output}) {
         EXPECT_EQ(meter->channelCount, 1);
         EXPECT_TRUE(meter->bars[0]->GetFlag(NControlFlag::Visible));

@@ -331,9 +331,9 @@ bool NAudioPluginVSTAdapter::string2Parameter(int32_t index, const char* text) {
     if (index < 0 || index >= effect_.numParams) return false;
     if (text == nullptr) return true;
     const double value = plugin_->ParseParameterValueName(index, HostText(text, TypedTextBytes));
+    // A text that gives no value, or a write the parameter refuses, changes nothing, and the host is told.
     if (!std::isfinite(value)) return false;
-    plugin_->SetParameter(index, std::clamp(value, 0.0, 1.0), false);
-    return true;
+    return plugin_->SetParameter(index, std::clamp(value, 0.0, 1.0), false);
 }
 
 bool NAudioPluginVSTAdapter::getEffectName(char* text) {

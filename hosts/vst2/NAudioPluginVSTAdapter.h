@@ -70,7 +70,7 @@ public:
     void getParameterLabel(int32_t index, char* text);
     // A value typed in the host as the parameter shows it ("1000 Hz", "50.0%"): the plug-in reads
     // it and sets the parameter. A null text asks whether the parameter reads typed values. False
-    // for an index out of range.
+    // for an index out of range, a text that gives no value and a write that failed.
     bool string2Parameter(int32_t index, const char* text);
     // Product and maker names, cut to Vst2NameSize bytes; true.
     bool getEffectName(char* text);

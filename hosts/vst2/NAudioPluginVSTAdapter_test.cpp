@@ -359,6 +359,14 @@ TEST_F(NAudioPluginVSTAdapterTest, HostParameterChangesReachThePlugin) {
     }
     EXPECT_EQ(instance.plugin->GetParameter(0), 0.25);
     EXPECT_EQ(instance.plugin->GetParameter(1), 0.5);
+    // A readable text whose write the parameter refuses is refused too.
+    instance.Test().RefuseWrites(true);
+    char other[] = "0.75";
+    EXPECT_EQ(instance.Dispatch(Vst2String2Parameter, 0, 0, other), 0);
+    EXPECT_EQ(instance.plugin->GetParameter(0), 0.25);
+    instance.Test().RefuseWrites(false);
+    EXPECT_EQ(instance.Dispatch(Vst2String2Parameter, 0, 0, other), 1);
+    EXPECT_EQ(instance.plugin->GetParameter(0), 0.75);
 }
 
 TEST_F(NAudioPluginVSTAdapterTest, ThePluginsChangesReachTheHostOnceAndAreNotSetAgain) {

@@ -572,6 +572,8 @@ Vst3Result NAudioPluginVST3Adapter::process(Vst3ProcessData& data) {
             ProcessSegment(data, 0, count);
         }
         p.songPosition = blockPosition;
+        // Also in a block without buses: a host that runs such blocks alone would otherwise never take the
+        // queued events, and the queue would grow on the audio thread for as long as it does.
         if (data.outputEvents != nullptr) FlushOutputEvents(data.outputEvents, count);
         return Vst3ResultOk;
     });

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cmath>
 
+#include "core/NException.h"
 #include "plugin/NAudioPlugin.h"
 #include "streams/NStorage.h"
 
@@ -19,7 +20,11 @@ public:
     TestParameter(const char* id, double defaultValue) : id_(NString::CopyText(id)), default_(defaultValue) {
         value = defaultValue;
     }
-    void SetValue(int32_t, double v, bool) override { value = v; }
+    // A refusing parameter throws instead of taking the value, as a setting that cannot be changed now.
+    void SetValue(int32_t, double v, bool) override {
+        if (refusing) throw NException(NString("TestParameter"), NString("refused"));
+        value = v;
+    }
     double GetValue(int32_t) override { return value; }
     NString GetName(int32_t) override { return id_; }
     NString GetValueName(int32_t) override { return NString::FormatDouble(2.0 * value, 2); }
@@ -31,6 +36,7 @@ public:
     }
 
     std::atomic<double> value;
+    std::atomic<bool> refusing{false};
 
 private:
     NString id_;
@@ -102,6 +108,9 @@ public:
         notesReceived = notes;
         NAudioPlugin::Store(storage);
     }
+
+    // Writes of both parameters throw while on.
+    void RefuseWrites(bool on) { gain_->refusing = offset_->refusing = on; }
 
     int32_t latency = 0;
     std::atomic<int32_t> notesReceived{0};

@@ -220,7 +220,10 @@ void NControllerSlots::ProcessController(int32_t channel, int32_t source, double
 
 void NControllerSlots::ProcessSources(int32_t channel, int32_t source, int32_t otherSource, double v) {
     if (!controllersEnabled) return;
-    // A write that fails ends the walk: later slots of this message are not processed.
+    // A write that fails ends the walk: later slots of this message are not processed. It ends only the
+    // walk, not the rest of the message's handling: a note-on that stopped here would never reach the
+    // note controllers' and the modulators' held-note counts while its note-off still does, leaving every
+    // later note's envelope and retuning off by one.
     for (int32_t i = 0; i < Count; ++i) {
         NControllerView c;
         if (ReadController(i, c) && (c.Accepts(channel, source) || c.Accepts(channel, otherSource)) &&
