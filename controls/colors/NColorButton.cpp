@@ -103,7 +103,7 @@ void NColorSelectButton::SelectColor() {
     editorId.AppendText("Editor");
     NColorEditor editor(nullptr, editorId);
     NControl::AddOkCancelButtons(&editor, true);
-    NWindow::InitializeWindow(&editor, this, TranslateText(NString("Select a color")), false, 0, 0, 420, 460, 0);
+    NWindow::InitializeWindow(&editor, this, TranslateText(NString("Select a color")), true, 0, 0, 420, 460, 0);
     editor.controlType = NControlType::Window;
     editor.SetCaptionType(NCaptionType::Normal);
     NWindow::PrepareToShow(&editor);

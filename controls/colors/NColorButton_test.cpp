@@ -135,22 +135,23 @@ void ColorButtonsRunSelection(NWindowSystemOffscreen& system, NWindow* window, C
     NColorEditor* editor = nullptr;
     int32_t duringEdit = 0;
     NColor shownDuringEdit;
-    Script<NWindowSystemOffscreen> script(system, {[&] {
-                                                       for (NControl* w : NWindows::Root()->topLevelWindows)
-                                                           if (auto* e = dynamic_cast<NColorEditor*>(w)) editor = e;
-                                                       ASSERT_NE(editor, nullptr);
-                                                       EXPECT_EQ(Utf8(editor->id), "bgEditor");
-                                                       EXPECT_EQ(Utf8(editor->caption), "Select a color");
-                                                       EXPECT_EQ(editor->GetColor(), NColor::FromRGBA(1, 2, 3, 4));
-                                                       NColorButton* red = editor->paletteButtons[1];
-                                                       Click(system, editor, red->windowX + red->width / 2,
-                                                             red->windowY + red->height / 2);
-                                                   },
-                                                   [&] {
-                                                       duringEdit = changes.count;
-                                                       shownDuringEdit = button->GetColor();
-                                                       NWindow::Close(editor, result);
-                                                   }});
+    Script<NWindowSystemOffscreen> script(
+        system, {[&] {
+                     for (NControl* w : NWindows::Root()->topLevelWindows)
+                         if (auto* e = dynamic_cast<NColorEditor*>(w)) editor = e;
+                     ASSERT_NE(editor, nullptr);
+                     EXPECT_EQ(Utf8(editor->id), "bgEditor");
+                     EXPECT_EQ(Utf8(editor->caption), "Select a color");
+                     EXPECT_TRUE(system.IsAppWindow(editor)) << "a task-bar button, as dialogs have";
+                     EXPECT_EQ(editor->GetColor(), NColor::FromRGBA(1, 2, 3, 4));
+                     NColorButton* red = editor->paletteButtons[1];
+                     Click(system, editor, red->windowX + red->width / 2, red->windowY + red->height / 2);
+                 },
+                 [&] {
+                     duringEdit = changes.count;
+                     shownDuringEdit = button->GetColor();
+                     NWindow::Close(editor, result);
+                 }});
     Click(system, window, button->windowX + 5, button->windowY + 5);
     ASSERT_TRUE(Drain(system));
     EXPECT_EQ(duringEdit, 1);

@@ -241,7 +241,6 @@ TEST_F(NSettingsWindowTest, EachConfigurationBoxWritesItsKey) {
     EXPECT_EQ(plugin.inits, 0);
 }
 
-// The plug-in-state boxes write their fields (the multiband layer publishes its flags) and no file.
 // The tablet-mode box is the process-wide flag: a second window's box shows a click made in the first, and
 // either shows a change made elsewhere.
 TEST_F(NSettingsWindowTest, TheTabletModeBoxReadsAndWritesTheFlagItself) {
@@ -271,6 +270,7 @@ TEST_F(NSettingsWindowTest, TheTabletModeBoxReadsAndWritesTheFlagItself) {
     Settle();
 }
 
+// The plug-in-state boxes write their fields (the multiband layer publishes its flags) and no file.
 TEST_F(NSettingsWindowTest, PluginStateBoxesWriteTheirFields) {
     Open();
     Click(window->dryWetGainBox);
