@@ -7,6 +7,7 @@
 
 #include "core/NException.h"
 #include "core/text/NUnicode.h"
+#include "core/text/format/NNumberText.h"
 #include "streams/NStream.h"
 
 namespace {
@@ -21,21 +22,15 @@ std::array<uint8_t, NSignedDigestList::PublicKeySize> signedDigestListKey = sign
 // The most a list may hold: a few lines per published file.
 constexpr int64_t signedDigestListMaxSize = 1024 * 1024;
 
-int SignedDigestListHexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 // Exactly size bytes of hexadecimal digits into out; false for anything else.
 bool SignedDigestListReadHex(const std::string& text, uint8_t* out, size_t size) {
     if (text.size() != 2 * size) return false;
-    for (size_t i = 0; i < size; ++i) {
-        const int high = SignedDigestListHexValue(text[2 * i]);
-        const int low = SignedDigestListHexValue(text[2 * i + 1]);
-        if (high < 0 || low < 0) return false;
-        out[i] = static_cast<uint8_t>(high * 16 + low);
+    try {
+        for (size_t i = 0; i < size; ++i)
+            out[i] = static_cast<uint8_t>(HexDigitValue(static_cast<uint8_t>(text[2 * i])) * 16 +
+                                          HexDigitValue(static_cast<uint8_t>(text[2 * i + 1])));
+    } catch (const NException&) {
+        return false;
     }
     return true;
 }
