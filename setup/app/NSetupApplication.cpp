@@ -197,19 +197,21 @@ int32_t NSetupApplication::Run() {
 
         try {
             library.Open(*sourceStream);
-            if (library.HasSubItem(NString("updateinformation"))) {
-                try {
-                    RunUpdatePackage();
-                } catch (const NException& e) {
-                    hooks.showError(e.Message());
-                }
-            } else {
-                RunSetupWizard();
-            }
         } catch (const NException&) {
             // No setup definition: the payload may name a download instead.
             sourceStream->Seek(0, NStream::FromStart);
             hooks.runDownloader(*this, *sourceStream);
+            return 0;
+        }
+        // Once the library is open, the wizard's and the package's failures are theirs to tell: handed to the
+        // downloader, which cannot read this payload, they would end as the corrupt-installer box.
+        try {
+            if (library.HasSubItem(NString("updateinformation")))
+                RunUpdatePackage();
+            else
+                RunSetupWizard();
+        } catch (const NException& e) {
+            hooks.showError(e.Message());
         }
         return 0;
     } catch (const NException&) {
@@ -329,6 +331,9 @@ void NSetupApplication::RunSetupWizard() {
                 RunUpdateManager();
             } catch (const NException& e) {
                 SetupApplicationHooks().showError(e.Message());
+            } catch (...) {
+                // Any other failure is no success either: the user is told the work did not end.
+                SetupApplicationHooks().showError(SetupApplicationText("The installation has failed."));
             }
         }
     }
