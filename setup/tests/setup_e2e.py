@@ -54,6 +54,7 @@ ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)
 sys.dont_write_bytecode = True  # the packer's modules are imported from the source tree
 sys.path.insert(0, os.path.join(ROOT, "setup", "tools"))
 sys.path.insert(0, os.path.join(ROOT, "product", "setup"))
+import ed25519_sign  # noqa: E402
 import make_factory_presets  # noqa: E402
 import pack_setup  # noqa: E402
 
@@ -88,61 +89,9 @@ def fatal(what):
 
 # ---- Signatures ---------------------------------------------------------------------------------------------
 # What the update server publishes is signed with the tests' Ed25519 key, whose public half the scripted
-# build carries (setup/update/NUpdateTestSupport.h holds the same seed). Signing by the textbook arithmetic
-# of Ed25519 in Python's integers: slow, but the test signs a few short lists.
+# build carries (setup/update/NUpdateTestSupport.h holds the same seed), by the maker's own signer.
 
 TEST_KEY_SEED = hashlib.sha256(b"quindrel setup test key").digest()
-_P = 2 ** 255 - 19
-_L = 2 ** 252 + 27742317777372353535851937790883648493
-_D = -121665 * pow(121666, _P - 2, _P) % _P
-
-
-def _add(a, b):
-    x1, y1, z1, t1 = a
-    x2, y2, z2, t2 = b
-    k = (y1 - x1) * (y2 - x2) % _P
-    m = (y1 + x1) * (y2 + x2) % _P
-    c = 2 * t1 * t2 * _D % _P
-    d = 2 * z1 * z2 % _P
-    e, f, g, h = m - k, d - c, d + c, m + k
-    return e * f % _P, g * h % _P, f * g % _P, e * h % _P
-
-
-def _multiply(scalar, point):
-    result = (0, 1, 1, 0)
-    while scalar:
-        if scalar & 1:
-            result = _add(result, point)
-        point = _add(point, point)
-        scalar >>= 1
-    return result
-
-
-def _encode(point):
-    zi = pow(point[2], _P - 2, _P)
-    x, y = point[0] * zi % _P, point[1] * zi % _P
-    return (y | (x & 1) << 255).to_bytes(32, "little")
-
-
-def _base():
-    y = 4 * pow(5, _P - 2, _P) % _P
-    x2 = (y * y - 1) * pow(_D * y * y + 1, _P - 2, _P) % _P
-    x = pow(x2, (_P + 3) // 8, _P)
-    if (x * x - x2) % _P:
-        x = x * pow(2, (_P - 1) // 4, _P) % _P
-    if x & 1:
-        x = _P - x
-    return x, y, 1, x * y % _P
-
-
-def ed25519_sign(seed, message):
-    digest = hashlib.sha512(seed).digest()
-    a = int.from_bytes(digest[:32], "little") & ((1 << 254) - 8) | (1 << 254)
-    public = _encode(_multiply(a, _base()))
-    r = int.from_bytes(hashlib.sha512(digest[32:] + message).digest(), "little") % _L
-    big_r = _encode(_multiply(r, _base()))
-    h = int.from_bytes(hashlib.sha512(big_r + public + message).digest(), "little") % _L
-    return big_r + ((r + h * a) % _L).to_bytes(32, "little")
 
 
 def digest_list(entries, signature=True):
@@ -150,7 +99,7 @@ def digest_list(entries, signature=True):
     body = "".join(f"sha256 {hashlib.sha256(data).hexdigest()} {name}\n" for name, data in entries).encode()
     if not signature:
         return body
-    signed = bytearray(ed25519_sign(TEST_KEY_SEED, body))
+    signed = bytearray(ed25519_sign.sign(TEST_KEY_SEED, body))
     if signature == "wrong":
         signed[7] ^= 1
     return body + b"ed25519 " + bytes(signed).hex().encode() + b"\n"
