@@ -46,7 +46,7 @@ protected:
 
     // Two chosen folders; a group to install with a nested folder and a copy, a group not chosen whose copy
     // is; a program link and a folder of links with the uninstaller's.
-    void Define(const std::string& rootAttributes) {
+    void Define(const std::string& rootAttributes, const std::string& moreShortcuts = "") {
         Program("<install name=\"Demo Product\"" + rootAttributes + "><directory id=\"app\" name=\"App\" path=\"" +
                     Folder("Program Files/Demo") + "\"/><directory id=\"shared\" name=\"Shared\" path=\"" +
                     Folder("Shared/Demo") +
@@ -60,7 +60,8 @@ protected:
                     "<copy enabled=\"1\" destination=\"{shared}/fromextra\"/></files>"
                     "<shortcut name=\"Demo\" destination=\"{app}/demo.exe\"/>"
                     "<shortcutdirectory name=\"Demo Folder\"><shortcut name=\"Uninstall Demo\" preset=\"uninstall\"/>"
-                    "</shortcutdirectory>"
+                    "</shortcutdirectory>" +
+                    moreShortcuts +
                     "<onsuccess><info title=\"Done\"/></onsuccess><onerror><info title=\"Failed\"/></onerror>"
                     "</install>",
                 {{"demo", "DEMO-PROGRAM"}, {"readme", "read me"}});
@@ -193,6 +194,66 @@ TEST_F(ProcessingSetupPagePosix, InstallsThenTheUninstallThreadRemovesTheInstall
     entries.Open(NRegistryKey::LocalMachine(), NString(processingPosixUninstallKey));
     NRegistryKey key;
     EXPECT_THROW(key.Open(entries.GetHandle(), NString("Demo")), NException);
+}
+
+// A system without desktop folders loses the desktop's link and no other: the installation ends on the
+// success page with its state saved, and the removal takes the start-menu links and ends as it does on a
+// system with them.
+TEST_F(ProcessingSetupPagePosix, WithoutDesktopFoldersOnlyTheDesktopLinkIsLost) {
+    Define(" installationname=\"Demo\"", "<shortcut name=\"Demo Desk\" destination=\"{app}/demo.exe\" desktop=\"1\"/>");
+    struct Outcome {
+        std::string ended;
+        bool desktopLink = false;
+        int32_t removalErrors = -1;
+        int32_t removalExit = -2;
+    };
+    auto installAndRemove = [&](NFile::SystemPathHook hook) {
+        Outcome outcome;
+        struct HookRestore {
+            NFile::SystemPathHook previous;
+            ~HookRestore() { NFile::SetSystemPathHook(previous); }
+        } restore{NFile::SetSystemPathHook(hook)};
+        window.reset();
+        boxes.clear();
+        outcome.ended = Install();
+        EXPECT_TRUE(boxes.empty());
+        EXPECT_TRUE(Exists("shared/applications/Demo.lnk"));
+        EXPECT_TRUE(Exists("shared/applications/Demo Folder/Uninstall Demo.lnk"));
+        outcome.desktopLink = Exists("data/Orvendel/desktop/Demo Desk.lnk");
+        NXMLItem state;
+        NSetupDefinition::LoadState(state, At("Program Files/Demo"));
+        window.reset();
+
+        auto uninstaller = NGuiTestSupport::MakeWindow(u"uninstaller", 0, 0, 400, 200);
+        auto* info = new NSetupProgressText(uninstaller.get(), NString("info"));  // owned by the window
+        auto* progress = new NProgressBar(uninstaller.get(), NString("progress"));
+        ProcessingPosixEndReceiver receiver;
+        UninstallThread thread;
+        thread.state = &state;
+        thread.mainPath = NSetupDefinition::GetText(state, NString("mainpath"), NString());
+        thread.statusText = info;
+        thread.progress = progress;
+        receiver.thread = &thread;
+        receiver.window = uninstaller.get();
+        NEventBase::ConnectMember(&thread.EndEvent(), &receiver, &ProcessingPosixEndReceiver::OnEnd);
+        thread.Start();
+        uninstaller->ShowModal(nullptr);  // until the end has arrived on this thread
+        EXPECT_TRUE(thread.WaitFor(-1));
+        outcome.removalErrors = thread.walker.errorCount;
+        outcome.removalExit = receiver.exitCode;
+        EXPECT_FALSE(Exists("shared/applications/Demo.lnk"));
+        EXPECT_FALSE(Exists("shared/applications/Demo Folder"));
+        return outcome;
+    };
+    NFile::CreatePath(At("data/Orvendel/desktop"));  // the all-users desktop, where the system has one
+    const Outcome with = installAndRemove(nullptr);
+    const Outcome without = installAndRemove([](int32_t kind) { return kind != 11 && kind != 12; });
+    EXPECT_EQ(with.ended, "onsuccess");
+    EXPECT_TRUE(with.desktopLink);
+    EXPECT_EQ(without.ended, "onsuccess");
+    EXPECT_FALSE(without.desktopLink);
+    EXPECT_EQ(without.removalErrors, with.removalErrors);
+    EXPECT_EQ(without.removalExit, 0);
 }
 
 // A payload whose stored file is damaged or does not hold its size, or that names a file outside its folder,
