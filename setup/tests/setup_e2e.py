@@ -66,6 +66,10 @@ ONE_GROUP_TIME = "2025-07-01 12:00:00"
 ONE_GROUP_FILE = "quindrel-update-1.2"
 PACKAGE_TIME = "2025-08-01 12:00:00"
 BIG_SIZE = 4 << 20
+# The stored file of the installer whose payload check must show progress while it reads that one file.
+LARGE_SIZE = 16 << 20
+DOWNLOAD_ID = "Quindrel"
+DOWNLOAD_PART = 1 << 20
 UNINSTALL_KEY = "software\\microsoft\\windows\\currentversion\\uninstall\\quindrel"
 PROGRAM_SECONDS = 300
 SERVER_SECONDS = 120
@@ -153,6 +157,49 @@ class UpdateServer:
                 elif query.startswith("op=getupdate&updatename=") and name in packages:
                     body = packages[name]
                 else:
+                    self.send_error(404)
+                    return
+                self.send_response(200)
+                self.send_header("Content-Length", str(len(body)))
+                self.end_headers()
+                self.wfile.write(body)
+
+            def log_message(self, *args):
+                pass
+
+        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 80), Handler)
+        threading.Thread(target=self.httpd.serve_forever, daemon=True).start()
+
+    def close(self):
+        self.httpd.shutdown()
+        self.httpd.server_close()
+
+
+class DownloadMirror:
+    """A download mirror on port 80 of 127.0.0.1 ("http://127.0.0.1/mirror", the download DOWNLOAD_ID) serving
+    files (name: bytes) in parts of DOWNLOAD_PART bytes, their INDEX.ZIP and the signed list listed (name:
+    bytes the maker signed for it; the index is listed as it is served)."""
+
+    def __init__(self, files, listed):
+        routes, rows, size = {}, [], 0
+        for number, (name, data) in enumerate(files.items()):
+            file_id = f"f{number}"
+            parts = [data[at:at + DOWNLOAD_PART] for at in range(0, len(data), DOWNLOAD_PART)]
+            rows.append(f'<File ID="{file_id}" md5="{hashlib.md5(data).hexdigest()}">{name}' + "".join(
+                f'<Part md5="{hashlib.md5(part).hexdigest()}">{k}</Part>' for k, part in enumerate(parts)) + "</File>")
+            for k, part in enumerate(parts):
+                routes[f"/mirror/{DOWNLOAD_ID}/{file_id}.{k}.zip"] = part
+            size += len(data)
+        index = f'<index Size="{size}">{"".join(rows)}</index>'.encode()
+        routes[f"/mirror/{DOWNLOAD_ID}/INDEX.ZIP"] = index
+        routes[f"/mirror/{DOWNLOAD_ID}/INDEX.DIGESTS"] = digest_list([("INDEX.ZIP", index)] + list(listed.items()))
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            protocol_version = "HTTP/1.0"
+
+            def do_GET(self):
+                body = routes.get(self.path)
+                if body is None:
                     self.send_error(404)
                     return
                 self.send_response(200)
@@ -281,6 +328,31 @@ class Payloads:
             "index": flipped(good, end - 28 - packed_index // 2),
             "entry": flipped(good, entry_middle),
         }
+        # An installer whose payload starts with one large stored file that does not compress: its check
+        # alone takes a moment, during which the total bar must move.
+        root = ET.parse(DEFINITION).getroot()
+        large_inputs = dict(plugin_inputs(args.build, factory), large=os.path.join(folder, "large.bin"))
+        write_bytes(large_inputs["large"], random.Random(13).randbytes(LARGE_SIZE))
+        root.find("files").insert(0, ET.Element("pack", {"input": "large", "as": "Large.bin"}))
+        self.large_installer = os.path.join(folder, "Quindrel-large-setup" + suffix)
+        write_bytes(self.large_installer, pack_setup.pack(root, large_inputs, stub=args.program))
+        os.chmod(self.large_installer, 0o755)
+
+        # A download (a program whose payload names a mirror) of a setup.exe and its setup.dat, and the same
+        # setup.dat re-packed on the way: one stored byte changed, its tail and index consistent, and an
+        # index whose MD5 values are those of the re-packed bytes.
+        with open(args.program, "rb") as f:
+            self.download_files = {"setup.exe": f.read(),
+                                   "setup.dat": pack_setup.pack(ET.parse(DEFINITION).getroot(),
+                                                                plugin_inputs(args.build, factory))}
+        self.repacked_setup_dat = pack_setup.pack(ET.parse(DEFINITION).getroot(),
+                                                  dict(plugin_inputs(args.build, factory),
+                                                       demo=inputs_changed["demo"]))
+        document = (f'<downloader ID="{DOWNLOAD_ID}"><Mirror>http://127.0.0.1/mirror</Mirror></downloader>'
+                    ).encode()
+        with open(args.program, "rb") as f:
+            self.downloader = pack_setup.with_payload(f.read(), document)
+
         root = ET.parse(DEFINITION).getroot()
         for pack in root.iter("pack"):
             if pack.get("input") == "module":
@@ -296,6 +368,17 @@ class Payloads:
         path = os.path.join(self.folder, f"package-{name}" + self.suffix)
         with open(path, "wb") as f:
             f.write(self.package_installers[name])
+        os.chmod(path, 0o755)
+        return path
+
+    def write_downloader(self, name):
+        """The downloader program in a folder of its own (its download goes to a folder beside it)."""
+        folder = os.path.join(self.folder, "download-" + name)
+        shutil.rmtree(folder, ignore_errors=True)
+        os.makedirs(folder)
+        # With an extension on every system: the download folder is the program's path without it.
+        path = os.path.join(folder, "Quindrel-download" + (self.suffix or ".run"))
+        write_bytes(path, self.downloader)
         os.chmod(path, 0o755)
         return path
 
@@ -350,6 +433,12 @@ box 0
 """
 
 CORRUPT_SCRIPT = """box 0
+"""
+
+# The downloader: its one box (a refusal, or the question to run the installer, answered No).
+DOWNLOAD_REFUSED_SCRIPT = """box 0
+"""
+DOWNLOAD_SCRIPT = """box 1
 """
 
 # The update manager with nothing to offer: its box, and no window.
@@ -546,6 +635,10 @@ class Linux(System):
     def restart(self):
         pass
 
+    def scheduled_removals(self):
+        """The paths left to the system's next start: none here, where a running program's file goes at once."""
+        return []
+
     def registry_values(self, key):
         folder = os.path.join(self.user_data(), "Registry", "HKEY_LOCAL_MACHINE", *key.split("\\"))
         values_file = os.path.join(folder, "values.bin")
@@ -680,6 +773,21 @@ class Wine(System):
         """The system's next start: removals left to it (the uninstaller's own file) are done."""
         run(["wine", "wineboot", "--restart"], self.env())
         wait_for_server(self.env())
+
+    def scheduled_removals(self):
+        """The paths (Windows form, lower case) the system deletes or renames at its next start: the session
+        manager's "PendingFileRenameOperations", a list of NUL-separated paths in Wine's registry file."""
+        wanted = "[system\\\\currentcontrolset\\\\control\\\\session manager]"
+        inside, paths = False, []
+        for line in open(os.path.join(self.prefix, "system.reg"), encoding="utf-8", errors="replace"):
+            if line.startswith("["):
+                inside = line.split("]")[0].lower() + "]" == wanted
+                continue
+            match = re.match(r'"PendingFileRenameOperations"=str\(7\):"(.*)"\s*$', line) if inside else None
+            if match:
+                text = match.group(1).replace("\\0", "\0").replace("\\\\", "\\")
+                paths += [p.lower() for p in text.split("\0") if p]
+        return paths
 
     def registry_values(self, key):
         """The values of a key below HKEY_LOCAL_MACHINE in Wine's registry file, None without the key."""
@@ -981,6 +1089,20 @@ def main(argv):
 
 
 def test(system, args, payloads):
+    # An old preset file of the maker's in the application-data folder, and a newer one of the same name in
+    # the per-user folder: installing, updating and uninstalling leave both as they are.
+    old_presets = os.path.join(os.path.dirname(system.user_data()), "nDemopresets.xml")
+    new_presets = os.path.join(system.user_data(), "nDemopresets.xml")
+    os.makedirs(system.user_data(), exist_ok=True)
+    preset_files = {old_presets: b"<presets><preset name='old'/></presets>\n",
+                    new_presets: b"<presets><preset name='old'/><preset name='newer'/></presets>\n"}
+    for path, data in preset_files.items():
+        write_bytes(path, data)
+
+    def check_preset_files(after):
+        kept = [os.path.isfile(p) and read_bytes(p) == data for p, data in preset_files.items()]
+        check(all(kept), f"after {after} the old and the newer nDemopresets.xml are as they were ({kept})")
+
     before = snapshot(system)
 
     print("== install", flush=True)
@@ -991,6 +1113,7 @@ def test(system, args, payloads):
     if state is None:
         fatal("no installation to go on with")
     check_install(system, args, state)
+    check_preset_files("the installation")
     installed = installed_files(system, state)
     main_folder = system.host_path(main_path)
     stub = os.path.join(main_folder, "setup.exe")
@@ -1080,6 +1203,7 @@ def test(system, args, payloads):
     check(presets_of(presets_file) == [("Factory", "Demo"), ("Factory", "Demo 2"), ("User", "Mine")],
           f"the preset file holds the user's preset and the new factory preset ({presets_of(presets_file)})")
     check(os.path.isfile(presets_file + "backup"), "the user's preset file before the merge was kept as its backup")
+    check_preset_files("the update")
     installed = installed_files(system, state) if state is not None else installed
 
     print("== an update of the first group alone", flush=True)
@@ -1146,11 +1270,26 @@ def test(system, args, payloads):
     check(not os.path.exists(system.links_folder()), "the links and their start-menu folder are gone")
     check(presets_of(presets_file) == [("Factory", "Demo"), ("Factory", "Demo 2"), ("User", "Mine")],
           "the user's preset file stays")
+    check_preset_files("the removal")
     changed = [p for p in differences(before, after) if p not in kept]
     check(not changed, f"nothing else changed ({changed})")
 
     print("== reinstall into the same folder", flush=True)
-    system.run_setup(payloads.installer, [], install_script(system.vst2_folder(), shots=False), "reinstall")
+    # With an installer whose payload starts with a large file: its check moves the total bar while it reads
+    # that one file, not only after it.
+    lines = system.run_setup(payloads.large_installer, [],
+                             "watch TotalProgess Info\n" + install_script(system.vst2_folder(), shots=False),
+                             "reinstall")
+    checked = [int(line.split()[2]) for line in lines
+               if line.startswith("watch TotalProgess ") and line.endswith(" Checking installer integrity...")]
+    within = [v for v in checked if 0 < v < LARGE_SIZE]
+    check(len(within) >= 2 and within == sorted(within),
+          f"the payload check's bar rises while it reads the large file ({len(within)} values of {len(checked)} "
+          f"below its {LARGE_SIZE} bytes)")
+    # Nothing the removal left to the system's next start names the program the reinstallation wrote.
+    stub_windows = (main_path.replace("/", "\\") + "\\setup.exe").lower()
+    scheduled = [p for p in system.scheduled_removals() if p.endswith(stub_windows)]
+    check(not scheduled, f"no removal at the next start names the reinstalled setup.exe ({scheduled})")
     system.restart()
     values = system.registry_values(UNINSTALL_KEY) or {}
     check(values.get("installlocation", "").replace("\\", "/").lower() == main_path.lower(),
@@ -1198,6 +1337,31 @@ def test(system, args, payloads):
             check("page onerror" in lines, f"the {name} payload ends on the error page")
         changed = differences(after, snapshot(system))
         check(not changed, f"the {name} payload installed nothing ({changed})")
+
+    print("== download", flush=True)
+    # A mirror that serves a re-packed setup.dat whose MD5 values the index names, beside a list the maker
+    # signed: the downloader refuses it, keeps nothing of it and starts nothing.
+    not_signed = "What the update server sent is not signed by the maker."
+    genuine = payloads.download_files
+    for name, files, script, text in (
+            ("re-packed", dict(genuine, **{"setup.dat": payloads.repacked_setup_dat}), DOWNLOAD_REFUSED_SCRIPT,
+             not_signed),
+            ("genuine", genuine, DOWNLOAD_SCRIPT,
+             "The software has successfuly been downloaded. Do you want to run the installer now?")):
+        program = payloads.write_downloader(name)
+        folder = os.path.splitext(program)[0]
+        mirror = DownloadMirror(files, genuine)
+        try:
+            lines = system.run_setup(program, [], script, "download-" + name)
+        finally:
+            mirror.close()
+        boxes = [line for line in lines if line.startswith("box ")]
+        check(boxes == ["box " + text], f"the {name} download ends with {text!r} ({boxes})")
+        if name == "re-packed":
+            check(not os.path.exists(os.path.join(folder, "setup.dat")), "the re-packed setup.dat is not kept")
+        else:
+            check(all(os.path.isfile(os.path.join(folder, n)) and read_bytes(os.path.join(folder, n)) == data
+                      for n, data in genuine.items()), "the genuine download lands whole")
 
 
 if __name__ == "__main__":
