@@ -131,15 +131,11 @@ def enter_namespace(argv):
     os.execvpe("unshare", ["unshare", "--net", "--mount", "--", sys.executable, os.path.abspath(__file__)] + argv, env)
 
 
-class UpdateServer:
-    """The update server of the definition's "updateaddress", answering the index, its packages (a package
-    alone stands for UPDATE_FILE's) and the signed digest list of both: digests names what it lists (the
-    index and the packages by default), signature how it is signed (see digest_list; None: no list)."""
+class LocalServer:
+    """An HTTP/1.0 server on port 80 of 127.0.0.1 that answers each GET with answer(path), or 404 for None; the
+    paths asked for are kept in requests."""
 
-    def __init__(self, index, package, digests=None, signature=True):
-        packages = package if isinstance(package, dict) else {UPDATE_FILE: package}
-        listed = digests if digests is not None else [("index", index)] + list(packages.items())
-        signed = digest_list(listed, signature) if signature is not None else None
+    def __init__(self, answer):
         self.requests = []
         server = self
 
@@ -148,57 +144,7 @@ class UpdateServer:
 
             def do_GET(self):
                 server.requests.append(self.path)
-                query = self.path.partition("?")[2]
-                name = query.partition("op=getupdate&updatename=")[2]
-                if query == "op=getindex":
-                    body = index
-                elif query == "op=getdigests" and signed is not None:
-                    body = signed
-                elif query.startswith("op=getupdate&updatename=") and name in packages:
-                    body = packages[name]
-                else:
-                    self.send_error(404)
-                    return
-                self.send_response(200)
-                self.send_header("Content-Length", str(len(body)))
-                self.end_headers()
-                self.wfile.write(body)
-
-            def log_message(self, *args):
-                pass
-
-        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 80), Handler)
-        threading.Thread(target=self.httpd.serve_forever, daemon=True).start()
-
-    def close(self):
-        self.httpd.shutdown()
-        self.httpd.server_close()
-
-
-class DownloadMirror:
-    """A download mirror on port 80 of 127.0.0.1 ("http://127.0.0.1/mirror", the download DOWNLOAD_ID) serving
-    files (name: bytes) in parts of DOWNLOAD_PART bytes, their INDEX.ZIP and the signed list listed (name:
-    bytes the maker signed for it; the index is listed as it is served)."""
-
-    def __init__(self, files, listed):
-        routes, rows, size = {}, [], 0
-        for number, (name, data) in enumerate(files.items()):
-            file_id = f"f{number}"
-            parts = [data[at:at + DOWNLOAD_PART] for at in range(0, len(data), DOWNLOAD_PART)]
-            rows.append(f'<File ID="{file_id}" md5="{hashlib.md5(data).hexdigest()}">{name}' + "".join(
-                f'<Part md5="{hashlib.md5(part).hexdigest()}">{k}</Part>' for k, part in enumerate(parts)) + "</File>")
-            for k, part in enumerate(parts):
-                routes[f"/mirror/{DOWNLOAD_ID}/{file_id}.{k}.zip"] = part
-            size += len(data)
-        index = f'<index Size="{size}">{"".join(rows)}</index>'.encode()
-        routes[f"/mirror/{DOWNLOAD_ID}/INDEX.ZIP"] = index
-        routes[f"/mirror/{DOWNLOAD_ID}/INDEX.DIGESTS"] = digest_list([("INDEX.ZIP", index)] + list(listed.items()))
-
-        class Handler(http.server.BaseHTTPRequestHandler):
-            protocol_version = "HTTP/1.0"
-
-            def do_GET(self):
-                body = routes.get(self.path)
+                body = answer(self.path)
                 if body is None:
                     self.send_error(404)
                     return
@@ -216,6 +162,51 @@ class DownloadMirror:
     def close(self):
         self.httpd.shutdown()
         self.httpd.server_close()
+
+
+class UpdateServer(LocalServer):
+    """The update server of the definition's "updateaddress", answering the index, its packages (a package
+    alone stands for UPDATE_FILE's) and the signed digest list of both: digests names what it lists (the
+    index and the packages by default), signature how it is signed (see digest_list; None: no list)."""
+
+    def __init__(self, index, package, digests=None, signature=True):
+        packages = package if isinstance(package, dict) else {UPDATE_FILE: package}
+        listed = digests if digests is not None else [("index", index)] + list(packages.items())
+        signed = digest_list(listed, signature) if signature is not None else None
+
+        def answer(path):
+            query = path.partition("?")[2]
+            name = query.partition("op=getupdate&updatename=")[2]
+            if query == "op=getindex":
+                return index
+            if query == "op=getdigests":
+                return signed
+            if query.startswith("op=getupdate&updatename="):
+                return packages.get(name)
+            return None
+
+        super().__init__(answer)
+
+
+class DownloadMirror(LocalServer):
+    """A download mirror ("http://127.0.0.1/mirror", the download DOWNLOAD_ID) serving files (name: bytes) in
+    parts of DOWNLOAD_PART bytes, their INDEX.ZIP and the signed list of listed (name: the bytes the maker
+    signed for it; the index is listed as it is served)."""
+
+    def __init__(self, files, listed):
+        routes, rows, size = {}, [], 0
+        for number, (name, data) in enumerate(files.items()):
+            file_id = f"f{number}"
+            parts = [data[at:at + DOWNLOAD_PART] for at in range(0, len(data), DOWNLOAD_PART)]
+            rows.append(f'<File ID="{file_id}" md5="{hashlib.md5(data).hexdigest()}">{name}' + "".join(
+                f'<Part md5="{hashlib.md5(part).hexdigest()}">{k}</Part>' for k, part in enumerate(parts)) + "</File>")
+            for k, part in enumerate(parts):
+                routes[f"/mirror/{DOWNLOAD_ID}/{file_id}.{k}.zip"] = part
+            size += len(data)
+        index = f'<index Size="{size}">{"".join(rows)}</index>'.encode()
+        routes[f"/mirror/{DOWNLOAD_ID}/INDEX.ZIP"] = index
+        routes[f"/mirror/{DOWNLOAD_ID}/INDEX.DIGESTS"] = digest_list([("INDEX.ZIP", index)] + list(listed.items()))
+        super().__init__(routes.get)
 
 
 # ---- Payloads ----------------------------------------------------------------------------------------------
