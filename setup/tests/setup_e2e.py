@@ -22,8 +22,12 @@ scripts/make-setup.sh makes of the build's plug-in, and a script clicks through 
    installed: setup.exe changes only in the last.
 3. uninstall: every installed file, link and registry entry and "setup.state" go, the program stub and the
    user's presets stay; a reinstallation into the same folder keeps its setup.exe over a restart (Wine's
-   too), its update manager and uninstaller start, and after its removal and a restart nothing else of the
-   system changed (listings before and after).
+   too), also one that follows a removal at once (nothing left to the next start names it); its update
+   manager and uninstaller start, and after its removal and a restart nothing else of the system changed
+   (listings before and after). A large payload's check moves the bar while it reads its large file, and
+   the maker's old preset file and the per-user one of that name stay as they were throughout.
+5. download: a mirror's re-packed setup.dat (MD5 values to match, not the bytes the maker signed) is refused
+   and not kept; the genuine download lands whole.
 4. damaged payloads: cut short, a flipped byte in the index, a flipped byte in a stored file, a file name
    leading out of its folder: each ends with an error (the error page where the wizard could start) and
    nothing is installed.
@@ -630,6 +634,12 @@ class Linux(System):
         """The paths left to the system's next start: none here, where a running program's file goes at once."""
         return []
 
+    def hold_server(self):
+        pass
+
+    def release_server(self):
+        pass
+
     def registry_values(self, key):
         folder = os.path.join(self.user_data(), "Registry", "HKEY_LOCAL_MACHINE", *key.split("\\"))
         values_file = os.path.join(folder, "values.bin")
@@ -751,8 +761,24 @@ class Wine(System):
     def start(self, program, arguments, env, started=None):
         # The program's window needs the display; Wine's own processes end with the program's server.
         result = run(["wine", program] + arguments, env, started=started)
-        wait_for_server(env)
+        if not self.held:
+            wait_for_server(env)
         return result
+
+    # Under Wine the system's next start is the next start of a Wine server: it does what a program left to
+    # that start (Wine's wineboot), before the program it was started for runs.
+    held = False
+
+    def hold_server(self):
+        """Keeps one Wine server for the programs started until release_server, as one session of the system.
+        Meanwhile the registry file is not written: registry_values and snapshot would read an old one."""
+        run(["wineserver", "-p"], self.env())
+        self.held = True
+
+    def release_server(self):
+        """Ends the held server, which writes the registry file."""
+        self.held = False
+        end_server(self.env())
 
     def stop_programs(self):
         end_server(self.env())
@@ -1305,8 +1331,28 @@ def test(system, args, payloads):
           "the reinstalled update manager starts and asks the server")
     state = load_state(system, main_path)
     installed = installed_files(system, state) if state is not None else installed
-    lines = system.run_setup(stub, [], UNINSTALL_SCRIPT.replace("shot 08-uninstaller\n", ""), "reinstalled-uninstall")
-    check("box Uninstallation has been completed." in lines, "the reinstalled uninstaller starts and removes it")
+    # A removal and a reinstallation without the system's start between them (under Wine, while one Wine
+    # server serves both: a new one does what the last left to the next start). Nothing left to that start
+    # may name the setup.exe the reinstallation wrote: after it, setup.exe is still there.
+    system.hold_server()
+    try:
+        lines = system.run_setup(stub, [], UNINSTALL_SCRIPT.replace("shot 08-uninstaller\n", ""),
+                                 "reinstalled-uninstall")
+        check("box Uninstallation has been completed." in lines, "the reinstalled uninstaller starts and removes it")
+        system.run_setup(payloads.installer, [], install_script(system.vst2_folder(), shots=False), "reinstall-again")
+    finally:
+        system.release_server()
+    scheduled = [p for p in system.scheduled_removals() if p.endswith(stub_windows)]
+    check(not scheduled, f"no removal at the next start names the setup.exe reinstalled at once ({scheduled})")
+    system.restart()
+    check(os.path.isfile(stub) and read_bytes(stub) == stub_program,
+          "after a removal, a reinstallation at once and a restart, setup.exe exists and is the program stub")
+    if isinstance(system, Linux) and os.path.isfile(stub):
+        os.chmod(stub, 0o755)
+    state = load_state(system, main_path)
+    installed += installed_files(system, state) if state is not None else []
+    lines = system.run_setup(stub, [], UNINSTALL_SCRIPT.replace("shot 08-uninstaller\n", ""), "last-uninstall")
+    check("box Uninstallation has been completed." in lines, "the uninstaller then starts and removes it")
     system.restart()
     after = snapshot(system)
     left = [p for p in installed if os.path.exists(p) and not p.startswith(system.user_data())]
