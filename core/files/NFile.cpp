@@ -3,6 +3,8 @@
 
 #include "core/files/NFile.h"
 
+#include <atomic>
+
 #include "core/NException.h"
 #include "core/files/NFileExecute.h"
 #include "core/files/NFileSystem.h"
@@ -11,6 +13,8 @@
 #include "core/text/NStringList.h"
 
 namespace {
+
+std::atomic<NFile::SystemPathHook> fileSystemPathHook{nullptr};
 
 // Throws the failure of a file operation: the translated sentence with the
 // paths filled in, then a space and the system's wording of the error when
@@ -70,12 +74,18 @@ bool NFile::IsAvailableDirectory(const NString& path) noexcept {
 
 // ---- System folders and drives ---------------------------------------------------------------
 
+NFile::SystemPathHook NFile::SetSystemPathHook(SystemPathHook hook) noexcept {
+    return fileSystemPathHook.exchange(hook, std::memory_order_acq_rel);
+}
+
 NString NFile::GetSystemPath(int32_t kind) {
     if (kind < 0 || kind >= SystemPathKindCount) ThrowFailure("Could not retrieve system path.", 0);
     NString folder;
-    if (!NFileSystem::SystemFolder(kind, folder)) {
+    const SystemPathHook hook = fileSystemPathHook.load(std::memory_order_acquire);
+    const bool refused = hook != nullptr && !hook(kind);
+    if (refused || !NFileSystem::SystemFolder(kind, folder)) {
         if (kind == 15) return CombinePaths(GetSystemPath(13), NString("temp"));
-        uint32_t error = NFileSystem::LastError();
+        uint32_t error = refused ? 0 : NFileSystem::LastError();
         if (kind == 3) return GetSystemPath(4);
         ThrowFailure("Could not retrieve system path.", error);
     }

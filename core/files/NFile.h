@@ -101,6 +101,11 @@ public:
     // created here. Kinds 0 and 1 end with the component "Orvendel". Throws
     // "Could not retrieve system path." (also for a kind outside 0 to 15).
     static NString GetSystemPath(int32_t kind);
+    // A hook asked before the system for each kind GetSystemPath looks up; false makes that kind fail as on
+    // a system without the folder. Null: none. Returns the previous hook. Tests only; not for concurrent
+    // switching.
+    using SystemPathHook = bool (*)(int32_t kind);
+    static SystemPathHook SetSystemPathHook(SystemPathHook hook) noexcept;
     // Appends every drive (C:, D: ...; "/" on POSIX). Never throws.
     static void GetLogicalDrives(NStringList& list);
 

@@ -30,6 +30,20 @@ namespace {
 
 NString SetupApplicationText(const char* text) { return TranslateText(NString(text), NString()); }
 
+// Runs work and shows its failure in an error box: the library's with its own message, any other with the
+// general one, since it is no success either (and passed on it would end the program without a word).
+template <class Work>
+void SetupApplicationShowingFailures(Work&& work) {
+    try {
+        work();
+    } catch (const NException& e) {
+        SetupApplicationHooks().showError(e.Message());
+    } catch (...) {
+        NReportSystemException("NSetupApplication");
+        SetupApplicationHooks().showError(SetupApplicationText("The installation has failed."));
+    }
+}
+
 NSharedContent SetupApplicationContent(const NString& text) { return NContentData::CreateSharedFromString(text, 24); }
 
 void SetupApplicationShowError(const NString& text) {
@@ -174,11 +188,7 @@ int32_t NSetupApplication::Run() {
             if (SetupApplicationArgumentIs(arguments, 0, "update")) {
                 // The update manager's failures (no server, no download, no state) are its own to tell:
                 // the installed copy is no corrupt installer.
-                try {
-                    RunUpdateManager();
-                } catch (const NException& e) {
-                    hooks.showError(e.Message());
-                }
+                SetupApplicationShowingFailures([&] { RunUpdateManager(); });
             } else if (SetupApplicationArgumentIs(arguments, 0, "updatesetup") ||
                        NFile::GetFileNameWithoutExtension(path).CompareNoCase(NString("updatesetup")) == 0) {
                 ReplaceInstalledSetup(directory);
@@ -197,20 +207,20 @@ int32_t NSetupApplication::Run() {
 
         try {
             library.Open(*sourceStream);
-            if (library.HasSubItem(NString("updateinformation"))) {
-                try {
-                    RunUpdatePackage();
-                } catch (const NException& e) {
-                    hooks.showError(e.Message());
-                }
-            } else {
-                RunSetupWizard();
-            }
         } catch (const NException&) {
             // No setup definition: the payload may name a download instead.
             sourceStream->Seek(0, NStream::FromStart);
             hooks.runDownloader(*this, *sourceStream);
+            return 0;
         }
+        // Once the library is open, the wizard's and the package's failures are theirs to tell: handed to the
+        // downloader, which cannot read this payload, they would end as the corrupt-installer box.
+        SetupApplicationShowingFailures([&] {
+            if (library.HasSubItem(NString("updateinformation")))
+                RunUpdatePackage();
+            else
+                RunSetupWizard();
+        });
         return 0;
     } catch (const NException&) {
         hooks.showError(SetupApplicationText(SetupApplicationCorrupt));
@@ -325,11 +335,7 @@ void NSetupApplication::RunSetupWizard() {
             NFile::SetCurrentDirectory(NFile::GetDirectory(window->installedSetupProgram));
             // Its failures end here with its own message: passed on, they would hand the installer's
             // payload to the downloader, which would call a working installation corrupt.
-            try {
-                RunUpdateManager();
-            } catch (const NException& e) {
-                SetupApplicationHooks().showError(e.Message());
-            }
+            SetupApplicationShowingFailures([&] { RunUpdateManager(); });
         }
     }
 }

@@ -306,3 +306,42 @@ TEST_F(SetupApplicationTest, TheWizardRoadShowsTheUpdateManagersOwnFailure) {
 }
 
 }  // namespace
+
+namespace {
+
+// Once the library has opened, no failure of the wizard's road reaches the downloader: the wizard's own
+// failure shows its message, and a failure of the update manager other than the library's is shown as an
+// error, never passed as success.
+TEST_F(SetupApplicationTest, TheWizardRoadsFailuresAreShownAndStartNoDownloader) {
+    const struct {
+        const char* name;
+        std::string definition;
+        const char* log;
+    } cases[] = {
+        {"a wizard that cannot be built", "<install><onstart><info title=\"Hello\"/></onstart></install>",
+         "error Could not find required attribute (name)."},
+        {"an update manager failing otherwise", WizardDefinition(" updateaddress=\"http://updates.invalid\""),
+         "wizard\nupdate-manager\nerror The installation has failed."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Log().clear();
+        WriteProgram("prog.exe", LibraryOf(c.definition));
+        NFile::CreatePath(In("installed"));
+        SetupApplicationHooks().runUpdateManager = [](NSetupApplication&) {
+            Log().push_back("update-manager");
+            throw std::runtime_error("crash");
+        };
+        SetArguments({"x"});
+        EXPECT_EQ(RunApplication([&](NSetupWindow& wizard) {
+                      wizard.GetDefinitionRoot()
+                          ->GetOrAddSubItem(NString("executeupdate"))
+                          ->SetAttribute(NString("enabled"), NString("1"));
+                      wizard.installedSetupProgram = In("installed/setup.exe");
+                  }),
+                  0);
+        EXPECT_EQ(SetupApplicationJoined(Log()), c.log);
+    }
+}
+
+}  // namespace

@@ -161,6 +161,9 @@ private:
                 NXMLItem index;
                 NXMLDocument::LoadCompressedOrPlain(index, body);
                 if (index.name.IsEmpty()) continue;
+                refused = true;
+                if (!EveryFileListed(index, checked)) continue;
+                refused = false;
                 state_.CopyFrom(index);
                 digests_ = checked;
                 {
@@ -192,6 +195,8 @@ private:
                                   .AddString(item.text)
                                   .GetResult());
             if (!isFile) continue;
+            NSignedDigestList::Digest listed;
+            if (!digests_.Find(item.text, listed)) ThrowNotSignedByMaker();
             item.GetRequiredAttribute(NString("ID"));
             item.GetRequiredAttribute(NString("md5"));
             int32_t parts = 0;
@@ -276,6 +281,14 @@ private:
 
             SetInfo("Checking file integrity...");
             if (DownloaderFileDigest(path).CompareNoCase(item.GetRequiredAttribute(NString("md5"))) == 0) {
+                // The index's MD5 values guard against damage, not against a file made to match them: a file
+                // is kept only with the bytes the maker's list names. Otherwise it goes, and the download
+                // starts it afresh next time.
+                if (!ListedBytes(item.text, path)) {
+                    NFile::Delete(path);
+                    SaveProgress(item, 0, 0);
+                    ThrowNotSignedByMaker();
+                }
                 SetInfo("Downloading...");
                 item.SetAttribute(NString("Finished"), NString("1"));
                 downloaded_ += written;
@@ -345,6 +358,22 @@ private:
         window_->UpdateStatistics();
     }
 
+    // Whether the file at path holds the bytes the signed list names under name.
+    bool ListedBytes(const NString& name, const NString& path) const {
+        if (!NFile::Exists(path)) return false;
+        NStdFileStream file(path, NStdFileStream::OpenRead);
+        return digests_.Matches(name, file);
+    }
+
+    // Whether the signed list names every file of index: one it does not name is never downloaded.
+    static bool EveryFileListed(const NXMLItem& index, const NSignedDigestList& list) {
+        NSignedDigestList::Digest listed;
+        for (int32_t i = 0; i < index.SubItemCount(); ++i)
+            if (DownloaderIsNamed(*index.SubItem(i), "File") && !list.Find(index.SubItem(i)->text, listed))
+                return false;
+        return true;
+    }
+
     // The state's finished file at path, or null: only those have a digest to check.
     NXMLItem* FinishedFile(const NString& path) {
         for (int32_t i = 0; i < state_.SubItemCount(); ++i) {
@@ -374,10 +403,12 @@ private:
                 return;
             if (DownloaderFileDigest(path).CompareNoCase(item->GetRequiredAttribute(NString("md5"))) != 0)
                 NThrowGeneral(DownloaderText("The installer is corrupt, please download it again."));
-            // Started only with the bytes the maker's list names for it.
-            {
-                NStdFileStream file(path, NStdFileStream::OpenRead);
-                if (!digests_.Matches(item->text, file)) ThrowNotSignedByMaker();
+            // Started only while every file of the download (the installer, and the library it reads beside
+            // it) still has the bytes the maker's list names for it.
+            for (int32_t f = 0; f < state_.SubItemCount(); ++f) {
+                const NXMLItem& file = *state_.SubItem(f);
+                if (DownloaderIsNamed(file, "File") && !ListedBytes(file.text, CombinePaths(folder_, file.text)))
+                    ThrowNotSignedByMaker();
             }
             DownloaderHooks().startInstaller(path);
             return;

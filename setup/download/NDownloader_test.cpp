@@ -328,19 +328,46 @@ TEST_F(DownloaderTest, WhatTheMakerDidNotSignIsNeitherReadNorStarted) {
         EXPECT_EQ(mirror.Count("/base/prod/s1.0.zip"), 0u);
         EXPECT_FALSE(NFile::Exists(InFolder("Setup.exe")));
     }
-    // The list names other bytes for the installer than those the mirror sends (and the index's MD5 names).
-    NFile::ForEachInTree(root, NFile::DeleteTreeEntry, 0, true);
-    boxes.clear();
-    auto routes = DownloaderTestRoutes(downloaderTestFiles, index);
-    routes["/base/prod/INDEX.DIGESTS"] = {NUpdateTestSupport::Digests(
-        {{"INDEX.ZIP", index}, {"Setup.exe", "MZ-another"}, {"docs/readme.txt", "read me"}})};
-    DownloaderTestMirror mirror(routes);
-    ASSERT_TRUE(mirror.Ok());
-    Run(Document({mirror.Base()}), {0, 0});
-    EXPECT_EQ(boxes,
-              (std::vector<std::string>{
-                  "The software has successfuly been downloaded. Do you want to run the installer now?", notSigned}));
-    EXPECT_TRUE(DownloaderTestStarted().empty());
+}
+
+// Every file of the download is kept and used only with the bytes the maker's list names for it, whatever
+// the index's MD5 values say: a file with other bytes (the installer, or the library it reads) is refused and
+// removed, and a file the list does not name is never fetched. Nothing is started.
+TEST_F(DownloaderTest, EveryDownloadedFileMustHaveTheListedBytes) {
+    const std::string notSigned = "What the update server sent is not signed by the maker.";
+    const std::string index = DownloaderTestIndex(downloaderTestFiles, downloaderTestDirectories);
+    const struct {
+        const char* name;
+        std::vector<NUpdateTestSupport::Entry> listed;  // besides the index
+        const char* refused;                            // the file that must not be left, or none
+        bool fetched;                                   // whether the installer's first part was asked for
+    } cases[] = {
+        {"another installer", {{"Setup.exe", "MZ-another"}, {"docs/readme.txt", "read me"}}, "Setup.exe", true},
+        {"another library",
+         {{"Setup.exe", downloaderTestFiles[0].Whole()}, {"docs/readme.txt", "read you"}},
+         "docs/readme.txt",
+         true},
+        {"an unlisted file", {{"Setup.exe", downloaderTestFiles[0].Whole()}}, "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        NFile::ForEachInTree(root, NFile::DeleteTreeEntry, 0, true);
+        boxes.clear();
+        DownloaderTestStarted().clear();
+        std::vector<NUpdateTestSupport::Entry> listed{{"INDEX.ZIP", index}};
+        listed.insert(listed.end(), c.listed.begin(), c.listed.end());
+        auto routes = DownloaderTestRoutes(downloaderTestFiles, index);
+        routes["/base/prod/INDEX.DIGESTS"] = {NUpdateTestSupport::Digests(listed)};
+        DownloaderTestMirror mirror(routes);
+        ASSERT_TRUE(mirror.Ok());
+        Run(Document({mirror.Base()}), {0, 0});
+        EXPECT_EQ(boxes, std::vector<std::string>{notSigned});
+        EXPECT_TRUE(DownloaderTestStarted().empty());
+        if (*c.refused != 0) {
+            EXPECT_FALSE(NFile::Exists(InFolder(c.refused)));
+        }
+        EXPECT_EQ(mirror.Count("/base/prod/s1.0.zip") > 0, c.fetched);
+    }
 }
 
 TEST_F(DownloaderTest, FailingMirrorsAreLeftForOneThatAnswers) {

@@ -519,13 +519,24 @@ void SetupFileWalker::CheckStoredFiles(const NXMLItem& root, NLargeResourceLibra
                     SetupFileWalkerDefinition::GetRequiredNumber(*entries[i], NString("filesize")));
         }
     }
-    uint64_t done = 0;
-    SetupFileWalkerProgress(progress, static_cast<double>(total), 0.0);
+    // The bar moves with every block read, not only after each file: one large file would otherwise hold it
+    // still for as long as it takes to unpack.
+    struct Progress {
+        NProgressBar* bar;
+        double total;
+        uint64_t done;
+    } shown{progress, static_cast<double>(total), 0};
+    auto onRead = [](void* context, int64_t read) {
+        const auto* p = static_cast<const Progress*>(context);
+        SetupFileWalkerProgress(p->bar, p->total, static_cast<double>(p->done + static_cast<uint64_t>(read)));
+    };
+    SetupFileWalkerProgress(progress, shown.total, 0.0);
     for (int32_t i = 0; i < checked.Count(); ++i) {
-        library.CheckEntry(*checked[i]);
+        library.CheckEntry(*checked[i], progress != nullptr ? +onRead : nullptr, &shown);
         if (progress == nullptr) continue;
-        done += static_cast<uint64_t>(SetupFileWalkerDefinition::GetRequiredNumber(*checked[i], NString("filesize")));
-        SetupFileWalkerProgress(progress, static_cast<double>(total), static_cast<double>(done));
+        shown.done +=
+            static_cast<uint64_t>(SetupFileWalkerDefinition::GetRequiredNumber(*checked[i], NString("filesize")));
+        SetupFileWalkerProgress(progress, shown.total, static_cast<double>(shown.done));
     }
 }
 

@@ -101,7 +101,8 @@ void NLargeResourceLibrary::Open(NStream& source) {
     if (!Load(document)) NLargeResourceLibraryThrowFormat();
 }
 
-void NLargeResourceLibrary::CheckEntry(const NXMLItem& element) {
+void NLargeResourceLibrary::CheckEntry(const NXMLItem& element, void (*onRead)(void* context, int64_t read),
+                                       void* context) {
     std::unique_ptr<NLargeResourceLibraryStream> entry = OpenEntry(element);
     std::vector<uint8_t> block(65536);
     int64_t read = 0;
@@ -109,6 +110,7 @@ void NLargeResourceLibrary::CheckEntry(const NXMLItem& element) {
         const int32_t n = entry->Read(block.data(), static_cast<int32_t>(block.size()));
         if (n <= 0) break;
         read += n;
+        if (onRead != nullptr) onRead(context, read);
     }
     // A packed entry must end where its size says: one more read reaches the stream's end (and its
     // last checksum) or finds content the index does not count.

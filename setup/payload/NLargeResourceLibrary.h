@@ -71,8 +71,11 @@ public:
     // Reads the whole entry that element stands for: its stored data must
     // unpack (checksums included) to exactly "filesize" bytes and end there.
     // Throws the decompressor's failure, or "Resource library file is
-    // corrupt." for content shorter or longer than "filesize".
-    void CheckEntry(const NXMLItem& element);
+    // corrupt." for content shorter or longer than "filesize". onRead (may
+    // be null) gets context and the count of content bytes read so far
+    // after every block, so that a large entry's check can show progress.
+    void CheckEntry(const NXMLItem& element, void (*onRead)(void* context, int64_t read) = nullptr,
+                    void* context = nullptr);
 
     NStream* GetSource() const noexcept { return source_; }
     bool EntriesPacked() const noexcept { return entriesPacked_; }

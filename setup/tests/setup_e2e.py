@@ -22,8 +22,12 @@ scripts/make-setup.sh makes of the build's plug-in, and a script clicks through 
    installed: setup.exe changes only in the last.
 3. uninstall: every installed file, link and registry entry and "setup.state" go, the program stub and the
    user's presets stay; a reinstallation into the same folder keeps its setup.exe over a restart (Wine's
-   too), its update manager and uninstaller start, and after its removal and a restart nothing else of the
-   system changed (listings before and after).
+   too), also one that follows a removal at once (nothing left to the next start names it); its update
+   manager and uninstaller start, and after its removal and a restart nothing else of the system changed
+   (listings before and after). A large payload's check moves the bar while it reads its large file, and
+   the maker's old preset file and the per-user one of that name stay as they were throughout.
+5. download: a mirror's re-packed setup.dat (MD5 values to match, not the bytes the maker signed) is refused
+   and not kept; the genuine download lands whole.
 4. damaged payloads: cut short, a flipped byte in the index, a flipped byte in a stored file, a file name
    leading out of its folder: each ends with an error (the error page where the wizard could start) and
    nothing is installed.
@@ -54,6 +58,7 @@ ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)
 sys.dont_write_bytecode = True  # the packer's modules are imported from the source tree
 sys.path.insert(0, os.path.join(ROOT, "setup", "tools"))
 sys.path.insert(0, os.path.join(ROOT, "product", "setup"))
+import ed25519_sign  # noqa: E402
 import make_factory_presets  # noqa: E402
 import pack_setup  # noqa: E402
 
@@ -65,6 +70,10 @@ ONE_GROUP_TIME = "2025-07-01 12:00:00"
 ONE_GROUP_FILE = "quindrel-update-1.2"
 PACKAGE_TIME = "2025-08-01 12:00:00"
 BIG_SIZE = 4 << 20
+# The stored file of the installer whose payload check must show progress while it reads that one file.
+LARGE_SIZE = 16 << 20
+DOWNLOAD_ID = "Quindrel"
+DOWNLOAD_PART = 1 << 20
 UNINSTALL_KEY = "software\\microsoft\\windows\\currentversion\\uninstall\\quindrel"
 PROGRAM_SECONDS = 300
 SERVER_SECONDS = 120
@@ -88,61 +97,9 @@ def fatal(what):
 
 # ---- Signatures ---------------------------------------------------------------------------------------------
 # What the update server publishes is signed with the tests' Ed25519 key, whose public half the scripted
-# build carries (setup/update/NUpdateTestSupport.h holds the same seed). Signing by the textbook arithmetic
-# of Ed25519 in Python's integers: slow, but the test signs a few short lists.
+# build carries (setup/update/NUpdateTestSupport.h holds the same seed), by the maker's own signer.
 
 TEST_KEY_SEED = hashlib.sha256(b"quindrel setup test key").digest()
-_P = 2 ** 255 - 19
-_L = 2 ** 252 + 27742317777372353535851937790883648493
-_D = -121665 * pow(121666, _P - 2, _P) % _P
-
-
-def _add(a, b):
-    x1, y1, z1, t1 = a
-    x2, y2, z2, t2 = b
-    k = (y1 - x1) * (y2 - x2) % _P
-    m = (y1 + x1) * (y2 + x2) % _P
-    c = 2 * t1 * t2 * _D % _P
-    d = 2 * z1 * z2 % _P
-    e, f, g, h = m - k, d - c, d + c, m + k
-    return e * f % _P, g * h % _P, f * g % _P, e * h % _P
-
-
-def _multiply(scalar, point):
-    result = (0, 1, 1, 0)
-    while scalar:
-        if scalar & 1:
-            result = _add(result, point)
-        point = _add(point, point)
-        scalar >>= 1
-    return result
-
-
-def _encode(point):
-    zi = pow(point[2], _P - 2, _P)
-    x, y = point[0] * zi % _P, point[1] * zi % _P
-    return (y | (x & 1) << 255).to_bytes(32, "little")
-
-
-def _base():
-    y = 4 * pow(5, _P - 2, _P) % _P
-    x2 = (y * y - 1) * pow(_D * y * y + 1, _P - 2, _P) % _P
-    x = pow(x2, (_P + 3) // 8, _P)
-    if (x * x - x2) % _P:
-        x = x * pow(2, (_P - 1) // 4, _P) % _P
-    if x & 1:
-        x = _P - x
-    return x, y, 1, x * y % _P
-
-
-def ed25519_sign(seed, message):
-    digest = hashlib.sha512(seed).digest()
-    a = int.from_bytes(digest[:32], "little") & ((1 << 254) - 8) | (1 << 254)
-    public = _encode(_multiply(a, _base()))
-    r = int.from_bytes(hashlib.sha512(digest[32:] + message).digest(), "little") % _L
-    big_r = _encode(_multiply(r, _base()))
-    h = int.from_bytes(hashlib.sha512(big_r + public + message).digest(), "little") % _L
-    return big_r + ((r + h * a) % _L).to_bytes(32, "little")
 
 
 def digest_list(entries, signature=True):
@@ -150,7 +107,7 @@ def digest_list(entries, signature=True):
     body = "".join(f"sha256 {hashlib.sha256(data).hexdigest()} {name}\n" for name, data in entries).encode()
     if not signature:
         return body
-    signed = bytearray(ed25519_sign(TEST_KEY_SEED, body))
+    signed = bytearray(ed25519_sign.sign(TEST_KEY_SEED, body))
     if signature == "wrong":
         signed[7] ^= 1
     return body + b"ed25519 " + bytes(signed).hex().encode() + b"\n"
@@ -178,15 +135,11 @@ def enter_namespace(argv):
     os.execvpe("unshare", ["unshare", "--net", "--mount", "--", sys.executable, os.path.abspath(__file__)] + argv, env)
 
 
-class UpdateServer:
-    """The update server of the definition's "updateaddress", answering the index, its packages (a package
-    alone stands for UPDATE_FILE's) and the signed digest list of both: digests names what it lists (the
-    index and the packages by default), signature how it is signed (see digest_list; None: no list)."""
+class LocalServer:
+    """An HTTP/1.0 server on port 80 of 127.0.0.1 that answers each GET with answer(path), or 404 for None; the
+    paths asked for are kept in requests."""
 
-    def __init__(self, index, package, digests=None, signature=True):
-        packages = package if isinstance(package, dict) else {UPDATE_FILE: package}
-        listed = digests if digests is not None else [("index", index)] + list(packages.items())
-        signed = digest_list(listed, signature) if signature is not None else None
+    def __init__(self, answer):
         self.requests = []
         server = self
 
@@ -195,15 +148,8 @@ class UpdateServer:
 
             def do_GET(self):
                 server.requests.append(self.path)
-                query = self.path.partition("?")[2]
-                name = query.partition("op=getupdate&updatename=")[2]
-                if query == "op=getindex":
-                    body = index
-                elif query == "op=getdigests" and signed is not None:
-                    body = signed
-                elif query.startswith("op=getupdate&updatename=") and name in packages:
-                    body = packages[name]
-                else:
+                body = answer(self.path)
+                if body is None:
                     self.send_error(404)
                     return
                 self.send_response(200)
@@ -220,6 +166,51 @@ class UpdateServer:
     def close(self):
         self.httpd.shutdown()
         self.httpd.server_close()
+
+
+class UpdateServer(LocalServer):
+    """The update server of the definition's "updateaddress", answering the index, its packages (a package
+    alone stands for UPDATE_FILE's) and the signed digest list of both: digests names what it lists (the
+    index and the packages by default), signature how it is signed (see digest_list; None: no list)."""
+
+    def __init__(self, index, package, digests=None, signature=True):
+        packages = package if isinstance(package, dict) else {UPDATE_FILE: package}
+        listed = digests if digests is not None else [("index", index)] + list(packages.items())
+        signed = digest_list(listed, signature) if signature is not None else None
+
+        def answer(path):
+            query = path.partition("?")[2]
+            name = query.partition("op=getupdate&updatename=")[2]
+            if query == "op=getindex":
+                return index
+            if query == "op=getdigests":
+                return signed
+            if query.startswith("op=getupdate&updatename="):
+                return packages.get(name)
+            return None
+
+        super().__init__(answer)
+
+
+class DownloadMirror(LocalServer):
+    """A download mirror ("http://127.0.0.1/mirror", the download DOWNLOAD_ID) serving files (name: bytes) in
+    parts of DOWNLOAD_PART bytes, their INDEX.ZIP and the signed list of listed (name: the bytes the maker
+    signed for it; the index is listed as it is served)."""
+
+    def __init__(self, files, listed):
+        routes, rows, size = {}, [], 0
+        for number, (name, data) in enumerate(files.items()):
+            file_id = f"f{number}"
+            parts = [data[at:at + DOWNLOAD_PART] for at in range(0, len(data), DOWNLOAD_PART)]
+            rows.append(f'<File ID="{file_id}" md5="{hashlib.md5(data).hexdigest()}">{name}' + "".join(
+                f'<Part md5="{hashlib.md5(part).hexdigest()}">{k}</Part>' for k, part in enumerate(parts)) + "</File>")
+            for k, part in enumerate(parts):
+                routes[f"/mirror/{DOWNLOAD_ID}/{file_id}.{k}.zip"] = part
+            size += len(data)
+        index = f'<index Size="{size}">{"".join(rows)}</index>'.encode()
+        routes[f"/mirror/{DOWNLOAD_ID}/INDEX.ZIP"] = index
+        routes[f"/mirror/{DOWNLOAD_ID}/INDEX.DIGESTS"] = digest_list([("INDEX.ZIP", index)] + list(listed.items()))
+        super().__init__(routes.get)
 
 
 # ---- Payloads ----------------------------------------------------------------------------------------------
@@ -332,6 +323,31 @@ class Payloads:
             "index": flipped(good, end - 28 - packed_index // 2),
             "entry": flipped(good, entry_middle),
         }
+        # An installer whose payload starts with one large stored file that does not compress: its check
+        # alone takes a moment, during which the total bar must move.
+        root = ET.parse(DEFINITION).getroot()
+        large_inputs = dict(plugin_inputs(args.build, factory), large=os.path.join(folder, "large.bin"))
+        write_bytes(large_inputs["large"], random.Random(13).randbytes(LARGE_SIZE))
+        root.find("files").insert(0, ET.Element("pack", {"input": "large", "as": "Large.bin"}))
+        self.large_installer = os.path.join(folder, "Quindrel-large-setup" + suffix)
+        write_bytes(self.large_installer, pack_setup.pack(root, large_inputs, stub=args.program))
+        os.chmod(self.large_installer, 0o755)
+
+        # A download (a program whose payload names a mirror) of a setup.exe and its setup.dat, and the same
+        # setup.dat re-packed on the way: one stored byte changed, its tail and index consistent, and an
+        # index whose MD5 values are those of the re-packed bytes.
+        with open(args.program, "rb") as f:
+            self.download_files = {"setup.exe": f.read(),
+                                   "setup.dat": pack_setup.pack(ET.parse(DEFINITION).getroot(),
+                                                                plugin_inputs(args.build, factory))}
+        self.repacked_setup_dat = pack_setup.pack(ET.parse(DEFINITION).getroot(),
+                                                  dict(plugin_inputs(args.build, factory),
+                                                       demo=inputs_changed["demo"]))
+        document = (f'<downloader ID="{DOWNLOAD_ID}"><Mirror>http://127.0.0.1/mirror</Mirror></downloader>'
+                    ).encode()
+        with open(args.program, "rb") as f:
+            self.downloader = pack_setup.with_payload(f.read(), document)
+
         root = ET.parse(DEFINITION).getroot()
         for pack in root.iter("pack"):
             if pack.get("input") == "module":
@@ -347,6 +363,17 @@ class Payloads:
         path = os.path.join(self.folder, f"package-{name}" + self.suffix)
         with open(path, "wb") as f:
             f.write(self.package_installers[name])
+        os.chmod(path, 0o755)
+        return path
+
+    def write_downloader(self, name):
+        """The downloader program in a folder of its own (its download goes to a folder beside it)."""
+        folder = os.path.join(self.folder, "download-" + name)
+        shutil.rmtree(folder, ignore_errors=True)
+        os.makedirs(folder)
+        # With an extension on every system: the download folder is the program's path without it.
+        path = os.path.join(folder, "Quindrel-download" + (self.suffix or ".run"))
+        write_bytes(path, self.downloader)
         os.chmod(path, 0o755)
         return path
 
@@ -401,6 +428,12 @@ box 0
 """
 
 CORRUPT_SCRIPT = """box 0
+"""
+
+# The downloader: its one box (a refusal, or the question to run the installer, answered No).
+DOWNLOAD_REFUSED_SCRIPT = """box 0
+"""
+DOWNLOAD_SCRIPT = """box 1
 """
 
 # The update manager with nothing to offer: its box, and no window.
@@ -597,6 +630,16 @@ class Linux(System):
     def restart(self):
         pass
 
+    def scheduled_removals(self):
+        """The paths left to the system's next start: none here, where a running program's file goes at once."""
+        return []
+
+    def hold_server(self):
+        pass
+
+    def release_server(self):
+        pass
+
     def registry_values(self, key):
         folder = os.path.join(self.user_data(), "Registry", "HKEY_LOCAL_MACHINE", *key.split("\\"))
         values_file = os.path.join(folder, "values.bin")
@@ -718,8 +761,24 @@ class Wine(System):
     def start(self, program, arguments, env, started=None):
         # The program's window needs the display; Wine's own processes end with the program's server.
         result = run(["wine", program] + arguments, env, started=started)
-        wait_for_server(env)
+        if not self.held:
+            wait_for_server(env)
         return result
+
+    # Under Wine the system's next start is the next start of a Wine server: it does what a program left to
+    # that start (Wine's wineboot), before the program it was started for runs.
+    held = False
+
+    def hold_server(self):
+        """Keeps one Wine server for the programs started until release_server, as one session of the system.
+        Meanwhile the registry file is not written: registry_values and snapshot would read an old one."""
+        run(["wineserver", "-p"], self.env())
+        self.held = True
+
+    def release_server(self):
+        """Ends the held server, which writes the registry file."""
+        self.held = False
+        end_server(self.env())
 
     def stop_programs(self):
         end_server(self.env())
@@ -731,6 +790,21 @@ class Wine(System):
         """The system's next start: removals left to it (the uninstaller's own file) are done."""
         run(["wine", "wineboot", "--restart"], self.env())
         wait_for_server(self.env())
+
+    def scheduled_removals(self):
+        """The paths (Windows form, lower case) the system deletes or renames at its next start: the session
+        manager's "PendingFileRenameOperations", a list of NUL-separated paths in Wine's registry file."""
+        wanted = "[system\\\\currentcontrolset\\\\control\\\\session manager]"
+        inside, paths = False, []
+        for line in open(os.path.join(self.prefix, "system.reg"), encoding="utf-8", errors="replace"):
+            if line.startswith("["):
+                inside = line.split("]")[0].lower() + "]" == wanted
+                continue
+            match = re.match(r'"PendingFileRenameOperations"=str\(7\):"(.*)"\s*$', line) if inside else None
+            if match:
+                text = match.group(1).replace("\\0", "\0").replace("\\\\", "\\")
+                paths += [p.lower() for p in text.split("\0") if p]
+        return paths
 
     def registry_values(self, key):
         """The values of a key below HKEY_LOCAL_MACHINE in Wine's registry file, None without the key."""
@@ -1032,6 +1106,20 @@ def main(argv):
 
 
 def test(system, args, payloads):
+    # An old preset file of the maker's in the application-data folder, and a newer one of the same name in
+    # the per-user folder: installing, updating and uninstalling leave both as they are.
+    old_presets = os.path.join(os.path.dirname(system.user_data()), "nDemopresets.xml")
+    new_presets = os.path.join(system.user_data(), "nDemopresets.xml")
+    os.makedirs(system.user_data(), exist_ok=True)
+    preset_files = {old_presets: b"<presets><preset name='old'/></presets>\n",
+                    new_presets: b"<presets><preset name='old'/><preset name='newer'/></presets>\n"}
+    for path, data in preset_files.items():
+        write_bytes(path, data)
+
+    def check_preset_files(after):
+        kept = [os.path.isfile(p) and read_bytes(p) == data for p, data in preset_files.items()]
+        check(all(kept), f"after {after} the old and the newer nDemopresets.xml are as they were ({kept})")
+
     before = snapshot(system)
 
     print("== install", flush=True)
@@ -1042,6 +1130,7 @@ def test(system, args, payloads):
     if state is None:
         fatal("no installation to go on with")
     check_install(system, args, state)
+    check_preset_files("the installation")
     installed = installed_files(system, state)
     main_folder = system.host_path(main_path)
     stub = os.path.join(main_folder, "setup.exe")
@@ -1131,6 +1220,7 @@ def test(system, args, payloads):
     check(presets_of(presets_file) == [("Factory", "Demo"), ("Factory", "Demo 2"), ("User", "Mine")],
           f"the preset file holds the user's preset and the new factory preset ({presets_of(presets_file)})")
     check(os.path.isfile(presets_file + "backup"), "the user's preset file before the merge was kept as its backup")
+    check_preset_files("the update")
     installed = installed_files(system, state) if state is not None else installed
 
     print("== an update of the first group alone", flush=True)
@@ -1197,11 +1287,26 @@ def test(system, args, payloads):
     check(not os.path.exists(system.links_folder()), "the links and their start-menu folder are gone")
     check(presets_of(presets_file) == [("Factory", "Demo"), ("Factory", "Demo 2"), ("User", "Mine")],
           "the user's preset file stays")
+    check_preset_files("the removal")
     changed = [p for p in differences(before, after) if p not in kept]
     check(not changed, f"nothing else changed ({changed})")
 
     print("== reinstall into the same folder", flush=True)
-    system.run_setup(payloads.installer, [], install_script(system.vst2_folder(), shots=False), "reinstall")
+    # With an installer whose payload starts with a large file: its check moves the total bar while it reads
+    # that one file, not only after it.
+    lines = system.run_setup(payloads.large_installer, [],
+                             "watch TotalProgess Info\n" + install_script(system.vst2_folder(), shots=False),
+                             "reinstall")
+    checked = [int(line.split()[2]) for line in lines
+               if line.startswith("watch TotalProgess ") and line.endswith(" Checking installer integrity...")]
+    within = [v for v in checked if 0 < v < LARGE_SIZE]
+    check(len(within) >= 2 and within == sorted(within),
+          f"the payload check's bar rises while it reads the large file ({len(within)} values of {len(checked)} "
+          f"below its {LARGE_SIZE} bytes)")
+    # Nothing the removal left to the system's next start names the program the reinstallation wrote.
+    stub_windows = (main_path.replace("/", "\\") + "\\setup.exe").lower()
+    scheduled = [p for p in system.scheduled_removals() if p.endswith(stub_windows)]
+    check(not scheduled, f"no removal at the next start names the reinstalled setup.exe ({scheduled})")
     system.restart()
     values = system.registry_values(UNINSTALL_KEY) or {}
     check(values.get("installlocation", "").replace("\\", "/").lower() == main_path.lower(),
@@ -1226,8 +1331,28 @@ def test(system, args, payloads):
           "the reinstalled update manager starts and asks the server")
     state = load_state(system, main_path)
     installed = installed_files(system, state) if state is not None else installed
-    lines = system.run_setup(stub, [], UNINSTALL_SCRIPT.replace("shot 08-uninstaller\n", ""), "reinstalled-uninstall")
-    check("box Uninstallation has been completed." in lines, "the reinstalled uninstaller starts and removes it")
+    # A removal and a reinstallation without the system's start between them (under Wine, while one Wine
+    # server serves both: a new one does what the last left to the next start). Nothing left to that start
+    # may name the setup.exe the reinstallation wrote: after it, setup.exe is still there.
+    system.hold_server()
+    try:
+        lines = system.run_setup(stub, [], UNINSTALL_SCRIPT.replace("shot 08-uninstaller\n", ""),
+                                 "reinstalled-uninstall")
+        check("box Uninstallation has been completed." in lines, "the reinstalled uninstaller starts and removes it")
+        system.run_setup(payloads.installer, [], install_script(system.vst2_folder(), shots=False), "reinstall-again")
+    finally:
+        system.release_server()
+    scheduled = [p for p in system.scheduled_removals() if p.endswith(stub_windows)]
+    check(not scheduled, f"no removal at the next start names the setup.exe reinstalled at once ({scheduled})")
+    system.restart()
+    check(os.path.isfile(stub) and read_bytes(stub) == stub_program,
+          "after a removal, a reinstallation at once and a restart, setup.exe exists and is the program stub")
+    if isinstance(system, Linux) and os.path.isfile(stub):
+        os.chmod(stub, 0o755)
+    state = load_state(system, main_path)
+    installed += installed_files(system, state) if state is not None else []
+    lines = system.run_setup(stub, [], UNINSTALL_SCRIPT.replace("shot 08-uninstaller\n", ""), "last-uninstall")
+    check("box Uninstallation has been completed." in lines, "the uninstaller then starts and removes it")
     system.restart()
     after = snapshot(system)
     left = [p for p in installed if os.path.exists(p) and not p.startswith(system.user_data())]
@@ -1249,6 +1374,31 @@ def test(system, args, payloads):
             check("page onerror" in lines, f"the {name} payload ends on the error page")
         changed = differences(after, snapshot(system))
         check(not changed, f"the {name} payload installed nothing ({changed})")
+
+    print("== download", flush=True)
+    # A mirror that serves a re-packed setup.dat whose MD5 values the index names, beside a list the maker
+    # signed: the downloader refuses it, keeps nothing of it and starts nothing.
+    not_signed = "What the update server sent is not signed by the maker."
+    genuine = payloads.download_files
+    for name, files, script, text in (
+            ("re-packed", dict(genuine, **{"setup.dat": payloads.repacked_setup_dat}), DOWNLOAD_REFUSED_SCRIPT,
+             not_signed),
+            ("genuine", genuine, DOWNLOAD_SCRIPT,
+             "The software has successfuly been downloaded. Do you want to run the installer now?")):
+        program = payloads.write_downloader(name)
+        folder = os.path.splitext(program)[0]
+        mirror = DownloadMirror(files, genuine)
+        try:
+            lines = system.run_setup(program, [], script, "download-" + name)
+        finally:
+            mirror.close()
+        boxes = [line for line in lines if line.startswith("box ")]
+        check(boxes == ["box " + text], f"the {name} download ends with {text!r} ({boxes})")
+        if name == "re-packed":
+            check(not os.path.exists(os.path.join(folder, "setup.dat")), "the re-packed setup.dat is not kept")
+        else:
+            check(all(os.path.isfile(os.path.join(folder, n)) and read_bytes(os.path.join(folder, n)) == data
+                      for n, data in genuine.items()), "the genuine download lands whole")
 
 
 if __name__ == "__main__":

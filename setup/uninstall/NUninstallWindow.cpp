@@ -228,7 +228,17 @@ void NUninstallWindow::OnUpdate() {
         NWindow::Close(this, 1);
         // Gone from the screen before the update manager opens its own window.
         NWindow::DoClose(this);
-        if (UninstallWindowParts().runUpdateManager != nullptr) UninstallWindowParts().runUpdateManager();
+        if (UninstallWindowParts().runUpdateManager == nullptr) return;
+        // The update manager's failures (no server, no download) are told here: the uninstaller has closed
+        // already, and dropped they would end the program without a word.
+        try {
+            UninstallWindowParts().runUpdateManager();
+        } catch (const NException& e) {
+            NMessageDialogWindow::ShowError(UninstallWindowText(e.Message()), nullptr, NString());
+        } catch (...) {
+            NMessageDialogWindow::ShowError(
+                UninstallWindowText(UninstallWindowTranslated("The installation has failed.")), nullptr, NString());
+        }
     });
 }
 

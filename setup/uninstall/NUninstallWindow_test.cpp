@@ -51,6 +51,7 @@ struct UninstallWindowTestRecord {
     std::vector<std::string> debugMessages;
     int32_t updateManagerRuns = 0;
     bool uninstallerShownDuringUpdate = true;
+    UninstallWindowTestReply updateFailure = UninstallWindowTestReply::Accept;  // how the update manager ends
     NUninstallWindow* window = nullptr;
 };
 
@@ -75,6 +76,9 @@ void UninstallWindowTestUpdateManager() {
     UninstallWindowTestRecord& record = UninstallWindowTestRecorded();
     ++record.updateManagerRuns;
     record.uninstallerShownDuringUpdate = record.window->GetFlag(NControlFlag::WindowShown);
+    if (record.updateFailure == UninstallWindowTestReply::Refuse)
+        throw NException(NString(), NString("Could not connect to the update server."));
+    if (record.updateFailure == UninstallWindowTestReply::Crash) throw std::runtime_error("crash");
 }
 
 std::filesystem::path UninstallWindowTestFsPath(const NString& path) {
@@ -105,6 +109,7 @@ protected:
         record.debugMessages.clear();
         record.updateManagerRuns = 0;
         record.uninstallerShownDuringUpdate = true;
+        record.updateFailure = UninstallWindowTestReply::Accept;
         record.window = nullptr;
         previousSink_ = SetDebugMessageSink(&UninstallWindowTestSink);
     }
@@ -433,6 +438,27 @@ TEST_F(UninstallWindowTest, UpdateLeavesForTheUpdateManagerAndRemovesNothing) {
     EXPECT_TRUE(NFile::Exists(InFolder("app/a.txt")));
     EXPECT_TRUE(NFile::Exists(InFolder("setup.state")));
     EXPECT_TRUE(EntryExists());
+}
+
+// The update manager's failure after Update is shown in an error box, its own message or, for a failure
+// other than the library's, the general one.
+TEST_F(UninstallWindowTest, UpdateShowsTheUpdateManagersFailure) {
+    const struct {
+        UninstallWindowTestReply failure;
+        const char* box;
+    } cases[] = {
+        {UninstallWindowTestReply::Refuse, "Could not connect to the update server."},
+        {UninstallWindowTestReply::Crash, "The installation has failed."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.box);
+        Install();
+        boxes.clear();
+        UninstallWindowTestRecorded().updateFailure = c.failure;
+        EXPECT_EQ(Run({[&] { ClickOn(window->updateButton); }, CloseBox()}), 1);
+        EXPECT_EQ(boxes, std::vector<std::string>{c.box});
+        window.reset();
+    }
 }
 
 }  // namespace

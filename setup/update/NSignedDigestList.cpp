@@ -7,35 +7,30 @@
 
 #include "core/NException.h"
 #include "core/text/NUnicode.h"
+#include "core/text/format/NNumberText.h"
 #include "streams/NStream.h"
 
 namespace {
 
-// The maker's signing key, public half.
+// The maker's signing key, public half: the build setting QD_MAKER_PUBLIC_KEY.
 constexpr std::array<uint8_t, NSignedDigestList::PublicKeySize> signedDigestListMakerKey = {
-    0x61, 0x8e, 0x07, 0x75, 0x03, 0xc5, 0x9a, 0x40, 0x66, 0xc2, 0x90, 0x05, 0xe8, 0x61, 0x83, 0xfe,
-    0xb0, 0x12, 0xfc, 0xad, 0x67, 0x0f, 0x54, 0x22, 0x48, 0x9e, 0x4c, 0xfe, 0xa7, 0xbd, 0xf8, 0x78};
+#include "setup/update/NMakerPublicKey.inc"
+};
 
 std::array<uint8_t, NSignedDigestList::PublicKeySize> signedDigestListKey = signedDigestListMakerKey;
 
 // The most a list may hold: a few lines per published file.
 constexpr int64_t signedDigestListMaxSize = 1024 * 1024;
 
-int SignedDigestListHexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 // Exactly size bytes of hexadecimal digits into out; false for anything else.
 bool SignedDigestListReadHex(const std::string& text, uint8_t* out, size_t size) {
     if (text.size() != 2 * size) return false;
-    for (size_t i = 0; i < size; ++i) {
-        const int high = SignedDigestListHexValue(text[2 * i]);
-        const int low = SignedDigestListHexValue(text[2 * i + 1]);
-        if (high < 0 || low < 0) return false;
-        out[i] = static_cast<uint8_t>(high * 16 + low);
+    try {
+        for (size_t i = 0; i < size; ++i)
+            out[i] = static_cast<uint8_t>(HexDigitValue(static_cast<uint8_t>(text[2 * i])) * 16 +
+                                          HexDigitValue(static_cast<uint8_t>(text[2 * i + 1])));
+    } catch (const NException&) {
+        return false;
     }
     return true;
 }

@@ -13,6 +13,7 @@
 #include "controls/buttons/NButton.h"
 #include "controls/content/NStatic.h"
 #include "controls/edit/NEdit.h"
+#include "controls/values/NProgressBar.h"
 #include "core/containers/NDataBlock.h"
 #include "core/text/NUnicode.h"
 #include "core/threads/NSynchronizationObject.h"
@@ -59,6 +60,14 @@ struct SetupScriptState {
     SetupScriptClock::time_point shotSince;
     bool running = false;
     void (*startGui)(NSetupApplication&) = nullptr;
+    // Bars watched from their step on ("watch BAR TEXT"): each change of the bar's value is logged with the
+    // text of the control TEXT beside it, from whichever window shows them.
+    struct Watch {
+        NString bar;
+        NString text;
+        double last = -1.0;
+    };
+    std::vector<Watch> watches;
 };
 
 SetupScriptState& SetupScript() {
@@ -170,6 +179,10 @@ bool SetupScriptTry(const SetupScriptStep& step) {
                wizard->currentPage->IsVisibleOnScreen();
     }
     if (step.verb == "window") return top->GetId() == argument;
+    if (step.verb == "watch") {
+        state.watches.push_back({argument, SetupScriptText(step.rest)});
+        return true;
+    }
     if (step.verb == "shot") {
         // The window's lock is held from now until the picture is taken: a worker thread that shows its
         // progress in the window (the installation) waits at its next step, so the window stands still, while
@@ -220,8 +233,28 @@ bool SetupScriptTry(const SetupScriptStep& step) {
     std::_Exit(3);
 }
 
+// Logs "watch BAR VALUE TEXT" for each watched bar whose value changed since the last tick.
+void SetupScriptWatch() {
+    SetupScriptState& state = SetupScript();
+    NControl* top = SetupScriptTopWindow();
+    // A picture being taken holds the window's lock: the texts are read once it is done.
+    if (top == nullptr || state.shotWindow != nullptr) return;
+    for (SetupScriptState::Watch& watch : state.watches) {
+        auto* bar = dynamic_cast<NProgressBar*>(SetupScriptFind(top, watch.bar));
+        if (bar == nullptr || bar->GetValue() == watch.last) continue;
+        watch.last = bar->GetValue();
+        std::string text;
+        if (auto* label = dynamic_cast<NControlContent*>(SetupScriptFind(top, watch.text)))
+            text = SetupScriptShown(label->GetContent());
+        char value[32];
+        std::snprintf(value, sizeof value, "%.0f", watch.last);
+        SetupScriptLog("watch " + SetupScriptUtf8(watch.bar) + " " + value + " " + text);
+    }
+}
+
 void SetupScriptTick() {
     SetupScriptState& state = SetupScript();
+    SetupScriptWatch();
     // Steps that can be done at once follow each other in one tick: a picture of a page the program leaves
     // by itself (the installation's) is begun while the page is still shown.
     while (state.next < state.steps.size()) {

@@ -14,6 +14,9 @@
 //   type ID TEXT     a click into the edit ID, End, Backspace for each character it holds, then TEXT typed
 //   box N            the top window is a message box: its text goes to the log, then its button N is clicked
 //                    (0: Yes, OK or Close; 1: No)
+//   watch BAR TEXT   from now on, whenever a window shows the progress bar BAR and its value changed since
+//                    the last poll, "watch BAR VALUE SHOWN" goes to the log (SHOWN: the text of the control
+//                    TEXT, such as the phase it belongs to); done at once
 // QD_SETUP_LOG names a file that gets one line per step done ("page onstart", "box <text>", ...), "script
 // done" after the last, and "timeout <step>: <what was shown>" when a step waits longer than
 // QD_SETUP_STEP_SECONDS (120 unless set); the program then ends at once with exit code 3.

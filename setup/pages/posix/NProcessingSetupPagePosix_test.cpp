@@ -25,6 +25,30 @@ using NSetupPagesTestSupport::FindById;
 
 const char* const processingPosixUninstallKey = "software\\microsoft\\windows\\currentversion\\uninstall";
 
+// Receives the uninstall thread's end on the window thread and closes the window that waits for it.
+struct ProcessingPosixEndReceiver : NEventTarget {
+    void OnEnd(NOnThreadNotifyParams*) {
+        exitCode = thread->GetExitCode();
+        ++ends;
+        NWindow::Close(window, 1);
+    }
+    UninstallThread* thread = nullptr;
+    NControl* window = nullptr;
+    int32_t exitCode = -2;
+    int32_t ends = 0;
+};
+
+// What a removal of the installation that state describes did, run on the uninstaller's thread with the
+// uninstaller's two controls in a window that waits for its end.
+struct Removal {
+    int32_t allUsers = -1;
+    int32_t ends = 0;
+    int32_t exitCode = -2;
+    int32_t errors = -1;
+    std::string shown;
+    double progress = -1.0;
+};
+
 class ProcessingSetupPagePosix : public ProcessingTest {
 protected:
     void SetUp() override {
@@ -46,7 +70,7 @@ protected:
 
     // Two chosen folders; a group to install with a nested folder and a copy, a group not chosen whose copy
     // is; a program link and a folder of links with the uninstaller's.
-    void Define(const std::string& rootAttributes) {
+    void Define(const std::string& rootAttributes, const std::string& moreShortcuts = "") {
         Program("<install name=\"Demo Product\"" + rootAttributes + "><directory id=\"app\" name=\"App\" path=\"" +
                     Folder("Program Files/Demo") + "\"/><directory id=\"shared\" name=\"Shared\" path=\"" +
                     Folder("Shared/Demo") +
@@ -60,7 +84,8 @@ protected:
                     "<copy enabled=\"1\" destination=\"{shared}/fromextra\"/></files>"
                     "<shortcut name=\"Demo\" destination=\"{app}/demo.exe\"/>"
                     "<shortcutdirectory name=\"Demo Folder\"><shortcut name=\"Uninstall Demo\" preset=\"uninstall\"/>"
-                    "</shortcutdirectory>"
+                    "</shortcutdirectory>" +
+                    moreShortcuts +
                     "<onsuccess><info title=\"Done\"/></onsuccess><onerror><info title=\"Failed\"/></onerror>"
                     "</install>",
                 {{"demo", "DEMO-PROGRAM"}, {"readme", "read me"}});
@@ -93,20 +118,36 @@ protected:
         return path;
     }
 
-    NEnvironmentTestSupport::Environment environment;
-};
-
-// Receives the uninstall thread's end on the window thread and closes the window that waits for it.
-struct ProcessingPosixEndReceiver : NEventTarget {
-    void OnEnd(NOnThreadNotifyParams*) {
-        exitCode = thread->GetExitCode();
-        ++ends;
-        NWindow::Close(window, 1);
+    // Removes the installation that state describes (see Removal).
+    static Removal Remove(NXMLItem& state) {
+        auto uninstaller = NGuiTestSupport::MakeWindow(u"uninstaller", 0, 0, 400, 200);
+        auto* info = new NSetupProgressText(uninstaller.get(), NString("info"));  // owned by the window
+        auto* progress = new NProgressBar(uninstaller.get(), NString("progress"));
+        ProcessingPosixEndReceiver receiver;
+        Removal removal;
+        {
+            UninstallThread thread;
+            thread.state = &state;
+            thread.mainPath = NSetupDefinition::GetText(state, NString("mainpath"), NString());
+            thread.statusText = info;
+            thread.progress = progress;
+            receiver.thread = &thread;
+            receiver.window = uninstaller.get();
+            NEventBase::ConnectMember(&thread.EndEvent(), &receiver, &ProcessingPosixEndReceiver::OnEnd);
+            thread.Start();
+            uninstaller->ShowModal(nullptr);  // until the end has arrived on this thread
+            EXPECT_TRUE(thread.WaitFor(-1));
+            removal.allUsers = thread.allUsers;
+            removal.errors = thread.walker.errorCount;
+        }
+        removal.ends = receiver.ends;
+        removal.exitCode = receiver.exitCode;
+        removal.shown = Shown(info);
+        removal.progress = progress->GetNormalized();
+        return removal;
     }
-    UninstallThread* thread = nullptr;
-    NControl* window = nullptr;
-    int32_t exitCode = -2;
-    int32_t ends = 0;
+
+    NEnvironmentTestSupport::Environment environment;
 };
 
 TEST_F(ProcessingSetupPagePosix, InstallsThenTheUninstallThreadRemovesTheInstallation) {
@@ -161,28 +202,12 @@ TEST_F(ProcessingSetupPagePosix, InstallsThenTheUninstallThreadRemovesTheInstall
     window.reset();
 
     // The removal, on the uninstaller's thread, with the uninstaller's two controls.
-    auto uninstaller = NGuiTestSupport::MakeWindow(u"uninstaller", 0, 0, 400, 200);
-    auto* info = new NSetupProgressText(uninstaller.get(), NString("info"));  // owned by the window
-    auto* progress = new NProgressBar(uninstaller.get(), NString("progress"));
-    ProcessingPosixEndReceiver receiver;
-    {
-        UninstallThread thread;
-        thread.state = &state;
-        thread.mainPath = NSetupDefinition::GetText(state, NString("mainpath"), NString());
-        thread.statusText = info;
-        thread.progress = progress;
-        receiver.thread = &thread;
-        receiver.window = uninstaller.get();
-        NEventBase::ConnectMember(&thread.EndEvent(), &receiver, &ProcessingPosixEndReceiver::OnEnd);
-        thread.Start();
-        uninstaller->ShowModal(nullptr);  // until the end has arrived on this thread
-        EXPECT_EQ(thread.allUsers, 1);
-        EXPECT_TRUE(thread.WaitFor(-1));
-    }
-    EXPECT_EQ(receiver.ends, 1);
-    EXPECT_EQ(receiver.exitCode, 0);
-    EXPECT_EQ(Shown(info), "Done.");
-    EXPECT_GT(progress->GetNormalized(), 0.0);  // the walk counted its removals there
+    const Removal removal = Remove(state);
+    EXPECT_EQ(removal.allUsers, 1);
+    EXPECT_EQ(removal.ends, 1);
+    EXPECT_EQ(removal.exitCode, 0);
+    EXPECT_EQ(removal.shown, "Done.");
+    EXPECT_GT(removal.progress, 0.0);  // the walk counted its removals there
     // The state file is the last trace; the program stub, and so the main folder, stay.
     for (const char* gone : {"Program Files/Demo/demo.exe", "Program Files/Demo/docs", "Shared/Demo/demo.exe",
                              "Shared/Demo/fromextra/extra.txt", "Program Files/Demo/setup.state",
@@ -193,6 +218,52 @@ TEST_F(ProcessingSetupPagePosix, InstallsThenTheUninstallThreadRemovesTheInstall
     entries.Open(NRegistryKey::LocalMachine(), NString(processingPosixUninstallKey));
     NRegistryKey key;
     EXPECT_THROW(key.Open(entries.GetHandle(), NString("Demo")), NException);
+}
+
+// A system without desktop folders loses the desktop's link and no other: the installation ends on the
+// success page with its state saved, and the removal takes the start-menu links and ends as it does on a
+// system with them.
+TEST_F(ProcessingSetupPagePosix, WithoutDesktopFoldersOnlyTheDesktopLinkIsLost) {
+    Define(" installationname=\"Demo\"", "<shortcut name=\"Demo Desk\" destination=\"{app}/demo.exe\" desktop=\"1\"/>");
+    struct Outcome {
+        std::string ended;
+        bool desktopLink = false;
+        int32_t removalErrors = -1;
+        int32_t removalExit = -2;
+    };
+    auto installAndRemove = [&](NFile::SystemPathHook hook) {
+        Outcome outcome;
+        struct HookRestore {
+            NFile::SystemPathHook previous;
+            ~HookRestore() { NFile::SetSystemPathHook(previous); }
+        } restore{NFile::SetSystemPathHook(hook)};
+        window.reset();
+        boxes.clear();
+        outcome.ended = Install();
+        EXPECT_TRUE(boxes.empty());
+        EXPECT_TRUE(Exists("shared/applications/Demo.lnk"));
+        EXPECT_TRUE(Exists("shared/applications/Demo Folder/Uninstall Demo.lnk"));
+        outcome.desktopLink = Exists("data/Orvendel/desktop/Demo Desk.lnk");
+        NXMLItem state;
+        NSetupDefinition::LoadState(state, At("Program Files/Demo"));
+        window.reset();
+
+        const Removal removal = Remove(state);
+        outcome.removalErrors = removal.errors;
+        outcome.removalExit = removal.exitCode;
+        EXPECT_FALSE(Exists("shared/applications/Demo.lnk"));
+        EXPECT_FALSE(Exists("shared/applications/Demo Folder"));
+        return outcome;
+    };
+    NFile::CreatePath(At("data/Orvendel/desktop"));  // the all-users desktop, where the system has one
+    const Outcome with = installAndRemove(nullptr);
+    const Outcome without = installAndRemove([](int32_t kind) { return kind != 11 && kind != 12; });
+    EXPECT_EQ(with.ended, "onsuccess");
+    EXPECT_TRUE(with.desktopLink);
+    EXPECT_EQ(without.ended, "onsuccess");
+    EXPECT_FALSE(without.desktopLink);
+    EXPECT_EQ(without.removalErrors, with.removalErrors);
+    EXPECT_EQ(without.removalExit, 0);
 }
 
 // A payload whose stored file is damaged or does not hold its size, or that names a file outside its folder,
