@@ -640,8 +640,8 @@ void VEC_FFT_NAME(VecFftComplexInverseOrder3Scaled)(const float* src, float* dst
 }
 
 // The real routines of 4 to 32 points: the shared scalar scheme, compiled for this path. A path that
-// forms the second difference of the 4-point transform at the end of the even half of its 8- and
-// 32-point forward routines as a subtraction from zero defines VEC_FFT_REAL_ZERO_FORM.
+// forms the negated differences of its 8- and 32-point forward routines as subtractions from zero
+// (not with swapped operands) defines VEC_FFT_REAL_ZERO_FORM.
 #ifdef VEC_FFT_REAL_ZERO_FORM
 #define VEC_FFT_ZERO_FORM true
 #else
