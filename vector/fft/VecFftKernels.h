@@ -144,6 +144,9 @@ void VecFftComplexOrder0_Avx(const float* src, float* dst);
 void VecFftComplexOrder1_Avx(const float* src, float* dst);
 void VecFftComplexOrder0Scaled_Avx(const float* src, float* dst, float factor);
 void VecFftComplexOrder1Scaled_Avx(const float* src, float* dst, float factor);
+// The address of p as an integer: the Avx path's 32-point complex routines read their buffers'
+// addresses through it for their alignment test.
+uintptr_t VecPointerAddress_Avx(const void* p);
 
 // Split-format kernels of the Ssse3 and Sse41 paths (no caller in the library). Split data: an array
 // of real parts and one of imaginary parts. twiddles: the path's twiddle table for n points;

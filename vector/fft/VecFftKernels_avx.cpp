@@ -292,6 +292,8 @@ void InversePassesAvx(float* data, int32_t n, const float* tw, void* work, int32
 
 }  // namespace
 
+uintptr_t VecPointerAddress_Avx(const void* p) { return reinterpret_cast<uintptr_t>(p); }
+
 #define VEC_PATH Avx
 #define VEC_FFT_PLAN VecFftPlanSsse3
 #define VEC_FFT_MEDIUM_MEMBERS &ForwardMediumAvx, &InverseMediumAvx, &ForwardPassesAvx, &InversePassesAvx
@@ -301,6 +303,7 @@ void InversePassesAvx(float* data, int32_t n, const float* tw, void* work, int32
 // points the even half's last second difference, Im c0 of the 16-point half's odd bins and -i·d1 of
 // both odd parts' 4-point steps. Only the sign of a zero result can differ from the other paths.
 #define VEC_FFT_REAL_ZERO_FORM
+#define VEC_FFT_ADDRESS VecPointerAddress_Avx
 #include "vector/fft/VecFftVectorKernels.inl"
 
 // The one- and two-point routines of this path's rows (the other paths share the generic ones).

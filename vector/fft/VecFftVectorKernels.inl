@@ -485,10 +485,23 @@ inline void Dft4Pairs(__m128 x0, __m128 x1, __m128 x2, __m128 x3, __m128* y) {
     y[3] = _mm_sub_ps(p, q);
 }
 
-template <bool Inverse, bool Scaled>
+// 16-byte loads and stores, aligned or not; both give the same bits.
+template <bool Aligned>
+inline __m128 Load4(const float* p) {
+    return Aligned ? _mm_load_ps(p) : _mm_loadu_ps(p);
+}
+template <bool Aligned>
+inline void Store4(float* p, __m128 v) {
+    if (Aligned)
+        _mm_store_ps(p, v);
+    else
+        _mm_storeu_ps(p, v);
+}
+
+template <bool Inverse, bool Scaled, bool Aligned>
 inline void Complex16(const float* src, float* dst, float factor) {
     __m128 r[8];
-    for (int t = 0; t < 8; ++t) r[t] = _mm_loadu_ps(src + 4 * t);
+    for (int t = 0; t < 8; ++t) r[t] = Load4<Aligned>(src + 4 * t);
     // A[k] holds the DFTs of n = 0, 1 (z_n, z_n+4, z_n+8, z_n+12), B[k] those of n = 2, 3.
     __m128 A[4], B[4];
     Dft4Pairs<Inverse>(r[0], r[2], r[4], r[6], A);
@@ -513,16 +526,16 @@ inline void Complex16(const float* src, float* dst, float factor) {
                 lo = _mm_mul_ps(lo, f);
                 hi = _mm_mul_ps(hi, f);
             }
-            _mm_storeu_ps(dst + 2 * (8 * h + k), lo);
-            _mm_storeu_ps(dst + 2 * (8 * h + k + 4), hi);
+            Store4<Aligned>(dst + 2 * (8 * h + k), lo);
+            Store4<Aligned>(dst + 2 * (8 * h + k + 4), hi);
         }
     }
 }
 
-template <bool Inverse, bool Scaled>
+template <bool Inverse, bool Scaled, bool Aligned>
 inline void Complex32(const float* src, float* dst, float factor) {
     __m128 r[16];
-    for (int t = 0; t < 16; ++t) r[t] = _mm_loadu_ps(src + 4 * t);
+    for (int t = 0; t < 16; ++t) r[t] = Load4<Aligned>(src + 4 * t);
     // A[u][k] holds the DFTs of n = 2u, 2u+1 (z_n, z_n+8, z_n+16, z_n+24), times W_32^(nk).
     __m128 A[4][4];
     for (int u = 0; u < 4; ++u) Dft4Pairs<Inverse>(r[u], r[u + 4], r[u + 8], r[u + 12], A[u]);
@@ -553,8 +566,8 @@ inline void Complex32(const float* src, float* dst, float factor) {
                 lo = _mm_mul_ps(lo, f);
                 hi = _mm_mul_ps(hi, f);
             }
-            _mm_storeu_ps(dst + 2 * (k + 4 * q), lo);
-            _mm_storeu_ps(dst + 2 * (k + 4 * q + 16), hi);
+            Store4<Aligned>(dst + 2 * (k + 4 * q), lo);
+            Store4<Aligned>(dst + 2 * (k + 4 * q + 16), hi);
         }
     }
 }
@@ -603,23 +616,53 @@ inline void Complex8(const float* src, float* dst, float factor) {
     }
 }
 
+// The address a 32-point routine tests for alignment; a path may read it through a routine of its own.
+#ifndef VEC_FFT_ADDRESS
+#define VEC_FFT_ADDRESS(p) reinterpret_cast<uintptr_t>(p)
+#endif
+
+// Aligned accesses when src and dst both allow them. The 32-point routines look at dst only when src
+// is aligned.
+template <bool Inverse, bool Scaled>
+inline void Complex16Entry(const float* src, float* dst, float factor) {
+    if (Aligned16(src) && Aligned16(dst))
+        Complex16<Inverse, Scaled, true>(src, dst, factor);
+    else
+        Complex16<Inverse, Scaled, false>(src, dst, factor);
+}
+template <bool Inverse, bool Scaled>
+inline void Complex32Entry(const float* src, float* dst, float factor) {
+    if ((VEC_FFT_ADDRESS(src) & 15u) == 0 && (VEC_FFT_ADDRESS(dst) & 15u) == 0)
+        Complex32<Inverse, Scaled, true>(src, dst, factor);
+    else
+        Complex32<Inverse, Scaled, false>(src, dst, factor);
+}
+
 }  // namespace
 
-void VEC_FFT_NAME(VecFftComplexForwardOrder4)(const float* src, float* dst) { Complex16<false, false>(src, dst, 1.0f); }
-void VEC_FFT_NAME(VecFftComplexInverseOrder4)(const float* src, float* dst) { Complex16<true, false>(src, dst, 1.0f); }
-void VEC_FFT_NAME(VecFftComplexForwardOrder5)(const float* src, float* dst) { Complex32<false, false>(src, dst, 1.0f); }
-void VEC_FFT_NAME(VecFftComplexInverseOrder5)(const float* src, float* dst) { Complex32<true, false>(src, dst, 1.0f); }
+void VEC_FFT_NAME(VecFftComplexForwardOrder4)(const float* src, float* dst) {
+    Complex16Entry<false, false>(src, dst, 1.0f);
+}
+void VEC_FFT_NAME(VecFftComplexInverseOrder4)(const float* src, float* dst) {
+    Complex16Entry<true, false>(src, dst, 1.0f);
+}
+void VEC_FFT_NAME(VecFftComplexForwardOrder5)(const float* src, float* dst) {
+    Complex32Entry<false, false>(src, dst, 1.0f);
+}
+void VEC_FFT_NAME(VecFftComplexInverseOrder5)(const float* src, float* dst) {
+    Complex32Entry<true, false>(src, dst, 1.0f);
+}
 void VEC_FFT_NAME(VecFftComplexForwardOrder4Scaled)(const float* src, float* dst, float factor) {
-    Complex16<false, true>(src, dst, factor);
+    Complex16Entry<false, true>(src, dst, factor);
 }
 void VEC_FFT_NAME(VecFftComplexInverseOrder4Scaled)(const float* src, float* dst, float factor) {
-    Complex16<true, true>(src, dst, factor);
+    Complex16Entry<true, true>(src, dst, factor);
 }
 void VEC_FFT_NAME(VecFftComplexForwardOrder5Scaled)(const float* src, float* dst, float factor) {
-    Complex32<false, true>(src, dst, factor);
+    Complex32Entry<false, true>(src, dst, factor);
 }
 void VEC_FFT_NAME(VecFftComplexInverseOrder5Scaled)(const float* src, float* dst, float factor) {
-    Complex32<true, true>(src, dst, factor);
+    Complex32Entry<true, true>(src, dst, factor);
 }
 
 void VEC_FFT_NAME(VecFftComplexForwardOrder2)(const float* src, float* dst) { Complex4<false, false>(src, dst, 1.0f); }
