@@ -10,7 +10,6 @@
 #include "gui/content/NContentData.h"
 #include "streams/NStorage.h"
 #include "streams/net/NWebForm.h"
-#include "streams/xml/NXMLDocument.h"
 #include "streams/xml/NXMLItem.h"
 
 namespace {
@@ -80,7 +79,7 @@ void SendPresetReport(const NNoteWindowWithAttachement& window, const NXMLItem& 
         if (!text.IsEmpty()) message += NString(line.label) + text + NString("\n");
     }
     NXMLItem holder;
-    NXMLDocument::WriteXMLAsBinary(holder, document, false);
+    NXMLItem::WriteXMLAsBinary(holder, document, false);
     SendWebFormMessage(address, subject, checkText, message, NContactFormEditText(window.emailEdit), attachmentName,
                        holder.text, true);
 }
