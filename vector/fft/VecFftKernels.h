@@ -45,10 +45,11 @@ extern const VecFftSmallEntry VecFftSmallInverseTable[VecPathCount][VecFftSmallE
 //                                        (Generic: VecFftRealRecombineForward_Generic)
 //   VecFftRealInverseMerge_<P>           VecFftKernelSet::recombineInverse
 //                                        (Generic: VecFftRealRecombineInverse_Generic)
-//   VecFftInitBitReversePairs_<P>        VecFftTableBuilders::bitReverse of the Generic row
-//                                        (VecBitReverseBuildPairList)
-//   VecFftInitBitReverseBlocks_<P>       VecFftTableBuilders::bitReverse of the other rows
-//                                        (VecBitReverseBuildBlockTable)
+//   VecFftInitBitReversePairs_<P>        VecBitReverseBuildPairList (VecFftTables.h), one for every
+//                                        path: the Generic row's VecFftTableBuilders::bitReverse
+//   VecFftInitBitReverseBlocks_<P>       VecBitReverseBuildTiledTable with 6 (VecFftTables.h), one for
+//                                        every vector path; below the tiled orders these paths build
+//                                        the chunk table (VecBitReverseBuildBlockTable)
 //   VecFftLargeSplitOrders_<P>           VecFftSplitOf (path, order): the rows Split<P> of VecFft.cpp
 //   VecFftLargeBlockOrders_<P>           VecFftTileOf (path, order): the rows Tile<P> of VecFft.cpp
 //                                        (the Avx path reads the Sse41 rows of both)
