@@ -9,6 +9,7 @@
 #include "gui/layout/NLayoutSide.h"
 #include "gui/layout/NLayoutSwitch.h"
 #include "streams/net/NWebForm.h"
+#include "streams/xml/NXMLItem.h"
 
 namespace {
 
@@ -120,4 +121,16 @@ NNoteWindowWithAttachement::NNoteWindowWithAttachement(const NString& id, const 
         this->*row.edit = edit;
     }
     NDialogGrowToMinimalSize(this);
+}
+
+void NNoteWindowWithAttachement::StoreAuthor(const NNoteWindowWithAttachement& window, NXMLItem& author) {
+    auto textOf = [](const NEdit* edit) { return edit != nullptr ? edit->GetText() : NString(); };
+    const NString name = textOf(window.nameEdit);
+    const NString email = textOf(window.emailEdit);
+    const NString website = textOf(window.websiteEdit);
+    const NString notes = textOf(window.notesEdit);
+    if (!name.IsEmpty()) author.SetAttribute(NString("Name"), name);
+    if (!email.IsEmpty()) author.SetAttribute(NString("Email"), email);
+    if (!website.IsEmpty()) author.SetAttribute(NString("WWW"), website);
+    if (!notes.IsEmpty()) author.text = notes;
 }

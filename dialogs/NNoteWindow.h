@@ -19,6 +19,7 @@ class NButton;
 class NEdit;
 class NLayoutBottom;
 class NMultiLineEdit;
+class NXMLItem;
 
 class NNoteWindow : public NWindow {
 public:
@@ -48,6 +49,10 @@ public:
     // A top-level window without parent or owner. An empty caption gives the translated "Submit preset".
     // The name, website and notes edits show the hint "Not required" while empty; the e-mail edit none.
     NNoteWindowWithAttachement(const NString& id, const NString& caption);
+
+    // The author's details into author: "Name", "Email", "WWW" attributes for the fields that are not empty,
+    // the notes (when not empty) as its text; an empty field leaves what author held.
+    static void StoreAuthor(const NNoteWindowWithAttachement& window, NXMLItem& author);
 
     NEdit* nameEdit = nullptr;     // "name"
     NEdit* emailEdit = nullptr;    // "email"

@@ -21,7 +21,6 @@
 #include "core/text/NUnicode.h"
 #include "streams/NMemoryStream.h"
 #include "streams/NStdFileStream.h"
-#include "streams/xml/NXMLDocument.h"
 #include "streams/xml/NXMLItem.h"
 
 namespace FuzzSupport {
@@ -239,8 +238,8 @@ inline bool SameStates(const std::vector<uint8_t>& a, const std::vector<uint8_t>
     NMemoryStream first, second;
     AttachInput(first, a.data(), a.size());
     AttachInput(second, b.data(), b.size());
-    NXMLDocument::LoadCompressedOrPlain(x, first);
-    NXMLDocument::LoadCompressedOrPlain(y, second);
+    NXMLItem::LoadCompressedOrPlain(x, first);
+    NXMLItem::LoadCompressedOrPlain(y, second);
     return SameSettings(x, y);
 }
 

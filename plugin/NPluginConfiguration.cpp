@@ -12,7 +12,6 @@
 #include "streams/NMemoryStream.h"
 #include "streams/NStdFileStream.h"
 #include "streams/NStorage.h"
-#include "streams/xml/NXMLDocument.h"
 #include "streams/xml/NXMLItem.h"
 
 namespace {
@@ -68,7 +67,7 @@ LoadResult LoadDocument(const NString& path, NXMLItem& document) {
 
 void WriteDocument(const NString& path, NXMLItem& document) {
     document.name = "Configuration";
-    NXMLDocument::SaveToFileAtomically(document, path, false, "utf-8");
+    NXMLItem::SaveToFileAtomically(document, path, false, "utf-8");
 }
 
 // Loads, lets change edit the document, and writes it back; a file that is
@@ -277,7 +276,7 @@ bool NPluginConfiguration::SetDefaultSettingsToCurrent(const StoreOperation& sto
         NXMLItem settings("Settings");
         store(NStorage{true, &settings});
         ChangeDocument(GetGlobalConfigurationPath(), [&](NXMLItem& d) {
-            NXMLDocument::WriteXMLAsBinary(*d.GetOrAddSubItem("DefaultSettings"), settings, true);
+            NXMLItem::WriteXMLAsBinary(*d.GetOrAddSubItem("DefaultSettings"), settings, true);
         });
     });
 }
@@ -299,7 +298,7 @@ bool NPluginConfiguration::LoadDefaultSettings(const StoreOperation& store) cons
 
 void LoadXmlFromMemory(const NXMLItem& holder, NXMLItem& document, bool compressed) {
     NMemoryStream memory;
-    NXMLDocument::ReadBinary(holder, memory, compressed);
+    NXMLItem::ReadBinary(holder, memory, compressed);
     memory.Seek(0, NStream::FromStart);
     if (!document.Load(memory)) NThrowGeneral(TranslateText("The XML does not contain any elements."));
 }

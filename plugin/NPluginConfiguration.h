@@ -141,5 +141,5 @@ private:
 
 // The document kept as hexadecimal text in holder's text (zlib-compressed
 // when asked), parsed into document; the reverse of
-// NXMLDocument::WriteXMLAsBinary. Decoding and parsing failures throw.
+// NXMLItem::WriteXMLAsBinary. Decoding and parsing failures throw.
 void LoadXmlFromMemory(const NXMLItem& holder, NXMLItem& document, bool compressed);

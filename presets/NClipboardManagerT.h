@@ -21,7 +21,6 @@
 #include "presets/NPresetManagerT.h"
 #include "streams/NStdFileStream.h"
 #include "streams/NStorage.h"
-#include "streams/xml/NXMLDocument.h"
 #include "streams/xml/NXMLItem.h"
 
 template <class T>
@@ -86,7 +85,7 @@ void NClipboardManagerT<T>::LoadFromFile(const NString& path) {
         NXMLItem root;
         NStdFileStream file(path, NStdFileStream::OpenRead);
         // Files written by SaveToFile are compressed; plain XML files are read as well.
-        NXMLDocument::LoadCompressedOrPlain(root, file);
+        NXMLItem::LoadCompressedOrPlain(root, file);
         // A file without any element holds no object: no silent reset to defaults.
         if (root.name.IsEmpty()) NThrowGeneral(TranslateText("The XML does not contain any elements."));
         Target->Store(NStorage{false, &root});
@@ -106,7 +105,7 @@ void NClipboardManagerT<T>::SaveToFile(const NString& path) const {
     try {
         NXMLItem root(Name);
         Target->Store(NStorage{true, &root});
-        NXMLDocument::SaveCompressedToFile(root, path, NString("utf-8"));
+        NXMLItem::SaveCompressedToFile(root, path, NString("utf-8"));
     } catch (const NException&) {
         throw NException(NString(),
                          NFormatter(TranslateText("Error saving file \"{0}\".")).AddString(path).GetResult());

@@ -7,7 +7,7 @@
 #include "streams/NMemoryStream.h"
 #include "streams/NStdFileStream.h"
 #include "streams/crypto/NMD5Stream.h"
-#include "streams/xml/NXMLDocument.h"
+#include "streams/xml/NXMLItem.h"
 
 namespace {
 
@@ -193,14 +193,14 @@ NPresetTree* NPresetDocument::DeletePreset(NPresetTree& folder, NXMLItem* preset
 }
 
 void NPresetDocument::ExportFolder(const NPresetTree& folder, const NString& path) const {
-    NXMLDocument::SaveToFileAtomically(*folder.data, path, false, NString("utf-8"));
+    NXMLItem::SaveToFileAtomically(*folder.data, path, false, NString("utf-8"));
 }
 
 void NPresetDocument::ReadImportFile(const NString& path, NXMLItem& imported) {
     // A file without any element (empty, or not XML at all) would empty the folder it is
     // imported into: refused like a broken one.
     imported.name = NString();
-    NXMLDocument::LoadFromFile(imported, path);
+    NXMLItem::LoadFromFile(imported, path);
     if (imported.name.IsEmpty()) NThrowGeneral(TranslateText("The XML does not contain any elements."));
     // A trial build of the folder tree: a nameless folder is refused before anything changes.
     NPresetTree trial;

@@ -8,7 +8,6 @@
 #include "streams/codecs/NHexaStream.h"
 #include "streams/net/NHTTPStream.h"
 #include "streams/xml/NPresetMerge.h"
-#include "streams/xml/NXMLDocument.h"
 #include "streams/xml/NXMLItem.h"
 
 namespace {
@@ -68,7 +67,7 @@ bool NPresetExchangeBeginsWithPreset(const NString& name) {
 // their exchange marks into the packed content, where the next exchange cannot see them. Through a
 // new file moved over the old one, so that the file holds the old or the whole new document.
 void NPresetExchangeSave(NXMLItem& document, const NString& path) {
-    NXMLDocument::SaveToFileAtomically(document, path, false, NString("utf-8"));
+    NXMLItem::SaveToFileAtomically(document, path, false, NString("utf-8"));
 }
 
 }  // namespace
@@ -114,7 +113,7 @@ int32_t NPresetExchange::ExchangeOnline(const NString& identifier, const NString
             NHexaStream hexadecimal(&connection->Reply());
             NStream::CopyTo(hexadecimal, body);
             body.Seek(0, NStream::FromStart);
-            NXMLDocument::LoadCompressedOrPlain(offered, body);
+            NXMLItem::LoadCompressedOrPlain(offered, body);
         } catch (const NException&) {
             // The offer stays as far as it was read; an empty one is the failure below.
         }
@@ -197,7 +196,7 @@ int32_t NPresetExchange::ExchangeOnline(const NString& identifier, const NString
     if (toSend > 0) {
         SetExchangeIndexOfPresets(local, false, NString("0"));
         NMemoryStream packed;
-        NXMLDocument::SaveCompressed(upload, packed, NString("utf-8"));
+        NXMLItem::SaveCompressed(upload, packed, NString("utf-8"));
         NString data;
         StreamToHexText(packed, data, true);
         NList<NAttribute> form = NPresetExchangeForm(identifier, "send");

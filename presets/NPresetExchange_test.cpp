@@ -13,7 +13,6 @@
 #include "presets/PresetsTestSupport.h"
 #include "streams/NMemoryStream.h"
 #include "streams/codecs/NHexaStream.h"
-#include "streams/xml/NXMLDocument.h"
 #include "streams/xml/NXMLItem.h"
 
 namespace {
@@ -62,7 +61,7 @@ std::string PresetExchangeTestOffer(const std::string& xml, bool compressed) {
     if (compressed) {
         NXMLItem document;
         PresetsTestSupport::Parse(document, xml);
-        NXMLDocument::SaveCompressed(document, bytes, NString("utf-8"));
+        NXMLItem::SaveCompressed(document, bytes, NString("utf-8"));
     } else {
         std::string text = xml;
         for (char& c : text)
@@ -229,7 +228,7 @@ TEST_F(PresetExchange, OwnPresetsAreUploadedOnce) {
     NStream::CopyTo(decoder, packed);
     packed.Seek(0, NStream::FromStart);
     NXMLItem upload;
-    NXMLDocument::LoadCompressedOrPlain(upload, packed);
+    NXMLItem::LoadCompressedOrPlain(upload, packed);
     EXPECT_EQ(PresetExchangeTestListing(upload), "Lead:- [Empty] [/] [Mine] Arp:- [/] ");
 
     EXPECT_EQ(PresetExchangeTestListing(ReadFile()),

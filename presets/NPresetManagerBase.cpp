@@ -10,7 +10,6 @@
 #include "plugin/modulation/CompressPresetElements.h"
 #include "streams/NMemoryStream.h"
 #include "streams/NStdFileStream.h"
-#include "streams/xml/NXMLDocument.h"
 #include "streams/xml/NXMLItem.h"
 
 namespace {
@@ -66,7 +65,7 @@ bool NPresetManagerBase::ReadPresetDocument(const NString& path, NXMLItem& docum
 
 void NPresetManagerBase::WritePresetDocument(NXMLItem& document, const NString& path) {
     CompressPresets(document);
-    NXMLDocument::SaveToFileAtomically(document, path, false, NString("utf-8"));
+    NXMLItem::SaveToFileAtomically(document, path, false, NString("utf-8"));
 }
 
 bool NPresetManagerBase::IsPreset(const NXMLItem& item) { return NPresetManagerBaseNamed(item, "preset"); }
@@ -114,10 +113,10 @@ void NPresetManagerBase::LoadPresetContent(const NXMLItem& preset, NXMLItem& out
         return;
     }
     NMemoryStream memory;
-    NXMLDocument::ReadBinary(preset, memory, false);
+    NXMLItem::ReadBinary(preset, memory, false);
     // A payload without any element would hand the load hook an empty item: refused instead.
     output.name = NString();
-    NXMLDocument::LoadCompressedOrPlain(output, memory);
+    NXMLItem::LoadCompressedOrPlain(output, memory);
     if (output.name.IsEmpty()) NThrowGeneral(TranslateText("The XML does not contain any elements."));
 }
 

@@ -8,7 +8,7 @@
 #include "presets/NPresetManagerT.h"
 #include "presets/PresetsTestSupport.h"
 #include "streams/NMemoryStream.h"
-#include "streams/xml/NXMLDocument.h"
+#include "streams/xml/NXMLItem.h"
 
 namespace {
 
@@ -163,7 +163,7 @@ TEST_F(NPresetManagerTestFiles, CompressedPayloadsOfPlainXmlAndHostilePayloads) 
     hex.SetAttribute("compressed", "1");
     NMemoryStream bytes;
     bytes.Write(plain.data(), static_cast<int32_t>(plain.size()));
-    NXMLDocument::WriteBinary(hex, bytes, false);
+    NXMLItem::WriteBinary(hex, bytes, false);
     EXPECT_TRUE(manager.ApplyPreset(hex, nullptr));
     EXPECT_DOUBLE_EQ(synth.values[3], 9);
     // Payloads that are neither: the target is untouched and nothing is refreshed.

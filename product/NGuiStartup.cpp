@@ -10,7 +10,7 @@
 #include "hosts/module/gui/NWindowsModule.h"
 #include "product/NProductSeams.h"
 #include "streams/NStdFileStream.h"
-#include "streams/xml/NXMLDocument.h"
+#include "streams/xml/NXMLItem.h"
 #include "styles/textured/NTexturedStyle.h"
 
 NString StyleConfigurationPath(const NString& folder) { return CombinePaths(folder, NString("Style.cfg")); }
@@ -47,7 +47,7 @@ void SaveStyleConfigurationFile(NStyle& style, const NString& path) {
     NStyleConfigurationItem item;
     style.SaveConfiguration(item);
     // Users edit this file and lose their style with it: a failed write must not leave half of it.
-    NXMLDocument::SaveToFileAtomically(item, path, true, NString("utf-8"));
+    NXMLItem::SaveToFileAtomically(item, path, true, NString("utf-8"));
 }
 
 bool InitializeNWindows(NModule* module, const NGuiStartupSources& sources) {

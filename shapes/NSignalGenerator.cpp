@@ -12,7 +12,6 @@
 #include "core/NException.h"
 #include "core/text/format/NFormatter.h"
 #include "shapes/NEnvelopeComputer.h"
-#include "streams/xml/NXMLDocument.h"
 #include "streams/xml/NXMLItem.h"
 #include "vector/basic/VecBasic.h"
 #include "vector/math/VecMath.h"

@@ -7,7 +7,6 @@
 #include "core/NException.h"
 #include "shapes/NSignalGenerator.h"
 #include "streams/NStorage.h"
-#include "streams/xml/NXMLDocument.h"
 #include "streams/xml/NXMLItem.h"
 
 namespace {
@@ -69,7 +68,7 @@ void NSignalGenerator::SaveToXML(NXMLItem& item, const AutomatedSettings& automa
                 std::memcpy(&bits, &CustomSample[i], 4);
                 for (int32_t b = 0; b < 4; ++b) bytes[4 * i + b] = static_cast<uint8_t>(bits >> (8 * b));
             }
-            NXMLDocument::WriteBinaryBlock(*custom, bytes, CustomSampleBytes, true);
+            NXMLItem::WriteBinaryBlock(*custom, bytes, CustomSampleBytes, true);
         }
         NXMLItem* ops = item.GetOrAddSubItem("Operations");
         StoreNonZeroDouble(*ops, "Phase", Operations.Phase, 12);
@@ -104,7 +103,7 @@ void NSignalGenerator::LoadFromXML(NXMLItem& item) {
     if (custom != nullptr) {
         uint8_t bytes[CustomSampleBytes];
         try {
-            NXMLDocument::ReadBinaryBlock(*custom, bytes, CustomSampleBytes, true);
+            NXMLItem::ReadBinaryBlock(*custom, bytes, CustomSampleBytes, true);
         } catch (const NException&) {
             // Bad digits, bad zlib data or a short text: one report for all.
             throw NException(NString(), "Value doesn't have correct format.");

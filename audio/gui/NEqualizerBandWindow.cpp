@@ -23,7 +23,6 @@
 #include "presets/gui/NClipboardManagerButtons.h"
 #include "streams/NStorage.h"
 #include "streams/clipboard/NClipboard.h"
-#include "streams/xml/NXMLDocument.h"
 #include "streams/xml/NXMLItem.h"
 #include "gui/layout/NLayoutGrid.h"
 #include "gui/layout/NLayoutSide.h"

@@ -36,7 +36,6 @@
 #include "gui/style/NTestStyle.h"
 #include "gui/windows/NWindowSystem.h"
 #include "gui/offscreen/NWindowSystemOffscreen.h"
-#include "streams/xml/NXMLDocument.h"
 #include "streams/xml/NXMLItem.h"
 #include "core/AllocationTestSupport.h"
 #include "core/NException.h"
@@ -694,7 +693,7 @@ TEST_F(EqualizerEditorTest, CopyOnOneBandAndPasteOnAnotherCopiesEveryField) {
     NXMLItem other;
     other.name = NString("NotABand");
     other.SetAttribute(NString("x"), NString("1.5"));
-    NXMLDocument::SaveToClipboard(NEqualizerBandWindow::ClipboardFormat(), other);
+    NXMLItem::SaveToClipboard(NEqualizerBandWindow::ClipboardFormat(), other);
     editorSide->OpenBandWindow(2);
     const NEqualizerBase::BandPoint kept = equalizer.bands[2];
     editorSide->bandWindow->PasteBand();
@@ -721,7 +720,7 @@ TEST_F(EqualizerEditorTest, ALoadedBandPresetRefreshesTheWindowWithoutReporting)
     stored.Store({true, &preset});
     preset.SetAttribute(NString("Order"), NString("99"));  // out of range: clamped on the way in
     const NString path = CombinePaths(NFile::GetSystemPath(15), NString("qd-eqband-preset.neqb"));
-    NXMLDocument::SaveToFile(preset, path, false, NString("UTF-8"));
+    NXMLItem::SaveToFile(preset, path, false, NString("UTF-8"));
     sink.reports.clear();
     window->presets.LoadFromFile(path);
     ExecuteQueuedEvents(GetGlobalEventProcessor());

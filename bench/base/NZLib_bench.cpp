@@ -8,7 +8,6 @@
 #include <string>
 
 #include "streams/NMemoryStream.h"
-#include "streams/xml/NXMLDocument.h"
 #include "streams/xml/NXMLItem.h"
 #include "streams/NZLibStream.h"
 
@@ -34,8 +33,7 @@ void BuildState(NXMLItem& top) {
     }
     std::string blob(32768, '\0');
     for (char& c : blob) c = static_cast<char>(next() >> 24);
-    NXMLDocument::WriteBinaryBlock(*top.GetOrAddSubItem("Preset"), blob.data(), static_cast<int32_t>(blob.size()),
-                                   false);
+    NXMLItem::WriteBinaryBlock(*top.GetOrAddSubItem("Preset"), blob.data(), static_cast<int32_t>(blob.size()), false);
 }
 
 const NXMLItem& State() {
@@ -78,7 +76,7 @@ void BM_SaveCompressedState_Ours(benchmark::State& state) {
     const NXMLItem& top = State();
     for (auto _ : state) {
         NMemoryStream m;
-        NXMLDocument::SaveCompressed(top, m, "utf-8");
+        NXMLItem::SaveCompressed(top, m, "utf-8");
         benchmark::DoNotOptimize(m.GetSize());
     }
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(Compact().size()));
@@ -87,11 +85,11 @@ void BM_SaveCompressedState_Ours(benchmark::State& state) {
 
 void BM_LoadCompressedState_Ours(benchmark::State& state) {
     NMemoryStream source;
-    NXMLDocument::SaveCompressed(State(), source, "utf-8");
+    NXMLItem::SaveCompressed(State(), source, "utf-8");
     for (auto _ : state) {
         source.Seek(0, NStream::FromStart);
         NXMLItem item;
-        NXMLDocument::LoadCompressedOrPlain(item, source);
+        NXMLItem::LoadCompressedOrPlain(item, source);
         benchmark::DoNotOptimize(item.SubItemCount());
     }
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(Compact().size()));
@@ -104,7 +102,7 @@ void BM_LoadPlainStateThroughFallback_Ours(benchmark::State& state) {
     for (auto _ : state) {
         source.Seek(0, NStream::FromStart);
         NXMLItem item;
-        NXMLDocument::LoadCompressedOrPlain(item, source);
+        NXMLItem::LoadCompressedOrPlain(item, source);
         benchmark::DoNotOptimize(item.SubItemCount());
     }
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(Compact().size()));

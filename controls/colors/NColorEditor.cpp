@@ -18,7 +18,6 @@
 #include "gui/layout/NLayoutGrid.h"
 #include "gui/layout/NLayoutSide.h"
 #include "streams/clipboard/NClipboard.h"
-#include "streams/xml/NXMLDocument.h"
 #include "streams/xml/NXMLItem.h"
 
 namespace {
@@ -429,13 +428,13 @@ void NColorEditor::CopyColor() {
     NXMLItem item;
     item.name = NString("NColor");
     item.text = GetColor().ToHexString();
-    NXMLDocument::SaveToClipboard(ClipboardFormat(), item);
+    NXMLItem::SaveToClipboard(ClipboardFormat(), item);
 }
 
 bool NColorEditor::PasteColor() {
     NXMLItem item;
     try {
-        NXMLDocument::LoadFromClipboard(ClipboardFormat(), item);
+        NXMLItem::LoadFromClipboard(ClipboardFormat(), item);
     } catch (const NException&) {
         return false;  // no colour on the clipboard: nothing changes, nothing is reported
     }

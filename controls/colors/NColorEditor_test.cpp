@@ -21,7 +21,6 @@
 #include "gui/style/NTestStyle.h"
 #include "gui/control/NXmlLoader.h"
 #include "streams/clipboard/NClipboard.h"
-#include "streams/xml/NXMLDocument.h"
 #include "streams/xml/NXMLItem.h"
 
 namespace {
@@ -408,7 +407,7 @@ TEST_F(ColorEditors, CopyAndPasteCarryTheColourBetweenEditors) {
 
     // The document as the clipboard holds it.
     NXMLItem copied;
-    NXMLDocument::LoadFromClipboard(NColorEditor::ClipboardFormat(), copied);
+    NXMLItem::LoadFromClipboard(NColorEditor::ClipboardFormat(), copied);
     EXPECT_EQ(Utf8(copied.name), "NColor");
     EXPECT_EQ(Utf8(copied.text), "12345678");
     EXPECT_EQ(copied.AttributeCount(), 0);
@@ -417,7 +416,7 @@ TEST_F(ColorEditors, CopyAndPasteCarryTheColourBetweenEditors) {
     NXMLItem foreign;
     foreign.name = NString("Foo");
     foreign.text = NString("00FF00");
-    NXMLDocument::SaveToClipboard(NColorEditor::ClipboardFormat(), foreign);
+    NXMLItem::SaveToClipboard(NColorEditor::ClipboardFormat(), foreign);
     editor->pasteButton->OnCaptionButtonClick.CallNow(*std::make_unique<NOnItemParams<NCaptionButton*>>());
     Run();
     EXPECT_EQ(editor->GetColor(), NColor::FromRGBA(0, 255, 0, 255));

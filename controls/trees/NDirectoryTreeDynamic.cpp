@@ -10,7 +10,6 @@
 #include "core/files/NPath.h"
 #include "core/text/NStringList.h"
 #include "gui/style/NEnumTraitsStyle.h"
-#include "streams/xml/NXMLDocument.h"
 #include "streams/xml/NXMLItem.h"
 
 namespace {
@@ -48,7 +47,7 @@ void NDirectoryTreeDynamic::ReadDetails(const NString& path) {
     if (!NFile::Exists(settings)) return;
     try {
         NXMLItem document;
-        NXMLDocument::LoadFromFile(document, settings);
+        NXMLItem::LoadFromFile(document, settings);
         const NString key("font");
         // NStdFont::ParseIdentifier: the font enumeration's name table does the parsing.
         if (document.HasAttribute(key)) font = NStdFontNames.Parse(document.GetAttributeOrDefault(key, NString()));

@@ -5,7 +5,6 @@
 #include "gui/windows/NCaptionButton.h"
 #include "gui/content/NContentData.h"
 #include "streams/clipboard/NClipboard.h"
-#include "streams/xml/NXMLDocument.h"
 #include "streams/xml/NXMLItem.h"
 
 NAudioEffectPluginToAudioPluginAdapter::PluginParametersExt::PluginParametersExt(
@@ -42,7 +41,7 @@ uint32_t NAudioEffectPluginToAudioPluginAdapter::PluginParametersExt::ClipboardF
 void NAudioEffectPluginToAudioPluginAdapter::PluginParametersExt::CopySettings(NPlugin& effect) {
     NXMLItem item(NString("Settings"));
     effect.SaveParameters(&item);
-    NXMLDocument::SaveToClipboard(ClipboardFormat(), item);
+    NXMLItem::SaveToClipboard(ClipboardFormat(), item);
 }
 
 void NAudioEffectPluginToAudioPluginAdapter::PluginParametersExt::OnCopy() {

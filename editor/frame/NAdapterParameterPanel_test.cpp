@@ -15,7 +15,6 @@
 #include "gui/windows/NGuiTestSupport.h"
 #include "gui/style/NTestStyle.h"
 #include "streams/clipboard/NClipboard.h"
-#include "streams/xml/NXMLDocument.h"
 #include "streams/xml/NXMLItem.h"
 
 namespace {
@@ -150,7 +149,7 @@ TEST_F(AdapterParameterPanelTest, CopyButtonPutsTheSettingsOnTheClipboard) {
     adapter->Gain().parameters_[0].v.f.value = 0.375;
     panel->copyButton->OnCaptionButtonClick.CallNow(click);
     NXMLItem item;
-    NXMLDocument::LoadFromClipboard(AdapterParameterPanel::ClipboardFormat(), item);
+    NXMLItem::LoadFromClipboard(AdapterParameterPanel::ClipboardFormat(), item);
     EXPECT_EQ(Utf8(item.name), "Settings");
     NAdapterTestSupport::GainEffect copy;
     ASSERT_TRUE(copy.LoadParameters(&item));

@@ -36,7 +36,7 @@
 #include "plugin/modulation/ModulationValues.h"
 #include "plugin/modulation/NModulationLocks.h"
 #include "streams/clipboard/NClipboard.h"
-#include "streams/xml/NXMLDocument.h"
+#include "streams/xml/NXMLItem.h"
 #include "values/NValueChoice.h"
 #include "values/NValueList.h"
 #include "values/units/NValueScale.h"
@@ -1121,7 +1121,7 @@ void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::Copy() {
     NXMLItem item;
     item.name = NString(u"Modulator");
     modulator.SaveAside({true, &item}, true);
-    NXMLDocument::SaveToClipboard(LFOEditorClipboardFormat(), item);
+    NXMLItem::SaveToClipboard(LFOEditorClipboardFormat(), item);
 }
 
 void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::OnPaste(NOnItemParams<NCaptionButton*>*) {
@@ -1135,7 +1135,7 @@ void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::OnPaste(NOnItemParams<NC
 void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::Paste() {
     // Read before any lock: the clipboard may be slow, and a failure must leave the modulator untouched.
     NXMLItem item;
-    NXMLDocument::LoadFromClipboard(LFOEditorClipboardFormat(), item);
+    NXMLItem::LoadFromClipboard(LFOEditorClipboardFormat(), item);
     // Text without markup loads as an empty item, which would reset every setting and drop the targets.
     if (item.name.IsEmpty()) NThrowGeneral(TranslateText(NString("No data present in clipboard. "), NString()));
     LoadModulatorLocked(item);

@@ -12,7 +12,7 @@
 #include "gui/windows/NWindowSystem.h"
 #include "presets/gui/NPresetWindow.h"
 #include "streams/clipboard/NClipboard.h"
-#include "streams/xml/NXMLDocument.h"
+#include "streams/xml/NXMLItem.h"
 
 namespace {
 
@@ -170,7 +170,7 @@ bool NAudioEffectPluginToAudioPluginMultiBandAdapter::PluginParametersExtMB::OnP
     if (effect == nullptr) return false;
     NXMLItem item;
     try {
-        NXMLDocument::LoadFromClipboard(ClipboardFormat(), item);
+        NXMLItem::LoadFromClipboard(ClipboardFormat(), item);
     } catch (const NException&) {
         return false;  // nothing of that format on the clipboard, or no readable document
     }

@@ -29,7 +29,7 @@
 #include "hosts/module/NModule.h"
 #include "plugin/parameters/NHostParameters.h"
 #include "streams/clipboard/NClipboard.h"
-#include "streams/xml/NXMLDocument.h"
+#include "streams/xml/NXMLItem.h"
 #include "values/units/NValueTexts.h"
 #include "values/units/NValueUnits.h"
 
@@ -762,13 +762,13 @@ void NMultiBandEditor::CopyBands() {
     // The layout alone: gains, panoramas and the bands' effect settings stay where they are.
     NXMLItem item(NString("Settings"));
     layer.CopyBandLayout(item);
-    NXMLDocument::SaveToClipboard(NMultiBandBandMenuClipboardFormat(), item);
+    NXMLItem::SaveToClipboard(NMultiBandBandMenuClipboardFormat(), item);
 }
 
 void NMultiBandEditor::PasteBands() {
     NXMLItem item(NString("Settings"));
     try {
-        NXMLDocument::LoadFromClipboard(NMultiBandBandMenuClipboardFormat(), item);
+        NXMLItem::LoadFromClipboard(NMultiBandBandMenuClipboardFormat(), item);
         // A document without markup is no band settings; the layout reader refuses a count outside 1..6
         // before it changes anything, and unreadable markup throws before it is reached.
         if (item.name.IsEmpty()) return;

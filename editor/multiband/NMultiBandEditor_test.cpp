@@ -34,7 +34,7 @@
 #include "streams/resources/NBuiltinResources.h"
 #include "graphics/bitmaps/NBitmap.h"
 #include "streams/clipboard/NClipboard.h"
-#include "streams/xml/NXMLDocument.h"
+#include "streams/xml/NXMLItem.h"
 
 namespace {
 
@@ -658,7 +658,7 @@ TEST_F(MultiBandEditorContents, BandsTravelThroughTheClipboard) {
     editor->BuildBandMenu(0);
     editor->OnBandMenuChoice(NMultiBandEditor::MenuCopyBands);
     NXMLItem copied;
-    NXMLDocument::LoadFromClipboard(NMultiBandBandMenuClipboardFormat(), copied);
+    NXMLItem::LoadFromClipboard(NMultiBandBandMenuClipboardFormat(), copied);
     EXPECT_EQ(copied.SubItemCount(), 0) << "no band effect settings";
     EXPECT_EQ(copied.GetAttributeOrDefault(NString("BandCount"), NString()), NString("3"));
 

@@ -16,7 +16,6 @@
 #include "gui/layout/NLayoutSwitch.h"
 #include "streams/NMemoryStream.h"
 #include "streams/codecs/NHexaStream.h"
-#include "streams/xml/NXMLDocument.h"
 #include "streams/xml/NXMLItem.h"
 
 namespace {
@@ -53,7 +52,7 @@ bool LoadActivePresetSettings(NAudioEffectPluginToAudioPluginAdapter& adapter, i
     bytes.Seek(0, NStream::FromStart);
     NHexaStream hex(&bytes);
     NXMLItem root;
-    NXMLDocument::LoadCompressedOrPlain(root, hex);
+    NXMLItem::LoadCompressedOrPlain(root, hex);
     // A text that held no document reads as an empty item, which would reset every setting: refused.
     if (root.GetName().IsEmpty() && root.AttributeCount() == 0 && root.SubItemCount() == 0)
         throw NException(NString("LoadActivePreset"), NString("Invalid active preset."));

@@ -17,7 +17,6 @@
 #include "gui/style/NTestStyle.h"
 #include "streams/NMemoryStream.h"
 #include "streams/codecs/NHexaStream.h"
-#include "streams/xml/NXMLDocument.h"
 #include "streams/xml/NXMLItem.h"
 
 namespace {
@@ -35,7 +34,7 @@ NString NActivePresetsPanelSettings(const char* name, int32_t currentActivePrese
     source.StoreSettings(NStorage{true, &root});
     NMemoryStream bytes;
     if (compressed)
-        NXMLDocument::SaveCompressed(root, bytes, NString("UTF-8"));
+        NXMLItem::SaveCompressed(root, bytes, NString("UTF-8"));
     else
         root.Save(bytes, true, NString("UTF-8"));
     NString text;

@@ -30,7 +30,6 @@
 #include "plugin/gui/NParameterSelector.h"
 #include "plugin/modulation/NModulationLocks.h"
 #include "streams/clipboard/NClipboard.h"
-#include "streams/xml/NXMLDocument.h"
 #include "streams/xml/NXMLItem.h"
 #include "values/units/NValueUnits.h"
 
@@ -663,7 +662,7 @@ void NMultiParameterEditor::OnCopy(NOnItemParams<NCaptionButton*>*) {
         const uint32_t format = RegisterClipboardFormatName(NString("OrvendelMultiParameter"));
         NXMLItem item(NString("MultiParameter"));
         multiparameter.Store(NStorage{true, &item});
-        NXMLDocument::SaveToClipboard(format, item);
+        NXMLItem::SaveToClipboard(format, item);
     });
 }
 
@@ -671,7 +670,7 @@ void NMultiParameterEditor::OnPaste(NOnItemParams<NCaptionButton*>*) {
     const bool read = NCatchAll("MultiParameterEditor::OnPaste", [&] {
         const uint32_t format = RegisterClipboardFormatName(NString("OrvendelMultiParameter"));
         NXMLItem item(NString("MultiParameter"));
-        NXMLDocument::LoadFromClipboard(format, item);
+        NXMLItem::LoadFromClipboard(format, item);
         // Data without markup loads as an empty item, which would clear the multiparameter.
         if (item.AttributeCount() == 0 && item.SubItemCount() == 0)
             NThrowStreamFailure(TranslateText(NString("No data present in clipboard. ")));

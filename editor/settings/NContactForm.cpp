@@ -10,7 +10,6 @@
 #include "gui/content/NContentData.h"
 #include "streams/NStorage.h"
 #include "streams/net/NWebForm.h"
-#include "streams/xml/NXMLDocument.h"
 #include "streams/xml/NXMLItem.h"
 
 namespace {
@@ -64,17 +63,6 @@ void OnContactByMail(NSettingsPluginLink&, NControl* menuWindow) {
     }
 }
 
-void StoreAuthor(const NNoteWindowWithAttachement& window, NXMLItem& author) {
-    const NString name = NContactFormEditText(window.nameEdit);
-    const NString email = NContactFormEditText(window.emailEdit);
-    const NString website = NContactFormEditText(window.websiteEdit);
-    const NString notes = NContactFormEditText(window.notesEdit);
-    if (!name.IsEmpty()) author.SetAttribute(NString("Name"), name);
-    if (!email.IsEmpty()) author.SetAttribute(NString("Email"), email);
-    if (!website.IsEmpty()) author.SetAttribute(NString("WWW"), website);
-    if (!notes.IsEmpty()) author.text = notes;
-}
-
 void SendPresetReport(const NNoteWindowWithAttachement& window, const NXMLItem& document, const NString& address,
                       const NString& subject, const NString& checkText, const NString& attachmentName) {
     // One line for each field the user filled in, each ended by a line feed.
@@ -91,7 +79,7 @@ void SendPresetReport(const NNoteWindowWithAttachement& window, const NXMLItem& 
         if (!text.IsEmpty()) message += NString(line.label) + text + NString("\n");
     }
     NXMLItem holder;
-    NXMLDocument::WriteXMLAsBinary(holder, document, false);
+    NXMLItem::WriteXMLAsBinary(holder, document, false);
     SendWebFormMessage(address, subject, checkText, message, NContactFormEditText(window.emailEdit), attachmentName,
                        holder.text, true);
 }
@@ -105,7 +93,7 @@ void SendPreset(NSettingsPluginLink& link, NControl* commandWindow) {
         NXMLItem* preset = document.AddSubItem(NString("preset"));
         link.plugin.StoreSettings(NStorage{true, preset});
         preset->SetAttribute(NString("name"), NString("TEST ") + NContactFormEditText(window.nameEdit));
-        StoreAuthor(window, *document.GetOrAddSubItem(NString("AUTHOR")));
+        NNoteWindowWithAttachement::StoreAuthor(window, *document.GetOrAddSubItem(NString("AUTHOR")));
         NDateTime now;
         NDateTime::Now(now);
         const NString attachmentName = NString("Quindrelpresets") + NDateTime::ToText(now) + NString(".xml");

@@ -27,9 +27,6 @@ void OnContactForm(NSettingsPluginLink& link, NControl* menuWindow);
 // an information box over menuWindow says so.
 void OnContactByMail(NSettingsPluginLink& link, NControl* menuWindow);
 
-// The author's details into author: "Name", "Email", "WWW" attributes for the fields that are not empty, the
-// notes (when not empty) as its text.
-void StoreAuthor(const NNoteWindowWithAttachement& window, NXMLItem& author);
 // Posts document (indented UTF-8, as hexadecimal) as the attachment attachmentName with the message
 // "TESTING PRESET" and a line "Name: ", "E-mail: ", "WWW: " or "Notes: " with the text of each field that is
 // not empty, every line ended by a line feed. Failures throw NException as SendWebFormMessage throws them.

@@ -18,7 +18,6 @@
 #include "streams/net/NSocketStream.h"
 #include "streams/net/NSocketTestSupport.h"
 #include "streams/net/NWebForm.h"
-#include "streams/xml/NXMLDocument.h"
 #include "streams/xml/NXMLItem.h"
 
 namespace {

@@ -12,7 +12,6 @@
 #include "streams/NStorage.h"
 #include "editor/settings/NChannelModeHelp.h"
 #include "streams/clipboard/NClipboard.h"
-#include "streams/xml/NXMLDocument.h"
 #include "streams/xml/NXMLItem.h"
 
 NStyleConfigurationSaver& StyleConfigurationSaver() {
@@ -39,7 +38,7 @@ void OnCopySettings(NSettingsPluginLink& link) {
     NCatchAll("NOrvendelAudioEffectPlugin::OnCopySettings", [&] {
         NXMLItem settings{NString(SettingsClipboardName)};
         link.plugin.StoreSettings(NStorage{true, &settings});
-        NXMLDocument::SaveToClipboard(RegisterClipboardFormatName(NString(SettingsClipboardName)), settings);
+        NXMLItem::SaveToClipboard(RegisterClipboardFormatName(NString(SettingsClipboardName)), settings);
     });
 }
 
@@ -47,7 +46,7 @@ void OnPasteSettings(NSettingsPluginLink& link) {
     NCatchAll("NOrvendelAudioEffectPlugin::OnPasteSettings", [&] {
         // Unnamed until a document is read into it, so that data without markup is told apart.
         NXMLItem settings;
-        NXMLDocument::LoadFromClipboard(RegisterClipboardFormatName(NString(SettingsClipboardName)), settings);
+        NXMLItem::LoadFromClipboard(RegisterClipboardFormatName(NString(SettingsClipboardName)), settings);
         // Anything else under the format (no markup, another document) is no settings document: reading it
         // would put every setting back to its default.
         if (settings.name != NString(SettingsClipboardName)) return;

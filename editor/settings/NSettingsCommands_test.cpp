@@ -17,7 +17,6 @@
 #include "gui/windows/NGuiTestSupport.h"
 #include "gui/style/NTestStyle.h"
 #include "streams/clipboard/NClipboard.h"
-#include "streams/xml/NXMLDocument.h"
 #include "streams/xml/NXMLItem.h"
 
 namespace {
@@ -87,7 +86,7 @@ TEST_F(NSettingsCommandsTest, CopyThenPasteBringsTheSettingsBack) {
     plugin.currentPresetIndex = 7;
     OnCopySettings(link);
     NXMLItem copied;
-    NXMLDocument::LoadFromClipboard(Format(), copied);
+    NXMLItem::LoadFromClipboard(Format(), copied);
     EXPECT_EQ(Utf8(copied.name), "NAudioPluginSettings");
     ASSERT_NE(copied.FindSubItem(NString("LFOs")), nullptr);
 

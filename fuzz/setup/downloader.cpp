@@ -16,7 +16,7 @@
 #include "fuzz/FuzzSupport.h"
 #include "setup/download/NDownloader.h"
 #include "streams/net/NHTTPStream.h"
-#include "streams/xml/NXMLDocument.h"
+#include "streams/xml/NXMLItem.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ bool DownloaderPassOver(const uint8_t* data, size_t size) {
     NXMLItem state;
     NMemoryStream stream;
     FuzzSupport::AttachInput(stream, data, size);
-    if (!FuzzSupport::Refusable([&] { NXMLDocument::LoadCompressedOrPlain(state, stream); })) return false;
+    if (!FuzzSupport::Refusable([&] { NXMLItem::LoadCompressedOrPlain(state, stream); })) return false;
     return FuzzSupport::CouldLeaveFolder(state);
 }
 

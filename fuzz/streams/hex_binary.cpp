@@ -6,7 +6,7 @@
 
 #include "fuzz/FuzzSupport.h"
 #include "streams/codecs/NHexaStream.h"
-#include "streams/xml/NXMLDocument.h"
+#include "streams/xml/NXMLItem.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1 || size > FuzzSupport::MaxInput) return -1;
@@ -27,17 +27,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     NXMLItem item("value");
     item.text = FuzzSupport::TextOf(data + 1, size - 1);
     NMemoryStream out;
-    if (FuzzSupport::Refusable([&] { NXMLDocument::ReadBinary(item, out, compressed); })) {
+    if (FuzzSupport::Refusable([&] { NXMLItem::ReadBinary(item, out, compressed); })) {
         // Read whole: the bytes written back as a value read the same.
         NXMLItem again("value");
-        NXMLDocument::WriteBinary(again, out, compressed);
+        NXMLItem::WriteBinary(again, out, compressed);
         NMemoryStream back;
-        NXMLDocument::ReadBinary(again, back, compressed);
+        NXMLItem::ReadBinary(again, back, compressed);
         FuzzSupport::Check(back.GetSize() == out.GetSize() &&
                                std::equal(out.Block()->data, out.Block()->data + out.GetSize(), back.Block()->data),
                            "a binary value does not write back");
     }
     std::vector<uint8_t> block(static_cast<size_t>(blockLength) + 1);
-    FuzzSupport::Refusable([&] { NXMLDocument::ReadBinaryBlock(item, block.data(), blockLength, compressed); });
+    FuzzSupport::Refusable([&] { NXMLItem::ReadBinaryBlock(item, block.data(), blockLength, compressed); });
     return 0;
 }

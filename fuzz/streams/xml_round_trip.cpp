@@ -2,7 +2,7 @@
 // first byte picks the layout and the encoding, the rest is the document.
 
 #include "fuzz/FuzzSupport.h"
-#include "streams/xml/NXMLDocument.h"
+#include "streams/xml/NXMLItem.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1 || size > FuzzSupport::MaxInput) return -1;
@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     NMemoryStream written;
     if (!FuzzSupport::Refusable([&] {
             if (compressed)
-                NXMLDocument::SaveCompressed(first, written, encoding);
+                NXMLItem::SaveCompressed(first, written, encoding);
             else
                 first.Save(written, compact, encoding);
         }))
@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     NXMLItem second;
     try {
         if (compressed)
-            NXMLDocument::LoadCompressedOrPlain(second, written);
+            NXMLItem::LoadCompressedOrPlain(second, written);
         else
             second.Load(written);
     } catch (const NException&) {

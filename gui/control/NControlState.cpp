@@ -13,7 +13,6 @@
 #include "gui/windows/NWindowPreparation.h"
 #include "gui/windows/NWindowSystem.h"
 #include "streams/NStorage.h"
-#include "streams/xml/NXMLDocument.h"
 #include "streams/xml/NXMLItem.h"
 
 namespace {
@@ -90,7 +89,7 @@ void NControl::SaveStateFile() {
         NString path;
         if (!GetStateFilePath(path)) return;
         // The old file stays whole until the new one is: a failed write leaves it as it was.
-        NXMLDocument::SaveToFileAtomically(document, path, true, NString("utf-8"));
+        NXMLItem::SaveToFileAtomically(document, path, true, NString("utf-8"));
     } catch (const NException&) {
     }
 }
@@ -101,7 +100,7 @@ int32_t NControl::LoadStateFile() {
         NString path;
         if (!GetStateFilePath(path) || !NFile::Exists(path)) return 1;
         NXMLItem document;
-        NXMLDocument::LoadFromFile(document, path);
+        NXMLItem::LoadFromFile(document, path);
         LoadState(&document);
         return 0;
     } catch (const NException&) {

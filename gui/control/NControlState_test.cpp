@@ -17,7 +17,6 @@
 #include "gui/control/NControlTestSupport.h"
 #include "gui/windows/NGuiTestSupport.h"
 #include "streams/NStorage.h"
-#include "streams/xml/NXMLDocument.h"
 #include "streams/xml/NXMLItem.h"
 #include "streams/xml/NXMLTestSupport.h"
 
@@ -121,7 +120,7 @@ TEST_F(StateFiles, RoundTrip) {
     EXPECT_EQ(text.rfind("<?xml", 0), 0u) << text;
     EXPECT_EQ(text.find("\n  <"), std::string::npos) << "compact form";
     NXMLItem stored;
-    NXMLDocument::LoadFromFile(stored, PathOf("Editor.winstate"));
+    NXMLItem::LoadFromFile(stored, PathOf("Editor.winstate"));
     EXPECT_EQ(Utf8(stored.name), "ControlState");
     EXPECT_EQ(Attribute(stored, "collapsed"), 1);
     EXPECT_EQ(Attribute(stored, "pin"), 1);
@@ -155,7 +154,7 @@ TEST_F(StateFiles, RoundTrip) {
     // Maximized: the flag and no size; restored again: the size and no flag.
     session.System().Maximize(editor.get());
     editor->SaveStateFile();
-    NXMLDocument::LoadFromFile(stored, PathOf("Editor.winstate"));
+    NXMLItem::LoadFromFile(stored, PathOf("Editor.winstate"));
     EXPECT_EQ(Attribute(stored, "maximized"), 1);
     EXPECT_EQ(Attribute(stored, "windowsizex"), -12345);
     auto third = MakeEditor(0, 0, 200, 100);
@@ -165,7 +164,7 @@ TEST_F(StateFiles, RoundTrip) {
     EXPECT_TRUE(maximized);
     session.System().Restore(editor.get());
     editor->SaveStateFile();
-    NXMLDocument::LoadFromFile(stored, PathOf("Editor.winstate"));
+    NXMLItem::LoadFromFile(stored, PathOf("Editor.winstate"));
     EXPECT_EQ(Attribute(stored, "maximized"), -12345);
     EXPECT_EQ(Attribute(stored, "windowsizex"), editor->width);
 }

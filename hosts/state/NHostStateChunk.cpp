@@ -8,7 +8,6 @@
 #include "streams/NMemoryStream.h"
 #include "streams/NStorage.h"
 #include "streams/NZLibStream.h"
-#include "streams/xml/NXMLDocument.h"
 #include "streams/xml/NXMLItem.h"
 
 namespace {
@@ -124,7 +123,7 @@ std::vector<uint8_t> SaveHostState(NAudioPlugin& plugin) {
     NXMLItem root(u"settings");
     plugin.Store(NStorage{true, &root});
     NMemoryStream stream;
-    NXMLDocument::SaveCompressed(root, stream, u"utf-8");
+    NXMLItem::SaveCompressed(root, stream, u"utf-8");
     const int64_t size = stream.GetSize();
     if (size <= 0 || size > INT32_MAX) NThrowStreamFailure(NString("The state could not be written."));
     stream.Seek(0, NStream::FromStart);

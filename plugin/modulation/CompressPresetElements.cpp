@@ -1,7 +1,6 @@
 #include "plugin/modulation/CompressPresetElements.h"
 
 #include "streams/NMemoryStream.h"
-#include "streams/xml/NXMLDocument.h"
 #include "streams/xml/NXMLItem.h"
 
 namespace {
@@ -14,13 +13,13 @@ Outcome ConvertPreset(NXMLItem& item) {
     const NString presetName = item.GetAttribute();
     if (item.HasAttribute(NString("compressed"))) return Skipped;
     NMemoryStream memory;
-    NXMLDocument::SaveCompressed(item, memory, NString("utf-8"));
+    NXMLItem::SaveCompressed(item, memory, NString("utf-8"));
     while (item.AttributeCount() > 0) item.RemoveAttribute(item.AttributeAt(0).name);
     item.text = NString();
     item.DeleteSubItems();
     item.SetAttribute(NString("name"), presetName);
     item.SetAttribute(NString("compressed"), NString("1"));
-    NXMLDocument::WriteBinary(item, memory, false);
+    NXMLItem::WriteBinary(item, memory, false);
     return Converted;
 }
 

@@ -18,7 +18,6 @@
 #include "presets/gui/NPresetWindowBase.h"
 #include "streams/NStorage.h"
 #include "streams/clipboard/NClipboard.h"
-#include "streams/xml/NXMLDocument.h"
 #include "streams/xml/NXMLItem.h"
 
 // The file selection of the load (save false) and save buttons: true and the chosen path, false when the
@@ -77,7 +76,7 @@ void NClipboardManagerT<T>::Copy(NOnItemParams<NCaptionButton*>*) {
             auto hold = Window->LockShared();
             Target->Store(NStorage{true, &root});
         }
-        NXMLDocument::SaveToClipboard(uint32_t(ClipboardFormat), root);
+        NXMLItem::SaveToClipboard(uint32_t(ClipboardFormat), root);
     } catch (const NException&) {
         // The clipboard refused: nothing was copied, nothing else changes.
     }
@@ -88,7 +87,7 @@ void NClipboardManagerT<T>::Paste(NOnItemParams<NCaptionButton*>*) {
     if (ClipboardFormat == 0) ClipboardFormat = int32_t(RegisterClipboardFormatName(Name));
     NXMLItem root;
     try {
-        NXMLDocument::LoadFromClipboard(uint32_t(ClipboardFormat), root);
+        NXMLItem::LoadFromClipboard(uint32_t(ClipboardFormat), root);
     } catch (const NException&) {
         return;  // nothing of the format on the clipboard
     }

@@ -123,7 +123,7 @@ TEST_F(ClipboardButtonsTest, CopyAndPasteCarryThePointThroughTheClipboard) {
     Click(clipboard.CopyButton);
     EXPECT_NE(clipboard.ClipboardFormat, 0);
     NXMLItem copied;
-    NXMLDocument::LoadFromClipboard(uint32_t(clipboard.ClipboardFormat), copied);
+    NXMLItem::LoadFromClipboard(uint32_t(clipboard.ClipboardFormat), copied);
     EXPECT_EQ(NStringTestSupport::Utf8(copied.name), "EqBand");
 
     point = ClipboardButtonsPoint();

@@ -41,7 +41,6 @@
 #include "shapes/NSignalGenerator.h"
 #include "streams/NMemoryStream.h"
 #include "streams/net/NWebForm.h"
-#include "streams/xml/NXMLDocument.h"
 #include "streams/xml/NXMLItem.h"
 
 namespace {
@@ -461,7 +460,7 @@ TEST_F(OrvendelEditorLinksTest, ANewPluginReadsTheActivePresetsFile) {
     NXMLItem five(NString("Settings"));
     plugin->StoreSettings(NStorage{true, &five});
     NXMLItem fiveText;
-    NXMLDocument::WriteXMLAsBinary(fiveText, five, true);
+    NXMLItem::WriteXMLAsBinary(fiveText, five, true);
     plugin->MultiBand().CreateDefaultBands(3, true);
     EXPECT_FALSE(plugin->activePresetEdit) << "made without default settings";
     plugin->activePresetEdit = true;

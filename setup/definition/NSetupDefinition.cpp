@@ -4,7 +4,6 @@
 #include "core/files/NFile.h"
 #include "core/files/NPath.h"
 #include "core/text/format/NFormatter.h"
-#include "streams/xml/NXMLDocument.h"
 #include "streams/xml/NXMLItem.h"
 
 int64_t NSetupDefinition::ReadNumber(const NString& text) { return text.ToInteger(10); }
@@ -120,12 +119,12 @@ NString NSetupDefinition::StatePath(const NString& mainPath) { return CombinePat
 bool NSetupDefinition::HasState(const NString& mainPath) { return NFile::Exists(StatePath(mainPath)); }
 
 void NSetupDefinition::SaveState(const NXMLItem& root, const NString& mainPath) {
-    NXMLDocument::SaveToFileAtomically(root, StatePath(mainPath), false, NString("utf-8"));
+    NXMLItem::SaveToFileAtomically(root, StatePath(mainPath), false, NString("utf-8"));
 }
 
 void NSetupDefinition::LoadState(NXMLItem& root, const NString& mainPath) {
     const NString path = StatePath(mainPath);
-    NXMLDocument::LoadFromFile(root, path);
+    NXMLItem::LoadFromFile(root, path);
     // An empty or markup-free file would otherwise pass as an empty installation.
     if (root.name.IsEmpty())
         NThrowGeneral(NFormatter(TranslateText(NString("The installation state \"{0}\" holds no setup definition.")))

@@ -21,7 +21,6 @@
 #include "streams/NStdFileStream.h"
 #include "streams/crypto/NMD5Stream.h"
 #include "streams/net/NHTTPStream.h"
-#include "streams/xml/NXMLDocument.h"
 #include "streams/xml/NXMLItem.h"
 
 namespace {
@@ -122,13 +121,13 @@ public:
 
 private:
     void SetInfo(const char* text) { window_->SetInfo(DownloaderContent(DownloaderText(text)), 0); }
-    void SaveState() { NXMLDocument::SaveCompressedToFile(state_, statePath_, NString("utf-8")); }
+    void SaveState() { NXMLItem::SaveCompressedToFile(state_, statePath_, NString("utf-8")); }
 
     void LoadOrFetchState() {
         if (NFile::Exists(statePath_)) {
             try {
                 NStdFileStream file(statePath_, NStdFileStream::OpenRead);
-                NXMLDocument::LoadCompressedOrPlain(state_, file);
+                NXMLItem::LoadCompressedOrPlain(state_, file);
                 if (state_.name.IsEmpty()) NThrowGeneral(DownloaderText("The download state is damaged."));
                 // The signed list the index came with, kept beside the state: without it the state starts over.
                 NStdFileStream list(listPath_, NStdFileStream::OpenRead);
@@ -159,7 +158,7 @@ private:
                 refused = false;
                 body.Seek(0, NStream::FromStart);
                 NXMLItem index;
-                NXMLDocument::LoadCompressedOrPlain(index, body);
+                NXMLItem::LoadCompressedOrPlain(index, body);
                 if (index.name.IsEmpty()) continue;
                 refused = true;
                 if (!EveryFileListed(index, checked)) continue;
@@ -447,7 +446,7 @@ NString DownloaderMirrorEntry(const NString& mirror, const NString& id) {
 
 void RunDownloader(NStream& source, const NString& programPath) {
     NXMLItem document;
-    NXMLDocument::LoadCompressedOrPlain(document, source);
+    NXMLItem::LoadCompressedOrPlain(document, source);
     if (document.name.IsEmpty()) NThrowGeneral(DownloaderText("The downloader document could not be read."));
     std::unique_ptr<DownloaderRun> run;
     try {

@@ -25,7 +25,6 @@
 #include "streams/crypto/NMD5Stream.h"
 #include "streams/net/NHTTPStream.h"
 #include "streams/net/NSocketTestSupport.h"
-#include "streams/xml/NXMLDocument.h"
 #include "streams/xml/NXMLItem.h"
 
 namespace {
@@ -204,7 +203,7 @@ protected:
 
     void LoadState(NXMLItem& state) {
         NStdFileStream file(InFolder("downloader.dat"), NStdFileStream::OpenRead);
-        NXMLDocument::LoadCompressedOrPlain(state, file);
+        NXMLItem::LoadCompressedOrPlain(state, file);
     }
 
     NGuiTestSupport::Session session;
@@ -385,7 +384,7 @@ TEST_F(DownloaderTest, FailingMirrorsAreLeftForOneThatAnswers) {
         plain.Seek(0, NStream::FromStart);
         NXMLItem item;
         item.Load(plain);
-        NXMLDocument::SaveCompressed(item, packed, NString("utf-8"));
+        NXMLItem::SaveCompressed(item, packed, NString("utf-8"));
     }
     const std::string compressed(reinterpret_cast<const char*>(packed.Block()->data),
                                  static_cast<size_t>(packed.GetSize()));
@@ -522,7 +521,7 @@ TEST_F(DownloaderTest, PositionsTheFileCannotHoldStartItOver) {
         ASSERT_NE(file, nullptr);
         file->SetAttribute(NString("NextPartIndex"), NString(c.index));
         file->SetAttribute(NString("NextPartSize"), NString(c.size));
-        NXMLDocument::SaveCompressedToFile(state, InFolder("downloader.dat"), NString("utf-8"));
+        NXMLItem::SaveCompressedToFile(state, InFolder("downloader.dat"), NString("utf-8"));
         // The signed list the index came with lies beside its state.
         NUpdateTestSupport::WriteText(
             InFolder("INDEX.DIGESTS"),

@@ -16,7 +16,6 @@
 #include "setup/payload/NLargeResourceLibrary.h"
 #include "streams/NStdFileStream.h"
 #include "streams/xml/NPresetMerge.h"
-#include "streams/xml/NXMLDocument.h"
 #include "streams/xml/NXMLItem.h"
 
 namespace {
@@ -543,7 +542,7 @@ void SetupFileWalker::CheckStoredFiles(const NXMLItem& root, NLargeResourceLibra
 void SetupMergePresetFile(NLargeResourceLibrary& library, const NXMLItem& entry, const NString& target) {
     try {
         NXMLItem existing;
-        NXMLDocument::LoadFromFile(existing, target);
+        NXMLItem::LoadFromFile(existing, target);
         NXMLItem shipped;
         {
             std::unique_ptr<NLargeResourceLibraryStream> stream = library.OpenEntry(entry);
@@ -554,7 +553,7 @@ void SetupMergePresetFile(NLargeResourceLibrary& library, const NXMLItem& entry,
         if (NFile::Exists(backup)) SetupFileWalkerDeleteTree(backup);
         NFile::Rename(target, backup);
         try {
-            NXMLDocument::SaveToFile(existing, target, false, NString("utf-8"));
+            NXMLItem::SaveToFile(existing, target, false, NString("utf-8"));
         } catch (...) {
             // The user's presets go back under their own name rather than stay only in the backup.
             if (NFile::Exists(target)) NFile::Delete(target);

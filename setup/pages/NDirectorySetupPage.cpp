@@ -19,7 +19,6 @@
 #include "setup/pages/NSetupElementLink.h"
 #include "setup/wizard/NSetupWindow.h"
 #include "setup/wizard/NStaticHeader.h"
-#include "streams/xml/NXMLDocument.h"
 #include "streams/xml/NXMLItem.h"
 
 namespace {
@@ -37,7 +36,7 @@ const NString& DirectorySetupPageRootName() {
 std::unique_ptr<NXMLItem> DirectorySetupPageReadRemembered() {
     auto document = std::make_unique<NXMLItem>(DirectorySetupPageRootName());
     try {
-        NXMLDocument::LoadFromFile(*document, NDirectorySetupPage::GetDefaultPathsFile());
+        NXMLItem::LoadFromFile(*document, NDirectorySetupPage::GetDefaultPathsFile());
         if (!document->name.IsEmpty()) return document;
     } catch (const NException&) {
     }
@@ -193,7 +192,7 @@ bool NDirectorySetupPage::SaveDefaultPaths() {
     // The folders are only a convenience for the next installation: a file that cannot be written (its
     // folder is not made here) leaves the wizard going.
     NCatchAll("DefaultPaths save",
-              [&] { NXMLDocument::SaveToFileAtomically(*remembered, GetDefaultPathsFile(), false, NString("UTF-8")); });
+              [&] { NXMLItem::SaveToFileAtomically(*remembered, GetDefaultPathsFile(), false, NString("UTF-8")); });
     return true;
 }
 

@@ -5,7 +5,7 @@
 
 #include "core/NException.h"
 #include "core/text/NString.h"
-#include "streams/xml/NXMLDocument.h"
+#include "streams/xml/NXMLItem.h"
 
 namespace {
 
@@ -89,7 +89,7 @@ void NResourceLibrary::Load(NStream& source) {
         if (source.Read(block->data, indexLength) != indexLength) NStream::ThrowReadError();
         indexStream.SetBuffer(block.Get());
     }
-    NXMLDocument::LoadCompressedOrPlain(index_, indexStream);
+    NXMLItem::LoadCompressedOrPlain(index_, indexStream);
 
     // Owned data replaces whatever the library held.
     NDataBlockHolder data(NDataBlock::Create());
@@ -109,7 +109,7 @@ void NResourceLibrary::LoadInPlace(NMemoryStream& source) {
 
     NMemoryStream indexStream;
     indexStream.AttachData(source.GetCurrentData(), indexLength);
-    NXMLDocument::LoadCompressedOrPlain(index_, indexStream);
+    NXMLItem::LoadCompressedOrPlain(index_, indexStream);
     source.Seek(indexLength, NStream::FromCurrent);
 
     data_->DestroyBuffer();
@@ -120,7 +120,7 @@ void NResourceLibrary::LoadInPlace(NMemoryStream& source) {
 
 void NResourceLibrary::Save(NStream& target) {
     NMemoryStream indexStream;
-    NXMLDocument::SaveCompressed(index_, indexStream, "utf-8");
+    NXMLItem::SaveCompressed(index_, indexStream, "utf-8");
     WriteLength(target, 0);
     WriteLength(target, static_cast<int32_t>(indexStream.GetSize()));
     WriteLength(target, data_->size);

@@ -337,6 +337,22 @@ TEST(VecFftPermutations, MatchNaiveBitReversalUpTo20Bits) {
             EXPECT_TRUE(inPlace == want) << "path " << path << " bits " << L;
             k.bitReverseInPlace(inPlace.data(), M, table.data());
             EXPECT_TRUE(inPlace == data) << "path " << path << " bits " << L;
+            if (L != 16 && L != 17) continue;
+            // Both traversals of the out-of-place form (up to and above 65536 points), on buffers
+            // 16-byte aligned or 8 bytes off, each side on its own.
+            const size_t offsets[][2] = {{0, 0}, {2, 0}, {0, 2}, {2, 2}};
+            for (const auto& offset : offsets) {
+                Floats source(2 * size_t(M)), target(2 * size_t(M));
+                float* s = source.at(offset[0]);
+                float* d = target.at(offset[1]);
+                std::copy(data.begin(), data.end(), s);
+                k.bitReverseCopy(s, d, M, table.data());
+                EXPECT_TRUE(std::equal(want.begin(), want.end(), d))
+                    << "path " << path << " bits " << L << " offsets " << offset[0] << ", " << offset[1];
+                k.bitReverseInPlace(s, M, table.data());
+                EXPECT_TRUE(std::equal(want.begin(), want.end(), s))
+                    << "path " << path << " bits " << L << " in place, offset " << offset[0];
+            }
         }
     }
 }

@@ -29,6 +29,32 @@ enum : int32_t { VecFftSmallEntryCount = 24 };
 extern const VecFftSmallEntry VecFftSmallForwardTable[VecPathCount][VecFftSmallEntryCount];
 extern const VecFftSmallEntry VecFftSmallInverseTable[VecPathCount][VecFftSmallEntryCount];
 
+// Kernel names and where each one lives. Most per-path kernels are reached only through the row of
+// their path, so they are members of these rows rather than functions of their own; the name a
+// kernel goes by, with <P> one of Generic, Sse3, Ssse3, Sse41, Avx:
+//   VecFftBitReverseInPlace_<P>          VecFftKernelSet::bitReverseInPlace
+//   VecFftBitReverse_<P>                 VecFftKernelSet::bitReverseCopy
+//   VecFftBitReverseBlock_<P>            PairListInPlace (VecFftVectorKernels.inl), on 4096-point tiles
+//   VecFftComplexForwardMedium_<P>       VecFftKernelSet::forwardFused (inverse: inverseFused)
+//   VecFftComplexForwardPasses_<P>       VecFftKernelSet::forwardBitRev (inverse: inverseBitRev)
+//   VecFftComplexForwardLarge_<P>        VecFftKernelSet::forwardLarge (inverse: inverseLarge)
+//   VecFftComplexForwardLargeStage_<P>   the rows' recursion of the large kernels, Level<1> of
+//                                        VectorLarge (VecFftVectorKernels.inl, VecFftKernelsGeneric.cpp)
+//   VecFftComplexForwardCombine_Generic  VecFftJoinStagesCF32_Generic
+//   VecFftRealForwardSplit_<P>           VecFftKernelSet::recombineForward
+//                                        (Generic: VecFftRealRecombineForward_Generic)
+//   VecFftRealInverseMerge_<P>           VecFftKernelSet::recombineInverse
+//                                        (Generic: VecFftRealRecombineInverse_Generic)
+//   VecFftInitBitReversePairs_<P>        VecBitReverseBuildPairList (VecFftTables.h), one for every
+//                                        path: the Generic row's VecFftTableBuilders::bitReverse
+//   VecFftInitBitReverseBlocks_<P>       VecBitReverseBuildTiledTable with 6 (VecFftTables.h), one for
+//                                        every vector path; below the tiled orders these paths build
+//                                        the chunk table (VecBitReverseBuildBlockTable)
+//   VecFftLargeSplitOrders_<P>           VecFftSplitOf (path, order): the rows Split<P> of VecFft.cpp
+//   VecFftLargeBlockOrders_<P>           VecFftTileOf (path, order): the rows Tile<P> of VecFft.cpp
+//                                        (the Avx path reads the Sse41 rows of both)
+// The small-order routines, the block transfers and passes, and the split-format kernels carry their
+// names as functions (declared below).
 struct VecFftKernelSet {
     // Bit reversal of M complex values with the path's bitReverseTable (generic: pair list; vector
     // paths: block table), in place and from src into a distinct dst.
@@ -144,6 +170,9 @@ void VecFftComplexOrder0_Avx(const float* src, float* dst);
 void VecFftComplexOrder1_Avx(const float* src, float* dst);
 void VecFftComplexOrder0Scaled_Avx(const float* src, float* dst, float factor);
 void VecFftComplexOrder1Scaled_Avx(const float* src, float* dst, float factor);
+// The address of p as an integer: the Avx path's 32-point complex routines read their buffers'
+// addresses through it for their alignment test.
+uintptr_t VecPointerAddress_Avx(const void* p);
 
 // Split-format kernels of the Ssse3 and Sse41 paths (no caller in the library). Split data: an array
 // of real parts and one of imaginary parts. twiddles: the path's twiddle table for n points;

@@ -292,18 +292,18 @@ void InversePassesAvx(float* data, int32_t n, const float* tw, void* work, int32
 
 }  // namespace
 
+uintptr_t VecPointerAddress_Avx(const void* p) { return reinterpret_cast<uintptr_t>(p); }
+
 #define VEC_PATH Avx
 #define VEC_FFT_PLAN VecFftPlanSsse3
 #define VEC_FFT_MEDIUM_MEMBERS &ForwardMediumAvx, &InverseMediumAvx, &ForwardPassesAvx, &InversePassesAvx
 #define VEC_FFT_LARGE_LEAF &ForwardPassesAvx, &InversePassesAvx
-// The 8- and 32-point real forward routines form the last second difference of their even half (Im X[2],
-// Im X[8]) as a subtraction from zero: 0 - ((x1 + x5) - (x3 + x7)) at 8 points. That is the one negated
-// difference the shared scheme forms by swapped operands. The others that feed Im X[2], Im X[6] to Im X[10]
-// and Im X[14] at 32 points (Im c0 of the 16-point half's odd bins, -i·d1 of the 4-point steps of both odd
-// parts) are subtractions from zero on every row already, or merged into one sum; formed apart, as zero
-// subtractions against swapped operands, they change no output bit for any signs of zero inputs, so the
-// Avx rows keep the other rows' bits there.
+// The 8- and 32-point real forward routines form their negated differences as subtractions from zero
+// where the other paths swap the operands: 0 - ((x1 + x5) - (x3 + x7)) for Im X[2] at 8 points; at 32
+// points the even half's last second difference, Im c0 of the 16-point half's odd bins and -i·d1 of
+// both odd parts' 4-point steps. Only the sign of a zero result can differ from the other paths.
 #define VEC_FFT_REAL_ZERO_FORM
+#define VEC_FFT_ADDRESS VecPointerAddress_Avx
 #include "vector/fft/VecFftVectorKernels.inl"
 
 // The one- and two-point routines of this path's rows (the other paths share the generic ones).

@@ -90,9 +90,15 @@ inline Cx Rotate(Cx u, int32_t j, int32_t L, bool productsFirst = false) {
     return {u.re * c + u.im * s, u.im * c - u.re * s};
 }
 
-// The M-point complex DFT of z (M = 1 .. 32), in place in z; factor applied at the first level.
+// How a forward 4-point step forms the imaginary part of -i·d1 (d1 = z1 - z3): merged into the two
+// sums (d0.im ∓ d1.re), apart with the operands swapped (z3.re - z1.re), or apart as a subtraction from
+// zero (0 - d1.re). The values agree; only the sign of a zero can differ.
+enum class QuarterForm { Merged, Swapped, FromZero };
+
+// The M-point complex DFT of z (M = 1 .. 32), in place in z; factor applied at the first level. form
+// applies to the forward 4-point steps, at M = 4 and in the 4-point half of M = 8.
 template <bool Inverse>
-inline void ComplexSmall(Cx* z, int32_t M, const float* factor) {
+inline void ComplexSmall(Cx* z, int32_t M, const float* factor, QuarterForm form = QuarterForm::Merged) {
     if (M == 1) {
         if (factor) z[0] = Scale(z[0], *factor);
         return;
@@ -120,12 +126,17 @@ inline void ComplexSmall(Cx* z, int32_t M, const float* factor) {
     }
     for (int32_t j = 0; j < q; ++j) {
         // Forward: u = d_j - i·d_(j+q), v = d_j + i·d_(j+q); the inverse exchanges them.
-        const Cx u = Inverse ? AddI(d[j], d[j + q]) : SubI(d[j], d[j + q]);
-        const Cx v = Inverse ? SubI(d[j], d[j + q]) : AddI(d[j], d[j + q]);
+        Cx u = Inverse ? AddI(d[j], d[j + q]) : SubI(d[j], d[j + q]);
+        Cx v = Inverse ? SubI(d[j], d[j + q]) : AddI(d[j], d[j + q]);
+        if (!Inverse && M == 4 && !factor && form != QuarterForm::Merged) {
+            const Cx t{d[1].im, form == QuarterForm::FromZero ? 0.0f - d[1].re : z[3].re - z[1].re};
+            u = Add(d[0], t);
+            v = Sub(d[0], t);
+        }
         e[j] = Rotate<Inverse>(u, j, M);
         f[j] = Rotate<Inverse>(v, 3 * j, M);
     }
-    ComplexSmall<Inverse>(s, h, nullptr);
+    ComplexSmall<Inverse>(s, h, nullptr, M == 8 ? form : QuarterForm::Merged);
     ComplexSmall<Inverse>(e, q, nullptr);
     ComplexSmall<Inverse>(f, q, nullptr);
     for (int32_t j = 0; j < h; ++j) z[2 * j] = s[j];
@@ -169,6 +180,11 @@ inline void RealForwardSmall(const float* x, float* out, int32_t N, const float*
     }
     float even[16];
     RealForwardSmall(a, even, h, nullptr, true, zeroForm);
+    // The 32-point routine and its 16-point half form their negated differences apart (Im c0 of the
+    // half's odd bins and -i·d1 of both odd parts' 4-point steps): as a subtraction from zero on a
+    // zero-form path, with swapped operands on the others.
+    const bool apart = N == 32 || (N == 16 && nested);
+    const QuarterForm form = !apart ? QuarterForm::Merged : zeroForm ? QuarterForm::FromZero : QuarterForm::Swapped;
     // Odd bins: c_j = (b_j - i·b_(j+q))·W_N^j, transformed by an N/4-point complex DFT.
     Cx c[8];
     if (N == 4) {
@@ -178,6 +194,7 @@ inline void RealForwardSmall(const float* x, float* out, int32_t N, const float*
             const Cx u{b[j], 0.0f - b[j + q]};
             c[j] = (j == 0) ? Cx{b[0], 0.0f - b[q]} : Rotate<false>(u, j, N, nested);
         }
+        if (N == 16 && nested && !zeroForm) c[0].im = x[q + h] - x[q];
         if (N == 8) {
             // Spelled out so that the π/4 rotation of b1, b3 keeps its grouping with both signs.
             const float R = (b[1] - b[3]) * RootHalf;
@@ -186,7 +203,7 @@ inline void RealForwardSmall(const float* x, float* out, int32_t N, const float*
                           : Cx{R, T};
             c[0] = {b[0], 0.0f - b[2]};
         }
-        ComplexSmall<false>(c, q, nullptr);
+        ComplexSmall<false>(c, q, nullptr, form);
     }
     // Assemble: X[2j] from the even half, X[4j+1] = Z[j], X[4j+3] = conj Z[q-1-j].
     float result[32];

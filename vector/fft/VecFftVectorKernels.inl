@@ -488,12 +488,13 @@ inline void Dft4Pairs(__m128 x0, __m128 x1, __m128 x2, __m128 x3, __m128* y) {
     y[3] = _mm_sub_ps(p, q);
 }
 
+// 16-byte loads and stores, aligned or not; both give the same bits.
 template <bool Aligned>
-inline __m128 LoadPair(const float* p) {
+inline __m128 Load4(const float* p) {
     return Aligned ? _mm_load_ps(p) : _mm_loadu_ps(p);
 }
 template <bool Aligned>
-inline void StorePair(float* p, __m128 v) {
+inline void Store4(float* p, __m128 v) {
     if (Aligned)
         _mm_store_ps(p, v);
     else
@@ -503,7 +504,7 @@ inline void StorePair(float* p, __m128 v) {
 template <bool Inverse, bool Scaled, bool Aligned>
 inline void Complex16(const float* src, float* dst, float factor) {
     __m128 r[8];
-    for (int t = 0; t < 8; ++t) r[t] = LoadPair<Aligned>(src + 4 * t);
+    for (int t = 0; t < 8; ++t) r[t] = Load4<Aligned>(src + 4 * t);
     // A[k] holds the DFTs of n = 0, 1 (z_n, z_n+4, z_n+8, z_n+12), B[k] those of n = 2, 3.
     __m128 A[4], B[4];
     Dft4Pairs<Inverse>(r[0], r[2], r[4], r[6], A);
@@ -528,8 +529,8 @@ inline void Complex16(const float* src, float* dst, float factor) {
                 lo = _mm_mul_ps(lo, f);
                 hi = _mm_mul_ps(hi, f);
             }
-            StorePair<Aligned>(dst + 2 * (8 * h + k), lo);
-            StorePair<Aligned>(dst + 2 * (8 * h + k + 4), hi);
+            Store4<Aligned>(dst + 2 * (8 * h + k), lo);
+            Store4<Aligned>(dst + 2 * (8 * h + k + 4), hi);
         }
     }
 }
@@ -537,7 +538,7 @@ inline void Complex16(const float* src, float* dst, float factor) {
 template <bool Inverse, bool Scaled, bool Aligned>
 inline void Complex32(const float* src, float* dst, float factor) {
     __m128 r[16];
-    for (int t = 0; t < 16; ++t) r[t] = LoadPair<Aligned>(src + 4 * t);
+    for (int t = 0; t < 16; ++t) r[t] = Load4<Aligned>(src + 4 * t);
     // A[u][k] holds the DFTs of n = 2u, 2u+1 (z_n, z_n+8, z_n+16, z_n+24), times W_32^(nk).
     __m128 A[4][4];
     for (int u = 0; u < 4; ++u) Dft4Pairs<Inverse>(r[u], r[u + 4], r[u + 8], r[u + 12], A[u]);
@@ -568,8 +569,8 @@ inline void Complex32(const float* src, float* dst, float factor) {
                 lo = _mm_mul_ps(lo, f);
                 hi = _mm_mul_ps(hi, f);
             }
-            StorePair<Aligned>(dst + 2 * (k + 4 * q), lo);
-            StorePair<Aligned>(dst + 2 * (k + 4 * q + 16), hi);
+            Store4<Aligned>(dst + 2 * (k + 4 * q), lo);
+            Store4<Aligned>(dst + 2 * (k + 4 * q + 16), hi);
         }
     }
 }
@@ -618,20 +619,23 @@ inline void Complex8(const float* src, float* dst, float factor) {
     }
 }
 
-}  // namespace
+// The address a 32-point routine tests for alignment; a path may read it through a routine of its own.
+#ifndef VEC_FFT_ADDRESS
+#define VEC_FFT_ADDRESS(p) reinterpret_cast<uintptr_t>(p)
+#endif
 
-namespace {
-
+// Aligned accesses when src and dst both allow them. The 32-point routines look at dst only when src
+// is aligned.
 template <bool Inverse, bool Scaled>
-void Complex16Any(const float* src, float* dst, float factor) {
+inline void Complex16Entry(const float* src, float* dst, float factor) {
     if (Aligned16(src) && Aligned16(dst))
         Complex16<Inverse, Scaled, true>(src, dst, factor);
     else
         Complex16<Inverse, Scaled, false>(src, dst, factor);
 }
 template <bool Inverse, bool Scaled>
-void Complex32Any(const float* src, float* dst, float factor) {
-    if (Aligned16(src) && Aligned16(dst))
+inline void Complex32Entry(const float* src, float* dst, float factor) {
+    if ((VEC_FFT_ADDRESS(src) & 15u) == 0 && (VEC_FFT_ADDRESS(dst) & 15u) == 0)
         Complex32<Inverse, Scaled, true>(src, dst, factor);
     else
         Complex32<Inverse, Scaled, false>(src, dst, factor);
@@ -640,28 +644,28 @@ void Complex32Any(const float* src, float* dst, float factor) {
 }  // namespace
 
 void VEC_FFT_NAME(VecFftComplexForwardOrder4)(const float* src, float* dst) {
-    Complex16Any<false, false>(src, dst, 1.0f);
+    Complex16Entry<false, false>(src, dst, 1.0f);
 }
 void VEC_FFT_NAME(VecFftComplexInverseOrder4)(const float* src, float* dst) {
-    Complex16Any<true, false>(src, dst, 1.0f);
+    Complex16Entry<true, false>(src, dst, 1.0f);
 }
 void VEC_FFT_NAME(VecFftComplexForwardOrder5)(const float* src, float* dst) {
-    Complex32Any<false, false>(src, dst, 1.0f);
+    Complex32Entry<false, false>(src, dst, 1.0f);
 }
 void VEC_FFT_NAME(VecFftComplexInverseOrder5)(const float* src, float* dst) {
-    Complex32Any<true, false>(src, dst, 1.0f);
+    Complex32Entry<true, false>(src, dst, 1.0f);
 }
 void VEC_FFT_NAME(VecFftComplexForwardOrder4Scaled)(const float* src, float* dst, float factor) {
-    Complex16Any<false, true>(src, dst, factor);
+    Complex16Entry<false, true>(src, dst, factor);
 }
 void VEC_FFT_NAME(VecFftComplexInverseOrder4Scaled)(const float* src, float* dst, float factor) {
-    Complex16Any<true, true>(src, dst, factor);
+    Complex16Entry<true, true>(src, dst, factor);
 }
 void VEC_FFT_NAME(VecFftComplexForwardOrder5Scaled)(const float* src, float* dst, float factor) {
-    Complex32Any<false, true>(src, dst, factor);
+    Complex32Entry<false, true>(src, dst, factor);
 }
 void VEC_FFT_NAME(VecFftComplexInverseOrder5Scaled)(const float* src, float* dst, float factor) {
-    Complex32Any<true, true>(src, dst, factor);
+    Complex32Entry<true, true>(src, dst, factor);
 }
 
 void VEC_FFT_NAME(VecFftComplexForwardOrder2)(const float* src, float* dst) { Complex4<false, false>(src, dst, 1.0f); }
@@ -682,8 +686,8 @@ void VEC_FFT_NAME(VecFftComplexInverseOrder3Scaled)(const float* src, float* dst
 }
 
 // The real routines of 4 to 32 points: the shared scalar scheme, compiled for this path. A path that
-// forms the second difference of the 4-point transform at the end of the even half of its 8- and
-// 32-point forward routines as a subtraction from zero defines VEC_FFT_REAL_ZERO_FORM.
+// forms the negated differences of its 8- and 32-point forward routines as subtractions from zero
+// (not with swapped operands) defines VEC_FFT_REAL_ZERO_FORM.
 #ifdef VEC_FFT_REAL_ZERO_FORM
 #define VEC_FFT_ZERO_FORM true
 #else
@@ -785,16 +789,22 @@ inline void WriteBlock(void* dst, int64_t Q, int64_t p, const T* block) {
 }
 
 // The 8-byte form of ReadBlock and WriteBlock in 128-bit moves: row r of the moved block is element
-// u = rev_2(r) of the source rows 0, 2, 1, 3.
+// u = rev_2(r) of the source rows 0, 2, 1, 3. Aligned: the buffer is 16-byte aligned, and so is every
+// move (Q is a multiple of 2); otherwise unaligned loads and, in the out-of-place form, 8-byte stores.
 struct Block8 {
     __m128d row[4][2];
 };
+template <bool Aligned>
+inline __m128d LoadPair(const double* p) {
+    return Aligned ? _mm_load_pd(p) : _mm_loadu_pd(p);
+}
+template <bool Aligned = false>
 inline Block8 ReadBlock8(const void* src, int64_t Q, int64_t j) {
     const double* s = static_cast<const double*>(src);
     __m128d a[4], b[4];
     for (int q = 0; q < 4; ++q) {
-        a[q] = _mm_loadu_pd(s + q * Q + 4 * j);
-        b[q] = _mm_loadu_pd(s + q * Q + 4 * j + 2);
+        a[q] = LoadPair<Aligned>(s + q * Q + 4 * j);
+        b[q] = LoadPair<Aligned>(s + q * Q + 4 * j + 2);
     }
     Block8 k;
     k.row[0][0] = _mm_unpacklo_pd(a[0], a[2]);
@@ -814,6 +824,60 @@ inline void WriteBlock8(void* dst, int64_t Q, int64_t p, const Block8& k) {
         _mm_storeu_pd(d + r * Q + 4 * p + 2, k.row[r][1]);
     }
 }
+inline void WriteBlock8Aligned(void* dst, int64_t Q, int64_t p, const Block8& k) {
+    double* d = static_cast<double*>(dst);
+    for (int r = 0; r < 4; ++r) {
+        _mm_store_pd(d + r * Q + 4 * p, k.row[r][0]);
+        _mm_store_pd(d + r * Q + 4 * p + 2, k.row[r][1]);
+    }
+}
+inline void WriteBlock8Halves(void* dst, int64_t Q, int64_t p, const Block8& k) {
+    double* d = static_cast<double*>(dst);
+    for (int r = 0; r < 4; ++r) {
+        for (int h = 0; h < 2; ++h) {
+            const __m128i v = _mm_castpd_si128(k.row[r][h]);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(d + r * Q + 4 * p + 2 * h), v);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(d + r * Q + 4 * p + 2 * h + 1), _mm_unpackhi_epi64(v, v));
+        }
+    }
+}
+
+// The 8-byte in-place chunk permutation, aligned or not; both forms do the same steps.
+template <bool Aligned>
+void BlockBitReverseInPlace8(void* data, int64_t M, const int32_t* t) {
+    const int64_t Q = M / 4;
+    for (int64_t j = M / 16 - 1; j >= 0; --j) {
+        const int64_t p = t[j] / 8;
+        if (p < j) continue;
+        const Block8 a = ReadBlock8<Aligned>(data, Q, j);
+        if (Aligned) {
+            if (p != j) WriteBlock8Aligned(data, Q, j, ReadBlock8<true>(data, Q, p));
+            WriteBlock8Aligned(data, Q, p, a);
+        } else {
+            if (p != j) WriteBlock8(data, Q, j, ReadBlock8<false>(data, Q, p));
+            WriteBlock8(data, Q, p, a);
+        }
+    }
+}
+
+// The 8-byte out-of-place chunk permutation. Up to 65536 points it reads the source chunks in falling
+// order; above, it writes the destination chunks in rising order (the chunk map is its own inverse),
+// which keeps the writes of a large array sequential. The result is the same.
+template <bool Aligned>
+void BlockBitReverseCopy8(const void* src, void* dst, int64_t M, const int32_t* t) {
+    const int64_t Q = M / 4;
+    auto write = [&](int64_t p, const Block8& k) {
+        if (Aligned)
+            WriteBlock8Aligned(dst, Q, p, k);
+        else
+            WriteBlock8Halves(dst, Q, p, k);
+    };
+    if (M <= 65536) {
+        for (int64_t j = M / 16 - 1; j >= 0; --j) write(t[j] / 8, ReadBlock8<Aligned>(src, Q, j));
+        return;
+    }
+    for (int64_t p = 0; p < M / 16; ++p) write(p, ReadBlock8<Aligned>(src, Q, t[p] / 8));
+}
 
 template <class T>
 void BlockBitReverseInPlaceOf(void* data, int64_t M, const int32_t* t) {
@@ -827,13 +891,10 @@ void BlockBitReverseInPlaceOf(void* data, int64_t M, const int32_t* t) {
     }
     const int64_t Q = M / 4;
     if constexpr (sizeof(T) == 8) {
-        for (int64_t j = M / 16 - 1; j >= 0; --j) {
-            const int64_t p = t[j] / 8;
-            if (p < j) continue;
-            const Block8 a = ReadBlock8(data, Q, j);
-            if (p != j) WriteBlock8(data, Q, j, ReadBlock8(data, Q, p));
-            WriteBlock8(data, Q, p, a);
-        }
+        if (Aligned16(data))
+            BlockBitReverseInPlace8<true>(data, M, t);
+        else
+            BlockBitReverseInPlace8<false>(data, M, t);
         return;
     }
     for (int64_t j = M / 16 - 1; j >= 0; --j) {
@@ -860,7 +921,10 @@ void BlockBitReverseCopyOf(const void* src, void* dst, int64_t M, const int32_t*
     }
     const int64_t Q = M / 4;
     if constexpr (sizeof(T) == 8) {
-        for (int64_t j = M / 16 - 1; j >= 0; --j) WriteBlock8(dst, Q, t[j] / 8, ReadBlock8(src, Q, j));
+        if (Aligned16(src) && Aligned16(dst))
+            BlockBitReverseCopy8<true>(src, dst, M, t);
+        else
+            BlockBitReverseCopy8<false>(src, dst, M, t);
         return;
     }
     for (int64_t j = M / 16 - 1; j >= 0; --j) {
@@ -1108,6 +1172,20 @@ void TiledBitReverse(float* data, int32_t m, const int32_t* table, float* work) 
     }
 }
 
+// The out-of-place blocked form: block O[t] of src, reversed through the work buffer (8192 floats),
+// becomes block t of dst; src is left alone.
+void TiledBitReverseCopy(const float* src, float* dst, int32_t m, const int32_t* table, float* work) {
+    const int64_t M = int64_t{1} << m;
+    const uint32_t stride = static_cast<uint32_t>(M / 64);
+    const int64_t tiles = M / 4096;
+    const int32_t* pairs = table + tiles;
+    for (int64_t t = 0; t < tiles; ++t) {
+        VEC_FFT_NAME(VecFftBlockGather)(src + 2 * int64_t{table[t]}, work, stride, 64, 64);
+        PairListInPlace(work, 4096, pairs);
+        VEC_FFT_NAME(VecFftBlockScatter)(dst + 128 * t, work, stride, 64, 64, 0);
+    }
+}
+
 // The rows' transform of bit-reversed data into blocks of four: the path's own passes where it names
 // them in VEC_FFT_LARGE_LEAF (forward and inverse member), else the 4-wide ones.
 template <bool Inverse>
@@ -1173,15 +1251,21 @@ struct VectorLarge {
     void Run(const float* src, float* dst, int32_t m, void* work) const {
         const int32_t M = 1 << m;
         float* w = static_cast<float*>(work);
-        // Below the tiled orders a separate source is permuted straight into dst, 18 and 19 included:
-        // the same permutation as a copy followed by the in-place reversal, with one pass over the data
-        // instead of two.
-        if (m < VecFftClassesOf(PathIndex).tiledFromM) {
+        // A separate source is copied first and then reversed in place from order 18 on, but for the
+        // orders 19 and 20 on the paths that tile from 19, which reverse it block by block straight
+        // into dst. Every form gives the same permutation.
+        const int32_t tiledFrom = VecFftClassesOf(PathIndex).tiledFromM;
+        if (m < tiledFrom) {
             if (src == dst) {
+                BlockBitReverseInPlace(dst, M, spec->bitReverseTable);
+            } else if (m >= 18) {
+                VecAssertDone(VEC_FFT_NAME(VecFftBlockCopy)(src, dst, 8 * M));
                 BlockBitReverseInPlace(dst, M, spec->bitReverseTable);
             } else {
                 BlockBitReverseCopy(src, dst, M, spec->bitReverseTable);
             }
+        } else if (src != dst && PathIndex != VecPathSse3 && m <= 20) {
+            TiledBitReverseCopy(src, dst, m, spec->bitReverseTable, w);
         } else {
             if (src != dst) VecAssertDone(VEC_FFT_NAME(VecFftBlockCopy)(src, dst, 8 * M));
             TiledBitReverse(dst, m, spec->bitReverseTable, w);

@@ -13,6 +13,19 @@
 #include "vector/VecStatus.h"
 #include "vector/iir/VecIir.h"
 
+// Kernel names and where each one lives: the per-path kernels are members of these rows and of
+// the data kernels' rows (VecIirDataKernels.h) rather than functions of their own. With <P> one of
+// Generic, Sse3, Ssse3, Sse41, Avx:
+//   VecIirSetTapsDirectKernel_<P>           VecIirKernels::setTapsDirectF64
+//   VecIirSetTapsBiquadKernel_<P>           VecIirKernels::setTapsBiquadF64
+//   VecIirSetTapsBiquadF32Kernel_<P>        VecIirKernels::setTapsBiquadF32
+//   VecIirCreateBiquadKernel_<P>            CreateBiquad<P> (VecIir.cpp), behind the create entries
+//   VecIirDirectOrder2MatrixF32_Avx         BuildOrder2Matrix (VecIirSimdKernels.inl), called by the
+//                                           float direct form's set-taps member at order 2
+//   VecIirDirectForwardS16Kernel_<P>        VecIirDataKernels::blockNumeratorS16F32
+//   VecIirDirectRecursiveS16Kernel_<P>      VecIirDataKernels::blockRecursiveS16F32
+//   VecIirBiquadForwardS16Kernel_<P>        VecIirDataKernels::blockNumeratorOrder2S16F32
+//   VecIirBiquadRecursiveS16Kernel_<P>      VecIirDataKernels::blockRecursiveOrder2S16F32
 struct VecIirKernels {
     // Store taps that passed the entry's checks as normalised taps and, on the SIMD paths, rebuild
     // the derived tables. The direct forms take the order from delayLength, the biquad kinds the

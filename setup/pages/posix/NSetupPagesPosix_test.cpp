@@ -21,7 +21,6 @@
 #include "setup/pages/NDirectorySetupPage.h"
 #include "setup/pages/NSetupPagesTestSupport.h"
 #include "streams/NStdFileStream.h"
-#include "streams/xml/NXMLDocument.h"
 #include "streams/xml/NXMLItem.h"
 
 namespace {
@@ -191,7 +190,7 @@ TEST(DirectorySetupPage, NextWritesThePathsAndRemembersTheStoredOnes) {
     EXPECT_EQ(bytes.rfind("<?xml", 0), 0u) << bytes;  // the header line, then tab indentation
     EXPECT_NE(bytes.find("\n\t<Path"), std::string::npos) << bytes;
     NXMLItem saved;
-    NXMLDocument::LoadFromFile(saved, system.RememberedFile());
+    NXMLItem::LoadFromFile(saved, system.RememberedFile());
     EXPECT_EQ(Utf8(saved.name), "DefaultPaths");
     ASSERT_EQ(saved.SubItemCount(), 3);
     EXPECT_EQ(Utf8(saved.SubItem(0)->name), "Other");  // what the page does not know stays
@@ -211,7 +210,7 @@ TEST(DirectorySetupPage, NextKeepsAFileOfAnotherRoot) {
     SetupPagesPosixEdit(wizard, "app")->SetText(Text(system.Tmp("typed")));
     page->GoNext();
     NXMLItem saved;
-    NXMLDocument::LoadFromFile(saved, system.RememberedFile());
+    NXMLItem::LoadFromFile(saved, system.RememberedFile());
     EXPECT_EQ(Utf8(saved.name), "Other");
     ASSERT_EQ(saved.SubItemCount(), 2);
     EXPECT_EQ(Utf8(saved.SubItem(0)->name), "Foreign");
@@ -243,7 +242,7 @@ TEST(DirectorySetupPage, ASkippedPageStillWritesItsMarks) {
         "</install>");
     SetupPagesPosixEnter(again, 1);
     NXMLItem saved;
-    NXMLDocument::LoadFromFile(saved, system.RememberedFile());
+    NXMLItem::LoadFromFile(saved, system.RememberedFile());
     NXMLItem* path = saved.FindSubItemByAttribute(NString("Path"), NString("id"), NString("app64"));
     ASSERT_NE(path, nullptr);
     EXPECT_EQ(Utf8(path->text), system.Tmp("Prog/App"));

@@ -1,4 +1,3 @@
-#include "streams/xml/NXMLDocument.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -75,11 +74,11 @@ std::string CompactBytes(const NXMLItem& item) {
 
 std::string CompressedBytes(const NXMLItem& item) {
     NMemoryStream m;
-    NXMLDocument::SaveCompressed(item, m, "utf-8");
+    NXMLItem::SaveCompressed(item, m, "utf-8");
     return Contents(m);
 }
 
-TEST(NXMLDocument, CompressedDocumentIsLevel9ZlibOfTheCompactBytes) {
+TEST(NXMLItemDocument, CompressedDocumentIsLevel9ZlibOfTheCompactBytes) {
     NXMLItem top;
     BuildState(top, 200);
     const std::string compact = CompactBytes(top);
@@ -93,7 +92,7 @@ TEST(NXMLDocument, CompressedDocumentIsLevel9ZlibOfTheCompactBytes) {
 }
 
 // Python's zlib module reads what we write (skipped where no python3 runs).
-TEST(NXMLDocument, PythonInflatesOurDocumentToTheCompactBytes) {
+TEST(NXMLItemDocument, PythonInflatesOurDocumentToTheCompactBytes) {
     if (std::system("python3 -c \"import zlib\"") != 0) GTEST_SKIP() << NXMLTestSupport::ToolOutOfReach("python3");
     NXMLItem top;
     BuildState(top, 300);
@@ -117,7 +116,7 @@ TEST(NXMLDocument, PythonInflatesOurDocumentToTheCompactBytes) {
 
 // Documents compressed by Python's zlib with other levels, strategies and
 // flush points load like the plain document.
-TEST(NXMLDocument, LoadsDocumentsCompressedByPython) {
+TEST(NXMLItemDocument, LoadsDocumentsCompressedByPython) {
     NXMLItem plain;
     NMemoryStream plainStream;
     Fill(plainStream, std::string(reinterpret_cast<const char*>(kPyDocument), sizeof kPyDocument));
@@ -131,29 +130,29 @@ TEST(NXMLDocument, LoadsDocumentsCompressedByPython) {
         m.Write("xyz", 3);
         m.Write(f.bytes, f.size);
         m.Seek(3, NStream::FromStart);
-        NXMLDocument::LoadCompressedOrPlain(item, m);
+        NXMLItem::LoadCompressedOrPlain(item, m);
         EXPECT_EQ(TreeText(item), expected) << f.name;
     }
     // The plain text itself goes through the fallback.
     NXMLItem item;
     plainStream.Seek(0, NStream::FromStart);
-    NXMLDocument::LoadCompressedOrPlain(item, plainStream);
+    NXMLItem::LoadCompressedOrPlain(item, plainStream);
     EXPECT_EQ(TreeText(item), expected);
 }
 
-TEST(NXMLDocument, CompressedAndPlainFormsLoadTheSameTree) {
+TEST(NXMLItemDocument, CompressedAndPlainFormsLoadTheSameTree) {
     NXMLItem top;
     BuildState(top, 5);
     for (const std::string& bytes : {CompressedBytes(top), CompactBytes(top)}) {
         NMemoryStream m;
         NXMLItem item("old");
         item.SetAttribute("stale", "1");
-        NXMLDocument::LoadCompressedOrPlain(item, Fill(m, bytes));
+        NXMLItem::LoadCompressedOrPlain(item, Fill(m, bytes));
         EXPECT_EQ(TreeText(item), TreeText(top));
     }
 }
 
-TEST(NXMLDocument, DamagedCompressedDocumentsLoadUpToTheDamageOrFail) {
+TEST(NXMLItemDocument, DamagedCompressedDocumentsLoadUpToTheDamageOrFail) {
     NXMLItem top("a");
     top.GetOrAddSubItem("b")->SetAttribute("v", "1");
     top.GetOrAddSubItem("c")->text = "text";
@@ -170,7 +169,7 @@ TEST(NXMLDocument, DamagedCompressedDocumentsLoadUpToTheDamageOrFail) {
         std::string cut = Contents(raw);
         NXMLItem item;
         NMemoryStream m;
-        NXMLDocument::LoadCompressedOrPlain(item, Fill(m, cut));
+        NXMLItem::LoadCompressedOrPlain(item, Fill(m, cut));
         EXPECT_EQ(TreeText(item), "<a>\n  <b> [v=1]\n");
     }
     // Whitespace only: emptied, no failure. Plain text without markup: the
@@ -179,11 +178,11 @@ TEST(NXMLDocument, DamagedCompressedDocumentsLoadUpToTheDamageOrFail) {
         NXMLItem item("old");
         item.GetOrAddSubItem("x");
         NMemoryStream m;
-        NXMLDocument::LoadCompressedOrPlain(item, Fill(m, "  \n\t \n"));
+        NXMLItem::LoadCompressedOrPlain(item, Fill(m, "  \n\t \n"));
         EXPECT_EQ(item.SubItemCount(), 0);
         Failure f = Catch([&] {
             NMemoryStream n;
-            NXMLDocument::LoadCompressedOrPlain(item, Fill(n, "just words"));
+            NXMLItem::LoadCompressedOrPlain(item, Fill(n, "just words"));
         });
         EXPECT_EQ(f.message, u"Text outside of any element.");
     }
@@ -196,7 +195,7 @@ TEST(NXMLDocument, DamagedCompressedDocumentsLoadUpToTheDamageOrFail) {
         NMemoryStream m;
         Fill(m, bytes);
         try {
-            NXMLDocument::LoadCompressedOrPlain(item, m);
+            NXMLItem::LoadCompressedOrPlain(item, m);
             ++loaded;
         } catch (const NException& e) {
             EXPECT_FALSE(e.Message().IsEmpty());
@@ -217,31 +216,31 @@ TEST(NXMLDocument, DamagedCompressedDocumentsLoadUpToTheDamageOrFail) {
     Failure f = Catch([&] {
         NXMLItem item;
         NMemoryStream m;
-        NXMLDocument::LoadCompressedOrPlain(item, Fill(m, good.substr(0, 20)));
+        NXMLItem::LoadCompressedOrPlain(item, Fill(m, good.substr(0, 20)));
     });
     EXPECT_EQ(f.message, u"Text outside of any element.");
 }
 
-TEST(NXMLDocument, WriterFailureReachesTheCallerOfSaveCompressed) {
+TEST(NXMLItemDocument, WriterFailureReachesTheCallerOfSaveCompressed) {
     NXMLItem top("a");
     top.GetOrAddSubItem("b");
     top.GetOrAddSubItem("");  // no name: the writer refuses it
     NMemoryStream m;
-    Failure f = Catch([&] { NXMLDocument::SaveCompressed(top, m, "utf-8"); });
+    Failure f = Catch([&] { NXMLItem::SaveCompressed(top, m, "utf-8"); });
     EXPECT_EQ(f.message, u"XML entity cannot have empty name.");
     bool complete = true;
     ZlibInflate(Contents(m), &complete);
     EXPECT_FALSE(complete);  // no zlib end: no reader mistakes it for a whole document
 }
 
-TEST(NXMLDocument, ClipboardCarriesTheIndentedDocument) {
+TEST(NXMLItemDocument, ClipboardCarriesTheIndentedDocument) {
     const uint32_t format = RegisterClipboardFormatName("QuindrelTestDocument");
     ASSERT_NE(format, 0u);
     EXPECT_EQ(RegisterClipboardFormatName("quindreltestdocument"), format);
     NXMLItem top("EqBand");
     top.SetAttribute("q", "0.71");
     top.GetOrAddSubItem("Harmonics")->text = "1 2 3";
-    NXMLDocument::SaveToClipboard(format, top);
+    NXMLItem::SaveToClipboard(format, top);
 
     NDataBlockHolder raw(NDataBlock::Create());
     NClipboard::GetData(format, raw);
@@ -252,11 +251,11 @@ TEST(NXMLDocument, ClipboardCarriesTheIndentedDocument) {
               Contents(indented));
 
     NXMLItem back;
-    NXMLDocument::LoadFromClipboard(format, back);
+    NXMLItem::LoadFromClipboard(format, back);
     EXPECT_EQ(TreeText(back), TreeText(top));
 
     const uint32_t empty = RegisterClipboardFormatName("QuindrelTestNothing");
-    Failure f = Catch([&] { NXMLDocument::LoadFromClipboard(empty, back); });
+    Failure f = Catch([&] { NXMLItem::LoadFromClipboard(empty, back); });
     EXPECT_EQ(f.message.substr(0, 30), u"No data present in clipboard. ");
     EXPECT_EQ(TreeText(back), TreeText(top));  // unchanged
 }
@@ -273,9 +272,9 @@ std::string Bytes(size_t n, uint32_t seed) {
     return s;
 }
 
-TEST(NXMLDocument, PlainBinaryValuesAreUpperCasePairs) {
+TEST(NXMLItemDocument, PlainBinaryValuesAreUpperCasePairs) {
     NXMLItem item("v");
-    NXMLDocument::WriteBinaryBlock(item, "\x00\xAB\x10", 3, false);
+    NXMLItem::WriteBinaryBlock(item, "\x00\xAB\x10", 3, false);
     EXPECT_EQ(NXMLTestSupport::U16(item.text), u"00AB10");
 
     struct Case {
@@ -286,20 +285,20 @@ TEST(NXMLDocument, PlainBinaryValuesAreUpperCasePairs) {
     for (const Case& c : cases) {
         item.text = c.text;
         NMemoryStream m;
-        NXMLDocument::ReadBinary(item, m, false);
+        NXMLItem::ReadBinary(item, m, false);
         EXPECT_EQ(Contents(m), c.bytes) << c.text;
     }
     item.text = "41ZZ42";
     NMemoryStream m;
-    Failure f = Catch([&] { NXMLDocument::ReadBinary(item, m, false); });
+    Failure f = Catch([&] { NXMLItem::ReadBinary(item, m, false); });
     EXPECT_EQ(f.message, u"Invalid character to be converted to a number.");
     EXPECT_EQ(Contents(m), "A");  // the byte before the bad pair was written
     char buf[4];
-    EXPECT_EQ(Catch([&] { NXMLDocument::ReadBinaryBlock(item, buf, 4, false); }).message,
+    EXPECT_EQ(Catch([&] { NXMLItem::ReadBinaryBlock(item, buf, 4, false); }).message,
               u"Invalid character to be converted to a number.");
 }
 
-TEST(NXMLDocument, BinaryValuesOfEverySizeRoundTrip) {
+TEST(NXMLItemDocument, BinaryValuesOfEverySizeRoundTrip) {
     const size_t sizes[] = {0, 1, 2, 127, 128, 129, 4095, 4096, 4097, 8192, 12288, 12289, 65536, 100000};
     for (bool compressed : {false, true}) {
         for (size_t size : sizes) {
@@ -310,9 +309,9 @@ TEST(NXMLDocument, BinaryValuesOfEverySizeRoundTrip) {
             NMemoryStream source;
             source.Write(data.data(), static_cast<int32_t>(data.size()));
             NXMLItem fromStream("v");
-            NXMLDocument::WriteBinary(fromStream, source, compressed);
+            NXMLItem::WriteBinary(fromStream, source, compressed);
             NXMLItem fromBlock("v");
-            NXMLDocument::WriteBinaryBlock(fromBlock, data.data(), static_cast<int32_t>(data.size()), compressed);
+            NXMLItem::WriteBinaryBlock(fromBlock, data.data(), static_cast<int32_t>(data.size()), compressed);
             EXPECT_TRUE(fromStream.text == fromBlock.text);
             if (compressed) {
                 bool complete = false;
@@ -327,13 +326,13 @@ TEST(NXMLDocument, BinaryValuesOfEverySizeRoundTrip) {
             // Into a stream at its position, which is left where the bytes begin.
             NMemoryStream target;
             target.Write("head", 4);
-            NXMLDocument::ReadBinary(fromStream, target, compressed);
+            NXMLItem::ReadBinary(fromStream, target, compressed);
             EXPECT_EQ(target.GetPosition(), 4);
             EXPECT_EQ(Contents(target), "head" + data);
 
             // Into a buffer of exactly the size, with guards on both sides.
             std::vector<char> buffer(size + 16, '\x5A');
-            NXMLDocument::ReadBinaryBlock(fromBlock, buffer.data() + 8, static_cast<int32_t>(size), compressed);
+            NXMLItem::ReadBinaryBlock(fromBlock, buffer.data() + 8, static_cast<int32_t>(size), compressed);
             EXPECT_EQ(std::string(buffer.data() + 8, size), data);
             EXPECT_EQ(std::string(buffer.data(), 8), std::string(8, '\x5A'));
             EXPECT_EQ(std::string(buffer.data() + 8 + size, 8), std::string(8, '\x5A'));
@@ -341,64 +340,63 @@ TEST(NXMLDocument, BinaryValuesOfEverySizeRoundTrip) {
     }
 }
 
-TEST(NXMLDocument, ReadBinaryBlockStaysInsideTheCallersBuffer) {
+TEST(NXMLItemDocument, ReadBinaryBlockStaysInsideTheCallersBuffer) {
     const std::string data = Bytes(5000, 3);
     for (bool compressed : {false, true}) {
         NXMLItem item("v");
-        NXMLDocument::WriteBinaryBlock(item, data.data(), 100, compressed);
+        NXMLItem::WriteBinaryBlock(item, data.data(), 100, compressed);
         // A value longer than the buffer fills the buffer and no more.
         std::vector<char> buffer(99 + 8, '\x5A');
-        NXMLDocument::ReadBinaryBlock(item, buffer.data(), 99, compressed);
+        NXMLItem::ReadBinaryBlock(item, buffer.data(), 99, compressed);
         EXPECT_EQ(std::string(buffer.data(), 99), data.substr(0, 99));
         EXPECT_EQ(std::string(buffer.data() + 99, 8), std::string(8, '\x5A'));
         // A shorter value: compressed fails, plain fills what it has.
         std::vector<char> larger(101, '\x5A');
         if (compressed) {
-            Failure f = Catch([&] { NXMLDocument::ReadBinaryBlock(item, larger.data(), 101, true); });
+            Failure f = Catch([&] { NXMLItem::ReadBinaryBlock(item, larger.data(), 101, true); });
             EXPECT_EQ(f.message, u"Value doesn't have correct format.");
             EXPECT_EQ(f.code, 0);
         } else {
-            NXMLDocument::ReadBinaryBlock(item, larger.data(), 101, false);
+            NXMLItem::ReadBinaryBlock(item, larger.data(), 101, false);
             EXPECT_EQ(std::string(larger.data(), 100), data.substr(0, 100));
             EXPECT_EQ(larger[100], '\x5A');
         }
     }
     // Damaged compressed values fail with the zlib stream's errors.
     NXMLItem item("v");
-    NXMLDocument::WriteBinaryBlock(item, data.data(), static_cast<int32_t>(data.size()), true);
+    NXMLItem::WriteBinaryBlock(item, data.data(), static_cast<int32_t>(data.size()), true);
     NXMLItem cut("v");
     cut.text = item.text.Mid(0, item.text.Length() / 2);
     std::vector<char> buffer(data.size());
-    Failure f =
-        Catch([&] { NXMLDocument::ReadBinaryBlock(cut, buffer.data(), static_cast<int32_t>(data.size()), true); });
+    Failure f = Catch([&] { NXMLItem::ReadBinaryBlock(cut, buffer.data(), static_cast<int32_t>(data.size()), true); });
     EXPECT_EQ(f.message, u"Source compressed stream has invalid content.");
     NMemoryStream m;
-    EXPECT_EQ(Catch([&] { NXMLDocument::ReadBinary(cut, m, true); }).message,
+    EXPECT_EQ(Catch([&] { NXMLItem::ReadBinary(cut, m, true); }).message,
               u"Source compressed stream has invalid content.");
     cut.text = "00112233";
-    EXPECT_EQ(Catch([&] { NXMLDocument::ReadBinary(cut, m, true); }).code, 256);
+    EXPECT_EQ(Catch([&] { NXMLItem::ReadBinary(cut, m, true); }).code, 256);
 
     // The digits are read up to a terminating zero: a stray last digit pairs
     // with it and is refused, where the plain form ignores it.
     NXMLItem odd("v");
-    NXMLDocument::WriteBinaryBlock(odd, data.data(), 100, true);
+    NXMLItem::WriteBinaryBlock(odd, data.data(), 100, true);
     odd.text = odd.text + NString("A");
-    Failure oddBlock = Catch([&] { NXMLDocument::ReadBinaryBlock(odd, buffer.data(), 100, true); });
+    Failure oddBlock = Catch([&] { NXMLItem::ReadBinaryBlock(odd, buffer.data(), 100, true); });
     EXPECT_EQ(oddBlock.message, u"Invalid character to be converted to a number.");
     EXPECT_EQ(oddBlock.code, 0);
     NMemoryStream oddTarget;
-    EXPECT_EQ(Catch([&] { NXMLDocument::ReadBinary(odd, oddTarget, true); }).message,
+    EXPECT_EQ(Catch([&] { NXMLItem::ReadBinary(odd, oddTarget, true); }).message,
               u"Invalid character to be converted to a number.");
 }
 
-TEST(NXMLDocument, DocumentKeptAsBinaryInsideAnotherDocument) {
+TEST(NXMLItemDocument, DocumentKeptAsBinaryInsideAnotherDocument) {
     NXMLItem settings;
     BuildState(settings, 3);
     for (bool compressed : {false, true}) {
         NXMLItem holder("DefaultSettings");
-        NXMLDocument::WriteXMLAsBinary(holder, settings, compressed);
+        NXMLItem::WriteXMLAsBinary(holder, settings, compressed);
         NMemoryStream m;
-        NXMLDocument::ReadBinary(holder, m, compressed);
+        NXMLItem::ReadBinary(holder, m, compressed);
         NXMLItem back;
         ASSERT_TRUE(back.Load(m));
         EXPECT_EQ(TreeText(back), TreeText(settings));
@@ -407,7 +405,7 @@ TEST(NXMLDocument, DocumentKeptAsBinaryInsideAnotherDocument) {
 
 // ---- Files -----------------------------------------------------------------
 
-class NXMLDocumentFiles : public ::testing::Test {
+class NXMLItemFiles : public ::testing::Test {
 protected:
     void SetUp() override {
         std::random_device random;
@@ -432,41 +430,41 @@ protected:
     NString root;
 };
 
-TEST_F(NXMLDocumentFiles, SavedFilesReplaceOldOnesAndLoadBack) {
+TEST_F(NXMLItemFiles, SavedFilesReplaceOldOnesAndLoadBack) {
     NXMLItem top;
     BuildState(top, 4);
     const NString path = Path("state.xml");
     Put(path, std::string(100000, 'x'));  // longer than any of the documents
     for (bool compact : {false, true}) {
-        NXMLDocument::SaveToFile(top, path, compact, "utf-8");
+        NXMLItem::SaveToFile(top, path, compact, "utf-8");
         NMemoryStream expected;
         top.Save(expected, compact, "utf-8");
         EXPECT_EQ(Get(path), Contents(expected));
         NXMLItem back;
-        NXMLDocument::LoadFromFile(back, path);
+        NXMLItem::LoadFromFile(back, path);
         EXPECT_EQ(TreeText(back), TreeText(top));
     }
 
-    NXMLDocument::SaveCompressedToFile(top, path, "utf-8");
+    NXMLItem::SaveCompressedToFile(top, path, "utf-8");
     EXPECT_EQ(Get(path), CompressedBytes(top));
     NXMLItem back;
     NStdFileStream file(path, NStdFileStream::OpenRead);
-    NXMLDocument::LoadCompressedOrPlain(back, file);
+    NXMLItem::LoadCompressedOrPlain(back, file);
     EXPECT_EQ(TreeText(back), TreeText(top));
 
     // A file without markup leaves the item emptied, unreported.
     Put(path, " \n ");
-    NXMLDocument::LoadFromFile(back, path);
+    NXMLItem::LoadFromFile(back, path);
     EXPECT_EQ(back.SubItemCount(), 0);
 }
 
-TEST_F(NXMLDocumentFiles, FailuresReachTheCallerAndCloseTheFile) {
+TEST_F(NXMLItemFiles, FailuresReachTheCallerAndCloseTheFile) {
     NXMLItem top("a");
     const NString missing = Path("missing.xml");
-    Failure f = Catch([&] { NXMLDocument::LoadFromFile(top, missing); });
+    Failure f = Catch([&] { NXMLItem::LoadFromFile(top, missing); });
     EXPECT_EQ(f.code, 257);
     EXPECT_NE(f.message.find(u"could not be open"), std::u16string::npos);
-    f = Catch([&] { NXMLDocument::SaveToFile(top, Path("no/such/folder/a.xml"), true, "utf-8"); });
+    f = Catch([&] { NXMLItem::SaveToFile(top, Path("no/such/folder/a.xml"), true, "utf-8"); });
     EXPECT_EQ(f.code, 257);
     EXPECT_FALSE(NFile::Exists(Path("no")));
 
@@ -474,22 +472,22 @@ TEST_F(NXMLDocumentFiles, FailuresReachTheCallerAndCloseTheFile) {
     // replaced at once) and holding no complete compressed document.
     top.GetOrAddSubItem("");
     const NString path = Path("broken.xml");
-    EXPECT_EQ(Catch([&] { NXMLDocument::SaveCompressedToFile(top, path, "utf-8"); }).message,
+    EXPECT_EQ(Catch([&] { NXMLItem::SaveCompressedToFile(top, path, "utf-8"); }).message,
               u"XML entity cannot have empty name.");
     bool complete = true;
     ZlibInflate(Get(path), &complete);
     EXPECT_FALSE(complete);
     NXMLItem good("b");
-    NXMLDocument::SaveCompressedToFile(good, path, "utf-8");
+    NXMLItem::SaveCompressedToFile(good, path, "utf-8");
     NXMLItem back;
     NStdFileStream file(path, NStdFileStream::OpenRead);
-    NXMLDocument::LoadCompressedOrPlain(back, file);
+    NXMLItem::LoadCompressedOrPlain(back, file);
     EXPECT_EQ(TreeText(back), "<b>\n");
 }
 
 // The atomic save: the target is replaced whole, a failure while writing
 // leaves the old file as it was, and no new file stays behind either way.
-TEST_F(NXMLDocumentFiles, AtomicSaveReplacesWholeOrNotAtAll) {
+TEST_F(NXMLItemFiles, AtomicSaveReplacesWholeOrNotAtAll) {
     auto listing = [&] {
         NStringList names;
         NFile::GetFileList(false, true, root, root, false, names, nullptr);
@@ -501,7 +499,7 @@ TEST_F(NXMLDocumentFiles, AtomicSaveReplacesWholeOrNotAtAll) {
     BuildState(top, 3);
     const NString path = Path("state.xml");
     Put(path, std::string(100000, 'x'));
-    NXMLDocument::SaveToFileAtomically(top, path, false, "utf-8");
+    NXMLItem::SaveToFileAtomically(top, path, false, "utf-8");
     NMemoryStream expected;
     top.Save(expected, false, "utf-8");
     EXPECT_EQ(Get(path), Contents(expected));
@@ -509,12 +507,12 @@ TEST_F(NXMLDocumentFiles, AtomicSaveReplacesWholeOrNotAtAll) {
 
     NXMLItem broken("b");
     broken.GetOrAddSubItem("");
-    EXPECT_EQ(Catch([&] { NXMLDocument::SaveToFileAtomically(broken, path, false, "utf-8"); }).message,
+    EXPECT_EQ(Catch([&] { NXMLItem::SaveToFileAtomically(broken, path, false, "utf-8"); }).message,
               u"XML entity cannot have empty name.");
     EXPECT_EQ(Get(path), Contents(expected));
     EXPECT_EQ(listing(), "state.xml|");
 
-    Failure f = Catch([&] { NXMLDocument::SaveToFileAtomically(top, Path("no/such/a.xml"), true, "utf-8"); });
+    Failure f = Catch([&] { NXMLItem::SaveToFileAtomically(top, Path("no/such/a.xml"), true, "utf-8"); });
     EXPECT_EQ(f.code, 257);
     EXPECT_FALSE(NFile::Exists(Path("no")));
 }

@@ -1,4 +1,3 @@
-#include "streams/xml/NXMLDocument.h"
 
 #include "core/containers/NDataBlock.h"
 #include "core/NException.h"
@@ -88,7 +87,7 @@ private:
 
 }  // namespace
 
-void NXMLDocument::SaveCompressed(const NXMLItem& item, NStream& stream, const NString& encoding) {
+void NXMLItem::SaveCompressed(const NXMLItem& item, NStream& stream, const NString& encoding) {
     NZLibStream deflater;
     deflater.Init(&stream, true, CompressionQuality);
     item.Save(deflater, true, encoding);
@@ -96,7 +95,7 @@ void NXMLDocument::SaveCompressed(const NXMLItem& item, NStream& stream, const N
     deflater.End();
 }
 
-void NXMLDocument::LoadCompressedOrPlain(NXMLItem& item, NStream& stream) {
+void NXMLItem::LoadCompressedOrPlain(NXMLItem& item, NStream& stream) {
     int64_t start = stream.GetPosition();
     try {
         NZLibStream inflater;
@@ -114,14 +113,14 @@ void NXMLDocument::LoadCompressedOrPlain(NXMLItem& item, NStream& stream) {
     item.Load(stream);
 }
 
-void NXMLDocument::SaveToClipboard(uint32_t format, const NXMLItem& item) {
+void NXMLItem::SaveToClipboard(uint32_t format, const NXMLItem& item) {
     NMemoryStream memory;
     item.Save(memory, false, "utf-8");
     memory.Compact();
     NClipboard::SetData(format, memory.GetBuffer());
 }
 
-void NXMLDocument::LoadFromClipboard(uint32_t format, NXMLItem& item) {
+void NXMLItem::LoadFromClipboard(uint32_t format, NXMLItem& item) {
     NDataBlockHolder block(NDataBlock::Create());
     NClipboard::GetData(format, block);
     NMemoryStream memory;
@@ -129,7 +128,7 @@ void NXMLDocument::LoadFromClipboard(uint32_t format, NXMLItem& item) {
     item.Load(memory);
 }
 
-void NXMLDocument::WriteBinary(NXMLItem& item, NStream& stream, bool compressed) {
+void NXMLItem::WriteBinary(NXMLItem& item, NStream& stream, bool compressed) {
     if (!compressed) {
         StreamToHexText(stream, item.text, true);
         return;
@@ -145,7 +144,7 @@ void NXMLDocument::WriteBinary(NXMLItem& item, NStream& stream, bool compressed)
     item.text = writer.Finish();
 }
 
-void NXMLDocument::ReadBinary(const NXMLItem& item, NStream& stream, bool compressed) {
+void NXMLItem::ReadBinary(const NXMLItem& item, NStream& stream, bool compressed) {
     int64_t start = stream.GetPosition();
     const NString& text = item.text;
     uint8_t block[Block];
@@ -180,7 +179,7 @@ void NXMLDocument::ReadBinary(const NXMLItem& item, NStream& stream, bool compre
     stream.Seek(start, NStream::FromStart);
 }
 
-void NXMLDocument::WriteBinaryBlock(NXMLItem& item, const void* bytes, int32_t length, bool compressed) {
+void NXMLItem::WriteBinaryBlock(NXMLItem& item, const void* bytes, int32_t length, bool compressed) {
     if (length < 0) length = 0;
     if (!compressed) {
         NString text;
@@ -193,7 +192,7 @@ void NXMLDocument::WriteBinaryBlock(NXMLItem& item, const void* bytes, int32_t l
     item.text = writer.Finish();
 }
 
-void NXMLDocument::ReadBinaryBlock(const NXMLItem& item, void* buffer, int32_t length, bool compressed) {
+void NXMLItem::ReadBinaryBlock(const NXMLItem& item, void* buffer, int32_t length, bool compressed) {
     if (length < 0) length = 0;
     const NString& text = item.text;
     auto* out = static_cast<uint8_t*>(buffer);
@@ -211,7 +210,7 @@ void NXMLDocument::ReadBinaryBlock(const NXMLItem& item, void* buffer, int32_t l
     reader.Inflater().End();
 }
 
-void NXMLDocument::WriteXMLAsBinary(NXMLItem& target, const NXMLItem& source, bool compressed) {
+void NXMLItem::WriteXMLAsBinary(NXMLItem& target, const NXMLItem& source, bool compressed) {
     NMemoryStream memory;
     source.Save(memory, false, "utf-8");
     WriteBinary(target, memory, compressed);

@@ -1,4 +1,4 @@
-// The file forms of NXMLDocument. Each operation opens its file, works and
+// The file forms of the NXMLItem document operations. Each operation opens its file, works and
 // closes it again, also on failure (the stream's destructor).
 
 #include <atomic>
@@ -8,10 +8,9 @@
 #include "core/NException.h"
 #include "core/files/NFile.h"
 #include "streams/NStdFileStream.h"
-#include "streams/xml/NXMLDocument.h"
 #include "streams/xml/NXMLItem.h"
 
-void NXMLDocument::SaveToFile(const NXMLItem& item, const NString& path, bool compact, const NString& encoding) {
+void NXMLItem::SaveToFile(const NXMLItem& item, const NString& path, bool compact, const NString& encoding) {
     NStdFileStream file(path, NStdFileStream::OpenWrite | NStdFileStream::OpenCreate);
     item.Save(file, compact, encoding);
     // A failure to store the last buffered bytes shows here, not silently at close.
@@ -40,8 +39,7 @@ NString OpenNewFileBeside(const NString& path, NStdFileStream& file) {
 
 }  // namespace
 
-void NXMLDocument::SaveToFileAtomically(const NXMLItem& item, const NString& path, bool compact,
-                                        const NString& encoding) {
+void NXMLItem::SaveToFileAtomically(const NXMLItem& item, const NString& path, bool compact, const NString& encoding) {
     NStdFileStream file;
     const NString temporary = OpenNewFileBeside(path, file);
     try {
@@ -60,12 +58,12 @@ void NXMLDocument::SaveToFileAtomically(const NXMLItem& item, const NString& pat
     }
 }
 
-void NXMLDocument::LoadFromFile(NXMLItem& item, const NString& path) {
+void NXMLItem::LoadFromFile(NXMLItem& item, const NString& path) {
     NStdFileStream file(path, NStdFileStream::OpenRead);
     item.Load(file);
 }
 
-void NXMLDocument::SaveCompressedToFile(const NXMLItem& item, const NString& path, const NString& encoding) {
+void NXMLItem::SaveCompressedToFile(const NXMLItem& item, const NString& path, const NString& encoding) {
     NStdFileStream file(path, NStdFileStream::OpenWrite | NStdFileStream::OpenCreate);
     SaveCompressed(item, file, encoding);
     file.Flush();
