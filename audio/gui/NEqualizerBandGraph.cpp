@@ -360,15 +360,15 @@ int32_t NEqualizerBandGraph::GetCursorAt(NGraphEditor& editor, int32_t x, int32_
 
 void NEqualizerBandGraph::Draw(NGraphEditor& editor, NDrawer& drawer) {
     // A band at an edge of the range would paint half its picture and its handles over the axis labels:
-    // the editor's graph area (its plot) bounds them. The editor's other graph rectangle, its frame, is the
-    // plot grown by one pixel, and only the GUI thread's layout moves either, never the equalizer's lock: a
-    // second narrowing to the frame once the lock is held would leave this clip as it is, so it is not made.
+    // the editor's two graph clip rectangles, its frame (the plot grown by one pixel) and then its handle
+    // area, bound them.
     NSavedClipRect savedClip(drawer);
-    drawer.SetClipRect(savedClip.rect.Intersected(editor.plotRect));
+    drawer.SetClipRect(savedClip.rect.Intersected(editor.frameRect));
     NColor base = GetItemColor(0, drawer);
     const uint32_t p = std::min<uint32_t>(255u, (base.alpha * drawer.GetStateAlpha()) / 255u);
     const NColor* colors = BandColors();
     NSynchronizerHolder hold(equalizer.lock, -1);
+    drawer.SetClipRect(drawer.GetClipRect().Intersected(editor.overlayRect));
     const NBitmap* images = BandPointImages();
     for (int32_t i = EqualizerBandCount - 1; i >= 0; --i) {
         const BandPoint& band = equalizer.bands[i];

@@ -925,8 +925,8 @@ TEST_F(EqualizerEditorTest, BandPointsAreDrawnAsColouredNumberedImagesWithHandle
 }
 
 // A band at the lowest frequency and the highest gain sits on the plot's corner: its picture and handles
-// are cut at the plot and never paint over the axis labels around it.
-TEST_F(EqualizerEditorTest, BandPointsAtTheEdgesStayInsideThePlot) {
+// are cut at the editor's frame, one pixel around the plot, and never paint over the axis labels beyond it.
+TEST_F(EqualizerEditorTest, BandPointsAtTheEdgesStayInsideTheFrame) {
     NEqualizerBase::BandPoint band = equalizer.bands[0];
     band.enabled = true;
     band.type = NAudioFilters::Peak;
@@ -934,7 +934,7 @@ TEST_F(EqualizerEditorTest, BandPointsAtTheEdgesStayInsideThePlot) {
     band.y = NEqualizerBase::MaxGain;
     equalizer.SetBand(0, band);
     const int32_t px = PixelX(band.x), py = PixelY(band.y);
-    const NRect plot = editor->plotRect;
+    const NRect plot = editor->plotRect, frame = editor->frameRect;
     std::vector<NColor> with, without;
     auto paint = [&](bool shown, std::vector<NColor>& pixels) {
         Graph().SetFlags(NGraph::Visible, shown);
@@ -947,7 +947,7 @@ TEST_F(EqualizerEditorTest, BandPointsAtTheEdgesStayInsideThePlot) {
     paint(true, with);
     paint(false, without);
     Graph().SetFlags(NGraph::Visible, true);
-    int32_t changedInside = 0, changedOutside = 0;
+    int32_t changedInside = 0, changedOnFrame = 0, changedOutside = 0;
     size_t i = 0;
     for (int32_t y = py - 60; y <= py + 60; ++y) {
         for (int32_t x = px - 100; x <= px + 100; ++x, ++i) {
@@ -955,10 +955,12 @@ TEST_F(EqualizerEditorTest, BandPointsAtTheEdgesStayInsideThePlot) {
                 with[i].red != without[i].red || with[i].green != without[i].green || with[i].blue != without[i].blue;
             if (!differs) continue;
             const bool inside = x >= plot.left && x <= plot.right && y >= plot.top && y <= plot.bottom;
-            ++(inside ? changedInside : changedOutside);
+            const bool inFrame = x >= frame.left && x <= frame.right && y >= frame.top && y <= frame.bottom;
+            ++(inside ? changedInside : inFrame ? changedOnFrame : changedOutside);
         }
     }
-    EXPECT_GT(changedInside, 0);  // the point is drawn
+    EXPECT_GT(changedInside, 0);   // the point is drawn
+    EXPECT_GT(changedOnFrame, 0);  // up to the frame around the plot
     EXPECT_EQ(changedOutside, 0);
 }
 

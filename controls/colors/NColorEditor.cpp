@@ -267,7 +267,7 @@ NColorEditor::NColorEditor(NControl* parentControl, const NString& controlId, co
     pasteButton = new NCaptionButton(NString("paste"), ColorEditorIconFace(NStdIcon::ClipboardPaste));
     InsertCaptionButton(captionButtons.Count(), pasteButton);
     NEventBase::ConnectMember(&copyButton->OnCaptionButtonClick, this, &NColorEditor::CopyToClipboard);
-    NEventBase::ConnectMember(&pasteButton->OnCaptionButtonClick, this, &NColorEditor::OnPasteClick);
+    NEventBase::ConnectMember(&pasteButton->OnCaptionButtonClick, this, &NColorEditor::PasteFromClipboard);
     if (ColorEditorPresetsMaker != nullptr) presets = ColorEditorPresetsMaker(*this);
 
     auto* palette = new NLayoutGrid(this, 8, 0);  // owned by the editor's layouts
@@ -461,7 +461,7 @@ bool NColorEditor::SavePresetValue(NXMLItem& preset) {
     return true;
 }
 
-bool NColorEditor::LoadPreset(NXMLItem& preset) {
+bool NColorEditor::LoadPresetValue(NXMLItem& preset) {
     const NColor colour = NColor::FromHexString(preset.GetAttributeOrDefault(NString("value"), NString()));
     auto hold = LockExclusive();
     SetColor(NValueLink<NColor>(colour), true);
@@ -487,7 +487,7 @@ void NColorEditor::MakePresetPicture(const NXMLItem& preset, NSharedContent& con
     content.Edit().SetOwnedBitmap(std::move(picture));
 }
 
-void NColorEditor::OnPasteClick(NOnItemParams<NCaptionButton*>*) { PasteColor(); }
+void NColorEditor::PasteFromClipboard(NOnItemParams<NCaptionButton*>*) { PasteColor(); }
 
 void NColorEditor::LoadFromXML(NXMLItem* element) {
     NPanel::LoadFromXML(element);

@@ -132,7 +132,7 @@ public:
     // The box that became checked chooses the field's mode; the colour does not change.
     void OnModeCheck(NOnNotifyParams* params);
     void CopyToClipboard(NOnItemParams<NCaptionButton*>* params);
-    void OnPasteClick(NOnItemParams<NCaptionButton*>* params);
+    void PasteFromClipboard(NOnItemParams<NCaptionButton*>* params);
 
     // ---- Colour clipboard ----------------------------------------------------------------------------------
     // The clipboard format "OrvendelColor" (registered on every use).
@@ -148,7 +148,7 @@ public:
     // "value" = the colour as RRGGBBAA; true.
     bool SavePresetValue(NXMLItem& preset);
     // The colour of "value" (empty when missing) with the field updated, no notification; true.
-    bool LoadPreset(NXMLItem& preset);
+    bool LoadPresetValue(NXMLItem& preset);
     // A preset's row: a picture of 48 x 24 pixels (scaled by styleSource's style, when it has one) filled
     // with the colour of its "value", owned by content.
     static void MakePresetPicture(const NXMLItem& preset, NSharedContent& content, NControl* styleSource);

@@ -15,7 +15,7 @@ struct NPresetHooks<NColorEditor> {
     static bool Save(NColorEditor& editor, NXMLItem& preset, int32_t, void*, bool) {
         return editor.SavePresetValue(preset);
     }
-    static bool Load(NColorEditor& editor, NXMLItem& preset, void*) { return editor.LoadPreset(preset); }
+    static bool Load(NColorEditor& editor, NXMLItem& preset, void*) { return editor.LoadPresetValue(preset); }
 };
 
 template <>
