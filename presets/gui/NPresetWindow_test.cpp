@@ -235,7 +235,7 @@ TEST_F(PresetWindowTest, ReplaceCountsTheRowsOfItsFolder) {
     auto window = Open();
     window->Show(nullptr);
     ASSERT_TRUE(NGuiTestSupport::Drain(system));
-    SelectFolder(*window, window->Presets.Root.Child(0));
+    SelectFolder(*window, window->Presets.Root->Child(0));
     ASSERT_EQ(Rows(*window), "Unnamed preset,last");
     window->PresetList->SetSelectedIndex(1, false);
     Answers answers(session, {Answer::Yes()});
