@@ -230,6 +230,8 @@ template <class X>
 void NPresetManagerT<X>::AddPreset() {
     const NString path = GetPresetFilePath();
     NXMLItem document(NewDocumentName());
+    // A file that exists but cannot be opened or parsed stops the addition with its NException: going on
+    // with the empty document would write one preset over every preset the file holds.
     ReadPresetDocument(path, document);
     NXMLItem* preset = document.AddSubItem(NString("preset"));
     if (!NPresetHooks<X>::Save(*Target, *preset, 0, nullptr, false)) return;

@@ -39,6 +39,7 @@
 #include "values/NValueNumber.h"
 
 class NControl;
+class NABCDEditor;
 class NEditorHeader;
 class NSettingsWindow;
 class NOrvendelEditorParts;
@@ -183,6 +184,8 @@ public:
     // The header's Morph and random buttons (NOrvendelMorphCommands.cpp; GUI thread; never throw).
     void OnPresetMorph() noexcept;
     void OnRandomButton() noexcept;
+    // The Morph command's window: the editor library's, which knows the plug-in only as an effect adapter.
+    using ABCDEditor = NABCDEditor;
     // The settings before the last click of the header's random button, and whether a Shift-click may
     // still put them back.
     NXMLItem randomSnapshot{NString("Settings")};

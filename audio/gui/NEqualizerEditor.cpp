@@ -188,30 +188,30 @@ void NEqualizerEditor::ForgetBandWindow(NOnNotifyParams*) { bandWindowShown = fa
 
 void NEqualizerEditor::BandsChanged(int32_t band) {
     if (band < 0) {
-        UpdateBandControls();
+        RefreshControls();
         return;
     }
     for (NControl* control : bandControls[band]) EqualizerEditorRefresh(control);
     EqualizerEditorRefresh(bandValueControls[band]);
-    UpdateBandIcon(band);
+    UpdateBandControls(band);
     if (bandWindowShown && bandWindow.Get() != nullptr)
         for (NControlValue* control : bandWindow->valueControls) control->Actualise();
     if (editor != nullptr) editor->Invalidate();
 }
 
-void NEqualizerEditor::UpdateBandControls() {
+void NEqualizerEditor::RefreshControls() {
     if (editor == nullptr) return;
     for (int32_t b = 0; b < EqualizerBandCount; ++b) {
         for (NControl* control : bandControls[b]) EqualizerEditorRefresh(control);
         EqualizerEditorRefresh(bandValueControls[b]);
     }
     editor->Invalidate();
-    for (int32_t b = 0; b < EqualizerBandCount; ++b) UpdateBandIcon(b);
+    for (int32_t b = 0; b < EqualizerBandCount; ++b) UpdateBandControls(b);
     if (bandWindowShown && bandWindow.Get() != nullptr)
         for (NControlValue* control : bandWindow->valueControls) control->Actualise();
 }
 
-void NEqualizerEditor::UpdateBandIcon(int32_t b) {
+void NEqualizerEditor::UpdateBandControls(int32_t b) {
     if (b < 0 || b >= EqualizerBandCount) return;
     const NEqualizerBase::BandPoint& band = equalizer.bands[b];
     if (NControl* icon = bandIcons[b]) {
@@ -282,11 +282,11 @@ void NEqualizerEditor::ReportBandParameters(NControl* control) {
 
 void NEqualizerEditor::OnBandValueChange(NOnNotifyParams* params) {
     ReportBandParameters(dynamic_cast<NControl*>(params->sender));
-    UpdateBandControls();
+    RefreshControls();
 }
 
 void NEqualizerEditor::OnBandOptionChange(NOnNotifyParams*) {
     equalizer.Update();
     if (editor != nullptr) editor->Invalidate();
-    UpdateBandControls();
+    RefreshControls();
 }

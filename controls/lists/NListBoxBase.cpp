@@ -210,6 +210,14 @@ void NListBoxBase::SetItemHeight(int32_t height) {
     if (topWindow->GetFlag(NControlFlag::WindowShown)) Actualise();
 }
 
+bool NListBoxBase::SetComputeColumnCount(bool compute) {
+    auto hold = LockExclusive();
+    if (compute == Has(ComputeColumnCount)) return false;
+    options ^= ComputeColumnCount;
+    if (topWindow->GetFlag(NControlFlag::WindowShown)) Actualise();
+    return true;
+}
+
 void NListBoxBase::OnScrollBarChange(NOnNotifyParams*) {
     auto hold = LockExclusive();
     SetFirstVisible(scrollBar->GetPosition());
@@ -418,13 +426,7 @@ void NListBoxBase::LoadFromXML(NXMLItem* element) {
     NLayoutReadInteger(element, "itemheight", itemHeight);
     NLayoutReadInteger(element, "columncount", columnCount);
     NLayoutReadInteger(element, "columnwidth", columnWidth);
-    if (NLayoutReadInteger(element, "computecolumncount", value)) {
-        auto hold = LockExclusive();
-        if ((value != 0) != Has(ComputeColumnCount)) {
-            options ^= ComputeColumnCount;
-            if (topWindow->GetFlag(NControlFlag::WindowShown)) Actualise();
-        }
-    }
+    if (NLayoutReadInteger(element, "computecolumncount", value)) SetComputeColumnCount(value != 0);
     NLayoutReadInteger(element, "minvisiblerows", minimumVisibleRows);
     if (NLayoutReadInteger(element, "selected", value) && IsValidIndex(value) && value != current) {
         auto hold = LockExclusive();

@@ -12,6 +12,11 @@
 // Every operation takes the window lock itself: shared to read, exclusive to change (re-entrant). Owners
 // that edit the item list directly hold it exclusively and then call Actualise. Events are posted to the
 // GUI queue, so their handlers run after the operation, outside the lock.
+//
+// Other names for the same members, as the file list's users know them: SetAllSelected is also SelectAll,
+// SetCheckOfSelected SetSelectedItemsCheck, EnsureVisible EnsureItemVisible, ItemIndexAt GetItemIndexAt,
+// GetFirstSelectedIndex GetFirstSelected, UpdateScrollRange UpdateScrollBar, Actualise Update, OnItemCheck
+// OnItemCheckChange and OnEnterKey OnEnter. One member each, under the first name.
 
 #include <cstdint>
 
@@ -81,6 +86,9 @@ public:
     void InvalidateItem(int32_t index);
     // The item height before scaling; 0 selects measured heights. A change actualises a shown list.
     void SetItemHeight(int32_t height);
+    // Switches ComputeColumnCount (the column count then follows from the column width); a change
+    // actualises a shown list. Whether the option changed.
+    bool SetComputeColumnCount(bool compute);
 
     // ---- Geometry (control coordinates) -----------------------------------------------------------------
 

@@ -124,7 +124,7 @@ public:
         for (int32_t i = 0; item != nullptr && i < index; ++i) item = GetNextVisibleItem(item);
         return item;
     }
-    // The display index; -1 when the item is not in display order.
+    // The display index; -1 when the item is not in display order. Also known as GetItemIndex.
     int32_t GetVisibleIndex(const Item* item) const {
         auto hold = LockShared();
         if (item == nullptr) return -1;

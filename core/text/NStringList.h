@@ -29,7 +29,7 @@ public:
 
     // Selection sort of first..last (clipped): the greatest remaining item
     // (the first of equal ones) is swapped with the last of the range, which
-    // then shrinks by one.
+    // then shrinks by one. Also known as SortShortRange.
     void SortSmallRange(int32_t first, int32_t last);
 
     // Inserts a shared copy of text before the first item that is not smaller

@@ -262,12 +262,12 @@ void NPresetWindowBase::SelectPreset(NXMLItem* preset) {
     Tree->SetSelectedItem(node, false);
     Tree->EnsureItemVisible(node);
     Actualise();
-    int32_t row = 0;
-    for (int32_t i = 0; i < folderElement->SubItemCount(); ++i) {
-        NXMLItem* sub = folderElement->SubItem(i);
-        if (sub == preset) break;
-        if (NPresetManagerBase::IsPreset(*sub)) ++row;
-    }
+    // The row that shows the preset. Its place among the folder's preset elements would name another
+    // row, and Load, Replace or Delete another preset, once a preset without "name" (which has no row)
+    // comes before it.
+    int32_t row = -1;
+    for (int32_t i = 0; i < RowPresets.Count() && row < 0; ++i)
+        if (RowPresets[i] == preset) row = i;
     if (PresetList->IsValidIndex(row)) PresetList->SetSelectedIndex(row, false);
 }
 

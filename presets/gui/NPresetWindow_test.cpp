@@ -682,6 +682,23 @@ TEST_F(PresetWindowTest, OnlineExchangeAtOpening) {
     }
 }
 
+// A preset without "name" has no row, so the window opens on the row that shows the current preset, not
+// on the row at the current preset's place among the folder's preset elements; Load then loads it.
+TEST_F(PresetWindowTest, OpensOnTheRowOfTheCurrentPresetPastAPresetWithoutName) {
+    using PresetsTestSupport::PresetText;
+    PresetsTestSupport::WriteBytes(path, "<NTestSynthpresets>" + PresetText(nullptr, 1, 0, 0, 0) +
+                                             PresetText("a", 2, 0, 0, 0) + PresetText("b", 3, 0, 0, 0) +
+                                             "</NTestSynthpresets>");
+    manager.CurrentPresetIndex = 1;  // "a"
+    auto window = Open();
+    window->Show(nullptr);
+    ASSERT_TRUE(NGuiTestSupport::Drain(system));
+    ASSERT_EQ(Rows(*window), "a,b");
+    EXPECT_EQ(window->PresetList->current, 0);
+    PresetWindowTestClick(system, window.get(), window->LoadButton);
+    EXPECT_EQ(synth.values[0], 2);
+    EXPECT_EQ(manager.CurrentPresetIndex, 1);
+}
 }  // namespace
 
 namespace {

@@ -186,7 +186,8 @@ public:
 
     // Makes this item a deep copy of source (name, text, attributes, whole
     // subtree); this item keeps its parent, siblings and level. The source
-    // may lie anywhere, even inside this item's own subtree.
+    // may lie anywhere, even inside this item's own subtree. Also known as
+    // Reset (target, source).
     NXMLItem& CopyFrom(const NXMLItem& source);
 
     // Mixes other into this item with the shared random generator: the text,
@@ -349,7 +350,7 @@ public:
         // Deletes the current item from its parent's list; the walk goes on
         // with the item that followed it. The current item is none until the
         // next step. An item without a parent is not deleted (it is not the
-        // tree's to delete); the walk ends.
+        // tree's to delete); the walk ends. Also known as DeleteCurrent.
         void RemoveCurrent();
         // The current item; throws "XML item iterator has not been
         // initialized." when there is none.
