@@ -81,6 +81,12 @@ public:
     // Pixel (x, y) of the 32-bit form; no check.
     NColor& PixelAt(int32_t x, int32_t y) noexcept { return pixels_[x + ptrdiff_t(y) * width_]; }
     const NColor& PixelAt(int32_t x, int32_t y) const noexcept { return pixels_[x + ptrdiff_t(y) * width_]; }
+    // The source's pixel at (x, y) by bilinear sampling, as the stretch kernels sample: the 2 x 2 cell at the
+    // integer parts (clamped into the bitmap; a bitmap one pixel wide or high uses its single column or
+    // row), with 8-bit weights from the fractions, each byte interpolated across then down as
+    // (near x (255 - w) + far x w) >> 8, so that 255 comes out as 253. The source must have pixels
+    // (32-bit form).
+    static NColor SampleBilinear(const NBitmap& source, float x, float y);
     // Indexed form: the 256 palette entries and the index data (null otherwise).
     NColor* Palette() noexcept { return indexed_ ? pixels_ : nullptr; }
     const NColor* Palette() const noexcept { return indexed_ ? pixels_ : nullptr; }

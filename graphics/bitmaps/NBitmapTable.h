@@ -9,9 +9,9 @@ class NDrawer;
 
 // One slot: kind 0 refers to a bitmap the table's owner keeps alive; kind 1 to the style's standard icon
 // number index (the drawer's GetStyleBitmap), kind 2 to its standard bitmap number index
-// (GetStyleExtraBitmap). A free slot is kind 0 without a bitmap.
+// (GetStyleExtraBitmap). A free slot has key -1, which names no picture.
 struct NBitmapTableSlot {
-    int32_t key = 0;
+    int32_t key = -1;
     int32_t kind = 0;
     NBitmap* bitmap = nullptr;
     int32_t index = 0;

@@ -114,6 +114,7 @@ NString ChoosePictureFileName(const NString& folder, const NString& stem) {
         const NString numbered = stem + NString::FormatInteger(j, 10);
         if (!IsTaken(folder, numbered)) return numbered + NString(".png");
     }
+    // Replacing the last numbered picture would make a page that already shows it show another control.
     throw NException(NString(), NFormatter(TranslateText(NString("No free name for picture \"{0}\"."), NString()))
                                     .AddString(stem + NString(".png"))
                                     .GetResult());

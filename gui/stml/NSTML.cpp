@@ -101,19 +101,13 @@ std::unique_ptr<NSTMLItem> NSTMLImage::Clone() const { return std::make_unique<N
 
 NSTML::NSTML() = default;
 
-NSTML::NSTML(const NSTML& other) : NSTMLContainer(other), NMLParser(), singleLine(other.singleLine) {
-    for (int32_t i = 0; i < ImageSlots; ++i) images[i] = other.images[i];
-}
+NSTML::NSTML(const NSTML& other)
+    : NSTMLContainer(other), NMLParser(), images(other.images), singleLine(other.singleLine) {}
 
 NSTML::~NSTML() = default;
 
 std::unique_ptr<NSTMLItem> NSTML::Clone() const {
     return std::make_unique<NSTMLContainer>(static_cast<const NSTMLContainer&>(*this));
-}
-
-int32_t NSTML::HomeSlot(int32_t key) noexcept {
-    const uint32_t k = static_cast<uint32_t>(key);
-    return static_cast<int32_t>((k ^ k >> 8 ^ k >> 16 ^ k >> 24) & (ImageSlots - 1));
 }
 
 bool NSTML::AddImage(int32_t key, int32_t kind, NBitmap* bitmap, int32_t number) {
@@ -124,7 +118,7 @@ bool NSTML::AddImage(int32_t key, int32_t kind, NBitmap* bitmap, int32_t number)
         entry.key = key;
         entry.kind = kind;
         entry.bitmap = bitmap;
-        entry.number = number;
+        entry.index = number;
         return true;
     }
     return false;
@@ -142,13 +136,6 @@ int32_t NSTML::FindImageSlot(int32_t key) const noexcept {
 }
 
 NBitmap* NSTML::FindBitmapByKey(int32_t key, NDrawer& drawer) const {
-    const int32_t slot = FindImageSlot(key);
-    if (slot < 0) return nullptr;
-    const ImageEntry& entry = images[slot];
-    switch (entry.kind) {
-    case ImageBitmap: return entry.bitmap;
-    case ImageStdIcon: return &drawer.GetStyleBitmap(entry.number);
-    case ImageStdBitmap: return &drawer.GetStyleExtraBitmap(entry.number);
-    default: return nullptr;
-    }
+    // The table's own lookup: key -1 finds a free slot, which holds no bitmap.
+    return ::FindBitmapByKey(images, key, drawer);
 }

@@ -24,6 +24,7 @@
 #include "core/NObject.h"
 #include "core/containers/NList.h"
 #include "core/text/NString.h"
+#include "graphics/bitmaps/NBitmapTable.h"
 #include "graphics/NColor.h"
 #include "graphics/NRect.h"
 #include "graphics/NVector2DT.h"
@@ -374,8 +375,8 @@ public:
 // The document: the root container and its own parser.
 class NSTML : public NSTMLContainer, public NMLParser {
 public:
-    static constexpr int32_t ImageSlots = 64;
-    // Image table kinds.
+    static constexpr int32_t ImageSlots = NBitmapTableSize;
+    // Image table kinds (those of NBitmapTableSlot).
     static constexpr int32_t ImageBitmap = 0;
     static constexpr int32_t ImageStdIcon = 1;
     static constexpr int32_t ImageStdBitmap = 2;
@@ -388,12 +389,8 @@ public:
     // content, so that no input builds a tree too deep to walk.
     static constexpr int32_t MaxRowNesting = 48;
 
-    struct ImageEntry {
-        int32_t key = -1;
-        int32_t kind = ImageBitmap;
-        NBitmap* bitmap = nullptr;
-        int32_t number = 0;
-    };
+    // A slot of the document's picture table: key -1 is free; the style's icon or bitmap number is index.
+    using ImageEntry = NBitmapTableSlot;
 
     struct RecordedElement {
         NString tag;
@@ -431,9 +428,9 @@ public:
     // The bitmap entered under key (a bitmap, or the style's icon or bitmap
     // of the entered number); null when the key is not in the table.
     NBitmap* FindBitmapByKey(int32_t key, NDrawer& drawer) const;
-    static int32_t HomeSlot(int32_t key) noexcept;
+    static int32_t HomeSlot(int32_t key) noexcept { return BitmapTableHomeSlot(key); }
 
-    ImageEntry images[ImageSlots];
+    NBitmapTable images;
 
     // Parse state.
     NList<int32_t> fontStack;

@@ -19,6 +19,7 @@ int64_t TruncSaturated(float v) {
 void Cell(float p, int64_t size, int64_t& i, uint32_t& w) {
     const float q = p > -1.0e9f ? (p < 1.0e9f ? p : 1.0e9f) : -1.0e9f;  // NaN lands on the low end
     int64_t ip = static_cast<int64_t>(q);
+    // A line of one pixel keeps index 0 too: a coordinate past it would read outside the bitmap.
     const int64_t hi = size >= 2 ? size - 2 : 0;
     ip = ip < 0 ? 0 : (ip > hi ? hi : ip);
     i = ip;
@@ -181,7 +182,7 @@ void StretchRows(const NRasterTarget& t, const NRasterSource& s, int64_t x0, int
 }
 }  // namespace
 
-NColor SampleBilinear(const NBitmap& source, float x, float y) {
+NColor NBitmap::SampleBilinear(const NBitmap& source, float x, float y) {
     const NRasterSource s = RasterSourceOf(source);
     int64_t ix;
     uint32_t wx;

@@ -16,11 +16,6 @@
 
 #include "graphics/raster/NRasterAccess.h"
 
-// The source's pixel at (x, y) by bilinear sampling: the 2 x 2 cell at the integer parts (clamped into
-// the bitmap; a bitmap one pixel wide or high uses its single column or row), with 8-bit weights from the
-// fractions, each byte interpolated across then down as (near × (255 - w) + far × w) >> 8.
-NColor SampleBilinear(const NBitmap& source, float x, float y);
-
 template <NColorOp Op>
 void StretchBltKernel(NBitmap& target, NRect destination, const NBitmap& source, float left, float top, float right,
                       float bottom, const NColor& colour);

@@ -101,6 +101,32 @@ TEST(StretchBltKernels, SamplerAttenuatesUniformSources) {
     }
 }
 
+TEST(StretchBltKernels, SamplerReadsOnlyTheBitmapsOwnPixels) {
+    // Each byte of a pixel equal, so that one number describes it.
+    auto uniform = [](uint32_t v) { return v * 0x01010101u; };
+    struct Case {
+        const char* name;
+        int width, height;
+        std::vector<uint32_t> bytes;  // one value per pixel, rows top first
+        float x, y;
+        uint32_t want;
+    } cases[] = {
+        {"at an integer pixel", 2, 2, {255, 255, 255, 255}, 0, 0, 253},
+        {"at the last column and row", 2, 2, {255, 255, 255, 255}, 1, 1, 253},
+        {"half way across one row", 2, 1, {0, 255}, 0.5f, 0, 125},
+        // One column: the last row is the cell of rows 8 and 9 at weight 255, whatever x says.
+        {"last row of one column", 1, 10, {5, 15, 25, 35, 45, 55, 65, 75, 85, 95}, 0, 9, 94},
+        {"past the side of one column", 1, 10, {5, 15, 25, 35, 45, 55, 65, 75, 85, 95}, 3, 9, 94},
+    };
+    for (const Case& c : cases) {
+        RefImage img = Blank(c.width, c.height);
+        for (size_t i = 0; i < c.bytes.size(); ++i) img.pixels[i] = uniform(c.bytes[i]);
+        NBitmap bitmap;
+        Load(bitmap, img);
+        EXPECT_EQ(NBitmap::SampleBilinear(bitmap, c.x, c.y).Word(), uniform(c.want)) << c.name;
+    }
+}
+
 TEST(StretchBltKernels, TwoColumnsDrawnFiveWide) {
     // Blue 0 in the first column and 255 in the second: weights 0, 63, 127, 191, 255.
     RefImage src = Blank(2, 2);

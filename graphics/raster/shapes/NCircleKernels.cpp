@@ -47,6 +47,7 @@ void FillCircleKernel(NBitmap& target, const NVector2DT<int>& centre, int32_t ra
     if (x - r > t.cr || x + r < t.cl || y - r > t.cb || y + r < t.ct) return;
     const int64_t i0 = t.ct - y > -r ? t.ct - y : -r;
     const int64_t i1 = r < t.cb - y ? r : t.cb - y;
+    // The square in 64 bits: in 32 it would wrap for radii above 46340 and draw a wrong disc.
     const double r2 = static_cast<double>(r * r);
     for (int64_t i = i0; i <= i1; ++i) {
         const double d = static_cast<double>(static_cast<float>(i < 0 ? -i : i)) - 0.5;

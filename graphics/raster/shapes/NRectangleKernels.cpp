@@ -57,7 +57,8 @@ void RectangleKernel(NBitmap& target, const NRect& rectangle, const NColor& colo
     HorizontalSpan<Op>(t, rectangle.left, rectangle.top, rectangle.right, colour);
     HorizontalSpan<Op>(t, rectangle.left, rectangle.bottom, rectangle.right, colour);
     // The rows strictly between the two edges, in 64 bits: a frame spanning the whole coordinate range
-    // would overflow the difference.
+    // would overflow the difference. A frame under three rows high has none, so its columns are not
+    // drawn: running them with exchanged ends would paint the rows above and below a one-row frame.
     const int64_t ya = rectangle.top < rectangle.bottom ? rectangle.top : rectangle.bottom;
     const int64_t yb = rectangle.top < rectangle.bottom ? rectangle.bottom : rectangle.top;
     if (yb - ya < 2) return;
