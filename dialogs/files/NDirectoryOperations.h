@@ -54,6 +54,9 @@ struct NDirectoryButtonFolderKind : NObject {
     int32_t folderKind;
 };
 
+// The directory tree's own operations (NDirectoryTreeControl::AddDirectoryButtons, AskCreateDirectory and
+// AskRenameDirectory by their other names) live here rather than in the tree control: they open the text
+// entry dialog and the message boxes, which sit above the controls library.
 class NDirectoryOperations {
 public:
     NDirectoryOperations() = delete;
