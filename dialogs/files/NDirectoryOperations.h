@@ -41,6 +41,8 @@ public:
     // Selects the item of a path relative to the root (made when missing), opening its parents and
     // scrolling it into view; with notify the tree's selection event fires.
     virtual void SelectPath(const NString& relativePath, bool notify) = 0;
+    // Recounts the tree's rows and redraws it, after items were opened or read again.
+    virtual void Update() = 0;
     // The handlers of the buttons the tree answers itself: "Delete", the four system-folder buttons (the
     // folder kind: -1 the whole computer, else an NFile::GetSystemPath kind) and "Drives".
     virtual void AskDeleteDirectory() = 0;
