@@ -129,7 +129,9 @@ public:
     void SeekBackTo(double x) noexcept;
     // count values at x, x + step, ... through the segments' renderers. A step
     // that is not positive and finite renders the whole run with the segment
-    // holding x.
+    // holding x. Also known as RenderRangeDoubles and RenderRange (floats); the
+    // segments' RenderDoubles and RenderFloats are in turn also called
+    // Item::RenderDouble and Item::RenderFloat.
     void RenderDouble(double* out, double x, double step, int32_t count) noexcept;
     void RenderFloat(float* out, double x, double step, int32_t count) noexcept;
 

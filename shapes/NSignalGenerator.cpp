@@ -420,6 +420,8 @@ void NSignalGenerator::LoadCustomWaveFromSample(const NAudioSample& sample) {
     float wave[N];
     for (int32_t i = 0; i < N; ++i) {
         const float v = firstChannel[(static_cast<int64_t>(i) * length) / N];
+        // A damaged file's NaN or infinity would pass through the peak scaling into every table built from
+        // the custom wave, and so into the audio output: such samples become silence.
         wave[i] = std::isfinite(v) ? v : 0.0f;
     }
     float peak = 0.0f;

@@ -146,7 +146,10 @@ void NPEAKMETER::Item::ChooseFirstChannel(int32_t first) {
 }
 
 NPEAKMETER_TEMPLATE
-void NPEAKMETER::Item::SetChannelCount(int32_t n) { channelCount = std::clamp(n, 1, Channels); }
+void NPEAKMETER::Item::SetChannelCount(int32_t n) {
+    // No more than the bars the meter has: a larger count would index past the per-channel arrays.
+    channelCount = std::clamp(n, 0, Channels);
+}
 
 NPEAKMETER_TEMPLATE
 void NPEAKMETER::Item::ShowChannels() {

@@ -69,7 +69,7 @@ public:
         virtual void OpenChannelMenu(NControl* at);
         // Per channel below the channel count: decay e^(-1 / (0.3 rate)), hold 2 rate samples.
         virtual void SetSampleRate(const double* rate) = 0;
-        // The channels in use (1 .. Channels); ShowChannels then shows them.
+        // The channels in use (0 .. Channels); ShowChannels then shows them.
         virtual void SetChannelCount(int32_t n);
         // Bars below the channel count shown, the others hidden; the minimal size recomputed.
         virtual void ShowChannels();

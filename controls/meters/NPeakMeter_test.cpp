@@ -125,9 +125,14 @@ TEST_F(PeakMeters, ChannelCountShowsTheFirstBars) {
     Show();
     for (int32_t i = 0; i < 8; ++i) EXPECT_TRUE(meter->bars[i]->GetFlag(NControlFlag::Visible)) << i;
     EXPECT_EQ(NStringTestSupport::Utf8(meter->bars[5]->id), "Channel5");
-    meter->SetChannelCount(3);
-    meter->ShowChannels();
-    for (int32_t i = 0; i < 8; ++i) EXPECT_EQ(meter->bars[i]->GetFlag(NControlFlag::Visible), i < 3) << i;
+    // A count beyond the bars shows them all; a meter without channels shows none.
+    const struct { int32_t count, shown; } counts[] = {{0, 0}, {12, 8}, {3, 3}};
+    for (const auto& c : counts) {
+        meter->SetChannelCount(c.count);
+        meter->ShowChannels();
+        for (int32_t i = 0; i < 8; ++i)
+            EXPECT_EQ(meter->bars[i]->GetFlag(NControlFlag::Visible), i < c.shown) << c.count << " " << i;
+    }
     // Channels beyond the count are neither fed nor shown.
     meter->UpdateChannel(5, 0.5, 10);
     EXPECT_EQ(meter->ballistics.HeldPeak(5), 0.0);

@@ -9,6 +9,10 @@
 // for an owner that calls them itself. Every list here is guarded by the
 // process-wide library lock (AcquireGlobalLock); handlers always run with it
 // released.
+//
+// The list, tree and menu controls know these under other names: Fire is
+// Post, RunPendingCall is RunPending, CancelPendingCalls is CancelPending,
+// and their GlobalEventQueue is GetGlobalEventProcessor().
 
 #include <cstdint>
 #include <cstring>

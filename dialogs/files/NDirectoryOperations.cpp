@@ -126,7 +126,8 @@ void NDirectoryOperations::AskCreateDirectory(NDirectoryTreeAccess& access) {
     }
     access.ForgetSelectedChildren();
     access.SelectPath(NFile::GetRelativePath(path, access.GetRootPath()), true);
-    tree.Repaint();
+    // Selecting opened the new levels' parents: the rows and the scroll range are counted again.
+    access.Update();
 }
 
 void NDirectoryOperations::AskRenameDirectory(NDirectoryTreeAccess& access) {

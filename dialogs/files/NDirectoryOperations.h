@@ -41,6 +41,8 @@ public:
     // Selects the item of a path relative to the root (made when missing), opening its parents and
     // scrolling it into view; with notify the tree's selection event fires.
     virtual void SelectPath(const NString& relativePath, bool notify) = 0;
+    // Recounts the tree's rows and redraws it, after items were opened or read again.
+    virtual void Update() = 0;
     // The handlers of the buttons the tree answers itself: "Delete", the four system-folder buttons (the
     // folder kind: -1 the whole computer, else an NFile::GetSystemPath kind) and "Drives".
     virtual void AskDeleteDirectory() = 0;
@@ -54,6 +56,9 @@ struct NDirectoryButtonFolderKind : NObject {
     int32_t folderKind;
 };
 
+// The directory tree's own operations (NDirectoryTreeControl::AddDirectoryButtons, AskCreateDirectory and
+// AskRenameDirectory by their other names) live here rather than in the tree control: they open the text
+// entry dialog and the message boxes, which sit above the controls library.
 class NDirectoryOperations {
 public:
     NDirectoryOperations() = delete;

@@ -41,6 +41,7 @@ public:
     void SelectPath(const NString& relativePath, bool notify) override {
         log.push_back("select " + Utf8(relativePath) + (notify ? " notify" : ""));
     }
+    void Update() override { log.push_back("update"); }
     void AskDeleteDirectory() override { log.push_back("delete"); }
     void ShowSystemFolder(int32_t folderKind) override { log.push_back("system " + std::to_string(folderKind)); }
     void ShowDrivesMenu() override { log.push_back("drives"); }
@@ -154,7 +155,8 @@ TEST_F(DirectoryOperationsTest, ButtonsForwardToTheTree) {
     });
     EXPECT_TRUE(NFile::IsDirectory(Path("renamed")));
     // On the whole computer the path relative to the root is the whole path.
-    EXPECT_EQ(DirectoryOperationsJoined(access->log), "forget|select " + Utf8(Path("made")) + " notify|name renamed");
+    EXPECT_EQ(DirectoryOperationsJoined(access->log),
+              "forget|select " + Utf8(Path("made")) + " notify|update|name renamed");
 }
 
 TEST_F(DirectoryOperationsTest, CreatesDirectoriesBelowTheSelectedOne) {
@@ -166,11 +168,11 @@ TEST_F(DirectoryOperationsTest, CreatesDirectoriesBelowTheSelectedOne) {
         const char* log;
         bool error;
     } const cases[] = {
-        {"two levels", " one/two ", "base/one/two", "forget|select base/one/two notify", false},
-        {"climbing out", "../beside", "beside", "forget|select beside notify", false},
-        {"a blank name: the selected directory again", "  ", "", "forget|select base notify", false},
-        {"below a file: the error box, then the tree all the same", "file/x", "", "forget|select base/file/x notify",
-         true},
+        {"two levels", " one/two ", "base/one/two", "forget|select base/one/two notify|update", false},
+        {"climbing out", "../beside", "beside", "forget|select beside notify|update", false},
+        {"a blank name: the selected directory again", "  ", "", "forget|select base notify|update", false},
+        {"below a file: the error box, then the tree all the same", "file/x", "",
+         "forget|select base/file/x notify|update", true},
         {"cancelled", nullptr, "", "", false},
     };
     for (const Case& c : cases) {

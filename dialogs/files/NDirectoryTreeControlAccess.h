@@ -27,6 +27,7 @@ public:
     // With nothing selected, the root's children are read again.
     void ForgetSelectedChildren() override;
     void SelectPath(const NString& relativePath, bool notify) override { tree_.SelectPath(relativePath, notify); }
+    void Update() override { tree_.Actualise(); }
     // Asks "Are you sure you want to delete directory "{0}" and all subdirectories?" for the selected
     // directory (never the root); on Yes deletes it with everything below it and takes its item out of the
     // tree. A failure shows the "Error" box; what was deleted before it stays deleted, and the item is read

@@ -298,6 +298,8 @@ void NADSREditor::Refresh() {
 // ---- Handlers ------------------------------------------------------------------------------------------
 
 void NADSREditor::OnValueChange(NOnNotifyParams*) {
+    // The owners are told after the rebuild, as on a mode change: their callbacks run at once, and told
+    // first they would read the envelope and segments of the previous settings.
     adsr->RebuildEnvelope();
     Refresh();
     NotifyChanged();
