@@ -30,6 +30,11 @@ public:
     int32_t OnEvent(NSystemEvent* event) override {
         events.push_back(event->type);
         if (event->type == NSystemEvent::Activation && event->flag == 1) ++focusGained;
+        if (event->type == NSystemEvent::Hidden) {
+            bool natively = false;
+            if (NWindowSystem* windowSystem = GetWindowSystem()) windowSystem->IsVisible(this, natively);
+            shownWhenHidden.push_back(natively || GetFlag(NControlFlag::Visible));
+        }
         return NWindow::OnEvent(event);
     }
     bool OnFilesDropped(const NStringList&) override {
@@ -51,6 +56,7 @@ public:
     int32_t drops = 0;
     int32_t closedCount = 0;
     int32_t overlayQueries = 0;
+    std::vector<bool> shownWhenHidden;  // per hidden event: still visible, natively or by its flag
 };
 
 class OffscreenWindows : public ::testing::Test {
@@ -218,6 +224,39 @@ TEST_P(Showing, ClosingAWindowEndsTheCaptureAChildHolds) {
         EXPECT_EQ(capturedBeforeClose, child);
         EXPECT_EQ(window->capturedChild, nullptr);
         EXPECT_NE(driver->CaptureWindow(), window.get());
+    }
+}
+
+TEST_P(Showing, AClosedWindowIsOffTheScreenWhenItHearsOfIt) {
+    auto owner = Window(u"owner");
+    owner->Show(nullptr);
+    Drain(*driver);
+    const struct Case {
+        const char* name;
+        bool modal;
+        std::function<void(Driver&, NControl*)> close;
+    } cases[] = {
+        {"Close", false, [](Driver&, NControl* w) { NWindow::Close(w, 1); }},
+        {"DoClose", false, [](Driver&, NControl* w) { NWindow::DoClose(w); }},
+        {"modal Close", true, [](Driver&, NControl* w) { NWindow::Close(w, 1); }},
+        {"modal system close", true, [](Driver& d, NControl* w) { d.Close(w); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto window = Window(u"dialog", 150, 120);
+        auto close = [&] { c.close(*driver, window.get()); };
+        if (c.modal) {
+            std::vector<std::function<void()>> steps{close};
+            if (GetParam().name == "Desktop") steps = {[&] { Drain(*driver); }, close};
+            Script script(*driver, std::move(steps));
+            window->ShowModal(owner.get());
+        } else {
+            window->Show(owner.get());
+            Drain(*driver);
+            close();
+            Drain(*driver);
+        }
+        EXPECT_EQ(window->shownWhenHidden, std::vector<bool>{false});
     }
 }
 
