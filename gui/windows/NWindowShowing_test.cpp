@@ -171,7 +171,9 @@ TEST_P(Showing, TheStatesOfShowingAndClosing) {
     }
 }
 
-TEST_P(Showing, ClosingAWindowEndsTheCaptureAChildHolds) {
+// Closing ends the capture a child holds, and the window is off the screen by the time it and its
+// controls hear that they are hidden.
+TEST_P(Showing, ClosingAWindowEndsTheCaptureAChildHoldsAndHidesItBeforeTellingIt) {
     auto owner = Window(u"owner");
     owner->Show(nullptr);
     Drain(*driver);
@@ -181,6 +183,7 @@ TEST_P(Showing, ClosingAWindowEndsTheCaptureAChildHolds) {
         std::function<void(Driver&, NControl*)> close;
     } cases[] = {
         {"Close", false, [](Driver&, NControl* w) { NWindow::Close(w, 1); }},
+        {"DoClose", false, [](Driver&, NControl* w) { NWindow::DoClose(w); }},
         // A window shown without a loop stays open on a system close, so that case is a modal one.
         {"modal system close", true, [](Driver& d, NControl* w) { d.Close(w); }},
         {"modal Close", true, [](Driver&, NControl* w) { NWindow::Close(w, 1); }},
@@ -224,38 +227,6 @@ TEST_P(Showing, ClosingAWindowEndsTheCaptureAChildHolds) {
         EXPECT_EQ(capturedBeforeClose, child);
         EXPECT_EQ(window->capturedChild, nullptr);
         EXPECT_NE(driver->CaptureWindow(), window.get());
-    }
-}
-
-TEST_P(Showing, AClosedWindowIsOffTheScreenWhenItHearsOfIt) {
-    auto owner = Window(u"owner");
-    owner->Show(nullptr);
-    Drain(*driver);
-    const struct Case {
-        const char* name;
-        bool modal;
-        std::function<void(Driver&, NControl*)> close;
-    } cases[] = {
-        {"Close", false, [](Driver&, NControl* w) { NWindow::Close(w, 1); }},
-        {"DoClose", false, [](Driver&, NControl* w) { NWindow::DoClose(w); }},
-        {"modal Close", true, [](Driver&, NControl* w) { NWindow::Close(w, 1); }},
-        {"modal system close", true, [](Driver& d, NControl* w) { d.Close(w); }},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        auto window = Window(u"dialog", 150, 120);
-        auto close = [&] { c.close(*driver, window.get()); };
-        if (c.modal) {
-            std::vector<std::function<void()>> steps{close};
-            if (GetParam().name == "Desktop") steps = {[&] { Drain(*driver); }, close};
-            Script script(*driver, std::move(steps));
-            window->ShowModal(owner.get());
-        } else {
-            window->Show(owner.get());
-            Drain(*driver);
-            close();
-            Drain(*driver);
-        }
         EXPECT_EQ(window->shownWhenHidden, std::vector<bool>{false});
     }
 }
