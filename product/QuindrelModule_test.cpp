@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <random>
 #include <string>
 #include <thread>
@@ -672,6 +673,31 @@ std::vector<uint8_t> Controller7Moves(QdHostedPlugin& plugin, const std::string&
     });
 }
 
+// Silent blocks for a started plug-in, and a wait over them until "Output gain" reaches a mark: the
+// plug-in applies program changes on a thread of its own.
+class SilentBlocks {
+public:
+    SilentBlocks(QdHostedPlugin& plugin, int32_t block)
+        : plugin_(plugin), block_(block), silence_(static_cast<size_t>(block)), out_{silence_, silence_} {}
+    void Send(const std::vector<QdMidiMessage>& midi) {
+        float* ins[2] = {silence_.data(), silence_.data()};
+        float* outs[2] = {out_[0].data(), out_[1].data()};
+        ASSERT_TRUE(plugin_.Process(ins, outs, block_, midi, {}, QdTransport{}));
+    }
+    bool WaitFor(const std::function<bool(double)>& reached) {
+        for (int32_t tries = 0; tries < 400 && !reached(plugin_.GetParameter(outputGain)); ++tries) {
+            Send({});
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return reached(plugin_.GetParameter(outputGain));
+    }
+
+private:
+    QdHostedPlugin& plugin_;
+    int32_t block_;
+    std::vector<float> silence_, out_[2];
+};
+
 // MIDI sent as each host interface carries it: controller 7 moves "Output gain" through the first
 // controller slot that a loaded state aims at it, and program changes switch between slots A and B.
 TEST_P(QuindrelModule, AMidiControllerMovesItsSlotsTargetAndProgramChangesSwitchSlots) {
@@ -683,31 +709,43 @@ TEST_P(QuindrelModule, AMidiControllerMovesItsSlotsTargetAndProgramChangesSwitch
     ASSERT_TRUE(plugin->LoadState(Controller7Moves(*plugin, target)));
     constexpr int32_t block = 256;
     ASSERT_TRUE(plugin->Start(rate, block));
-    std::vector<float> silence(block), out[2] = {silence, silence};
-    float* ins[2] = {silence.data(), silence.data()};
-    float* outs[2] = {out[0].data(), out[1].data()};
-    const auto send = [&](const std::vector<QdMidiMessage>& midi) {
-        ASSERT_TRUE(plugin->Process(ins, outs, block, midi, {}, QdTransport{}));
-    };
+    SilentBlocks blocks(*plugin, block);
     for (const uint8_t value : {uint8_t{96}, uint8_t{20}}) {
         SCOPED_TRACE(static_cast<int>(value));
-        send({{10, {0xB0, 7, value}}});
+        blocks.Send({{10, {0xB0, 7, value}}});
         EXPECT_NEAR(plugin->GetParameter(outputGain), value / 127.0, 1e-3);
     }
 
     // Slot A holds "Output gain" at 20/127; slot B the initial settings.
-    const auto waitFor = [&](const std::function<bool(double)>& reached) {
-        for (int32_t tries = 0; tries < 400 && !reached(plugin->GetParameter(outputGain)); ++tries) {
-            send({});
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return reached(plugin->GetParameter(outputGain));
-    };
     const double inA = plugin->GetParameter(outputGain);
-    send({{0, {0xC0, 9, 0}}});
-    EXPECT_TRUE(waitFor([&](double v) { return std::fabs(v - inA) > 0.05; })) << "program 9 selects slot B";
-    send({{0, {0xC0, 8, 0}}});
-    EXPECT_TRUE(waitFor([&](double v) { return std::fabs(v - inA) < 1e-6; })) << "program 8 selects slot A";
+    blocks.Send({{0, {0xC0, 9, 0}}});
+    EXPECT_TRUE(blocks.WaitFor([&](double v) { return std::fabs(v - inA) > 0.05; })) << "program 9 selects slot B";
+    blocks.Send({{0, {0xC0, 8, 0}}});
+    EXPECT_TRUE(blocks.WaitFor([&](double v) { return std::fabs(v - inA) < 1e-6; })) << "program 8 selects slot A";
+}
+
+// A VST3 host takes edits from the thread that made the controller: the program changes the plug-in
+// applies on a thread of its own reach the host from none other.
+TEST(QuindrelModuleVst3, ProgramChangesSendNoEditFromAnotherThread) {
+    auto plugin = LoadVst3();
+    ASSERT_TRUE(plugin);
+    constexpr int32_t block = 256;
+    ASSERT_TRUE(plugin->Start(rate, block));
+    Adjust(*plugin);
+    Settle(*plugin, block);
+    SilentBlocks blocks(*plugin, block);
+    // Slot A takes the adjusted settings, slot B holds the initial ones. Whatever the first switch
+    // sends, it has sent before the switch thread applies the second.
+    const double inA = plugin->GetParameter(outputGain);
+    blocks.Send({{0, {0xC0, 9, 0}}});
+    ASSERT_TRUE(blocks.WaitFor([&](double v) { return std::fabs(v - inA) > 0.05; })) << "program 9 selects slot B";
+    blocks.Send({{0, {0xC0, 8, 0}}});
+    ASSERT_TRUE(blocks.WaitFor([&](double v) { return std::fabs(v - inA) < 1e-6; })) << "program 8 selects slot A";
+    QdVst3ComponentHandler& handler = plugin->Handler();
+    std::lock_guard<std::mutex> hold(handler.editLock);
+    int32_t foreign = 0;
+    for (const std::thread::id id : handler.editThreads) foreign += id != std::this_thread::get_id() ? 1 : 0;
+    EXPECT_EQ(foreign, 0) << "of " << handler.editThreads.size() << " edits";
 }
 
 // A host shows a new VST3 instance, and resets it, from each parameter's default: for every parameter

@@ -21,7 +21,9 @@ Vst3Result QdVst3ComponentHandler::beginEdit(Vst3ParamId) {
 }
 
 Vst3Result QdVst3ComponentHandler::performEdit(Vst3ParamId id, Vst3ParamValue value) {
+    std::lock_guard<std::mutex> hold(editLock);
     edits.emplace_back(id, value);
+    editThreads.push_back(std::this_thread::get_id());
     return Vst3ResultOk;
 }
 

@@ -6,7 +6,9 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "hosts/vst3/Vst3Abi.h"
@@ -49,6 +51,9 @@ public:
     Vst3Result restartComponent(int32_t flags) override;
 
     std::vector<std::pair<Vst3ParamId, double>> edits;
+    // The thread of each edit, beside it; both under the lock, as a plug-in may report from any thread.
+    std::vector<std::thread::id> editThreads;
+    std::mutex editLock;
     int32_t restartFlags = 0;
     int32_t openEdits = 0;
 };

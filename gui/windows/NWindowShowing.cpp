@@ -165,8 +165,9 @@ int32_t NControl::ShowModal(NControl* owner) {
         // open and keep blocking the dialog's owner.
         for (int32_t i = 0; i < window->ownedWindows.Count(); ++i) NWindow::DoClose(window->ownedWindows[i]);
         SaveStateOnClose(window);
-        window->SendHideEvent();
+        // Hidden first, then told: a handler of the hidden event finds the window already off the screen.
         HideWindow(window);
+        window->SendHideEvent();
         if (NControl* ownerWindow = window->ownerWindow) {
             ownerWindow->modalResult = 0;
             ownerWindow->Activate();
@@ -208,8 +209,9 @@ void NWindow::DoClose(NControl* window) {
     }
     if (!IsNativelyVisible(window)) return;
     SaveStateOnClose(window);
-    window->SendHideEvent();
+    // Hidden first, then told, as at the end of a modal loop.
     HideWindow(window);
+    window->SendHideEvent();
     window->SetFlag(NControlFlag::WindowShown, false);
     if (window->ownerWindow != nullptr) window->ownerWindow->Activate();
     window->FireClosed();

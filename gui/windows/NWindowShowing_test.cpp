@@ -30,6 +30,11 @@ public:
     int32_t OnEvent(NSystemEvent* event) override {
         events.push_back(event->type);
         if (event->type == NSystemEvent::Activation && event->flag == 1) ++focusGained;
+        if (event->type == NSystemEvent::Hidden) {
+            bool natively = false;
+            if (NWindowSystem* windowSystem = GetWindowSystem()) windowSystem->IsVisible(this, natively);
+            shownWhenHidden.push_back(natively || GetFlag(NControlFlag::Visible));
+        }
         return NWindow::OnEvent(event);
     }
     bool OnFilesDropped(const NStringList&) override {
@@ -51,6 +56,7 @@ public:
     int32_t drops = 0;
     int32_t closedCount = 0;
     int32_t overlayQueries = 0;
+    std::vector<bool> shownWhenHidden;  // per hidden event: still visible, natively or by its flag
 };
 
 class OffscreenWindows : public ::testing::Test {
@@ -165,7 +171,9 @@ TEST_P(Showing, TheStatesOfShowingAndClosing) {
     }
 }
 
-TEST_P(Showing, ClosingAWindowEndsTheCaptureAChildHolds) {
+// Closing ends the capture a child holds, and the window is off the screen by the time it and its
+// controls hear that they are hidden.
+TEST_P(Showing, ClosingAWindowEndsTheCaptureAChildHoldsAndHidesItBeforeTellingIt) {
     auto owner = Window(u"owner");
     owner->Show(nullptr);
     Drain(*driver);
@@ -175,6 +183,7 @@ TEST_P(Showing, ClosingAWindowEndsTheCaptureAChildHolds) {
         std::function<void(Driver&, NControl*)> close;
     } cases[] = {
         {"Close", false, [](Driver&, NControl* w) { NWindow::Close(w, 1); }},
+        {"DoClose", false, [](Driver&, NControl* w) { NWindow::DoClose(w); }},
         // A window shown without a loop stays open on a system close, so that case is a modal one.
         {"modal system close", true, [](Driver& d, NControl* w) { d.Close(w); }},
         {"modal Close", true, [](Driver&, NControl* w) { NWindow::Close(w, 1); }},
@@ -218,6 +227,7 @@ TEST_P(Showing, ClosingAWindowEndsTheCaptureAChildHolds) {
         EXPECT_EQ(capturedBeforeClose, child);
         EXPECT_EQ(window->capturedChild, nullptr);
         EXPECT_NE(driver->CaptureWindow(), window.get());
+        EXPECT_EQ(window->shownWhenHidden, std::vector<bool>{false});
     }
 }
 
