@@ -1,5 +1,7 @@
 // NFile's moves and copies of files and whole trees, built on the rename, delete and
-// listing services and on the C run-time files of the platform layer.
+// listing services and on the C run-time files of the platform layer: NFile lies below the
+// streams library, so CopyFile cannot use NStdFileStream; it fails with the stream's messages.
+// A moved directory is removed with DeleteDirectory (RemoveDirectory by its other name).
 
 #include <atomic>
 #include <cstdio>

@@ -10,6 +10,11 @@
 // number (0..3) under control data key 0 (SetLearnIndex).
 //
 // GUI thread only. Starting and ending a recording take the container's list lock.
+//
+// The container's operations go by two sets of names: ShowLearnMenu is NLearnMenu::Show, StartLearning and
+// StopLearning are the container's StartRecording and StopRecording, OnLearnMenuChoice hands the choice to
+// ExecuteLearnCommand, whose OnLearnMenuItem part is the container's ExecuteMenuCommand. AddLearnMenuItems
+// (the multiparameter's reorder entries) is built here: the modulation layer cannot name a menu.
 
 #include <cstdint>
 #include <memory>

@@ -143,7 +143,7 @@ const NMultiParameterEditorHelp NMultiParameterEditorHelps[] = {
 NMultiParameterEditor::ParameterChooser NMultiParameterEditor::parameterChooser = &NMultiParameterEditorChooseParameter;
 std::function<int32_t(NAudioEffectPluginToAudioPluginAdapter&)> NMultiParameterEditor::editorModeSource =
     [](NAudioEffectPluginToAudioPluginAdapter& a) { return a.defaultEditorMode; };
-std::function<NString(const NString&)> NMultiParameterEditor::documentation;
+NString (*NMultiParameterEditor::documentation)(const NString& topic) = nullptr;
 
 NMultiParameterEditor::MultiParameterEditor(int32_t editedIndex, NMultiParameter& edited,
                                             NAudioEffectPluginToAudioPluginAdapter& owner,

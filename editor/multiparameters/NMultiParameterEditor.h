@@ -47,8 +47,10 @@ public:
     static ParameterChooser parameterChooser;
     // The editor mode for the value controls (0 sliders, 1 knobs, 2 value buttons); by default the plug-in's.
     static std::function<int32_t(NAudioEffectPluginToAudioPluginAdapter&)> editorModeSource;
-    // The help text of the window from its documentation topic ("FMultiParameter"); by default none.
-    static std::function<NString(const NString& topic)> documentation;
+    // The help text of the window from its documentation topic ("FMultiParameter"); by default none. A plain
+    // pointer, set before any dynamic initialisation: the product installs it from a static initialiser of
+    // its own, which a holder constructed later would wipe.
+    static NString (*documentation)(const NString& topic);
 
     // The top-level window "MultiParameterEditor", captioned "Multiparameter " + (index + 1), editing
     // multiparameter (index 0..3) of adapter. controls, when given, gets the caption and value changes

@@ -19,7 +19,7 @@ bool ReadUpdateReply(NStream& reply, const NString& programVersion, NString& new
     if (status.CompareNoCase(NString("OK")) != 0) return false;
     NString version;
     NStream::LoadLine(reply, version);
-    // No version named is no update found.
+    // An empty version line names no version: offered as newer, it would ask about version "".
     if (version.IsEmpty() || version.CompareNoCase(programVersion) == 0) return false;
     newestVersion = version;
     return true;

@@ -6,6 +6,7 @@
 #include "core/NException.h"
 #include "editor/frame/NAdapterEditorFrame.h"
 #include "editor/header/NEditorHeader.h"
+#include "editor/multiparameters/NMultiParameterEditor.h"
 #include "gui/windows/NWindowSystem.h"
 #include "editor/presets/NPresetBar.h"
 #include "effect/gui/NRingModulatorEditor.h"
@@ -84,6 +85,9 @@ void InstallOrvendelEditorFrameSeams() {
 
     NAdapterEditorSeams& frame = AdapterEditorSeams();
     frame.documentation = &OrvendelEditorDocumentation;
+    // The multiparameter editor window and the active presets' "Edit" caption button read their help from
+    // the same documentation files; left empty, both would show no help.
+    NMultiParameterEditor::documentation = &OrvendelEditorDocumentation;
     frame.addPresetCaptionButtons = [](NAudioEffectPluginToAudioPluginAdapter& adapter,
                                        NControl* window) -> NCaptionButton* {
         auto* plugin = dynamic_cast<NOrvendelAudioEffectPlugin*>(&adapter);

@@ -124,6 +124,20 @@ TEST_F(OrvendelEditorPartsTest, TheEditorHoldsEveryPart) {
     EXPECT_GE(parts->multiBand->multiBandPanel->height, parts->multiBand->multiBandPanel->minimalHeight);
 }
 
+// The text of the module's documentation file reaches the active presets' "Edit" caption button.
+TEST_F(OrvendelEditorPartsTest, TheActivePresetsEditButtonTakesItsHelp) {
+    NOrvendelEditorSeams saved = OrvendelEditorSeams();
+    OrvendelEditorSeams().documentation = [](const NString& key) { return NString("doc ") + key; };
+    NControl* editor = Open();
+    OrvendelEditorSeams() = saved;
+    ASSERT_NE(editor, nullptr);
+    NCaptionButton* edit = nullptr;
+    for (NCaptionButton* button : editor->captionButtons)
+        if (button != nullptr && button->id == NString("EditButton")) edit = button;
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->help, NString("doc FActivePresets"));
+}
+
 TEST_F(OrvendelEditorPartsTest, AModulatorButtonOpensItsEditorWithItsPresetBar) {
     ASSERT_NE(Open(), nullptr);
     NOrvendelEditorParts* parts = plugin->EditorParts();

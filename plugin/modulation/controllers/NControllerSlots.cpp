@@ -319,8 +319,9 @@ void StoreSlotList(const NStorage& storage, Slot* slots, const char* elementName
                 for (int32_t k = 0; k < list.SubItemCount(); ++k)
                     if (list.SubItem(k) == old) list.RemoveSubItem(k, false);
             }
-            // Every slot, a disabled one too: it keeps its target and values, and its stored form
-            // carries its switch (missing "Enabled" reads as off).
+            // Every slot, a disabled one too (its stored form carries its switch; a missing "Enabled"
+            // reads as off). Written only when enabled, a disabled slot's target and values, which the
+            // host sees as parameters, would be lost by a save and a load.
             slots[i].Store(storage.On(list.AddSubItem(name)));
             continue;
         }
