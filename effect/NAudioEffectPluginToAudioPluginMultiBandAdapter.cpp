@@ -288,8 +288,9 @@ void NAudioEffectPluginToAudioPluginMultiBandAdapter::OnGlobalChangeLocked(bool 
     double frequencies[MaxBands - 1] = {};
     for (int32_t i = 0; i + 1 < count; ++i) now.limits[i] = limits != nullptr ? limits[i] : bandLimits_[i].v.f.value;
     // The crossover needs its limits ascending. A host may set them in any order, and the records keep
-    // what it set (a restored state too, so that saving and restoring give the same bytes): the design
-    // takes them in order, whichever way they came.
+    // what it set (a restored state too, so that saving and restoring give the same bytes) until an open
+    // editor's band graph is rebuilt, which moves an equal or crossed limit just above the one before it:
+    // the design takes them in order, whichever way they came.
     OrderLimits(now.limits, count - 1);
     for (int32_t i = 0; i + 1 < count; ++i) frequencies[i] = std::pow(10.0, now.limits[i]);
     bool redesign = now.bandCount != designed_.bandCount || now.mode != designed_.mode ||
@@ -425,8 +426,12 @@ void NAudioEffectPluginToAudioPluginMultiBandAdapter::Process(const float* const
             }
             done += m;
         }
+    } catch (const NException&) {
+        // A failure outside the pieces ends the block the same way: the library's own quietly, any other
+        // reported under this call's name.
+        silence(channelCount_, done);
     } catch (...) {
-        // The same for a failure outside the pieces (the library's own ends the block quietly).
+        NReportSystemException("NAudioEffectPluginToAudioPluginMultiBandAdapter::Process");
         silence(channelCount_, done);
     }
 }
