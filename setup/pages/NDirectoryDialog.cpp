@@ -9,7 +9,8 @@
 
 NDirectoryDialog::NDirectoryDialog(const NString& id, const NString& caption, const NString& rootPath, bool withButtons)
     : NWindow(nullptr, id) {
-    NWindow::InitializeWindow(this, nullptr, caption, false, 0, 0, 1, 1, 0);
+    // A task-bar button of its own, as every dialog has.
+    NWindow::InitializeWindow(this, nullptr, caption, true, 0, 0, 1, 1, 0);
     auto hold = LockExclusive();
     tree = new NDirectoryTreeControl(this, NString("tree"), rootPath, false, true);  // owned by the window
     tree->minimalClientWidth = 300;

@@ -299,6 +299,8 @@ TEST(DirectorySetupPage, BrowseKeepsTheRowsLastFolderName) {
                                                       if (auto* d = dynamic_cast<NDirectoryDialog*>(w)) dialog = d;
                                                   ASSERT_NE(dialog, nullptr);
                                                   EXPECT_EQ(Utf8(dialog->caption), "Select directory");
+                                                  EXPECT_TRUE(wizard.system.IsAppWindow(dialog))
+                                                      << "a task-bar button, as dialogs have";
                                                   EXPECT_TRUE(dialog->tree->GetRootPath().IsEmpty());
                                                   // The whole machine's tree, narrowed to the test's folder to pick in it.
                                                   dialog->tree->SetRootPath(Text(system.Tmp("")), false);
