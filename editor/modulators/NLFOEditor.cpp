@@ -898,21 +898,26 @@ void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::SetContentEnabled(NContr
     panel->SetContentEnabled(on);
 }
 
-void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::ShapeView::Actualise() {
-    if (owner_.signalEditor != nullptr) owner_.signalEditor->Actualise();
+namespace {
+
+// How each sub-editor catches up with its model.
+void ShowModel(NSignalGeneratorEditor& editor) { editor.Actualise(); }
+void ShowModel(NADSREditor& editor) { editor.Refresh(); }
+
+}  // namespace
+
+template <class Editor>
+void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::EditorView<Editor>::Actualise() {
+    if (editor_ != nullptr) ShowModel(*editor_);
 }
 
-NEvent<NOnNotifyParams>& NAudioEffectPluginToAudioPluginAdapter::LFOEditor::ShapeView::ChangeEvent() {
-    return owner_.signalEditor != nullptr ? owner_.signalEditor->changed : none_;
+template <class Editor>
+NEvent<NOnNotifyParams>& NAudioEffectPluginToAudioPluginAdapter::LFOEditor::EditorView<Editor>::ChangeEvent() {
+    return editor_ != nullptr ? editor_->changed : none_;
 }
 
-void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::EnvelopeView::Actualise() {
-    if (owner_.adsrEditor != nullptr) owner_.adsrEditor->Refresh();
-}
-
-NEvent<NOnNotifyParams>& NAudioEffectPluginToAudioPluginAdapter::LFOEditor::EnvelopeView::ChangeEvent() {
-    return owner_.adsrEditor != nullptr ? owner_.adsrEditor->changed : none_;
-}
+template class NAudioEffectPluginToAudioPluginAdapter::LFOEditor::EditorView<NSignalGeneratorEditor>;
+template class NAudioEffectPluginToAudioPluginAdapter::LFOEditor::EditorView<NADSREditor>;
 
 void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::Actualise() {
     NLFO& m = modulator;

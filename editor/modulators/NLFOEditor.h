@@ -78,28 +78,20 @@ public:
     // What the modulator's "Shape" and "Envelope" host parameters see of the shape editor and of the ADSR
     // editor (the modulator keeps them while the window is its open editor): a refresh, and the editor's
     // change event, through which the user's edits reach the host.
-    class ShapeView final : public NParameterEditorView {
+    template <class Editor>
+    class EditorView final : public NParameterEditorView {
     public:
-        explicit ShapeView(LFOEditor& owner) : owner_(owner) {}
+        // editor: the window's pointer to the sub-editor, null while it has none.
+        explicit EditorView(Editor* const& editor) : editor_(editor) {}
         void Actualise() override;
         NEvent<NOnNotifyParams>& ChangeEvent() override;
 
     private:
-        LFOEditor& owner_;
-        NEvent<NOnNotifyParams> none_;  // while the window has no shape editor
+        Editor* const& editor_;
+        NEvent<NOnNotifyParams> none_;  // while the window has no such editor
     };
-    class EnvelopeView final : public NParameterEditorView {
-    public:
-        explicit EnvelopeView(LFOEditor& owner) : owner_(owner) {}
-        void Actualise() override;
-        NEvent<NOnNotifyParams>& ChangeEvent() override;
-
-    private:
-        LFOEditor& owner_;
-        NEvent<NOnNotifyParams> none_;  // while the window has no ADSR editor
-    };
-    ShapeView shapeView{*this};
-    EnvelopeView envelopeView{*this};
+    EditorView<NSignalGeneratorEditor> shapeView{signalEditor};
+    EditorView<NADSREditor> envelopeView{adsrEditor};
 
     // The sub-editors, the enabled states and the panels' content-enabled flags follow the modulator (the
     // refresh of the modulation layer's change notices).

@@ -125,7 +125,7 @@ enum class NControlFlag : uint8_t {
     PassThrough,
     SaveSubControlState,
     FirePressEvent,
-    HelpProvider,
+    HelpProvider,  // set by controls that gather their children's help; none of the product's do so by default
     LayoutDirty,
     EnablesChildren,  // set by default: while clear, the children count as disabled unless they pass through
     TimerRunning,

@@ -700,6 +700,9 @@ void NParameterToEditContainer<T>::StoreTargetList(const NStorage& storage, bool
         WriteTargets(storage, CopyTargetsAside([]() noexcept {}));
         return;
     }
+    // Made before the lock; declared before the hold, so the old first target's shape it takes is freed
+    // after it.
+    std::unique_ptr<T> blank = clear ? std::make_unique<T>() : nullptr;
     NSynchronizerHolder hold(T::ListLock());
     // With clear the stored entries replace the old ones. The first entry object stays, as host
     // parameters point into it, and takes the first stored entry over (as ReplaceTargets does), so that
@@ -718,6 +721,13 @@ void NParameterToEditContainer<T>::StoreTargetList(const NStorage& storage, bool
             continue;
         }
         AppendTarget(std::move(entry));
+    }
+    if (replaceFirst) {
+        // Nothing stored: the old first target goes too. A list keeps one entry, so it becomes a fresh
+        // one, disabled as its owner makes it and as the last entry of a list is when it cannot go.
+        blank->enabled = false;
+        targets_.front()->TakeOver(*blank);
+        PointTextConversions(*targets_.front());
     }
 }
 

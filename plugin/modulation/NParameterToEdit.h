@@ -253,7 +253,8 @@ public:
     void AssignTargets(const NParameterToEditContainer& other);
     // Reads or writes the entries as sub-items "Parameter". Writing copies the entries under the list's
     // lock and writes the copies after it. Reading appends the stored entries (after deleting the old ones
-    // when clear is set; the first entry object is kept whatever happens).
+    // when clear is set). The first entry object is kept whatever happens: with clear it takes the first
+    // stored entry, or, when none is stored, becomes a fresh disabled entry.
     void StoreTargetList(const NStorage& storage, bool clear);
     // Reads the stored list so that it replaces the targets, the first entry
     // object kept: every target but the first goes, the stored ones are

@@ -555,30 +555,58 @@ TEST(NParameterToEditContainer, ListWorkAllocatesNothingWhileTheListsLockIsHeld)
     }
 }
 
-// The older single-target form reads onto the first entry: what it does not store (the shape, when it has
-// none, and the recording state) stays as it was; the other entries go.
-// Read with the clear flag, a stored list replaces the old one: exactly the stored targets, in order,
-// the first in the entry object host parameters point into.
-TEST(NParameterToEditContainer, ATargetListReadWithClearHoldsTheStoredTargetsOnly) {
-    FakeHost host({"A", "B", "C"});
-    NParameterToEditContainer<NLFOParameter> stored;
-    stored.owner = &host;
-    stored.AppendTarget(std::make_unique<NLFOParameter>()).parameterID = NString("B");
-    stored.AppendTarget(std::make_unique<NLFOParameter>()).parameterID = NString("C");
-    NXMLItem saved(NString("Modulator"));
-    stored.StoreTargetList(NStorage{true, &saved}, false);
+// A stored list read into a list: without clear the stored targets are appended; with clear they replace
+// the old ones, and a document that stores none leaves one fresh, disabled entry. The first entry object
+// stays whatever happens (host parameters point into it).
+TEST(NParameterToEditContainer, ATargetListReadsAppendedOrReplacing) {
+    struct Case {
+        const char* name;
+        std::vector<const char*> before, stored;
+        bool clear;
+        std::vector<const char*> after;  // the IDs read back, in order
+        bool firstEnabled;
+    };
+    const Case cases[] = {
+        {"clear, two stored", {"A"}, {"B", "C"}, true, {"B", "C"}, true},
+        {"clear, one stored over two", {"A", "B"}, {"C"}, true, {"C"}, true},
+        {"clear, none stored", {"A"}, {}, true, {""}, false},
+        {"clear, none stored over two", {"A", "B"}, {}, true, {""}, false},
+        {"append", {"A"}, {"C"}, false, {"A", "C"}, true},
+        {"append none", {"A", "B"}, {}, false, {"A", "B"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeHost host({"A", "B", "C"});
+        NParameterToEditContainer<NLFOParameter> stored;
+        stored.owner = &host;
+        for (const char* id : c.stored)
+            stored.AppendTarget(std::make_unique<NLFOParameter>()).parameterID = NString(id);
+        NXMLItem saved(NString("Modulator"));
+        saved.AddSubItem(NString("Envelope"));  // not a target
+        stored.StoreTargetList(NStorage{true, &saved}, false);
 
-    NParameterToEditContainer<NLFOParameter> list;
-    list.owner = &host;
-    list.AppendTarget(std::make_unique<NLFOParameter>()).parameterID = NString("A");
-    NLFOParameter* const first = &list.TargetAt(0);
-    list.StoreTargetList(NStorage{false, &saved}, true);
-    ASSERT_EQ(list.TargetCount(), 2);
-    EXPECT_EQ(&list.TargetAt(0), first);
-    EXPECT_EQ(ToStd(list.TargetAt(0).parameterID), "B");
-    EXPECT_EQ(ToStd(list.TargetAt(1).parameterID), "C");
+        NParameterToEditContainer<NLFOParameter> list;
+        list.owner = &host;
+        for (const char* id : c.before) {
+            NLFOParameter& entry = list.AppendTarget(std::make_unique<NLFOParameter>());
+            entry.parameterID = NString(id);
+            entry.value.v.f.value = 0.25;
+        }
+        NLFOParameter* const first = &list.TargetAt(0);
+        list.StoreTargetList(NStorage{false, &saved}, c.clear);
+        ASSERT_EQ(list.TargetCount(), static_cast<int32_t>(c.after.size()));
+        EXPECT_EQ(&list.TargetAt(0), first);
+        for (size_t i = 0; i < c.after.size(); ++i)
+            EXPECT_EQ(ToStd(list.TargetAt(static_cast<int32_t>(i)).parameterID), c.after[i]) << i;
+        EXPECT_EQ(list.TargetAt(0).enabled, c.firstEnabled);
+        // The old first target's settings are gone whenever it was replaced.
+        const bool oldFirstKept = !c.clear;
+        EXPECT_DOUBLE_EQ(list.TargetAt(0).value.v.f.value, oldFirstKept ? 0.25 : 0.5);
+    }
 }
 
+// The older single-target form reads onto the first entry: what it does not store (the shape, when it has
+// none, and the recording state) stays as it was; the other entries go.
 TEST(NParameterToEditContainer, TheSingleTargetFormReadsOntoTheFirstEntry) {
     FakeHost host({"A", "B", "C"});
     NParameterToEditContainer<NParameterToEdit> list;

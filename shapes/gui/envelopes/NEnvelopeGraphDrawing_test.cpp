@@ -106,41 +106,6 @@ protected:
     const NEnvelopeGraphColors colors = NEnvelopeGraphColors::FromItemColor(NColor::FromRGBA(50, 100, 200, 255));
 };
 
-// The curve over a drawer: one move and a line per inner column, the range mapped onto rows 0 to height - 2;
-// nothing on a drawer too small for an inner column or row.
-TEST(DrawEnvelopeCurve, OneLinePerInnerColumnOverTheRange) {
-    NEnvelope envelope;
-    envelope.MinY = -1.0;
-    envelope.MaxY = 1.0;
-    envelope.AddRampPoints(-1.0, 1.0);  // a straight rise over the whole width
-    struct Case {
-        int32_t width, height;
-        size_t lines;
-    };
-    for (const Case& c : {Case{2, 12, 0}, Case{10, 2, 0}, Case{10, 12, 8}}) {
-        SCOPED_TRACE(::testing::Message() << c.width << " x " << c.height);
-        GraphDrawRecorder recorder;
-        NDrawer drawer(&recorder, 0, 0, c.width, c.height);
-        DrawEnvelopeCurve(envelope, drawer, NColorOp::Alphablend);
-        const std::vector<GraphDrawCall> moves = recorder.Of("move"), lines = recorder.Of("line");
-        ASSERT_EQ(lines.size(), c.lines);
-        if (c.lines == 0) {
-            EXPECT_TRUE(moves.empty());
-            continue;
-        }
-        ASSERT_EQ(moves.size(), 1u);
-        EXPECT_EQ(recorder.calls.front().op, "move");
-        EXPECT_DOUBLE_EQ(moves[0].x, 1.0);
-        EXPECT_NEAR(moves[0].y, 10.0, 1e-9);  // the minimum at the bottom row, h = 10
-        for (size_t j = 0; j < lines.size(); ++j) {
-            EXPECT_DOUBLE_EQ(lines[j].x, double(j + 1));
-            // Sample j at j / 8 of the rise: a step short of the end at the last column.
-            EXPECT_NEAR(lines[j].y, 10.0 - 10.0 * double(j) / 8.0, 1e-9) << j;
-        }
-        EXPECT_DOUBLE_EQ(lines.back().x, 8.0);
-    }
-}
-
 TEST(NEnvelopeGraphColors, DerivedFromTheItemColour) {
     const NEnvelopeGraphColors c = NEnvelopeGraphColors::FromItemColor(NColor::FromRGBA(50, 100, 200, 255));
     EXPECT_EQ(c.line.Word(), NColor::FromRGBA(50, 100, 200, 200).Word());
@@ -394,6 +359,9 @@ public:
 
 }  // namespace
 
+// The curve over a drawer: one move and a line per inner column, the range mapped onto rows 0 to height - 2,
+// in the drawer's line colour and the given operation; nothing on a drawer too small for an inner column or
+// row, or for a flat range. The same through a sub-drawer, whose own size counts.
 TEST(EnvelopeCurve, OneSamplePerInnerColumnScaledIntoTheHeight) {
     NEnvelope rising(0.0, 1.0, -1.0, 1.0);
     rising.AddRampPoints(-1.0, 1.0);  // a straight line from (0, -1) to (1, 1)
@@ -401,27 +369,39 @@ TEST(EnvelopeCurve, OneSamplePerInnerColumnScaledIntoTheHeight) {
         int32_t w, h;
         double minY, maxY;
         size_t calls;
+        bool subDrawer;
+        NColorOp op;
     };
-    for (const Case& c :
-         {Case{2, 12, -1, 1, 0}, Case{10, 2, -1, 1, 0}, Case{10, 12, -1, 1, 9}, Case{10, 12, 1, 1, 0}}) {
-        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " range " << c.minY << ".." << c.maxY);
+    const Case cases[] = {
+        {2, 12, -1, 1, 0, false, NColorOp::Overlay},    {10, 2, -1, 1, 0, false, NColorOp::Overlay},
+        {10, 12, -1, 1, 9, false, NColorOp::Overlay},   {10, 12, 1, 1, 0, false, NColorOp::Overlay},
+        {2, 12, -1, 1, 0, true, NColorOp::Alphablend},  {10, 2, -1, 1, 0, true, NColorOp::Alphablend},
+        {10, 12, -1, 1, 9, true, NColorOp::Alphablend},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " range " << c.minY << ".." << c.maxY
+                                        << (c.subDrawer ? " through a sub-drawer" : ""));
         NEnvelope envelope = rising;
         envelope.MinY = c.minY;
         envelope.MaxY = c.maxY;
-        CurveDrawRecorder drawer(c.w, c.h);
-        DrawEnvelopeCurve(envelope, drawer, NColorOp::Overlay);
-        ASSERT_EQ(drawer.points.size(), c.calls);
+        // The sub-drawer's target answers a size of 0 x 0.
+        CurveDrawRecorder recorder(c.subDrawer ? 0 : c.w, c.subDrawer ? 0 : c.h);
+        NDrawer sub(&recorder, 0, 0, c.w, c.h);
+        DrawEnvelopeCurve(envelope, c.subDrawer ? sub : static_cast<NDrawer&>(recorder), c.op);
+        ASSERT_EQ(recorder.points.size(), c.calls);
         if (c.calls == 0) continue;
         // 8 samples at x = 0, 1/8, ... 7/8 drawn at columns 1 to 8; the bottom of the range at y = 10.
-        EXPECT_EQ(drawer.points[0].op, "move");
-        EXPECT_DOUBLE_EQ(drawer.points[0].x, 1.0);
-        EXPECT_NEAR(drawer.points[0].y, 10.0, 1e-9);
-        for (size_t j = 1; j < drawer.points.size(); ++j) {
-            EXPECT_EQ(drawer.points[j].op, "line");
-            EXPECT_DOUBLE_EQ(drawer.points[j].x, double(j));
-            EXPECT_NEAR(drawer.points[j].y, 10.0 - 10.0 * double(j - 1) / 8.0, 1e-6) << j;
-            EXPECT_EQ(drawer.points[j].colour, 0xFF102030u);
-            EXPECT_EQ(drawer.points[j].colourOp, NColorOp::Overlay);
+        EXPECT_EQ(recorder.points[0].op, "move");
+        EXPECT_DOUBLE_EQ(recorder.points[0].x, 1.0);
+        EXPECT_NEAR(recorder.points[0].y, 10.0, 1e-9);
+        for (size_t j = 1; j < recorder.points.size(); ++j) {
+            EXPECT_EQ(recorder.points[j].op, "line");
+            EXPECT_DOUBLE_EQ(recorder.points[j].x, double(j));
+            // Sample j - 1 at (j - 1) / 8 of the rise: a step short of the end at the last column.
+            EXPECT_NEAR(recorder.points[j].y, 10.0 - 10.0 * double(j - 1) / 8.0, 1e-9) << j;
+            EXPECT_EQ(recorder.points[j].colour, 0xFF102030u);
+            EXPECT_EQ(recorder.points[j].colourOp, c.op);
         }
+        EXPECT_DOUBLE_EQ(recorder.points.back().x, 8.0);
     }
 }
