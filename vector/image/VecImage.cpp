@@ -161,11 +161,11 @@ VecStatus VecImageCopy32_Sse3(const uint8_t* src, int32_t srcStep, uint8_t* dst,
     const int64_t total = rowBytes * size.height;
     const bool stream = total > CopyStreamSse3;
     if (srcStep == rowBytes && dstStep == rowBytes) {
-        VecImageCopy32RunKernel_Sse3(src, dst, total, stream);
+        VecImageCopy32Kernel_Sse3(src, dst, total, stream);
     } else {
         for (int32_t r = 0; r < size.height; ++r) {
-            VecImageCopy32RunKernel_Sse3(src + static_cast<intptr_t>(srcStep) * r,
-                                         dst + static_cast<intptr_t>(dstStep) * r, rowBytes, stream);
+            VecImageCopy32Kernel_Sse3(src + static_cast<intptr_t>(srcStep) * r,
+                                      dst + static_cast<intptr_t>(dstStep) * r, rowBytes, stream);
         }
     }
     return VecOk;
