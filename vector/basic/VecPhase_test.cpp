@@ -149,6 +149,30 @@ TEST_P(VecPhaseTest, SubnormalRealPartsAndQuotientsBeyondTheFloatRange) {
     }
 }
 
+TEST_P(VecPhaseTest, NeighboursThatDivideLeaveAnElementsBitsAlone) {
+    // A subnormal real part and a quotient beyond the float range divide truly; the other elements of
+    // their group of four keep the bits they have among ordinary neighbours.
+    std::mt19937 rng(8);
+    std::uniform_real_distribution<float> u(-50.0f, 50.0f);
+    const float Hard[][2] = {{1e-40f, 1.0f}, {-3e-41f, -2.0f}, {1e-30f, 1e30f}, {-1e-20f, 3e38f}};
+    for (const auto& h : Hard) {
+        for (int lane = 0; lane < 4; ++lane) {
+            for (int round = 0; round < 16; ++round) {
+                float plain[8], mixed[8];
+                for (int k = 0; k < 8; ++k) plain[k] = mixed[k] = u(rng);
+                const int other = (lane + 1 + round % 3) % 4;
+                mixed[2 * other] = h[0];
+                mixed[2 * other + 1] = h[1];
+                float a[4], b[4];
+                ASSERT_EQ(VecPhaseCF32(plain, a, 4), VecOk);
+                ASSERT_EQ(VecPhaseCF32(mixed, b, 4), VecOk);
+                EXPECT_EQ(Bits(a[lane]), Bits(b[lane])) << plain[2 * lane] << ", " << plain[2 * lane + 1];
+                EXPECT_TRUE(CloseToAtan2(h[0], h[1], b[other]));
+            }
+        }
+    }
+}
+
 TEST_P(VecPhaseTest, ShortCountsWriteOnlyTheirElements) {
     const std::vector<float> values = {3, 4, -1, 2, 0.5f, -0.5f, 7, 1, -2, -3};
     for (int32_t n = 1; n <= 5; ++n) {

@@ -965,17 +965,19 @@ inline __m128 PhaseGroup(__m128 x, __m128 y) {
     // 2. Quotient t = |y| / |x|.
     __m128 t = divide ? _mm_div_ps(ay, axq) : _mm_mul_ps(Reciprocal(axq), ay);
     // The reciprocal estimate of a subnormal |x| is infinite, and that of an infinite quotient is
-    // zero: a group holding either divides, and reduces by the inverse division.
+    // zero: those lanes alone divide, and reduce by the inverse division. Their neighbours keep the
+    // estimate, so an element's phase does not depend on what shares its group.
     const __m128 subnormal = _mm_andnot_ps(xZero, _mm_cmplt_ps(ax, _mm_set1_ps(Tiny)));
     const __m128 hard = _mm_andnot_ps(special, _mm_or_ps(subnormal, _mm_cmpeq_ps(t, inf)));
     const bool exact = Any(hard);
-    if (exact) t = _mm_div_ps(ay, axq);
+    if (exact) t = Select(hard, _mm_div_ps(ay, axq), t);
 
     // 3. Reduction to [0, 1].
     const __m128 above = _mm_cmpgt_ps(t, one);
     __m128 u = t;
     if (Any(above)) {
-        const __m128 inverse = exact ? _mm_div_ps(axq, Select(above, ay, one)) : Reciprocal(t);
+        __m128 inverse = Reciprocal(t);
+        if (exact) inverse = Select(hard, _mm_div_ps(axq, Select(above, ay, one)), inverse);
         u = Select(above, inverse, t);
     }
 

@@ -50,6 +50,11 @@ enum : int32_t { VecIirChunk = 1024 };
 
 // One filter state. Arrays hold doubles for the kinds with double state, floats for the F32 kinds;
 // every array starts on a 16-byte boundary inside the state's own block.
+//
+// The block layout of the SIMD kernels names some fields differently; they are these fields:
+// order = delayLength, forwardVectors = blockNumeratorTaps, recursiveMatrix = blockRecursionTable,
+// numBiquads = sectionCount, sampleCoeffs = expandedTaps, work = workBuffer, work2 = historyBuffer,
+// ownedByLibrary = owned.
 struct VecIirState {
     uint32_t tag;
     // Normalised taps (every coefficient times 1/a0). Direct form: b0..bN, a1..aN (2N + 1 values).

@@ -42,7 +42,9 @@ bool Overlap(const uint8_t* src, int32_t srcStep, const uint8_t* dst, int32_t ds
 }
 
 // Overlapping rectangles: each row moved as through a temporary, the rows taken in the order that
-// reads a source row before a destination row covers it (for equal steps).
+// reads a source row before a destination row covers it (for equal steps). A bitmap drawer's copy
+// blit may take its own bitmap as the source, moving a region within one picture; the block and
+// streaming copies read ahead of what they have written, so overlapping rows would come out smeared.
 void CopyOverlapping(const uint8_t* src, int32_t srcStep, uint8_t* dst, int32_t dstStep, int64_t rowBytes,
                      int32_t rows) {
     const bool upward = (dst > src) == (dstStep > 0);  // last row first
@@ -159,11 +161,11 @@ VecStatus VecImageCopy32_Sse3(const uint8_t* src, int32_t srcStep, uint8_t* dst,
     const int64_t total = rowBytes * size.height;
     const bool stream = total > CopyStreamSse3;
     if (srcStep == rowBytes && dstStep == rowBytes) {
-        VecImageCopy32RunKernel_Sse3(src, dst, total, stream);
+        VecImageCopy32Kernel_Sse3(src, dst, total, stream);
     } else {
         for (int32_t r = 0; r < size.height; ++r) {
-            VecImageCopy32RunKernel_Sse3(src + static_cast<intptr_t>(srcStep) * r,
-                                         dst + static_cast<intptr_t>(dstStep) * r, rowBytes, stream);
+            VecImageCopy32Kernel_Sse3(src + static_cast<intptr_t>(srcStep) * r,
+                                      dst + static_cast<intptr_t>(dstStep) * r, rowBytes, stream);
         }
     }
     return VecOk;

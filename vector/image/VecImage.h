@@ -39,18 +39,21 @@ VEC_IMAGE_ENTRIES(Avx)
 #undef VEC_IMAGE_ENTRIES
 
 // The kernels of the SIMD paths (they check nothing).
-//   Copy32Run (Sse3): one run of bytes, streaming or not.
-//   Copy32 (higher paths): rows of rowBytes each; streaming copies touch each 256 KiB source chunk
-//     before copying it.
 //   Set32: one run of bytes from a 32-byte pattern of eight copies of the value; bytes is a multiple
 //     of 4.
+//   Copy32 (Sse3): one run of bytes, streaming or not.
+//   Copy32 (higher paths): rows of rowBytes each; streaming copies touch each 256 KiB source chunk
+//     before copying it.
+#define VEC_IMAGE_SET_KERNEL(P) \
+    void VecImageSet32Kernel_##P(const uint8_t* pattern, uint8_t* dst, int64_t bytes, bool stream);
 #define VEC_IMAGE_KERNELS(P)                                                                          \
-    void VecImageSet32Kernel_##P(const uint8_t* pattern, uint8_t* dst, int64_t bytes, bool stream);   \
+    VEC_IMAGE_SET_KERNEL(P)                                                                           \
     void VecImageCopy32Kernel_##P(const uint8_t* src, int32_t srcStep, uint8_t* dst, int32_t dstStep, \
                                   int64_t rowBytes, int32_t rows, bool stream);
-VEC_IMAGE_KERNELS(Sse3)
+VEC_IMAGE_SET_KERNEL(Sse3)
+void VecImageCopy32Kernel_Sse3(const uint8_t* src, uint8_t* dst, int64_t bytes, bool stream);
 VEC_IMAGE_KERNELS(Ssse3)
 VEC_IMAGE_KERNELS(Sse41)
 VEC_IMAGE_KERNELS(Avx)
 #undef VEC_IMAGE_KERNELS
-void VecImageCopy32RunKernel_Sse3(const uint8_t* src, uint8_t* dst, int64_t bytes, bool stream);
+#undef VEC_IMAGE_SET_KERNEL

@@ -136,6 +136,8 @@ void VEC_NAME(VecImageSet32Kernel)(const uint8_t* pattern, uint8_t* dst, int64_t
     }
 }
 
+#ifndef VEC_IMAGE_RUN_COPY
+// The whole-rectangle copy of the higher paths (the Sse3 path copies run by run instead).
 void VEC_NAME(VecImageCopy32Kernel)(const uint8_t* src, int32_t srcStep, uint8_t* dst, int32_t dstStep,
                                     int64_t rowBytes, int32_t rows, bool stream) {
     for (int32_t r = 0; r < rows; ++r, src += srcStep, dst += dstStep) {
@@ -159,6 +161,7 @@ void VEC_NAME(VecImageCopy32Kernel)(const uint8_t* src, int32_t srcStep, uint8_t
     }
     if (stream) _mm_sfence();
 }
+#endif
 
 #undef VEC_NAME
 #undef VEC_CAT
