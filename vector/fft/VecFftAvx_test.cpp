@@ -307,6 +307,40 @@ TEST(VecFftSmallRoutines, AvxEightPointForwardSignOfZero) {
     }
 }
 
+// The odd bins of the 8-point real forward on every row, for inputs of zeros of both signs, scaled and
+// not: X1 = (v0 + c·(v1 - v3)) + i·(-c·(v1 + v3) - v2) and X3 = (v0 - c·(v1 - v3)) + i·(v2 - c·(v1 + v3)),
+// with u and v the first-stage sums and differences (times the factor when scaled). All zeros give
+// Im X1 = -0, which a -v2 formed as 0 - v2 turns into +0.
+TEST(VecFftSmallRoutines, EightPointOddBinsKeepTheSignOfZero) {
+    const float c = 0.70710677f;
+    for (int32_t entry : {3, 9}) {
+        const float factor = entry == 9 ? 0.5f : 1.0f;
+        for (uint32_t pattern = 0; pattern < 256; ++pattern) {
+            float x[8];
+            for (int i = 0; i < 8; ++i) x[i] = (pattern >> i) & 1u ? -0.0f : 0.0f;
+            float v[4];
+            for (int n = 0; n < 4; ++n) v[n] = entry == 9 ? (x[n] - x[n + 4]) * factor : x[n] - x[n + 4];
+            const float minusC = -c;
+            const float want[4] = {v[0] + c * (v[1] - v[3]), minusC * (v[1] + v[3]) - v[2], v[0] - c * (v[1] - v[3]),
+                                   v[2] - c * (v[1] + v[3])};
+            for (int path = 0; path < VecPathCount; ++path) {
+                if (!VecCodePathSupported(path)) continue;
+                float out[8];
+                const VecFftSmallEntry& e = VecFftSmallForwardTable[path][entry];
+                if (entry < 6) {
+                    e.plain(x, out);
+                } else {
+                    e.scaled(x, out, factor);
+                }
+                const int slots[4] = {2, 3, 6, 7};
+                for (int k = 0; k < 4; ++k)
+                    EXPECT_EQ(BitsOf(out[slots[k]]), BitsOf(want[k]))
+                        << "path " << path << " entry " << entry << " pattern " << pattern << " slot " << slots[k];
+            }
+        }
+    }
+}
+
 // Every permutation of every path puts point i at rev(i) and back, up to 2^20 points.
 TEST(VecFftPermutations, MatchNaiveBitReversalUpTo20Bits) {
     std::vector<int32_t> table((size_t{1} << 18) + 64);
