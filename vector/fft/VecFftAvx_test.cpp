@@ -736,8 +736,64 @@ std::vector<float> ReferenceRealInverse(const std::vector<float>& X, const float
     return x;
 }
 
-// The real inverse routines of orders 2 to 5 on every row, scaled and unscaled: orders 2 and 3 to the bit
-// against their steps; every row gives the Generic row's bits; a factor of 1 gives the unscaled bits;
+// The 16- and 32-point real inverse, step by step as written for them. First stage: P_j and Q_j from
+// bins j and N/2 - j (P_0, Q_0, 2·a_L and 2·b_L real; scaled, each of the N values times the factor
+// once). Columns k = 0 .. L/2 of the radix-4 butterflies on the conjugate-symmetric extension, twiddled
+// by e^(+2πi·km/N): i is (-im, re) with a true negation, a π/4 angle is its cosine (sign included)
+// times a sum or difference, any other angle a full product. Each column's real inverse of L points:
+// the 4-point formulas, or the 8-point steps above.
+std::vector<float> ReferenceRealInverseColumns(const std::vector<float>& X, const float* factor) {
+    auto scaled = [factor](float v) { return factor ? v * *factor : v; };
+    // cos(tπ/16), t = 0 .. 8.
+    const float cosines[9] = {1.0f,        0.98078525f, 0.9238795f,  0.8314696f, 0.70710677f,
+                              0.55557024f, 0.38268343f, 0.19509032f, 0.0f};
+    const int N = static_cast<int>(X.size()), L = N / 4;
+    using C = ffttest::ScalarCx;
+    std::vector<C> P(L + 1), Q(L + 1);
+    P[0] = {scaled(X[0] + X[1]), 0.0f};
+    Q[0] = {scaled(X[0] - X[1]), 0.0f};
+    P[L] = {scaled(X[2 * L] + X[2 * L]), 0.0f};
+    Q[L] = {0.0f, scaled(X[2 * L + 1] + X[2 * L + 1])};
+    for (int j = 1; j < L; ++j) {
+        const float a = X[2 * j], b = X[2 * j + 1], am = X[N - 2 * j], bm = X[N - 2 * j + 1];
+        P[j] = {scaled(a + am), scaled(b - bm)};
+        Q[j] = {scaled(a - am), scaled(b + bm)};
+    }
+    auto twiddle = [&](C u, int t) -> C {  // u·e^(+iπt/16), 0 <= t <= 12
+        if (t == 0) return u;
+        if (t == 8) return {-u.im, u.re};
+        const float cs = t <= 8 ? cosines[t] : -cosines[16 - t], sn = t <= 8 ? cosines[8 - t] : cosines[t - 8];
+        if (t == 4) return {cs * (u.re - u.im), cs * (u.im + u.re)};
+        if (t == 12) return {cs * (u.re + u.im), cs * (u.im - u.re)};
+        return {u.re * cs - u.im * sn, u.im * cs + u.re * sn};
+    };
+    std::vector<std::vector<C>> V(4, std::vector<C>(L / 2 + 1));
+    for (int k = 0; k <= L / 2; ++k) {
+        // P_(k+L) = conj P_(L-k), Q_(k+L) = -conj Q_(L-k).
+        const C p = P[k], q = Q[k], pk = {P[L - k].re, -P[L - k].im}, qk = {-Q[L - k].re, Q[L - k].im};
+        const C U[4] = {CxAdd(p, pk), CxPlusI(q, qk), CxSub(p, pk), CxMinusI(q, qk)};
+        for (int m = 0; m < 4; ++m) V[m][k] = twiddle(U[m], k * m * (32 / N));
+    }
+    std::vector<float> x(N);
+    for (int m = 0; m < 4; ++m) {
+        const std::vector<C>& v = V[m];
+        if (L == 4) {
+            const float s = v[0].re + v[2].re, d = v[0].re - v[2].re, e = v[1].re + v[1].re, f = v[1].im + v[1].im;
+            x[m] = s + e;
+            x[m + 4] = d - f;
+            x[m + 8] = s - e;
+            x[m + 12] = d + f;
+        } else {
+            const std::vector<float> y =
+                ReferenceRealInverse({v[0].re, v[4].re, v[1].re, v[1].im, v[2].re, v[2].im, v[3].re, v[3].im}, nullptr);
+            for (int q = 0; q < 8; ++q) x[4 * q + m] = y[q];
+        }
+    }
+    return x;
+}
+
+// The real inverse routines of orders 2 to 5 on every row, scaled and unscaled: to the bit against their
+// steps; every row gives the Generic row's bits; a factor of 1 gives the unscaled bits;
 // and with a factor of 0.1, applied to the first-stage values, some result differs from the rounded
 // product of the unscaled result with the factor.
 TEST(VecFftSmallInverse, RealRoutinesScaleTheirFirstStage) {
@@ -752,9 +808,9 @@ TEST(VecFftSmallInverse, RealRoutinesScaleTheirFirstStage) {
             VecFftSmallInverseTable[VecPathGeneric][6 + order].scaled(X.data(), genericScaled.data(), tenth);
             for (int n = 0; n < N; ++n)
                 if (vectest::Bits(genericScaled[n]) != vectest::Bits(generic[n] * tenth)) ++differsFromProduct;
-            if (order <= 3) {
-                const std::vector<float> plain = ReferenceRealInverse(X, nullptr),
-                                         scaled = ReferenceRealInverse(X, &tenth);
+            {
+                const auto reference = order <= 3 ? &ReferenceRealInverse : &ReferenceRealInverseColumns;
+                const std::vector<float> plain = reference(X, nullptr), scaled = reference(X, &tenth);
                 for (int n = 0; n < N; ++n) {
                     EXPECT_EQ(vectest::Bits(generic[n]), vectest::Bits(plain[n])) << "order " << order << " " << n;
                     EXPECT_EQ(vectest::Bits(genericScaled[n]), vectest::Bits(scaled[n]))
@@ -778,6 +834,39 @@ TEST(VecFftSmallInverse, RealRoutinesScaleTheirFirstStage) {
             }
         }
         EXPECT_GT(differsFromProduct, 0) << "order " << order;
+    }
+}
+
+// The real inverse routines of orders 2 to 5 on every row, plain and scaled, to the bit against their
+// steps for spectra of zeros of both signs and of ±1 among them, whose exact cancellations make zero
+// results at every stage.
+TEST(VecFftSmallInverse, RealRoutinesKeepTheSignOfZero) {
+    const float values[4] = {0.0f, -0.0f, 1.0f, -1.0f};
+    for (int order = 2; order <= 5; ++order) {
+        const auto reference = order <= 3 ? &ReferenceRealInverse : &ReferenceRealInverseColumns;
+        const int N = 1 << order;
+        for (uint32_t pattern = 0; pattern < 200; ++pattern) {
+            std::vector<float> X(N);
+            uint32_t seed = pattern * 2654435761u + 11u;
+            for (int i = 0; i < N; ++i) {
+                seed = seed * 1664525u + 1013904223u;
+                X[i] = values[(seed >> 28) & (pattern < 100 ? 1u : 3u)];
+            }
+            const float half = 0.5f;
+            const std::vector<float> plain = reference(X, nullptr), scaled = reference(X, &half);
+            for (int path = 0; path < VecPathCount; ++path) {
+                if (!VecCodePathSupported(path)) continue;
+                std::vector<float> gotPlain(N), gotScaled(N);
+                VecFftSmallInverseTable[path][order].plain(X.data(), gotPlain.data());
+                VecFftSmallInverseTable[path][6 + order].scaled(X.data(), gotScaled.data(), half);
+                for (int n = 0; n < N; ++n) {
+                    EXPECT_EQ(BitsOf(gotPlain[n]), BitsOf(plain[n]))
+                        << "path " << path << " order " << order << " pattern " << pattern << " " << n;
+                    EXPECT_EQ(BitsOf(gotScaled[n]), BitsOf(scaled[n]))
+                        << "path " << path << " order " << order << " pattern " << pattern << " " << n << " scaled";
+                }
+            }
+        }
     }
 }
 

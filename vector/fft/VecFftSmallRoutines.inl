@@ -290,7 +290,9 @@ inline void RealInverseSmall(const float* src, float* dst, int32_t N, const floa
                          {q.re - qm.im, q.im - qm.re},
                          {p.re - pm.re, p.im + pm.im},
                          {q.re + qm.im, q.im + qm.re}};
-        for (int32_t m = 0; m < 4; ++m) V[m][k] = Rotate<true>(U[m], k * m, N);
+        // The quarter turn (k·m = N/4) is i·U = (-Im U, Re U), a negation rather than 0 - Im U, so that a
+        // zero result keeps its sign.
+        for (int32_t m = 0; m < 4; ++m) V[m][k] = 4 * k * m == N ? Cx{-U[m].im, U[m].re} : Rotate<true>(U[m], k * m, N);
     }
     // Each column's real inverse of L points gives the outputs x(4q + m).
     for (int32_t m = 0; m < 4; ++m) {
