@@ -391,6 +391,49 @@ TEST(VecFftPermutations, MatchNaiveBitReversalUpTo20Bits) {
     }
 }
 
+// The block permutation of every SIMD path in its three forms (buffers on a 16-byte boundary, on an
+// 8-byte one, 4 bytes off): point i goes to rev(i), and a second run restores the input; below four
+// points nothing moves.
+TEST(VecFftPermutations, BlockKernelInEveryAlignmentForm) {
+    typedef void (*Block)(float*, int64_t, const int32_t*);
+    const struct {
+        int32_t path;
+        Block block;
+    } members[] = {{VecPathSse3, &VecFftBitReverseBlock_Sse3},
+                   {VecPathSsse3, &VecFftBitReverseBlock_Ssse3},
+                   {VecPathSse41, &VecFftBitReverseBlock_Sse41},
+                   {VecPathAvx, &VecFftBitReverseBlock_Avx}};
+    std::vector<int32_t> table((size_t{1} << 10) + 64);
+    for (int32_t L = 1; L <= 12; ++L) {
+        const int32_t M = 1 << L;
+        std::vector<float> data(2 * size_t(M)), want(2 * size_t(M));
+        for (int32_t i = 0; i < M; ++i) {
+            data[2 * size_t(i)] = static_cast<float>(i);
+            data[2 * size_t(i) + 1] = static_cast<float>(-i - 1);
+        }
+        if (L >= 2) VecBitReverseBuildPairList(L, table.data());
+        for (int32_t i = 0; i < M; ++i) {
+            const uint32_t r = L >= 2 ? VecFftReverseBits(static_cast<uint32_t>(i), L) : static_cast<uint32_t>(i);
+            want[2 * size_t(r)] = data[2 * size_t(i)];
+            want[2 * size_t(r) + 1] = data[2 * size_t(i) + 1];
+        }
+        for (const auto& member : members) {
+            if (!VecCodePathSupported(member.path)) continue;
+            for (size_t offset : {0, 4, 2, 1}) {
+                Floats buffer(2 * size_t(M));
+                float* b = buffer.at(offset);
+                std::copy(data.begin(), data.end(), b);
+                member.block(b, M, table.data());
+                EXPECT_TRUE(std::equal(want.begin(), want.end(), b))
+                    << "path " << member.path << " bits " << L << " offset " << offset;
+                member.block(b, M, table.data());
+                EXPECT_TRUE(std::equal(data.begin(), data.end(), b))
+                    << "path " << member.path << " bits " << L << " offset " << offset << " twice";
+            }
+        }
+    }
+}
+
 // The permutation members of every SIMD path, for elements of 4, 8 and 16 bytes with the pair and the
 // block tables, against a naive bit reversal on buffers one byte off every alignment: in place twice
 // restores the input, out of place leaves the source alone; the pair members do nothing (in place)

@@ -34,7 +34,6 @@ extern const VecFftSmallEntry VecFftSmallInverseTable[VecPathCount][VecFftSmallE
 // kernel goes by, with <P> one of Generic, Sse3, Ssse3, Sse41, Avx:
 //   VecFftBitReverseInPlace_<P>          VecFftKernelSet::bitReverseInPlace
 //   VecFftBitReverse_<P>                 VecFftKernelSet::bitReverseCopy
-//   VecFftBitReverseBlock_<P>            PairListInPlace (VecFftVectorKernels.inl), on 4096-point tiles
 //   VecFftComplexForwardMedium_<P>       VecFftKernelSet::forwardFused (inverse: inverseFused)
 //   VecFftComplexForwardPasses_<P>       VecFftKernelSet::forwardBitRev (inverse: inverseBitRev)
 //   VecFftComplexForwardLarge_<P>        VecFftKernelSet::forwardLarge (inverse: inverseLarge)
@@ -53,8 +52,8 @@ extern const VecFftSmallEntry VecFftSmallInverseTable[VecPathCount][VecFftSmallE
 //   VecFftLargeSplitOrders_<P>           VecFftSplitOf (path, order): the rows Split<P> of VecFft.cpp
 //   VecFftLargeBlockOrders_<P>           VecFftTileOf (path, order): the rows Tile<P> of VecFft.cpp
 //                                        (the Avx path reads the Sse41 rows of both)
-// The small-order routines, the block transfers and passes, and the split-format kernels carry their
-// names as functions (declared below).
+// The small-order routines, the block bit reversal, the block transfers and passes, and the split-format
+// kernels carry their names as functions (declared below).
 struct VecFftKernelSet {
     // Bit reversal of M complex values with the path's bitReverseTable (generic: pair list; vector
     // paths: block table), in place and from src into a distinct dst.
@@ -261,6 +260,15 @@ VEC_FFT_DECLARE_PERMUTATIONS(Avx)
                                      int32_t cols);                                                                \
     void VecFftBlockScatterPlanar_##P(float* re, float* im, const float* buf, uint32_t stride, uint32_t rows,      \
                                       int32_t cols);
+// The pair-table permutation of n interleaved points of buf in place (nothing below four points);
+// pairTable is VecBitReverseBuildPairList's table for n. The large kernels run it on 4096-point tiles.
+#define VEC_FFT_DECLARE_BIT_REVERSE_BLOCK(P) \
+    void VecFftBitReverseBlock_##P(float* buf, int64_t n, const int32_t* pairTable);
+VEC_FFT_DECLARE_BIT_REVERSE_BLOCK(Sse3)
+VEC_FFT_DECLARE_BIT_REVERSE_BLOCK(Ssse3)
+VEC_FFT_DECLARE_BIT_REVERSE_BLOCK(Sse41)
+VEC_FFT_DECLARE_BIT_REVERSE_BLOCK(Avx)
+
 VEC_FFT_DECLARE_BLOCK_PASSES(Sse3)
 VEC_FFT_DECLARE_BLOCK_PASSES(Ssse3)
 VEC_FFT_DECLARE_BLOCK_PASSES(Sse41)
