@@ -290,6 +290,11 @@ void VecFftJoinStagesCF32_Generic(float* data, int32_t total, int32_t blockLen, 
                                   int32_t tile);
 void VecFftComplexInverseCombine_Generic(float* data, int32_t total, int32_t blockLen, const float* twiddles,
                                          int32_t direction, int32_t tile);
+// The Avx path's copies of the two, the same operations in the same order.
+void VecFftComplexForwardCombine_Avx(float* data, int32_t total, int32_t blockLen, const float* twiddles,
+                                     int32_t direction, int32_t tile);
+void VecFftComplexInverseCombine_Avx(float* data, int32_t total, int32_t blockLen, const float* twiddles,
+                                     int32_t direction, int32_t tile);
 
 // The small-order routines shared by the tables (the generic row's members).
 void VecFftSmallRealOrder0F32(const float* src, float* dst);
