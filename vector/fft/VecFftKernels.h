@@ -49,6 +49,8 @@ extern const VecFftSmallEntry VecFftSmallInverseTable[VecPathCount][VecFftSmallE
 //   VecFftInitBitReverseBlocks_<P>       VecBitReverseBuildTiledTable with 6 (VecFftTables.h), one for
 //                                        every vector path; below the tiled orders these paths build
 //                                        the chunk table (VecBitReverseBuildBlockTable)
+//   VecZeroU8_<P>                        VecFftTableBuilders::zero: ZeroBytes<P> (VecFft.cpp) over the
+//                                        path's VecZeroU8Kernel_<P>
 //   VecFftLargeSplitOrders_<P>           VecFftSplitOf (path, order): the rows Split<P> of VecFft.cpp
 //   VecFftLargeBlockOrders_<P>           VecFftTileOf (path, order): the rows Tile<P> of VecFft.cpp
 //                                        (the Avx path reads the Sse41 rows of both)
