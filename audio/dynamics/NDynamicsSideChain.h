@@ -44,7 +44,8 @@ public:
     NDynamicsSideChain(const NDynamicsSideChain&) = delete;
     NDynamicsSideChain& operator=(const NDynamicsSideChain&) = delete;
 
-    // The first eight members back to their defaults.
+    // The first eight members back to their defaults. This class holds the side-chain settings, so the
+    // settings' reset (NSideChainSettings::SetDefaults, as callers of the settings know it) is this member.
     void SetDefaults();
     // Designs the psycho-acoustic filter and the phase splitter for fs (a section above half the rate
     // passes through), lets the equalizer recompute and takes its parameter values as reported.

@@ -307,6 +307,40 @@ TEST(VecFftSmallRoutines, AvxEightPointForwardSignOfZero) {
     }
 }
 
+// The odd bins of the 8-point real forward on every row, for inputs of zeros of both signs, scaled and
+// not: X1 = (v0 + c·(v1 - v3)) + i·(-c·(v1 + v3) - v2) and X3 = (v0 - c·(v1 - v3)) + i·(v2 - c·(v1 + v3)),
+// with u and v the first-stage sums and differences (times the factor when scaled). All zeros give
+// Im X1 = -0, which a -v2 formed as 0 - v2 turns into +0.
+TEST(VecFftSmallRoutines, EightPointOddBinsKeepTheSignOfZero) {
+    const float c = 0.70710677f;
+    for (int32_t entry : {3, 9}) {
+        const float factor = entry == 9 ? 0.5f : 1.0f;
+        for (uint32_t pattern = 0; pattern < 256; ++pattern) {
+            float x[8];
+            for (int i = 0; i < 8; ++i) x[i] = (pattern >> i) & 1u ? -0.0f : 0.0f;
+            float v[4];
+            for (int n = 0; n < 4; ++n) v[n] = entry == 9 ? (x[n] - x[n + 4]) * factor : x[n] - x[n + 4];
+            const float minusC = -c;
+            const float want[4] = {v[0] + c * (v[1] - v[3]), minusC * (v[1] + v[3]) - v[2], v[0] - c * (v[1] - v[3]),
+                                   v[2] - c * (v[1] + v[3])};
+            for (int path = 0; path < VecPathCount; ++path) {
+                if (!VecCodePathSupported(path)) continue;
+                float out[8];
+                const VecFftSmallEntry& e = VecFftSmallForwardTable[path][entry];
+                if (entry < 6) {
+                    e.plain(x, out);
+                } else {
+                    e.scaled(x, out, factor);
+                }
+                const int slots[4] = {2, 3, 6, 7};
+                for (int k = 0; k < 4; ++k)
+                    EXPECT_EQ(BitsOf(out[slots[k]]), BitsOf(want[k]))
+                        << "path " << path << " entry " << entry << " pattern " << pattern << " slot " << slots[k];
+            }
+        }
+    }
+}
+
 // Every permutation of every path puts point i at rev(i) and back, up to 2^20 points.
 TEST(VecFftPermutations, MatchNaiveBitReversalUpTo20Bits) {
     std::vector<int32_t> table((size_t{1} << 18) + 64);
@@ -352,6 +386,49 @@ TEST(VecFftPermutations, MatchNaiveBitReversalUpTo20Bits) {
                 k.bitReverseInPlace(s, M, table.data());
                 EXPECT_TRUE(std::equal(want.begin(), want.end(), s))
                     << "path " << path << " bits " << L << " in place, offset " << offset[0];
+            }
+        }
+    }
+}
+
+// The block permutation of every SIMD path in its three forms (buffers on a 16-byte boundary, on an
+// 8-byte one, 4 bytes off): point i goes to rev(i), and a second run restores the input; below four
+// points nothing moves.
+TEST(VecFftPermutations, BlockKernelInEveryAlignmentForm) {
+    typedef void (*Block)(float*, int64_t, const int32_t*);
+    const struct {
+        int32_t path;
+        Block block;
+    } members[] = {{VecPathSse3, &VecFftBitReverseBlock_Sse3},
+                   {VecPathSsse3, &VecFftBitReverseBlock_Ssse3},
+                   {VecPathSse41, &VecFftBitReverseBlock_Sse41},
+                   {VecPathAvx, &VecFftBitReverseBlock_Avx}};
+    std::vector<int32_t> table((size_t{1} << 10) + 64);
+    for (int32_t L = 1; L <= 12; ++L) {
+        const int32_t M = 1 << L;
+        std::vector<float> data(2 * size_t(M)), want(2 * size_t(M));
+        for (int32_t i = 0; i < M; ++i) {
+            data[2 * size_t(i)] = static_cast<float>(i);
+            data[2 * size_t(i) + 1] = static_cast<float>(-i - 1);
+        }
+        if (L >= 2) VecBitReverseBuildPairList(L, table.data());
+        for (int32_t i = 0; i < M; ++i) {
+            const uint32_t r = L >= 2 ? VecFftReverseBits(static_cast<uint32_t>(i), L) : static_cast<uint32_t>(i);
+            want[2 * size_t(r)] = data[2 * size_t(i)];
+            want[2 * size_t(r) + 1] = data[2 * size_t(i) + 1];
+        }
+        for (const auto& member : members) {
+            if (!VecCodePathSupported(member.path)) continue;
+            for (size_t offset : {0, 4, 2, 1}) {
+                Floats buffer(2 * size_t(M));
+                float* b = buffer.at(offset);
+                std::copy(data.begin(), data.end(), b);
+                member.block(b, M, table.data());
+                EXPECT_TRUE(std::equal(want.begin(), want.end(), b))
+                    << "path " << member.path << " bits " << L << " offset " << offset;
+                member.block(b, M, table.data());
+                EXPECT_TRUE(std::equal(data.begin(), data.end(), b))
+                    << "path " << member.path << " bits " << L << " offset " << offset << " twice";
             }
         }
     }
@@ -702,8 +779,64 @@ std::vector<float> ReferenceRealInverse(const std::vector<float>& X, const float
     return x;
 }
 
-// The real inverse routines of orders 2 to 5 on every row, scaled and unscaled: orders 2 and 3 to the bit
-// against their steps; every row gives the Generic row's bits; a factor of 1 gives the unscaled bits;
+// The 16- and 32-point real inverse, step by step as written for them. First stage: P_j and Q_j from
+// bins j and N/2 - j (P_0, Q_0, 2·a_L and 2·b_L real; scaled, each of the N values times the factor
+// once). Columns k = 0 .. L/2 of the radix-4 butterflies on the conjugate-symmetric extension, twiddled
+// by e^(+2πi·km/N): i is (-im, re) with a true negation, a π/4 angle is its cosine (sign included)
+// times a sum or difference, any other angle a full product. Each column's real inverse of L points:
+// the 4-point formulas, or the 8-point steps above.
+std::vector<float> ReferenceRealInverseColumns(const std::vector<float>& X, const float* factor) {
+    auto scaled = [factor](float v) { return factor ? v * *factor : v; };
+    // cos(tπ/16), t = 0 .. 8.
+    const float cosines[9] = {1.0f,        0.98078525f, 0.9238795f,  0.8314696f, 0.70710677f,
+                              0.55557024f, 0.38268343f, 0.19509032f, 0.0f};
+    const int N = static_cast<int>(X.size()), L = N / 4;
+    using C = ffttest::ScalarCx;
+    std::vector<C> P(L + 1), Q(L + 1);
+    P[0] = {scaled(X[0] + X[1]), 0.0f};
+    Q[0] = {scaled(X[0] - X[1]), 0.0f};
+    P[L] = {scaled(X[2 * L] + X[2 * L]), 0.0f};
+    Q[L] = {0.0f, scaled(X[2 * L + 1] + X[2 * L + 1])};
+    for (int j = 1; j < L; ++j) {
+        const float a = X[2 * j], b = X[2 * j + 1], am = X[N - 2 * j], bm = X[N - 2 * j + 1];
+        P[j] = {scaled(a + am), scaled(b - bm)};
+        Q[j] = {scaled(a - am), scaled(b + bm)};
+    }
+    auto twiddle = [&](C u, int t) -> C {  // u·e^(+iπt/16), 0 <= t <= 12
+        if (t == 0) return u;
+        if (t == 8) return {-u.im, u.re};
+        const float cs = t <= 8 ? cosines[t] : -cosines[16 - t], sn = t <= 8 ? cosines[8 - t] : cosines[t - 8];
+        if (t == 4) return {cs * (u.re - u.im), cs * (u.im + u.re)};
+        if (t == 12) return {cs * (u.re + u.im), cs * (u.im - u.re)};
+        return {u.re * cs - u.im * sn, u.im * cs + u.re * sn};
+    };
+    std::vector<std::vector<C>> V(4, std::vector<C>(L / 2 + 1));
+    for (int k = 0; k <= L / 2; ++k) {
+        // P_(k+L) = conj P_(L-k), Q_(k+L) = -conj Q_(L-k).
+        const C p = P[k], q = Q[k], pk = {P[L - k].re, -P[L - k].im}, qk = {-Q[L - k].re, Q[L - k].im};
+        const C U[4] = {CxAdd(p, pk), CxPlusI(q, qk), CxSub(p, pk), CxMinusI(q, qk)};
+        for (int m = 0; m < 4; ++m) V[m][k] = twiddle(U[m], k * m * (32 / N));
+    }
+    std::vector<float> x(N);
+    for (int m = 0; m < 4; ++m) {
+        const std::vector<C>& v = V[m];
+        if (L == 4) {
+            const float s = v[0].re + v[2].re, d = v[0].re - v[2].re, e = v[1].re + v[1].re, f = v[1].im + v[1].im;
+            x[m] = s + e;
+            x[m + 4] = d - f;
+            x[m + 8] = s - e;
+            x[m + 12] = d + f;
+        } else {
+            const std::vector<float> y =
+                ReferenceRealInverse({v[0].re, v[4].re, v[1].re, v[1].im, v[2].re, v[2].im, v[3].re, v[3].im}, nullptr);
+            for (int q = 0; q < 8; ++q) x[4 * q + m] = y[q];
+        }
+    }
+    return x;
+}
+
+// The real inverse routines of orders 2 to 5 on every row, scaled and unscaled: to the bit against their
+// steps; every row gives the Generic row's bits; a factor of 1 gives the unscaled bits;
 // and with a factor of 0.1, applied to the first-stage values, some result differs from the rounded
 // product of the unscaled result with the factor.
 TEST(VecFftSmallInverse, RealRoutinesScaleTheirFirstStage) {
@@ -718,9 +851,9 @@ TEST(VecFftSmallInverse, RealRoutinesScaleTheirFirstStage) {
             VecFftSmallInverseTable[VecPathGeneric][6 + order].scaled(X.data(), genericScaled.data(), tenth);
             for (int n = 0; n < N; ++n)
                 if (vectest::Bits(genericScaled[n]) != vectest::Bits(generic[n] * tenth)) ++differsFromProduct;
-            if (order <= 3) {
-                const std::vector<float> plain = ReferenceRealInverse(X, nullptr),
-                                         scaled = ReferenceRealInverse(X, &tenth);
+            {
+                const auto reference = order <= 3 ? &ReferenceRealInverse : &ReferenceRealInverseColumns;
+                const std::vector<float> plain = reference(X, nullptr), scaled = reference(X, &tenth);
                 for (int n = 0; n < N; ++n) {
                     EXPECT_EQ(vectest::Bits(generic[n]), vectest::Bits(plain[n])) << "order " << order << " " << n;
                     EXPECT_EQ(vectest::Bits(genericScaled[n]), vectest::Bits(scaled[n]))
@@ -744,6 +877,39 @@ TEST(VecFftSmallInverse, RealRoutinesScaleTheirFirstStage) {
             }
         }
         EXPECT_GT(differsFromProduct, 0) << "order " << order;
+    }
+}
+
+// The real inverse routines of orders 2 to 5 on every row, plain and scaled, to the bit against their
+// steps for spectra of zeros of both signs and of ±1 among them, whose exact cancellations make zero
+// results at every stage.
+TEST(VecFftSmallInverse, RealRoutinesKeepTheSignOfZero) {
+    const float values[4] = {0.0f, -0.0f, 1.0f, -1.0f};
+    for (int order = 2; order <= 5; ++order) {
+        const auto reference = order <= 3 ? &ReferenceRealInverse : &ReferenceRealInverseColumns;
+        const int N = 1 << order;
+        for (uint32_t pattern = 0; pattern < 200; ++pattern) {
+            std::vector<float> X(N);
+            uint32_t seed = pattern * 2654435761u + 11u;
+            for (int i = 0; i < N; ++i) {
+                seed = seed * 1664525u + 1013904223u;
+                X[i] = values[(seed >> 28) & (pattern < 100 ? 1u : 3u)];
+            }
+            const float half = 0.5f;
+            const std::vector<float> plain = reference(X, nullptr), scaled = reference(X, &half);
+            for (int path = 0; path < VecPathCount; ++path) {
+                if (!VecCodePathSupported(path)) continue;
+                std::vector<float> gotPlain(N), gotScaled(N);
+                VecFftSmallInverseTable[path][order].plain(X.data(), gotPlain.data());
+                VecFftSmallInverseTable[path][6 + order].scaled(X.data(), gotScaled.data(), half);
+                for (int n = 0; n < N; ++n) {
+                    EXPECT_EQ(BitsOf(gotPlain[n]), BitsOf(plain[n]))
+                        << "path " << path << " order " << order << " pattern " << pattern << " " << n;
+                    EXPECT_EQ(BitsOf(gotScaled[n]), BitsOf(scaled[n]))
+                        << "path " << path << " order " << order << " pattern " << pattern << " " << n << " scaled";
+                }
+            }
+        }
     }
 }
 

@@ -34,7 +34,6 @@ extern const VecFftSmallEntry VecFftSmallInverseTable[VecPathCount][VecFftSmallE
 // kernel goes by, with <P> one of Generic, Sse3, Ssse3, Sse41, Avx:
 //   VecFftBitReverseInPlace_<P>          VecFftKernelSet::bitReverseInPlace
 //   VecFftBitReverse_<P>                 VecFftKernelSet::bitReverseCopy
-//   VecFftBitReverseBlock_<P>            PairListInPlace (VecFftVectorKernels.inl), on 4096-point tiles
 //   VecFftComplexForwardMedium_<P>       VecFftKernelSet::forwardFused (inverse: inverseFused)
 //   VecFftComplexForwardPasses_<P>       VecFftKernelSet::forwardBitRev (inverse: inverseBitRev)
 //   VecFftComplexForwardLarge_<P>        VecFftKernelSet::forwardLarge (inverse: inverseLarge)
@@ -50,11 +49,13 @@ extern const VecFftSmallEntry VecFftSmallInverseTable[VecPathCount][VecFftSmallE
 //   VecFftInitBitReverseBlocks_<P>       VecBitReverseBuildTiledTable with 6 (VecFftTables.h), one for
 //                                        every vector path; below the tiled orders these paths build
 //                                        the chunk table (VecBitReverseBuildBlockTable)
+//   VecZeroU8_<P>                        VecFftTableBuilders::zero: ZeroBytes<P> (VecFft.cpp) over the
+//                                        path's VecZeroU8Kernel_<P>
 //   VecFftLargeSplitOrders_<P>           VecFftSplitOf (path, order): the rows Split<P> of VecFft.cpp
 //   VecFftLargeBlockOrders_<P>           VecFftTileOf (path, order): the rows Tile<P> of VecFft.cpp
 //                                        (the Avx path reads the Sse41 rows of both)
-// The small-order routines, the block transfers and passes, and the split-format kernels carry their
-// names as functions (declared below).
+// The small-order routines, the block bit reversal, the block transfers and passes, and the split-format
+// kernels carry their names as functions (declared below).
 struct VecFftKernelSet {
     // Bit reversal of M complex values with the path's bitReverseTable (generic: pair list; vector
     // paths: block table), in place and from src into a distinct dst.
@@ -261,6 +262,15 @@ VEC_FFT_DECLARE_PERMUTATIONS(Avx)
                                      int32_t cols);                                                                \
     void VecFftBlockScatterPlanar_##P(float* re, float* im, const float* buf, uint32_t stride, uint32_t rows,      \
                                       int32_t cols);
+// The pair-table permutation of n interleaved points of buf in place (nothing below four points);
+// pairTable is VecBitReverseBuildPairList's table for n. The large kernels run it on 4096-point tiles.
+#define VEC_FFT_DECLARE_BIT_REVERSE_BLOCK(P) \
+    void VecFftBitReverseBlock_##P(float* buf, int64_t n, const int32_t* pairTable);
+VEC_FFT_DECLARE_BIT_REVERSE_BLOCK(Sse3)
+VEC_FFT_DECLARE_BIT_REVERSE_BLOCK(Ssse3)
+VEC_FFT_DECLARE_BIT_REVERSE_BLOCK(Sse41)
+VEC_FFT_DECLARE_BIT_REVERSE_BLOCK(Avx)
+
 VEC_FFT_DECLARE_BLOCK_PASSES(Sse3)
 VEC_FFT_DECLARE_BLOCK_PASSES(Ssse3)
 VEC_FFT_DECLARE_BLOCK_PASSES(Sse41)
@@ -282,6 +292,11 @@ void VecFftJoinStagesCF32_Generic(float* data, int32_t total, int32_t blockLen, 
                                   int32_t tile);
 void VecFftComplexInverseCombine_Generic(float* data, int32_t total, int32_t blockLen, const float* twiddles,
                                          int32_t direction, int32_t tile);
+// The Avx path's copies of the two, the same operations in the same order.
+void VecFftComplexForwardCombine_Avx(float* data, int32_t total, int32_t blockLen, const float* twiddles,
+                                     int32_t direction, int32_t tile);
+void VecFftComplexInverseCombine_Avx(float* data, int32_t total, int32_t blockLen, const float* twiddles,
+                                     int32_t direction, int32_t tile);
 
 // The small-order routines shared by the tables (the generic row's members).
 void VecFftSmallRealOrder0F32(const float* src, float* dst);

@@ -9,6 +9,7 @@
 
 #include "vector/basic/VecBasic.h"
 #include "vector/fft/VecFftKernels.h"
+#include "vector/fft/VecFftJoinStages.inl"
 #include "vector/fft/VecFftSmallRoutines.inl"
 #include "vector/fft/VecFftTables.h"
 
@@ -365,41 +366,6 @@ void VecFftRealRecombineInverse_Generic(const float* src, float* dst, int32_t M,
 
 namespace {
 
-// Radix-2 stages joining total/L0 transformed blocks of L0 values into one transform of total values.
-// Each stage cuts its blocks into tiles of tile/2 values of the lower half and the matching tile/2 of
-// the upper half, and runs every block pair on one tile before the next, so that the tile's twiddles
-// serve all pairs. Every value is combined once per stage, so the order gives no other bits.
-template <bool Inverse>
-void JoinStages(float* data, int32_t total, int32_t L0, const float* w, int32_t tile) {
-    for (int32_t L = L0; L < total; L *= 2) {
-        const int32_t stride = total / (2 * L);
-        const int32_t half = std::clamp(tile / 2, 1, L / 2);
-        for (int32_t k0 = 0; k0 < L / 2; k0 += half) {
-            const int32_t k1 = std::min(k0 + half, L / 2);
-            for (int32_t base = 0; base < total; base += 2 * L) {
-                float* P = data + 2 * static_cast<int64_t>(base);
-                float* Q = P + 2 * static_cast<int64_t>(L);
-                for (int32_t k = k0; k < k1; ++k) {
-                    const float* t = w + 2 * static_cast<int64_t>(k) * stride;
-                    const Cx v = MulTwiddle<Inverse>(Load<Inverse>(Q, k), t[0], t[1]);
-                    const Cx p = Load<Inverse>(P, k);
-                    Store(P, k, Add(p, v));
-                    Store(Q, k, Sub(p, v));
-                }
-                // W_2L^(L/2 + k) = -i·W_2L^k (+i for the inverse).
-                for (int32_t k = k0; k < k1; ++k) {
-                    const float* t = w + 2 * static_cast<int64_t>(k) * stride;
-                    const Cx r = MulTwiddle<Inverse>(Load<Inverse>(Q, L / 2 + k), t[0], t[1]);
-                    const Cx v = Inverse ? Cx{0.0f - r.im, r.re} : Cx{r.im, 0.0f - r.re};
-                    const Cx p = Load<Inverse>(P, L / 2 + k);
-                    Store(P, L / 2 + k, Add(p, v));
-                    Store(Q, L / 2 + k, Sub(p, v));
-                }
-            }
-        }
-    }
-}
-
 // The tile width of the large orders' join stages.
 constexpr int32_t JoinTile = 256;
 
@@ -421,7 +387,7 @@ struct GenericLarge {
             Kernel(block, 1024, spec->twiddleTable);
             Scale(block, 2048);
         }
-        JoinStages<Inverse>(data, total, 1024, spec->blockJoinTable, JoinTile);
+        VecFftSmall::JoinStages<Inverse>(data, total, 1024, spec->blockJoinTable, JoinTile);
     }
 
     // The level is a template argument, so that the recursion ends at compile time.
@@ -497,11 +463,11 @@ void InverseBitRev(float* data, int32_t M, const float* twiddles, void*, int32_t
 
 void VecFftJoinStagesCF32_Generic(float* data, int32_t total, int32_t blockLen, const float* twiddles, int32_t,
                                   int32_t tile) {
-    JoinStages<false>(data, total, blockLen, twiddles, tile);
+    VecFftSmall::JoinStages<false>(data, total, blockLen, twiddles, tile);
 }
 void VecFftComplexInverseCombine_Generic(float* data, int32_t total, int32_t blockLen, const float* twiddles, int32_t,
                                          int32_t tile) {
-    JoinStages<true>(data, total, blockLen, twiddles, tile);
+    VecFftSmall::JoinStages<true>(data, total, blockLen, twiddles, tile);
 }
 
 const VecFftKernelSet VecFftKernels_Generic = {

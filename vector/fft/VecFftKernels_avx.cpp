@@ -13,6 +13,7 @@
 
 #include <cstdint>
 
+#include "vector/fft/VecFftJoinStages.inl"
 #include "vector/fft/VecFftKernels.h"
 
 namespace {
@@ -310,3 +311,14 @@ uintptr_t VecPointerAddress_Avx(const void* p) { return reinterpret_cast<uintptr
 VEC_FFT_UNIT_ROUTINES(VecFftRealOrder0_Avx, VecFftRealOrder1_Avx, VecFftRealOrder0Scaled_Avx,
                       VecFftRealOrder1Scaled_Avx, VecFftComplexOrder0_Avx, VecFftComplexOrder1_Avx,
                       VecFftComplexOrder0Scaled_Avx, VecFftComplexOrder1Scaled_Avx)
+
+// The join stages as the Generic members, compiled with this path's flags; no order of this path
+// reaches them (its large orders join their tiles with the block passes).
+void VecFftComplexForwardCombine_Avx(float* data, int32_t total, int32_t blockLen, const float* twiddles, int32_t,
+                                     int32_t tile) {
+    VecFftSmall::JoinStages<false>(data, total, blockLen, twiddles, tile);
+}
+void VecFftComplexInverseCombine_Avx(float* data, int32_t total, int32_t blockLen, const float* twiddles, int32_t,
+                                     int32_t tile) {
+    VecFftSmall::JoinStages<true>(data, total, blockLen, twiddles, tile);
+}

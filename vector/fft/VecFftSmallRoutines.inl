@@ -201,9 +201,16 @@ inline void RealForwardSmall(const float* x, float* out, int32_t N, const float*
             const float T = (b[1] + b[3]) * (0.0f - RootHalf);
             c[1] = nested ? Cx{b[1] * RootHalf + (0.0f - b[3]) * RootHalf, (0.0f - b[3]) * RootHalf - b[1] * RootHalf}
                           : Cx{R, T};
-            c[0] = {b[0], 0.0f - b[2]};
         }
-        ComplexSmall<false>(c, q, nullptr, form);
+        if (N == 8) {
+            // The two-point step written out: Im X1 = Im w1 - v2 and Im X3 = v2 + Im w1, so that -v2 is
+            // never formed as 0 - v2 (which gives +0 where the difference gives -0, as for all zeros).
+            const Cx w1 = c[1];
+            c[0] = {b[0] + w1.re, w1.im - b[2]};
+            c[1] = {b[0] - w1.re, b[2] + w1.im};  // X3 itself, already conjugated
+        } else {
+            ComplexSmall<false>(c, q, nullptr, form);
+        }
     }
     // Assemble: X[2j] from the even half, X[4j+1] = Z[j], X[4j+3] = conj Z[q-1-j].
     float result[32];
@@ -221,7 +228,7 @@ inline void RealForwardSmall(const float* x, float* out, int32_t N, const float*
             result[2 * (4 * j + 1)] = c[j].re;
             result[2 * (4 * j + 1) + 1] = c[j].im;
             result[2 * (4 * j + 3)] = c[q - 1 - j].re;
-            result[2 * (4 * j + 3) + 1] = 0.0f - c[q - 1 - j].im;
+            result[2 * (4 * j + 3) + 1] = N == 8 ? c[q - 1 - j].im : 0.0f - c[q - 1 - j].im;
         }
     }
     std::memcpy(out, result, sizeof(float) * N);
@@ -283,7 +290,9 @@ inline void RealInverseSmall(const float* src, float* dst, int32_t N, const floa
                          {q.re - qm.im, q.im - qm.re},
                          {p.re - pm.re, p.im + pm.im},
                          {q.re + qm.im, q.im + qm.re}};
-        for (int32_t m = 0; m < 4; ++m) V[m][k] = Rotate<true>(U[m], k * m, N);
+        // The quarter turn (k·m = N/4) is i·U = (-Im U, Re U), a negation rather than 0 - Im U, so that a
+        // zero result keeps its sign.
+        for (int32_t m = 0; m < 4; ++m) V[m][k] = 4 * k * m == N ? Cx{-U[m].im, U[m].re} : Rotate<true>(U[m], k * m, N);
     }
     // Each column's real inverse of L points gives the outputs x(4q + m).
     for (int32_t m = 0; m < 4; ++m) {

@@ -941,23 +941,15 @@ void BlockBitReverseCopy(const float* src, float* dst, int32_t M, const int32_t*
     BlockBitReverseCopyOf<uint64_t>(src, dst, M, t);
 }
 
-// The pair-list permutation of M elements (M >= 4): four-element exchanges per pair, then the fixed
-// points (the separator standing for k = 0).
-template <class T>
-void PairListInPlaceOf(void* data, int64_t M, const int32_t* table) {
+// The walk of the pair-list permutation of M elements (M >= 4): exchange4(a, b) for each pair, which
+// exchanges elements a <-> b, a+1 <-> M/2+b, M/2+a <-> b+1 and M/2+a+1 <-> M/2+b+1; then swap(i, j) for
+// the fixed points (the separator standing for k = 0).
+template <class Exchange4, class Swap>
+void PairListWalk(int64_t M, const int32_t* table, Exchange4 exchange4, Swap swap) {
     const int64_t h = M / 2;
     const int32_t* t = table;
-    auto swap = [data](int64_t i, int64_t j) {
-        const T a = Get<T>(data, i);
-        Put<T>(data, i, Get<T>(data, j));
-        Put<T>(data, j, a);
-    };
     while (t[0] != 0) {
-        const int64_t a = t[0] / 2, b = t[1] / 2;
-        swap(a, b);
-        swap(a + 1, h + b);
-        swap(h + a, b + 1);
-        swap(h + a + 1, h + b + 1);
+        exchange4(t[0] / 2, t[1] / 2);
         t += 2;
     }
     do {
@@ -967,7 +959,83 @@ void PairListInPlaceOf(void* data, int64_t M, const int32_t* table) {
     } while (t[0] != 0);
 }
 
-void PairListInPlace(float* data, int32_t M, const int32_t* table) { PairListInPlaceOf<uint64_t>(data, M, table); }
+// The walk with each exchange of four made of single swaps.
+template <class Swap>
+void PairListBySwaps(int64_t M, const int32_t* table, Swap swap) {
+    const int64_t h = M / 2;
+    auto exchange4 = [&](int64_t a, int64_t b) {
+        swap(a, b);
+        swap(a + 1, h + b);
+        swap(h + a, b + 1);
+        swap(h + a + 1, h + b + 1);
+    };
+    PairListWalk(M, table, exchange4, swap);
+}
+
+template <class T>
+void PairListInPlaceOf(void* data, int64_t M, const int32_t* table) {
+    PairListBySwaps(M, table, [data](int64_t i, int64_t j) {
+        const T a = Get<T>(data, i);
+        Put<T>(data, i, Get<T>(data, j));
+        Put<T>(data, j, a);
+    });
+}
+
+// The pair-list permutation of M interleaved points on a 16-byte aligned buffer: the four points at a
+// and M/2 + a and the four at b and M/2 + b are two-point vectors, and each exchange is a transpose of
+// their 8-byte halves.
+void PairListInPlaceVectors(float* data, int64_t M, const int32_t* table) {
+    const int64_t h = M / 2;
+    auto at = [data](int64_t point) { return reinterpret_cast<double*>(data + 2 * point); };
+    auto exchange4 = [&](int64_t a, int64_t b) {
+        const __m128d A = _mm_load_pd(at(a)), B = _mm_load_pd(at(h + a));
+        const __m128d C = _mm_load_pd(at(b)), D = _mm_load_pd(at(h + b));
+        _mm_store_pd(at(a), _mm_unpacklo_pd(C, D));
+        _mm_store_pd(at(h + a), _mm_unpackhi_pd(C, D));
+        _mm_store_pd(at(b), _mm_unpacklo_pd(A, B));
+        _mm_store_pd(at(h + b), _mm_unpackhi_pd(A, B));
+    };
+    auto swap = [data](int64_t i, int64_t j) {
+        const uint64_t v = Get<uint64_t>(data, i);
+        Put<uint64_t>(data, i, Get<uint64_t>(data, j));
+        Put<uint64_t>(data, j, v);
+    };
+    PairListWalk(M, table, exchange4, swap);
+}
+
+// The pair-list permutation of M interleaved points moved float by float.
+void PairListInPlaceFloats(float* data, int64_t M, const int32_t* table) {
+    PairListBySwaps(M, table, [data](int64_t i, int64_t j) {
+        for (int64_t f = 0; f < 2; ++f) {
+            const uint32_t a = Get<uint32_t>(data, 2 * i + f);
+            Put<uint32_t>(data, 2 * i + f, Get<uint32_t>(data, 2 * j + f));
+            Put<uint32_t>(data, 2 * j + f, a);
+        }
+    });
+}
+
+}  // namespace
+
+// The pair-table permutation of n interleaved points in place, in three forms by the alignment of buf:
+// two-point vectors on a 16-byte boundary, point by point on an 8-byte one, float by float otherwise.
+// All give the same permutation.
+void VEC_FFT_NAME(VecFftBitReverseBlock)(float* buf, int64_t n, const int32_t* pairTable) {
+    if (n < 4) return;
+    const uintptr_t address = reinterpret_cast<uintptr_t>(buf);
+    if (address % 16 == 0) {
+        PairListInPlaceVectors(buf, n, pairTable);
+    } else if (address % 8 == 0) {
+        PairListInPlaceOf<uint64_t>(buf, n, pairTable);
+    } else {
+        PairListInPlaceFloats(buf, n, pairTable);
+    }
+}
+
+namespace {
+
+void PairListInPlace(float* data, int32_t M, const int32_t* table) {
+    VEC_FFT_NAME(VecFftBitReverseBlock)(data, M, table);
+}
 
 // ---------------------------------------------------------------------------------------------------
 // Recombination with the grouped tables (record g: the first coefficients of k = 4g+1 .. 4g+4, then

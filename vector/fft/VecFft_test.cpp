@@ -531,6 +531,14 @@ TEST(VecFftGenericLarge, JoinStagesInEitherDirection) {
             EXPECT_LT(ffttest::RelativeError(data, wantFloats), 4e-7 * 14) << sign << " " << tile;
             if (first.empty()) first = data;
             EXPECT_EQ(data, first) << sign << " " << tile;
+            // The Avx copies give the same bits.
+            if (!VecCodePathSupported(VecPathAvx)) continue;
+            std::vector<float> avx = blocks;
+            (sign < 0 ? VecFftComplexForwardCombine_Avx : VecFftComplexInverseCombine_Avx)(
+                avx.data(), total, L0, table.data(), sign < 0 ? 1 : 0, tile);
+            EXPECT_TRUE(std::equal(avx.begin(), avx.end(), data.begin(),
+                                   [](float a, float b) { return vectest::Bits(a) == vectest::Bits(b); }))
+                << sign << " " << tile;
         }
     }
 }

@@ -20,6 +20,25 @@
 //   VecIirSetTapsBiquadKernel_<P>           VecIirKernels::setTapsBiquadF64
 //   VecIirSetTapsBiquadF32Kernel_<P>        VecIirKernels::setTapsBiquadF32
 //   VecIirCreateBiquadKernel_<P>            CreateBiquad<P> (VecIir.cpp), behind the create entries
+//   VecIirAllocBiquadF64_<P>, VecIirAllocBiquadF32_<P>
+//                                           CreateBiquad<P, double>, CreateBiquad<P, float> (VecIir.cpp)
+//   VecIirBiquadStateSizeF64_<P>, VecIirBiquadStateSizeF32_<P>, VecIirBiquadF32StateSize_<P>
+//                                           LayoutF64, LayoutF32 (VecIir.cpp), one for every path with
+//                                           the SIMD arrays on all but Generic; VecIirBiquadStateSizeF64
+//                                           and VecIirBiquadStateSizeF32 (VecIir.h) take the path
+//   VecIirBiquadStateInit_<P>, VecIirBiquadStateInitF64_<P>, VecIirBiquadStateInitF32_<P>,
+//   VecIirBiquadF32StateInit_<P>            the layout step of CreateBiquad<P> (VecIir.cpp): the record
+//                                           and array pointers from LayoutF64 or LayoutF32
+//   VecIirF32DelayInit_<P>                  the delay-line step of CreateBiquad<P>: a copy, or zeros
+//   VecIirSetBiquadTapsF64_<P>, VecIirSetBiquadTapsF32_<P>
+//                                           SetTaps<P> (VecIir.cpp) for the biquad tags, behind the
+//                                           set-taps entries; then setTapsBiquadF64 or setTapsBiquadF32
+//   VecIirSetDirectTapsF32_<P>              VecIirKernels::setTapsDirectF32
+//   VecIirSetDf1TapsF32_<P>                 SetTapsBiquadDf1F32 (VecIir.cpp), one for every path
+//   VecIirBiquadDf1F32Kernel_<P>            VecIirKernels::filterBiquadDf1F32
+//   VecIirSectionDf1F32Kernel_<P>           the loop over one section's samples in filterBiquadDf1F32
+//   VecIirBiquadSampleF32_<P>               SampleBiquadF32 (VecIirSimdKernels.inl), inside
+//                                           filterBiquadF32
 //   VecIirDirectOrder2MatrixF32_Avx         BuildOrder2Matrix (VecIirSimdKernels.inl), called by the
 //                                           float direct form's set-taps member at order 2
 //   VecIirDirectForwardS16Kernel_<P>        VecIirDataKernels::blockNumeratorS16F32

@@ -1205,8 +1205,8 @@ void FilterDirectF32(const float* src, float* dst, int32_t len, VecIirState* sta
     }
 }
 
-// Direct form I, one section at a time over the whole call (VecIirDf1CascadeF32_<Path>; the loop over one
-// section's samples is VecIirDf1SectionF32Kernel_<Path>).
+// Direct form I, one section at a time over the whole call (VecIirBiquadDf1F32Kernel_<Path>; the loop over
+// one section's samples is VecIirSectionDf1F32Kernel_<Path>).
 void FilterBiquadDf1F32(const float* src, float* dst, int32_t len, VecIirState* state) {
     const float* taps = static_cast<const float*>(state->taps);
     float* delay = static_cast<float*>(state->delayLine);
