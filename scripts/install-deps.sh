@@ -56,6 +56,9 @@ packages+=(clang libfuzzer-14-dev)
 packages+=(iproute2)
 # The setup program's signature checks of what the maker's server publishes: libsodium (Ed25519, SHA-256).
 packages+=(libsodium-dev)
+# The maker's key tool (scripts/maker-key.py) loads the shared library itself; libsodium-dev pulls it in,
+# but a signing machine without the build needs it alone.
+packages+=(libsodium23)
 # Its Windows build (scripts/build-win-deps.sh) makes the configure script that Debian's source lacks.
 packages+=(autoconf automake libtool)
 # The 32-bit Windows build (the setup program) runs its tests under Debian's 32-bit Wine, on kernels

@@ -1,6 +1,9 @@
 """Ed25519 signatures (RFC 8032) of the setup program's digest lists, by the plain arithmetic of the curve in
 Python's integers: slow, but a digest list is a few short lines. The setup program checks them with
-libsodium. Used by the maker's key tool (scripts/maker-key.py) and by the end-to-end test's update server.
+libsodium. Used by the end-to-end test's update server, for the test key only (setup/update/NUpdateTestSupport.h).
+
+Not constant-time: its scalar multiplication branches on the private key's bits. The maker's real key is
+never signed with it; scripts/maker-key.py hands that key to libsodium.
 
     public_key(seed)          the 32-byte public key of a 32-byte private seed
     sign(seed, message)       the 64-byte signature of message
