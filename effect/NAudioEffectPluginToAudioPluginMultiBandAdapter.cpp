@@ -987,7 +987,9 @@ void NAudioEffectPluginToAudioPluginMultiBandAdapter::StoreSettings(const NStora
             doubleWithDefault("OutputGain", outputGain_, 0.0);
             outputGain_.v.f.syncedValue = outputGain_.v.f.value;
 
-            try {
+            // A band effect's failure ends this step alone: the library's quietly, any other reported; the
+            // standard settings below are stored either way.
+            NCatchAll("NAudioEffectPluginToAudioPluginMultiBandAdapter::StoreSettings plugins", [&] {
                 if (saving) {
                     for (int32_t i = 0; i < MaxBands; ++i) {
                         NXMLItem* sub = item.GetOrAddSubItem(NumberedName("band", i));
@@ -1007,9 +1009,7 @@ void NAudioEffectPluginToAudioPluginMultiBandAdapter::StoreSettings(const NStora
                     BandCount = 1;
                     LoadBandEffect(0, item);
                 }
-            } catch (const NException&) {
-                // The band effects keep what they had; the rest of the settings stand.
-            }
+            });
 
             // The standard settings take the modulators' and multiparameters' locks, which come before the
             // settings lock, the innermost, in the plug-in's lock order (a modulator switched off sets its
@@ -1025,9 +1025,11 @@ void NAudioEffectPluginToAudioPluginMultiBandAdapter::StoreSettings(const NStora
             }
         }
         if (link_ != nullptr) link_->AfterStoreSettings(storage);
-    } catch (...) {
+    } catch (const NException&) {
         // A lock that could not be taken, or a failure inside a store, ends the operation; what was
         // read stays.
+    } catch (...) {
+        NReportSystemException("NAudioEffectPluginToAudioPluginMultiBandAdapter::StoreSettings");
     }
 }
 

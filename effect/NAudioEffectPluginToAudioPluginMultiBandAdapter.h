@@ -225,7 +225,8 @@ public:
     // Writes or reads every multiband setting and each band's effect settings (sub-items "band0" ..)
     // under the editor, processing and settings locks; reading suspends blocks first (a save does not:
     // a host saving while it plays would hear gaps). Never throws: an NException ends it silently,
-    // keeping what was read.
+    // keeping what was read; any other failure is reported to the debug hook as well. A failure of the
+    // band effects ends only their step.
     void StoreSettings(const NStorage& storage);
 
     // The settings lock, innermost of the plug-in's locks: whoever holds it keeps every settings

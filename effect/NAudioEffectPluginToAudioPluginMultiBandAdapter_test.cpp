@@ -786,6 +786,48 @@ TEST(MultiBandSettings, DamagedLimitsTakeAPlaceBetweenTheirNeighbours) {
     EXPECT_EQ(a->BandLimit(3).v.f.value, 2.2);
 }
 
+// A band effect whose state reading fails while told to: a standard exception (1) or the library's (2).
+int32_t failingLoadMode = 0;
+int64_t FailingLoadInterface(void* instance, int32_t opcode, NHostCallArgs& args) {
+    if (opcode == 12 && failingLoadMode == 1) throw std::runtime_error("band state unreadable");
+    if (opcode == 12 && failingLoadMode == 2) NThrowGeneral(NString("band state unreadable"));
+    return NPluginInterfaceEntry<GainEffect>(instance, opcode, args);
+}
+
+// A band effect that cannot read its state ends only the band step: a standard exception is reported once,
+// the library's quietly, and the settings read before it still take effect (the solo flags follow the
+// mute flags read).
+TEST(MultiBandSettings, ABandEffectFailureEndsOnlyItsStep) {
+    const struct {
+        int32_t mode;
+        std::vector<std::string> messages;
+    } rows[] = {
+        {1, {"SYSTEM EXCEPTION! NAudioEffectPluginToAudioPluginMultiBandAdapter::StoreSettings plugins"}},
+        {2, {}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.mode);
+        auto a = std::make_unique<Adapter>();
+        ASSERT_TRUE(a->CreateBandEffects(&FailingLoadInterface));
+        a->CreateDefaultBands(2, true);
+        NXMLItem item("Settings");
+        item.SetAttribute("BandCount", "2");
+        item.SetAttribute("Mute0", "1");
+        item.AddSubItem("band0");
+        item.AddSubItem("band1");
+        multiBandDebugMessages.clear();
+        const NDebugMessageSink previous = SetDebugMessageSink(&MultiBandDebugSink);
+        failingLoadMode = row.mode;
+        a->StoreSettings(NStorage{false, &item});
+        failingLoadMode = 0;
+        SetDebugMessageSink(previous);
+        EXPECT_EQ(multiBandDebugMessages, row.messages);
+        EXPECT_TRUE(a->Mute[0]);
+        EXPECT_FALSE(a->Solo[0]);
+        EXPECT_TRUE(a->Solo[1]);
+    }
+}
+
 TEST(MultiBandSettings, ReadingOddElements) {
     struct Case {
         const char* name;

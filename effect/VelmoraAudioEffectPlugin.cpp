@@ -266,6 +266,7 @@ void LoadShape(NSignalGenerator& generator, NXMLItem& item, int32_t k) {
     // Missing, the present position in six decimals stands in.
     const double position =
         ReadFiniteDouble(item.HasAttribute(key) ? item.GetAttribute() : NString::FormatDouble(generator.value, 6));
+    // A stored text is outside input: the table is built for positions 0 to 15 only.
     generator.value = position < 0.0 ? 0.0 : position > 15.0 ? 15.0 : position;
     // The table follows the new settings.
     generator.ComputeWaveTable();

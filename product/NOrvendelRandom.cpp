@@ -16,13 +16,11 @@
 #include "gui/style/NStyleTypes.h"
 #include "gui/windows/NWindowSystem.h"
 #include "gui/windows/NWindows.h"
+#include "plugin/parameters/NParameterInfo.h"
 #include "presets/NAdapterPresets.h"
 #include "product/NOrvendelAudioEffectPlugin.h"
 
 namespace {
-
-// A uniform number 0..1 from one draw.
-double OrvendelRandomUniform() noexcept { return static_cast<double>(NextRandom() & 0x7FFF) / 32767.0; }
 
 NString OrvendelRandomNumbered(const char* prefix, int32_t n) {
     return NString(prefix) + NString::FormatInteger(n, 10);
@@ -121,14 +119,14 @@ void NOrvendelAudioEffectPlugin::GenerateRandomBandModulation(int32_t type) {
         // Interval ends on a 0..1 scale, one per band, ascending.
         double positions[BandCount] = {};
         if (bands == 2) {
-            const double g = OrvendelRandomUniform() - 0.5;
+            const double g = DrawUniform() - 0.5;
             const double h = (g * g + 0.5) * 0.5;
             positions[0] = h;
             positions[1] = 1.0 - h;
         } else {
             const double w = 1.0 / (bands + 1);
             for (int32_t i = 1; i <= bands; ++i) {
-                const double u = OrvendelRandomUniform() - 0.5;
+                const double u = DrawUniform() - 0.5;
                 positions[i - 1] = u * u * w + i * w;
             }
             std::sort(positions, positions + bands);

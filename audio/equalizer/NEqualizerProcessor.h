@@ -6,7 +6,8 @@
 // Threads: RecomputeBands runs on the thread that made a change and writes the sections under lock.
 // Process runs on the audio thread and never waits: it works on its own copy of the sections and takes
 // a new design only when the lock can be had at once (or when there is no lock, in which case the owner
-// serialises the two). So a redesign takes effect at the next block that finds the lock free.
+// serialises the two). So a redesign takes effect at the next block that finds the lock free, and a
+// block never filters through sections that another thread is half-way through rewriting.
 
 #include <atomic>
 #include <cstdint>

@@ -137,7 +137,9 @@ void FlacMetadataCallback(const FLAC__StreamDecoder*, const FLAC__StreamMetadata
     data->channels = static_cast<int32_t>(info.channels);
     data->bitsPerSample = static_cast<int32_t>(info.bits_per_sample);
     // Every depth below 32 bits is brought to 32-bit full scale, so that a full-scale sample
-    // becomes about 1.0 whatever the depth (12 and 20 bits included).
+    // becomes about 1.0 whatever the depth. Scaling only 8, 16 and 24 bits would leave the others
+    // at the 32-bit constant alone: a 20-bit file 72 dB and a 12-bit one 120 dB too quiet, silence
+    // in all but name.
     data->sampleMultiplier =
         data->bitsPerSample >= 1 && data->bitsPerSample < 32 ? int32_t{1} << (32 - data->bitsPerSample) : 1;
 }

@@ -119,7 +119,9 @@ void NAudioSample::ReadMpeg(NStream& stream) {
     const int32_t channels = stereo ? 2 : 1;
     bitsPerSample = 16;
 
-    // The whole stream, however its bit rate varies: no size is estimated from the first frame.
+    // The whole stream, however its bit rate varies: a buffer sized from the first frame's bit rate
+    // would cut a variable-bit-rate file short whenever that frame is above the average (and a
+    // free-format bit rate of 0 would divide by zero).
     NMemoryStream decoded;
     uint8_t block[65536];
     for (;;) {

@@ -282,7 +282,10 @@ public:
     }
 
     // Pointer lists that own their records: deletes every non-null record,
-    // clearing its slot, then frees the array.
+    // clearing its slot, then frees the array. This one member is the release
+    // routine of every owning list (string pairs, file entries, XML items,
+    // meter items, band points, text-pair tables): each record's destructor
+    // releases what it owns, so no list needs a routine of its own.
     void DeleteAll() noexcept requires PointerList {
         for (int32_t i = 0; i < count_; ++i) {
             delete items_[i];

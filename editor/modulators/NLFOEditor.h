@@ -133,6 +133,7 @@ public:
     // parameter gets its restore value back; the first entry object survives).
     void OnDeleteTarget(NOnClickParams* params);
     void DeleteSelectedTarget();
+    // The target's parameter chosen anew (also known as LFOEditor::OnChangeTarget).
     void OnChooseTargetParameter(NOnClickParams* params);
     void OnTargetRangeChange(NOnNotifyParams* params);
     // Value, Maximal value or Depth edited: written into the shown target.

@@ -52,6 +52,8 @@ public:
     LFOEditor* OpenModulatorEditor(int32_t index);
     // The window is no longer the open editor of its modulator; it stays kept.
     void OnModulatorEditorClosed(NOnNotifyParams* params);
+    // The editor switch of a modulator (also known as OnModulatorEnabledChanged): takes the box's state as
+    // the requested state and commits it (NLFO::CommitSwitch).
     void OnModulatorEnableChanged(NOnNotifyParams* params);
     void OnModulatorMenuRequested(NOnClickParams* params);
     void OnModulatorsMenu(NOnClickParams* params);

@@ -316,6 +316,7 @@ NString NLFO::SetTargetValueFromText(int32_t position, bool maximum, const NStri
     double& stored = maximum ? t.maxValue.v.f.value : t.value.v.f.value;
     if (text.IsEmpty()) return owner->GetParameterValueNameFrom01(t.parameterIndex, stored);
     const double v = owner->ParseParameterValueName(t.parameterIndex, text);
+    // A text the parameter reads as no number (NaN) keeps the value instead of becoming 0.
     if (std::isfinite(v)) stored = std::fmin(std::fmax(v, 0.0), 1.0);
     return text;
 }
