@@ -36,6 +36,9 @@ extern const VecFftSmallEntry VecFftSmallInverseTable[VecPathCount][VecFftSmallE
 //   VecFftBitReverse_<P>                 VecFftKernelSet::bitReverseCopy
 //   VecFftComplexForwardMedium_<P>       VecFftKernelSet::forwardFused (inverse: inverseFused)
 //   VecFftComplexForwardPasses_<P>       VecFftKernelSet::forwardBitRev (inverse: inverseBitRev)
+//                                        The complex point count of these four is an int32_t: the
+//                                        medium kernels take at most 2^16 points and the passes at
+//                                        most 2^17 (order 18 directly, the large kernels' longest rows)
 //   VecFftComplexForwardLarge_<P>        VecFftKernelSet::forwardLarge (inverse: inverseLarge)
 //   VecFftComplexForwardLargeStage_<P>   the rows' recursion of the large kernels, Level<1> of
 //                                        VectorLarge (VecFftVectorKernels.inl, VecFftKernelsGeneric.cpp)
@@ -44,6 +47,20 @@ extern const VecFftSmallEntry VecFftSmallInverseTable[VecPathCount][VecFftSmallE
 //                                        (Generic: VecFftRealRecombineForward_Generic)
 //   VecFftRealInverseMerge_<P>           VecFftKernelSet::recombineInverse
 //                                        (Generic: VecFftRealRecombineInverse_Generic)
+//                                        Neither takes the direction argument: it would be +1 for
+//                                        the split and -1 for the merge in every call
+//   VecFftRealForward_<P>,               VecFftRealForwardKernel_<P>, VecFftRealInverseKernel_<P>
+//   VecFftRealInverse_<P>                (declared below); the entries of that name (VecFft.h) take
+//     (src, dst, spec, work)             one buffer and call these with it as src and dst
+//   VecFftRealForwardRoutines,           VecFftSmallForwardTable, VecFftSmallInverseTable (above)
+//   VecFftRealInverseRoutines
+//   VecFftReal<D>Order<k>_Generic, VecFftReal<D>Order<k>Scaled_Generic,
+//   VecFftComplex<D>Order<k>_Generic, VecFftComplex<D>Order<k>Scaled_Generic
+//                                        the Generic rows of those tables, k = 2 .. 5 for 2^k points
+//                                        and <D> Forward or Inverse: RealForward<2^k>,
+//                                        RealForwardScaled<2^k>, RealInverse<2^k>,
+//                                        RealInverseScaled<2^k>, Complex<inverse, 2^k> and
+//                                        ComplexScaled<inverse, 2^k> (VecFftKernelsGeneric.cpp)
 //   VecFftInitBitReversePairs_<P>        VecBitReverseBuildPairList (VecFftTables.h), one for every
 //                                        path: the Generic row's VecFftTableBuilders::bitReverse
 //   VecFftInitBitReverseBlocks_<P>       VecBitReverseBuildTiledTable with 6 (VecFftTables.h), one for
@@ -56,6 +73,27 @@ extern const VecFftSmallEntry VecFftSmallInverseTable[VecPathCount][VecFftSmallE
 //                                        (the Avx path reads the Sse41 rows of both)
 // The small-order routines, the block bit reversal, the block transfers and passes, and the split-format
 // kernels carry their names as functions (declared below).
+//
+// The permutations and the recombination of the Sse3 and Ssse3 paths also go by a second family of
+// names. The two families name the same routines, not copies; with <Q> Sse3 or Ssse3 (every Sse3
+// permutation name has its Ssse3 twin, the number in a name is the element width in bits):
+//   VecBitReverseInPlaceCF32_<Q>         VecFftBitReverseBlock_<Q> (pair table, the 4096-point tiles)
+//   VecBitReverseBlockInPlaceCF32_<Q>    VecFftKernels_<Q>.bitReverseInPlace (VecFftBitReverseInPlace_<Q>)
+//   VecBitReverseBlockCF32_<Q>           VecFftKernels_<Q>.bitReverseCopy (VecFftBitReverse_<Q>)
+//   VecFftRealRecombineForward_Sse3      VecFftKernels_Sse3.recombineForward (VecFftRealForwardSplit_Sse3)
+//   VecFftRealRecombineInverse_Sse3      VecFftKernels_Sse3.recombineInverse (VecFftRealInverseMerge_Sse3)
+//   VecBitReverseInPlace32_<Q>           VecFftBitReversePairsInPlaceF32_<Q>
+//   VecBitReverseInPlace64_<Q>           VecFftBitReversePairsInPlace_<Q>
+//   VecBitReverseInPlaceVector64_<Q>     VecFftBitReversePairsInPlaceWide_<Q>
+//   VecBitReverseInPlace128_<Q>          VecFftBitReversePairsInPlaceC64_<Q>
+//   VecBitReverse32_<Q>                  VecFftBitReversePairsF32_<Q>
+//   VecBitReverse64_<Q>                  VecFftBitReversePairs_<Q>
+//   VecBitReverseBlockInPlace32_<Q>      VecFftBitReverseInPlaceF32_<Q>
+//   VecBitReverseBlockInPlace64_<Q>      VecFftBitReverseInPlaceF64_<Q>
+//   VecBitReverseBlockInPlace128_<Q>     VecFftBitReverseInPlaceC64_<Q>
+//   VecBitReverseBlock32_<Q>             VecFftBitReverseF32_<Q>
+//   VecBitReverseBlock64_<Q>             VecFftBitReverseF64_<Q>
+//   VecBitReverseBlock128_<Q>            VecFftBitReverseC64_<Q>
 struct VecFftKernelSet {
     // Bit reversal of M complex values with the path's bitReverseTable (generic: pair list; vector
     // paths: block table), in place and from src into a distinct dst.

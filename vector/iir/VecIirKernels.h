@@ -19,10 +19,15 @@
 //   VecIirSetTapsDirectKernel_<P>           VecIirKernels::setTapsDirectF64
 //   VecIirSetTapsBiquadKernel_<P>           VecIirKernels::setTapsBiquadF64
 //   VecIirSetTapsBiquadF32Kernel_<P>        VecIirKernels::setTapsBiquadF32
+//   VecIirSetTapsDirectF32Kernel_<P>        VecIirKernels::setTapsDirectF32
+//   VecIirSetTapsBiquadDf1F32Kernel_<P>     SetTapsBiquadDf1F32 (VecIir.cpp), one for every path
+//   VecIirCreateBiquadF32Kernel_<P>         CreateBiquadF32 (VecIir.cpp): CreateBiquad<P> with the
+//                                           single-precision biquad tag
 //   VecIirCreateBiquadKernel_<P>            CreateBiquad<P> (VecIir.cpp), behind the create entries
 //   VecIirAllocBiquadF64_<P>, VecIirAllocBiquadF32_<P>
 //                                           CreateBiquad<P, double>, CreateBiquad<P, float> (VecIir.cpp)
-//   VecIirBiquadStateSizeF64_<P>, VecIirBiquadStateSizeF32_<P>, VecIirBiquadF32StateSize_<P>
+//   VecIirBiquadStateSize_<P>, VecIirBiquadStateSizeF64_<P>, VecIirBiquadStateSizeF32_<P>,
+//   VecIirBiquadF32StateSize_<P>
 //                                           LayoutF64, LayoutF32 (VecIir.cpp), one for every path with
 //                                           the SIMD arrays on all but Generic; VecIirBiquadStateSizeF64
 //                                           and VecIirBiquadStateSizeF32 (VecIir.h) take the path
@@ -39,6 +44,25 @@
 //   VecIirSectionDf1F32Kernel_<P>           the loop over one section's samples in filterBiquadDf1F32
 //   VecIirBiquadSampleF32_<P>               SampleBiquadF32 (VecIirSimdKernels.inl), inside
 //                                           filterBiquadF32
+// The next five rows, the double-state sample and block kernels, exist on the SIMD paths only:
+//   VecIirSampleDirectF64Kernel_<P>, VecIirSampleDirectF32F64Kernel_<P>,
+//   VecIirSampleDirectHistoryF32F64Kernel_<P>
+//                                           SampleDirect<double> (VecIirSimdKernels.inl), inside
+//                                           filterDirectF64 and filterDirectF32F64; for float data the
+//                                           double output also goes to historyBuffer in the block
+//                                           method's first samples
+//   VecIirSampleBiquadF64Kernel_<P>, VecIirSampleBiquadF32F64Kernel_<P>
+//                                           SampleBiquadF64 (VecIirSimdKernels.inl), inside
+//                                           filterBiquadF64 and filterBiquadF32F64
+//   VecIirBlockNumeratorF64Kernel_<P>, VecIirBlockNumeratorF32F64Kernel_<P>,
+//   VecIirBlockNumeratorOrder2F64Kernel_<P>
+//                                           NumeratorF64 (VecIirSimdKernels.inl) over double or float
+//                                           input; the order-2 one is NumeratorF64 at order 2
+//   VecIirBlockRecursiveF64Kernel_<P>, VecIirBlockRecursiveOrder2F64Kernel_<P>
+//                                           RecursiveF64 with NoOutput (VecIirSimdKernels.inl); the
+//                                           order-2 one is RecursiveF64 at order 2
+//   VecIirBlockRecursiveF32F64Kernel_<P>    RecursiveF64 with FloatOutput: double values into
+//                                           historyBuffer, floats into the caller's data
 //   VecIirDirectOrder2MatrixF32_Avx         BuildOrder2Matrix (VecIirSimdKernels.inl), called by the
 //                                           float direct form's set-taps member at order 2
 //   VecIirDirectForwardS16Kernel_<P>        VecIirDataKernels::blockNumeratorS16F32
