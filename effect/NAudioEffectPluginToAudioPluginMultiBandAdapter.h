@@ -41,6 +41,7 @@
 #include "streams/xml/NXMLItem.h"
 
 class NAdapterMeter;
+class NAdapterMeterSet;
 class NControl;
 class NMultiBandEditor;
 class NMultiBandEditorHost;
