@@ -171,64 +171,78 @@ TEST_P(Showing, TheStatesOfShowingAndClosing) {
     }
 }
 
-// Closing ends the capture a child holds, and the window is off the screen by the time it and its
-// controls hear that they are hidden.
+// A close of a window whose child holds the capture (shown modally or not, closed by close): the capture
+// ends, and the window is off the screen by the time it and its controls hear that they are hidden.
+struct CaptureCloseCase {
+    const char* name;
+    bool modal;
+    std::function<void(Driver&, NControl*)> close;
+};
+
+void CheckCloseEndsTheCapture(Driver& driver, const std::string& systemName, NControl* owner,
+                              std::unique_ptr<RecordingWindow> window, const CaptureCloseCase& c) {
+    SCOPED_TRACE(c.name);
+    auto* child = new NControl(window.get(), u"child");
+    child->x = 10;
+    child->y = 10;
+    child->width = 50;
+    child->height = 30;
+    child->UpdateWindowPosition();
+    NControl* capturedBeforeClose = nullptr;
+    auto press = [&] { Mouse(driver, window.get(), NSystemEvent::LeftDown, 20, 20, NSystemEvent::LeftButton); };
+    auto close = [&] {
+        capturedBeforeClose = window->capturedChild;
+        c.close(driver, window.get());
+    };
+    if (c.modal) {
+        // A desktop system shows the window and delivers the press only after the loop's first idle
+        // moment: there both are drained inside the loop before the close.
+        std::vector<std::function<void()>> steps{press, close};
+        if (systemName == "Desktop")
+            steps = {[&] { Drain(driver); },
+                     [&] {
+                         press();
+                         Drain(driver);
+                         close();
+                     }};
+        Script script(driver, std::move(steps));
+        window->ShowModal(owner);
+    } else {
+        window->Show(owner);
+        Drain(driver);
+        press();
+        Drain(driver);
+        close();
+        Drain(driver);
+    }
+    EXPECT_EQ(capturedBeforeClose, child);
+    EXPECT_EQ(window->capturedChild, nullptr);
+    EXPECT_NE(driver.CaptureWindow(), window.get());
+    EXPECT_EQ(window->shownWhenHidden, std::vector<bool>{false});
+}
+
 TEST_P(Showing, ClosingAWindowEndsTheCaptureAChildHoldsAndHidesItBeforeTellingIt) {
     auto owner = Window(u"owner");
     owner->Show(nullptr);
     Drain(*driver);
-    const struct Case {
-        const char* name;
-        bool modal;
-        std::function<void(Driver&, NControl*)> close;
-    } cases[] = {
+    const CaptureCloseCase cases[] = {
         {"Close", false, [](Driver&, NControl* w) { NWindow::Close(w, 1); }},
-        {"DoClose", false, [](Driver&, NControl* w) { NWindow::DoClose(w); }},
         // A window shown without a loop stays open on a system close, so that case is a modal one.
         {"modal system close", true, [](Driver& d, NControl* w) { d.Close(w); }},
         {"modal Close", true, [](Driver&, NControl* w) { NWindow::Close(w, 1); }},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        auto window = Window(u"dialog", 150, 120);
-        auto* child = new NControl(window.get(), u"child");
-        child->x = 10;
-        child->y = 10;
-        child->width = 50;
-        child->height = 30;
-        child->UpdateWindowPosition();
-        NControl* capturedBeforeClose = nullptr;
-        auto press = [&] { Mouse(*driver, window.get(), NSystemEvent::LeftDown, 20, 20, NSystemEvent::LeftButton); };
-        auto close = [&] {
-            capturedBeforeClose = window->capturedChild;
-            c.close(*driver, window.get());
-        };
-        if (c.modal) {
-            // A desktop system shows the window and delivers the press only after the loop's first idle
-            // moment: there both are drained inside the loop before the close.
-            std::vector<std::function<void()>> steps{press, close};
-            if (GetParam().name == "Desktop")
-                steps = {[&] { Drain(*driver); },
-                         [&] {
-                             press();
-                             Drain(*driver);
-                             close();
-                         }};
-            Script script(*driver, std::move(steps));
-            window->ShowModal(owner.get());
-        } else {
-            window->Show(owner.get());
-            Drain(*driver);
-            press();
-            Drain(*driver);
-            close();
-            Drain(*driver);
-        }
-        EXPECT_EQ(capturedBeforeClose, child);
-        EXPECT_EQ(window->capturedChild, nullptr);
-        EXPECT_NE(driver->CaptureWindow(), window.get());
-        EXPECT_EQ(window->shownWhenHidden, std::vector<bool>{false});
-    }
+    for (const CaptureCloseCase& c : cases)
+        CheckCloseEndsTheCapture(*driver, GetParam().name, owner.get(), Window(u"dialog", 150, 120), c);
+}
+
+// The same by the close without a result. A test of its own: on a desktop system a window shown without
+// a loop after another such window has closed does not take the press's capture under Wine.
+TEST_P(Showing, DoCloseEndsTheCaptureAChildHoldsAndHidesTheWindowBeforeTellingIt) {
+    auto owner = Window(u"owner");
+    owner->Show(nullptr);
+    Drain(*driver);
+    CheckCloseEndsTheCapture(*driver, GetParam().name, owner.get(), Window(u"dialog", 150, 120),
+                             {"DoClose", false, [](Driver&, NControl* w) { NWindow::DoClose(w); }});
 }
 
 TEST_P(Showing, ShowModalKeepsOrDropsTheOwner) {
