@@ -93,7 +93,7 @@ void NModulatorEditorSlots::CreateModulatorButtons(NControl* parent) {
         box->layoutRatioY = 100;
         (new NLayoutLeft(button))->AddControl(box);
         enableBoxes[m] = box;
-        NEventBase::ConnectMember(&box->changed, this, &NModulatorEditorSlots::OnModulatorEnableChanged);
+        NEventBase::ConnectMember(&box->changed, this, &NModulatorEditorSlots::OnModulatorEnabledChanged);
     }
     modulatorsMenuButton = new NButton(parent, NString(u"LFOMenu"), ModulatorEditorSlotsIcon(NStdIcon::Process));
     modulatorsMenuButton->SetHelp(
@@ -156,7 +156,7 @@ void NModulatorEditorSlots::OnModulatorEditorClosed(NOnNotifyParams* params) {
     open_[m] = nullptr;
 }
 
-void NModulatorEditorSlots::OnModulatorEnableChanged(NOnNotifyParams* params) {
+void NModulatorEditorSlots::OnModulatorEnabledChanged(NOnNotifyParams* params) {
     const int32_t m = IndexOf(params != nullptr ? params->sender : nullptr);
     if (m < 0 || enableBoxes[m] == nullptr) return;
     NLFO& modulator = adapter.modulators[m];

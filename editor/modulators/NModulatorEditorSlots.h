@@ -52,9 +52,10 @@ public:
     LFOEditor* OpenModulatorEditor(int32_t index);
     // The window is no longer the open editor of its modulator; it stays kept.
     void OnModulatorEditorClosed(NOnNotifyParams* params);
-    // The editor switch of a modulator (also known as OnModulatorEnabledChanged): takes the box's state as
-    // the requested state and commits it (NLFO::CommitSwitch).
-    void OnModulatorEnableChanged(NOnNotifyParams* params);
+    // The editor switch of a modulator: takes the box's state as the requested state and commits it
+    // (NLFO::CommitSwitch). The host's "Enabled" parameter goes the other way, through
+    // NModulationNotifications::OnModulatorEnableChanged.
+    void OnModulatorEnabledChanged(NOnNotifyParams* params);
     void OnModulatorMenuRequested(NOnClickParams* params);
     void OnModulatorsMenu(NOnClickParams* params);
 
