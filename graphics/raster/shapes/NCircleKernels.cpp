@@ -32,7 +32,8 @@ void CircleKernel(NBitmap& target, const NVector2DT<int>& centre, int32_t radius
 
 namespace {
 // Coverage of the pixel at offsets (dx, dy) from the centre: 255 within the radius, falling linearly to 0
-// one pixel beyond it.
+// one pixel beyond it. The squared distance in 64 bits, as the radius's square below: for radii above
+// 46340 a rim pixel's would wrap in 32.
 uint32_t DiscCoverage(int64_t r, int64_t dx, int64_t dy) {
     float c = static_cast<float>(r) - std::sqrt(static_cast<float>(dx * dx + dy * dy)) + 1.0f;
     c = c > 1.0f ? 1.0f : (c < 0.0f ? 0.0f : c);
