@@ -828,6 +828,56 @@ TEST(MultiBandSettings, ABandEffectFailureEndsOnlyItsStep) {
     }
 }
 
+// A plug-in whose own part of the settings fails while told to: a standard exception (1) or the library's (2).
+class FailingStandardSettingsLink : public NMultiBandPluginLink {
+public:
+    int32_t mode = 0;
+    bool afterStoreRan = false;
+    NSynchronizer* EditorLock() override { return nullptr; }
+    NSynchronizer* ProcessingLock() override { return nullptr; }
+    void SuspendProcessing(bool) noexcept override {}
+    void StoreStandardSettings(const NStorage&) override {
+        if (mode == 1) throw std::runtime_error("standard settings unreadable");
+        if (mode == 2) NThrowGeneral(NString("standard settings unreadable"));
+    }
+    void AfterStoreSettings(const NStorage&) override { afterStoreRan = true; }
+    NString GlobalConfigurationValue(const NString&, const NString& defaultValue) override { return defaultValue; }
+};
+
+// A failure outside the band step ends the whole operation in both directions, the library's quietly and any
+// other reported once; what was read before it stays.
+TEST(MultiBandSettings, AFailureOutsideTheBandStepEndsTheOperation) {
+    const struct {
+        int32_t mode;
+        std::vector<std::string> messages;
+    } rows[] = {
+        {1, {"SYSTEM EXCEPTION! NAudioEffectPluginToAudioPluginMultiBandAdapter::StoreSettings"}},
+        {2, {}},
+    };
+    for (const auto& row : rows) {
+        for (const bool saving : {true, false}) {
+            SCOPED_TRACE(testing::Message() << row.mode << (saving ? " saving" : " reading"));
+            FailingStandardSettingsLink link;
+            auto a = std::make_unique<Adapter>(&link);
+            ASSERT_TRUE(a->CreateBandEffects(&GainEffectInterface));
+            a->CreateDefaultBands(2, true);
+            NXMLItem item("Settings");
+            item.SetAttribute("BandCount", "2");
+            item.SetAttribute("Mute0", "1");
+            multiBandDebugMessages.clear();
+            const NDebugMessageSink previous = SetDebugMessageSink(&MultiBandDebugSink);
+            link.mode = row.mode;
+            a->StoreSettings(NStorage{saving, &item});
+            SetDebugMessageSink(previous);
+            EXPECT_EQ(multiBandDebugMessages, row.messages);
+            EXPECT_FALSE(link.afterStoreRan);
+            if (!saving) {
+                EXPECT_TRUE(a->Mute[0]);
+            }
+        }
+    }
+}
+
 TEST(MultiBandSettings, ReadingOddElements) {
     struct Case {
         const char* name;
