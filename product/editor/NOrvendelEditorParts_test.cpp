@@ -124,18 +124,37 @@ TEST_F(OrvendelEditorPartsTest, TheEditorHoldsEveryPart) {
     EXPECT_GE(parts->multiBand->multiBandPanel->height, parts->multiBand->multiBandPanel->minimalHeight);
 }
 
-// The text of the module's documentation file reaches the active presets' "Edit" caption button.
-TEST_F(OrvendelEditorPartsTest, TheActivePresetsEditButtonTakesItsHelp) {
-    NOrvendelEditorSeams saved = OrvendelEditorSeams();
+// The text of the module's documentation file reaches the active presets' "Edit" caption button and the
+// window a multiparameter button opens.
+TEST_F(OrvendelEditorPartsTest, TheActivePresetsEditButtonAndTheMultiparameterWindowTakeTheirHelp) {
+    // The seams go back as they were however the test ends.
+    struct Restore {
+        NOrvendelEditorSeams saved = OrvendelEditorSeams();
+        ~Restore() { OrvendelEditorSeams() = saved; }
+    } restore;
     OrvendelEditorSeams().documentation = [](const NString& key) { return NString("doc ") + key; };
     NControl* editor = Open();
-    OrvendelEditorSeams() = saved;
     ASSERT_NE(editor, nullptr);
+    int32_t width = 0, height = 0;
+    ASSERT_TRUE(plugin->EditorServices()->GetEditorSize(*plugin, width, height));
+    ASSERT_TRUE(plugin->EditorServices()->ShowEditor(*plugin, nullptr));
+    Settle();
     NCaptionButton* edit = nullptr;
     for (NCaptionButton* button : editor->captionButtons)
         if (button != nullptr && button->id == NString("EditButton")) edit = button;
+    NOrvendelEditorParts* parts = plugin->EditorParts();
+    ASSERT_NE(parts, nullptr);
+    // The multiparameter buttons sit on the complete editor, which the page's "Edit" button shows.
+    for (NButton* button : {parts->activePresetsPanel.editButton, parts->multiParameterControls.buttons[1]}) {
+        ASSERT_NE(button, nullptr);
+        Click(system, editor->topWindow, button->windowX + 2, button->windowY + 2);
+        Settle();
+    }
     ASSERT_NE(edit, nullptr);
     EXPECT_EQ(edit->help, NString("doc FActivePresets"));
+    NControl* window = parts->multiParameterControls.openEditors[1];
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->help, NString("doc FMultiParameter"));
 }
 
 TEST_F(OrvendelEditorPartsTest, AModulatorButtonOpensItsEditorWithItsPresetBar) {
