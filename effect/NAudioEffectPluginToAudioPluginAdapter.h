@@ -442,6 +442,7 @@ public:
     NLFO modulators[ModulatorCount];
     bool modulatorsEnabled = true;  // master switch of the four modulators ("LFOs" "Enabled")
     int32_t MaxLFOBlockSize = DefaultMaxLFOBlockSize;
+    // DestroyMultiParameters is this array's own destruction (last first).
     NMultiParameter multiParameters[MultiParameterCount];
     NControllerSlots controllerSlots;  // with ControllersEnabled and NoteControllersEnabled
     bool gainReductionMeterEnabled = false;

@@ -157,27 +157,6 @@ public:
     bool noteSlots;
 };
 
-// Value to text through the target parameter, and a typed text parsed by it (clamped to 0..1; a text it
-// cannot read leaves the value as it is).
-void NControllerEditorParameterText(NString& out, NValue& value, const NString& in) {
-    auto& number = static_cast<NControllerEditorWindow::NumberValue&>(value);
-    auto* tag = static_cast<NControllerEditorParameterTag*>(static_cast<NObject*>(value.tag.Payload()));
-    if (tag == nullptr || tag->editor->controllerList == nullptr || tag->editor->noteList == nullptr) {
-        out = in.IsEmpty() ? number.FormatValue() : NString();
-        return;
-    }
-    NAudioEffectPluginToAudioPluginAdapter& adapter = *tag->editor->adapter;
-    const int32_t index = tag->TargetIndex();
-    if (in.IsEmpty()) {
-        out = adapter.GetParameterValueNameFrom01(index, number.Get());
-        return;
-    }
-    out = NString();
-    const double parsed = adapter.ParseParameterValueName(index, in);
-    if (!std::isfinite(parsed)) return;
-    number.Set(parsed < 0.0 ? 0.0 : (parsed > 1.0 ? 1.0 : parsed));
-}
-
 // A switched panel's contents follow its switch; the panel itself stays enabled, so that its caption's
 // "Enable" still takes clicks.
 void NControllerEditorSetContentEnabled(NPanel* panel, bool on) { panel->SetContentEnabled(on); }
@@ -276,6 +255,25 @@ NControllerEditorListPanel NControllerEditorBuildListPanel(NControl* window, con
 }
 
 }  // namespace
+
+void NControllerEditorWindow::SlotValueText(NString& out, NValue& value, const NString& in) {
+    auto& number = static_cast<NControllerEditorWindow::NumberValue&>(value);
+    auto* tag = static_cast<NControllerEditorParameterTag*>(static_cast<NObject*>(value.tag.Payload()));
+    if (tag == nullptr || tag->editor->controllerList == nullptr || tag->editor->noteList == nullptr) {
+        out = in.IsEmpty() ? number.FormatValue() : NString();
+        return;
+    }
+    NAudioEffectPluginToAudioPluginAdapter& adapter = *tag->editor->adapter;
+    const int32_t index = tag->TargetIndex();
+    if (in.IsEmpty()) {
+        out = adapter.GetParameterValueNameFrom01(index, number.Get());
+        return;
+    }
+    out = NString();
+    const double parsed = adapter.ParseParameterValueName(index, in);
+    if (!std::isfinite(parsed)) return;
+    number.Set(parsed < 0.0 ? 0.0 : (parsed > 1.0 ? 1.0 : parsed));
+}
 
 NStringList NControllerEditorWindow::MakeControllerNames() {
     NStringList names;
@@ -395,7 +393,7 @@ NControllerEditorWindow::ControllerEditor(NAudioEffectPluginToAudioPluginAdapter
 
     for (NumberValue* value : {controllerValueValue, controllerMaxValueValue, noteMinValueValue, noteMaxValueValue})
         value->SetTextHook(
-            &NControllerEditorParameterText,
+            &NControllerEditorWindow::SlotValueText,
             new NControllerEditorParameterTag(this, value == noteMinValueValue || value == noteMaxValueValue), true);
     for (NControl* control : {static_cast<NControl*>(controllerValue), static_cast<NControl*>(controllerMaxValue),
                               static_cast<NControl*>(controllerDepth), static_cast<NControl*>(controllerInvert),
@@ -409,9 +407,8 @@ NControllerEditorWindow::ControllerEditor(NAudioEffectPluginToAudioPluginAdapter
         NEventBase::ConnectMember(&button->OnCaptionButtonClick, this, &NControllerEditorWindow::OnEnableClicked);
     NEventBase::ConnectMember(&controllerList->OnSelectionChange, this, &NControllerEditorWindow::OnListSelect);
     NEventBase::ConnectMember(&noteList->OnSelectionChange, this, &NControllerEditorWindow::OnListSelect);
-    NEventBase::ConnectMember(&controllerParameterButton->leftClick, this,
-                              &NControllerEditorWindow::OnControllerParameterClicked);
-    NEventBase::ConnectMember(&noteParameterButton->leftClick, this, &NControllerEditorWindow::OnNoteParameterClicked);
+    NEventBase::ConnectMember(&controllerParameterButton->leftClick, this, &NControllerEditorWindow::OnChangeTarget);
+    NEventBase::ConnectMember(&noteParameterButton->leftClick, this, &NControllerEditorWindow::OnChangeNoteTarget);
     for (NControl* control : {static_cast<NControl*>(controllerChannel), static_cast<NControl*>(controllerNumber),
                               static_cast<NControl*>(controllerValue), static_cast<NControl*>(controllerMaxValue),
                               static_cast<NControl*>(controllerDepth), static_cast<NControl*>(controllerRangeMode),
@@ -567,7 +564,7 @@ void NControllerEditorWindow::OnListSelect(NOnNotifyParams*) {
     Refresh();
 }
 
-void NControllerEditorWindow::OnControllerParameterClicked(NOnClickParams*) {
+void NControllerEditorWindow::OnChangeTarget(NOnClickParams*) {
     if (parameterSelector == nullptr) return;
     const int32_t i = SelectedControllerSlot();
     const int32_t chosen = parameterSelector(this, *adapter, adapter->controllerSlots.controllers[i].parameterIndex);
@@ -581,7 +578,7 @@ void NControllerEditorWindow::OnControllerParameterClicked(NOnClickParams*) {
     Refresh();
 }
 
-void NControllerEditorWindow::OnNoteParameterClicked(NOnClickParams*) {
+void NControllerEditorWindow::OnChangeNoteTarget(NOnClickParams*) {
     if (parameterSelector == nullptr) return;
     const int32_t i = SelectedNoteSlot();
     const int32_t chosen = parameterSelector(this, *adapter, adapter->controllerSlots.notes[i].parameterIndex);

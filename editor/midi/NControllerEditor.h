@@ -92,12 +92,22 @@ public:
     // Handlers.
     void OnEnableClicked(NOnItemParams<NCaptionButton*>* params);
     void OnListSelect(NOnNotifyParams* params);
-    void OnControllerParameterClicked(NOnClickParams* params);
+    // The "Parameter" buttons: the selected controller or note slot takes the parameter the chooser gives
+    // and its ID (cancelled: nothing changes). Also known as OnControllerParameterClicked and
+    // OnNoteParameterClicked.
+    void OnChangeTarget(NOnClickParams* params);
+    void OnChangeNoteTarget(NOnClickParams* params);
     // A value control of a panel changed its copy of the selected slot: the copy's edited fields are
     // published into the slot it was taken from.
     void OnControllerValueChanged(NOnNotifyParams* params);
     void OnNoteValueChanged(NOnNotifyParams* params);
-    void OnNoteParameterClicked(NOnClickParams* params);
+    // The text hook of the four parameter-valued trackers (the controller slot's Value and MaxValue, the
+    // note slot's Value and MaxValue): the selected slot's target parameter's text at the value; a typed text
+    // is read as that parameter's value, limited to 0..1 (a text it cannot read leaves the value). One hook
+    // serves all four, the value's tag telling which list: it is also SlotMaxValueText, NoteSlotValueText and
+    // NoteSlotMaxValueText, and is known as well as ControllerValueText, ControllerMaxValueText,
+    // NoteMinValueText and NoteMaxValueText.
+    static void SlotValueText(NString& out, NValue& value, const NString& in);
     // The adapter forgets the window (closing only hides it), then the closed handlers run. Called
     // directly rather than through the window's own closed event, which also fires while the window dies.
     void FireClosed() override;

@@ -314,12 +314,12 @@ TEST_F(MIDISettingsWindow, ParameterButtonTakesTheChosenParameter) {
     const NString before = Controller(2).parameterID;
 
     answer = -1;  // cancelled
-    window->OnControllerParameterClicked(nullptr);
+    window->OnChangeTarget(nullptr);
     EXPECT_EQ(Controller(2).parameterID, before);
 
     answer = 1;
-    window->OnControllerParameterClicked(nullptr);
-    window->OnNoteParameterClicked(nullptr);
+    window->OnChangeTarget(nullptr);
+    window->OnChangeNoteTarget(nullptr);
     EXPECT_EQ(Controller(2).parameterIndex, 1);
     EXPECT_EQ(Controller(2).parameterID, adapter->GetParameterID(1));
     EXPECT_EQ(Note(3).parameterIndex, 1);

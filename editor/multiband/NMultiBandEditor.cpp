@@ -345,7 +345,7 @@ void NMultiBandEditor::BuildBandPanels() {
 NControl* NMultiBandEditor::MakeValueControl(NControl* parent, const char16_t* id, NOwnerPointer<NValue> value) {
     // The master controls are labelled and placed by the master layout of the editor mode.
     NControl* control = CreateValueControlForMode(parent, id, std::move(value), editorMode);
-    NEventBase::ConnectMember(&control->changed, this, &NMultiBandEditor::OnMasterValueChanged);
+    NEventBase::ConnectMember(&control->changed, this, &NMultiBandEditor::OnSendParameterRange);
     return control;
 }
 
@@ -387,7 +387,7 @@ void NMultiBandEditor::BuildMasterControls() {
         button->help = NString("<name>") + NString(name) + NString(" button</name> makes the <reference>") +
                        dryWetText + NString("</reference> virtually ") + NString(name) +
                        NString(". You can use it for comparison.");
-        NEventBase::ConnectMember(&button->clickEvent, this, &NMultiBandEditor::OnDryWetButton);
+        NEventBase::ConnectMember(&button->clickEvent, this, &NMultiBandEditor::OnClearAdapterFlag);
         return button;
     };
 
@@ -596,7 +596,7 @@ void NMultiBandEditor::OnCollapseClick(NOnItemParams<NCaptionButton*>*) {
     window->Refresh();
 }
 
-void NMultiBandEditor::OnDryWetButton(NOnClickParams* params) {
+void NMultiBandEditor::OnClearAdapterFlag(NOnClickParams* params) {
     if (params == nullptr) return;
     // The clicked switch keeps what its toggle gave it; the other one goes off.
     if (params->sender == dryWet0Button)
@@ -609,7 +609,7 @@ void NMultiBandEditor::OnDryWetButton(NOnClickParams* params) {
 
 void NMultiBandEditor::OnAutoButton(NOnClickParams*) { host.AutomaticGainCompensation(); }
 
-void NMultiBandEditor::OnMasterValueChanged(NOnNotifyParams* params) {
+void NMultiBandEditor::OnSendParameterRange(NOnNotifyParams* params) {
     if (params == nullptr) return;
     NBoundParameterInfo* record = params->sender == dryWetEditor       ? &layer.DryWet()
                                   : params->sender == inputGainEditor  ? &layer.InputGain()

@@ -221,9 +221,14 @@ private:
     void OnGraphSelection(NOnNotifyParams* params);
     void OnGraphRightClick(NOnItemParams<NVector2DT<int32_t>>* params);
     void OnGraphButton(NOnItemParams<NVector2DT<int32_t>>* params);
-    void OnDryWetButton(NOnClickParams* params);
+    // "drywetb0" or "drywetb100" clicked: the other comparison switch goes off and the master panel is
+    // redrawn. Also known as OnDryWetComparisonButton.
+    void OnClearAdapterFlag(NOnClickParams* params);
     void OnAutoButton(NOnClickParams* params);
-    void OnMasterValueChanged(NOnNotifyParams* params);
+    // A master value (dry/wet, input or output gain) changed: its record takes it and the host hears of the
+    // record's parameter. Also known as OnLinkedValueChanged. The adapters have no change hook to run after
+    // it, so there is no OnForwardUserValue either (it only passed a user value on to that hook).
+    void OnSendParameterRange(NOnNotifyParams* params);
     void OnBandMenuClosed(NOnNotifyParams* params);
     // The band layout document of "Copy bands": count, limits, mutes and bypasses.
     void CopyBands();

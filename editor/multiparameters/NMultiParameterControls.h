@@ -99,6 +99,7 @@ public:
     // The panel's controls: the knobs of multiparameters 0 to 3, then their switch buttons.
     NControl* panelControls[2 * Count] = {};
     Editor* openEditors[Count] = {};
+    // DestroyHolderArray4 is this array's own destruction: each holder deletes the window it owns.
     NOwnerPointer<Editor> ownedEditors[Count];
 
 private:

@@ -82,7 +82,8 @@ public:
 
         // The detector reads the curves.
         FollowerBlock() { detector.shapes = &curves; }
-        // Frees the channels' filter states.
+        // Frees the channels' filter states. DestroyFilterStatePairs is this: each channel's low-pass and
+        // high-pass pair goes with the channel's other states, as the block owns the records.
         ~FollowerBlock();
         FollowerBlock(const FollowerBlock&) = delete;
         FollowerBlock& operator=(const FollowerBlock&) = delete;
@@ -121,6 +122,7 @@ public:
     struct PitchBlock {
         NParameterInfo lfoModulation, minFrequency, maxFrequency, minRecognized, maxRecognized;
         NParameterInfo stabilization, speed, threshold, accuracy, autoTuneSpeed, autoTuneDepth;
+        // ConstructParameterInfoTriple is these three records' own construction (empty descriptions).
         NParameterInfo shiftOctaves, shiftSemitones, shiftCents;
         bool autoTuneEnabled = false;
         NOwnerPointer<NModulatorPitchDetector> detector;  // may be empty
