@@ -862,7 +862,9 @@ void BlockBitReverseInPlace8(void* data, int64_t M, const int32_t* t) {
 
 // The 8-byte out-of-place chunk permutation. Up to 65536 points it reads the source chunks in falling
 // order; above, it writes the destination chunks in rising order (the chunk map is its own inverse),
-// which keeps the writes of a large array sequential. The result is the same.
+// which keeps the writes of a large array sequential. The result is the same. The rising walk loads
+// each table entry one chunk ahead, so its last step reads entry M/16 and leaves it unused: the table
+// holds M/4 + 1 entries, so that read stays inside it.
 template <bool Aligned>
 void BlockBitReverseCopy8(const void* src, void* dst, int64_t M, const int32_t* t) {
     const int64_t Q = M / 4;
@@ -876,7 +878,12 @@ void BlockBitReverseCopy8(const void* src, void* dst, int64_t M, const int32_t* 
         for (int64_t j = M / 16 - 1; j >= 0; --j) write(t[j] / 8, ReadBlock8<Aligned>(src, Q, j));
         return;
     }
-    for (int64_t p = 0; p < M / 16; ++p) write(p, ReadBlock8<Aligned>(src, Q, t[p] / 8));
+    int32_t next = t[0];
+    for (int64_t p = 0; p < M / 16; ++p) {
+        const int32_t current = next;
+        next = t[p + 1];
+        write(p, ReadBlock8<Aligned>(src, Q, current / 8));
+    }
 }
 
 template <class T>

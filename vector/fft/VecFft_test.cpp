@@ -332,6 +332,26 @@ TEST_P(VecFftPaths, SeparateSourceAndDestination) {
     }
 }
 
+// The large orders take a separate source by their own roads: a copy and then the reversal in place,
+// the 64 x 64 tiles gathered from the source straight into the destination, or a copy and then the
+// tiles in place. Every road gives the bits of the in-place transform and leaves the source alone.
+TEST_P(VecFftPaths, LargeOrdersFromASeparateSourceGiveTheInPlaceBits) {
+    const ffttest::PathMembers& f = Members(Path());
+    for (int32_t order : {19, 20, 21, 22}) {
+        const size_t N = size_t{1} << order;
+        Spec spec(Path(), order, 8);
+        ASSERT_EQ(spec.status(), VecOk) << order;
+        const std::vector<float> x = ffttest::RandomSignal(N, 300 + order);
+        ffttest::Floats src(N), dst(N), inPlace(N);
+        std::memcpy(src.at(), x.data(), 4 * N);
+        std::memcpy(inPlace.at(), x.data(), 4 * N);
+        ASSERT_EQ(f.forward(inPlace.at(), spec.get(), nullptr), VecOk);
+        ASSERT_EQ(f.forwardKernel(src.at(), dst.at(), spec.get(), nullptr), VecOk);
+        EXPECT_EQ(std::memcmp(src.at(), x.data(), 4 * N), 0) << "source changed, order " << order;
+        EXPECT_EQ(std::memcmp(dst.at(), inPlace.at(), 4 * N), 0) << "order " << order;
+    }
+}
+
 // numpy's rfft of float32 signals (tests/data/fft/make_rfft_fixtures.py).
 struct NumpyCase {
     int32_t order;
