@@ -82,8 +82,8 @@ public:
     virtual int32_t OnEvent(NGraphEditor& editor, NSystemEvent& event);
     // An NStdCursor number for a point in editor coordinates, or -1 for no opinion (the base).
     virtual int32_t GetCursorAt(NGraphEditor& editor, int32_t x, int32_t y);
-    // Adds the graph's entries to the editor's help description; the base adds nothing. (The envelope and
-    // interval graphs call their overrides AddHelpItems: the same operation.)
+    // Adds the graph's entries to the editor's help description; the base adds nothing. Also known as
+    // AddHelpItems (the envelope and interval graphs' help paragraphs).
     virtual void AddHelpInfo(NXMLItem& help);
     // Appends one help paragraph: a sub-item "controlitem" whose text is the translated help markup.
     static void AddHelpParagraph(NXMLItem& help, const char* text);

@@ -35,8 +35,8 @@ public:
 
     // words[0] = value, words 1 to n - 1 = 0.
     static void SetSmall(uint32_t* words, uint32_t value, int32_t n);
-    // product (2n words) = a × b (n words each), schoolbook (MultiplyWords in
-    // the numeric routines' terms).
+    // product (2n words) = a × b (n words each), schoolbook. Also known as
+    // MultiplyWords.
     static void Multiply(uint32_t* product, const uint32_t* a, const uint32_t* b, int32_t n);
     // One step of long division: divides {low, high} by a divisor whose top
     // bit is set. Returns the high quotient word (0 or 1) and gives the low

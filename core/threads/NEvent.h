@@ -10,9 +10,9 @@
 // process-wide library lock (AcquireGlobalLock); handlers always run with it
 // released.
 //
-// The list, tree and menu controls know these under other names: Fire is
-// Post, RunPendingCall is RunPending, CancelPendingCalls is CancelPending,
-// and their GlobalEventQueue is GetGlobalEventProcessor().
+// Other names of these operations: Fire is Post, RunPendingCall is
+// RunPending, CancelPendingCalls is CancelPending, and GlobalEventQueue is
+// GetGlobalEventProcessor().
 
 #include <cstdint>
 #include <cstring>
