@@ -81,7 +81,8 @@ public:
     void RebuildTargetShape(NOnNotifyParams* params);
 
     // The texts of the selected target's Value and MaxValue: its parameter's text at the value; a typed
-    // text is read as that parameter's value, limited to 0..1.
+    // text is read as that parameter's value, limited to 0..1. The one hook is also TargetMaxValueText: it
+    // works on the value it is handed, so Value and MaxValue need no routine each.
     static void TargetValueText(NString& out, NValue& value, const NString& in);
 
     int32_t index;
