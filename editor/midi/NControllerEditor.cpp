@@ -271,6 +271,8 @@ void NControllerEditorWindow::SlotValueText(NString& out, NValue& value, const N
     }
     out = NString();
     const double parsed = adapter.ParseParameterValueName(index, in);
+    // A text the parameter reads as no number answers NaN, which the limits below would store as it is:
+    // the slot keeps its value.
     if (!std::isfinite(parsed)) return;
     number.Set(parsed < 0.0 ? 0.0 : (parsed > 1.0 ? 1.0 : parsed));
 }

@@ -543,6 +543,8 @@ void NMultiParameterEditor::TargetValueText(NString& out, NValue& value, const N
         return;
     }
     const double v = editor->adapter.ParseParameterValueName(parameter, in);
+    // A text the parameter reads as no number answers NaN, which the clamp would store as it is: the
+    // value stays.
     if (std::isfinite(v)) number.Set(std::clamp(v, 0.0, 1.0));
 }
 
