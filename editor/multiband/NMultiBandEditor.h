@@ -221,8 +221,9 @@ private:
     void OnGraphSelection(NOnNotifyParams* params);
     void OnGraphRightClick(NOnItemParams<NVector2DT<int32_t>>* params);
     void OnGraphButton(NOnItemParams<NVector2DT<int32_t>>* params);
-    // "drywetb0" or "drywetb100" clicked: the other comparison switch goes off and the master panel is
-    // redrawn. Also known as OnDryWetComparisonButton.
+    // "drywetb0" or "drywetb100" clicked: the other comparison switch goes off, the multiband layer publishes
+    // its settings again (the switches among them) and the master panel is redrawn. Also known as
+    // OnDryWetComparisonButton.
     void OnClearAdapterFlag(NOnClickParams* params);
     void OnAutoButton(NOnClickParams* params);
     // A master value (dry/wet, input or output gain) changed: its record takes it and the host hears of the

@@ -517,8 +517,8 @@ void NSTMLIndicator::Draw(NSTMLDrawContext& context, NRect rect, bool) {
     if ((borderColor >> 24) != 0) {
         const NColor border = NColor::FromWord(borderColor);
         const NRect frame{moved(rect.left, 1), moved(rect.top, 1), moved(rect.right, -1), moved(rect.bottom, -1)};
-        // An indicator under three pixels across has no inside for the frame: its crossed edges would be
-        // drawn on the indicator's own edge or outside it.
+        // An indicator under three pixels wide or high has no inside for the frame: its crossed edges would
+        // be drawn on the indicator's own edge or outside it.
         if (!frame.IsEmpty()) drawer.Rectangle(frame, border, Blend);
         if (ranged)
             drawer.FillRectangle(NRect{moved(xm, -1), moved(rect.top, 2), moved(xm, 1), moved(rect.bottom, -2)}, border,
