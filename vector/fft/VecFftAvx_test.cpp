@@ -483,7 +483,7 @@ std::vector<float> ReferenceRealForward(const std::vector<float>& x, const float
 // of random signs, for ±0 and ±1 mixed, whose exact cancellations make zeros at every stage, and for
 // values at which the π/4 twiddles round differently when their products are formed first (x1 = 0.3,
 // x3 = 0.2 reach the 8-point even half as v1 and v3, x2 and x6 the 16-point half of 32 points as v2 and
-// v6), among random signals.
+// v6), among random signals; and the public forward transform of the orders that reach them.
 TEST(VecFftSmallRoutines, RealForwardFollowsItsSteps) {
     const float c = CosPi16[4], a = 0.3f, b = 0.2f;
     // The bracketing that the chosen values tell apart.
@@ -520,6 +520,26 @@ TEST(VecFftSmallRoutines, RealForwardFollowsItsSteps) {
                     for (int n = 0; n < N; ++n)
                         EXPECT_EQ(vectest::Bits(got[n]), vectest::Bits(want[n]))
                             << "path " << path << " order " << order << " input " << i << " factor " << factor
+                            << " slot " << n;
+                }
+            }
+        }
+        // The public forward transform, unscaled and scaled by 1/N, on the orders each path hands to these
+        // routines (up to 4, and on the Generic path 5 as well).
+        for (int path = 0; path < VecPathCount; ++path) {
+            if (!VecCodePathSupported(path) || order > (path == VecPathGeneric ? 5 : 4)) continue;
+            for (const int32_t flag : {8, 1}) {
+                Spec spec(path, order, flag);
+                ASSERT_EQ(spec.status(), VecOk);
+                const float factor = 1.0f / static_cast<float>(N);
+                for (size_t i = 0; i < inputs.size(); ++i) {
+                    const std::vector<float> want =
+                        ReferenceRealForward(inputs[i], flag == 1 ? &factor : nullptr, order, path == VecPathAvx);
+                    std::vector<float> got = inputs[i];
+                    ASSERT_EQ(Members(path).forward(got.data(), spec.get(), nullptr), VecOk);
+                    for (int n = 0; n < N; ++n)
+                        EXPECT_EQ(vectest::Bits(got[n]), vectest::Bits(want[n]))
+                            << "forward, path " << path << " order " << order << " flag " << flag << " input " << i
                             << " slot " << n;
                 }
             }
