@@ -9,6 +9,7 @@
 #include <complex>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "vector/VecTestSupport.h"
@@ -336,6 +337,211 @@ TEST(VecFftSmallRoutines, EightPointOddBinsKeepTheSignOfZero) {
                 for (int k = 0; k < 4; ++k)
                     EXPECT_EQ(BitsOf(out[slots[k]]), BitsOf(want[k]))
                         << "path " << path << " entry " << entry << " pattern " << pattern << " slot " << slots[k];
+            }
+        }
+    }
+}
+
+// N zeros of random signs, or zeros and ones of random signs: pattern picks the draw, salt the caller.
+std::vector<float> SignedZeros(int N, uint32_t pattern, uint32_t salt, bool withOnes) {
+    const float values[4] = {0.0f, -0.0f, 1.0f, -1.0f};
+    std::vector<float> x(N);
+    uint32_t seed = pattern * 2654435761u + salt;
+    for (int i = 0; i < N; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        x[i] = values[(seed >> 28) & (withOnes ? 3u : 1u)];
+    }
+    return x;
+}
+
+// cos(tπ/16), t = 0 .. 8, the twiddle constants of the small real routines (sin(tπ/16) is entry 8 - t).
+constexpr float CosPi16[9] = {1.0f,        0.98078525f, 0.9238795f,  0.8314696f, 0.70710677f,
+                              0.55557024f, 0.38268343f, 0.19509032f, 0.0f};
+
+// -(a - b) formed on its own: with the operands swapped, or as a subtraction from zero.
+float NegatedDifference(float a, float b, bool fromZero) { return fromZero ? 0.0f - (a - b) : b - a; }
+
+// u·W with W = C - i·S of angle tπ/16, 0 < t < 8: the full product (re·C + im·S) + i·(im·C - re·S),
+// but for π/4, where the sum or difference comes first: c·(re + im) + i·c·(im - re).
+ffttest::ScalarCx ForwardTwiddle(ffttest::ScalarCx u, int t) {
+    const float cs = CosPi16[t], sn = CosPi16[8 - t];
+    if (t == 4) return {cs * (u.re + u.im), cs * (u.im - u.re)};
+    return {u.re * cs + u.im * sn, u.im * cs - u.re * sn};
+}
+
+// The 4-point DFT: a = z0 + z2, b = z1 + z3, p = z0 - z2, q = z1 - z3; Z0 = a + b, Z2 = a - b,
+// Z1 = p - i·q, Z3 = p + i·q. -i·q is (Im q, -Re q) merged into the sums, or, apart, with -Re q a negated
+// difference of its own.
+void ReferenceDft4(const ffttest::ScalarCx* z, bool apart, bool fromZero, ffttest::ScalarCx* Z) {
+    using ffttest::CxAdd, ffttest::CxSub;
+    const ffttest::ScalarCx a = CxAdd(z[0], z[2]), b = CxAdd(z[1], z[3]), p = CxSub(z[0], z[2]), q = CxSub(z[1], z[3]);
+    Z[0] = CxAdd(a, b);
+    Z[2] = CxSub(a, b);
+    if (apart) {
+        const ffttest::ScalarCx t{q.im, NegatedDifference(z[1].re, z[3].re, fromZero)};
+        Z[1] = CxAdd(p, t);
+        Z[3] = CxSub(p, t);
+    } else {
+        Z[1] = ffttest::CxMinusI(p, q);
+        Z[3] = ffttest::CxPlusI(p, q);
+    }
+}
+
+// The 8-point DFT from the 4-point DFTs E of the even and O of the odd points: Z_k = E_k + W_8^k·O_k,
+// Z_(k+4) = E_k - W_8^k·O_k, with W_8 = c·(1 - i) and W_8^3 = -c·(1 + i) applied to the sum and
+// difference of the components, and W_8^2 = -i. apart: -i·O_2 is formed as in ReferenceDft4, its
+// negated difference from the sums z1 + z5 and z3 + z7 that O_2 is the difference of.
+void ReferenceDft8(const ffttest::ScalarCx* z, bool apart, bool fromZero, ffttest::ScalarCx* Z) {
+    using ffttest::CxAdd, ffttest::CxSub;
+    const ffttest::ScalarCx even[4] = {z[0], z[2], z[4], z[6]}, odd[4] = {z[1], z[3], z[5], z[7]};
+    ffttest::ScalarCx E[4], O[4];
+    ReferenceDft4(even, false, false, E);
+    ReferenceDft4(odd, false, false, O);
+    const float c = CosPi16[4];
+    const ffttest::ScalarCx o1{c * (O[1].re + O[1].im), c * (O[1].im - O[1].re)};
+    const ffttest::ScalarCx o3{-c * (O[3].re - O[3].im), -c * (O[3].im + O[3].re)};
+    Z[0] = CxAdd(E[0], O[0]);
+    Z[4] = CxSub(E[0], O[0]);
+    Z[1] = CxAdd(E[1], o1);
+    Z[5] = CxSub(E[1], o1);
+    if (apart) {
+        const ffttest::ScalarCx t{O[2].im, NegatedDifference(z[1].re + z[5].re, z[3].re + z[7].re, fromZero)};
+        Z[2] = CxAdd(E[2], t);
+        Z[6] = CxSub(E[2], t);
+    } else {
+        Z[2] = ffttest::CxMinusI(E[2], O[2]);
+        Z[6] = ffttest::CxPlusI(E[2], O[2]);
+    }
+    Z[3] = CxAdd(E[3], o3);
+    Z[7] = CxSub(E[3], o3);
+}
+
+// The direct real forward of N = 2 .. 32 points, step by step as written for it: the first stage
+// u_n = x_n + x_(n+N/2) and v_n = x_n - x_(n+N/2), scaled once; the even bins the same scheme one order
+// lower on the u_n; the odd bins from w_n = (v_n - i·v_(n+N/4))·W_N^n, their DFT of N/4 points, Y_m stored
+// as bin 4m+1 or its conjugate as bin N-4m-1. 4 and 8 points in their worked forms.
+//
+// order is the routine's own (the even halves run inside it) and avx the Avx row: these decide the
+// negated differences formed apart, which may sign zeros differently: Im X1 of the 4-point even half,
+// from zero on the Avx row in orders 3 and 5, swapped elsewhere; in order 5 besides Im w_0 of the 16-point
+// half and -i·q of the 4-point steps of both odd parts (the 16-point half's 4-point DFT, the even half of
+// the 32-point one's 8-point DFT), from zero on the Avx row and swapped on the others. The other
+// negations whose zeros are left open are the routines' own: -v_(n+N/4) and the conjugate's imaginary
+// part are subtractions from zero on every row. Of the forms formed apart only the first reaches an
+// output bit for finite input: the zeros whose signs the others change are turned into +0 further on,
+// by a sum with a term that is never -0 or by a conjugate formed from zero.
+std::vector<float> ReferenceRealForward(const std::vector<float>& x, const float* factor, int order, bool avx) {
+    using C = ffttest::ScalarCx;
+    auto scaled = [factor](float v) { return factor ? v * *factor : v; };
+    const int N = static_cast<int>(x.size()), h = N / 2, q = N / 4;
+    if (N == 2) return {x[0] + x[1], x[0] - x[1]};
+    if (N == 4) {
+        const float s = scaled(x[0] + x[2]), t = scaled(x[1] + x[3]), d = scaled(x[0] - x[2]);
+        const float e = scaled(NegatedDifference(x[1], x[3], avx && (order == 3 || order == 5)));
+        return {s + t, s - t, d, e};
+    }
+    std::vector<float> u(h), v(h);
+    for (int n = 0; n < h; ++n) {
+        u[n] = scaled(x[n] + x[n + h]);
+        v[n] = scaled(x[n] - x[n + h]);
+    }
+    const std::vector<float> even = ReferenceRealForward(u, nullptr, order, avx);
+    std::vector<float> X(N);
+    X[0] = even[0];
+    X[1] = even[1];
+    for (int m = 1; m < q; ++m) {
+        X[4 * m] = even[2 * m];
+        X[4 * m + 1] = even[2 * m + 1];
+    }
+    if (N == 8) {
+        const float c = CosPi16[4];
+        X[2] = v[0] + c * (v[1] - v[3]);
+        X[3] = -c * (v[1] + v[3]) - v[2];
+        X[6] = v[0] - c * (v[1] - v[3]);
+        X[7] = v[2] - c * (v[1] + v[3]);
+        return X;
+    }
+    const bool apart = order == 5;
+    C w[8], Y[8];
+    w[0] = {v[0], N == 16 && apart && !avx ? x[q + h] - x[q] : 0.0f - v[q]};
+    for (int n = 1; n < q; ++n) w[n] = ForwardTwiddle({v[n], 0.0f - v[n + q]}, n * 32 / N);
+    if (N == 16) {
+        ReferenceDft4(w, apart, avx, Y);
+    } else {
+        ReferenceDft8(w, apart, avx, Y);
+    }
+    for (int m = 0; m < q; ++m) {
+        const int bin = 4 * m + 1 < h ? 4 * m + 1 : N - 4 * m - 1;
+        X[2 * bin] = Y[m].re;
+        X[2 * bin + 1] = bin == 4 * m + 1 ? Y[m].im : 0.0f - Y[m].im;
+    }
+    return X;
+}
+
+// The direct real forward routines of 4 to 32 points (entries 2 to 5 and their scaled twins 8 to 11)
+// on every row, to the bit against their steps, plain and scaled by 0.5 and by 0.1: for zeros
+// of random signs, for ±0 and ±1 mixed, whose exact cancellations make zeros at every stage, and for
+// values at which the π/4 twiddles round differently when their products are formed first (x1 = 0.3,
+// x3 = 0.2 reach the 8-point even half as v1 and v3, x2 and x6 the 16-point half of 32 points as v2 and
+// v6), among random signals; and the public forward transform of the orders that reach them.
+TEST(VecFftSmallRoutines, RealForwardFollowsItsSteps) {
+    const float c = CosPi16[4], a = 0.3f, b = 0.2f;
+    // The bracketing that the chosen values tell apart.
+    ASSERT_NE(vectest::Bits(c * (a - b)), vectest::Bits(a * c + (0.0f - b) * c));
+    ASSERT_NE(vectest::Bits(-c * (a + b)), vectest::Bits((0.0f - b) * c - a * c));
+    for (int order = 2; order <= 5; ++order) {
+        const int N = 1 << order;
+        std::vector<std::vector<float>> inputs;
+        for (uint32_t pattern = 0; pattern < 384; ++pattern)
+            inputs.push_back(SignedZeros(N, pattern, 13u, pattern >= 256));
+        for (const auto& [i, j] : {std::pair{1, 3}, std::pair{2, 6}}) {
+            if (j >= N) continue;
+            std::vector<float> x(N, 0.0f);
+            x[i] = a;
+            x[j] = b;
+            inputs.push_back(x);
+        }
+        for (uint32_t seed = 0; seed < 16; ++seed) inputs.push_back(ffttest::RandomSignal(N, 500 + seed));
+        for (size_t i = 0; i < inputs.size(); ++i) {
+            const std::vector<float>& x = inputs[i];
+            for (const float factor : {1.0f, 0.5f, 0.1f}) {
+                const bool scaled = factor != 1.0f;
+                for (int path = 0; path < VecPathCount; ++path) {
+                    if (!VecCodePathSupported(path)) continue;
+                    const std::vector<float> want =
+                        ReferenceRealForward(x, scaled ? &factor : nullptr, order, path == VecPathAvx);
+                    const VecFftSmallEntry& e = VecFftSmallForwardTable[path][order + (scaled ? 6 : 0)];
+                    std::vector<float> got(N);
+                    if (scaled) {
+                        e.scaled(x.data(), got.data(), factor);
+                    } else {
+                        e.plain(x.data(), got.data());
+                    }
+                    for (int n = 0; n < N; ++n)
+                        EXPECT_EQ(vectest::Bits(got[n]), vectest::Bits(want[n]))
+                            << "path " << path << " order " << order << " input " << i << " factor " << factor
+                            << " slot " << n;
+                }
+            }
+        }
+        // The public forward transform, unscaled and scaled by 1/N, on the orders each path hands to these
+        // routines (up to 4, and on the Generic path 5 as well).
+        for (int path = 0; path < VecPathCount; ++path) {
+            if (!VecCodePathSupported(path) || order > (path == VecPathGeneric ? 5 : 4)) continue;
+            for (const int32_t flag : {8, 1}) {
+                Spec spec(path, order, flag);
+                ASSERT_EQ(spec.status(), VecOk);
+                const float factor = 1.0f / static_cast<float>(N);
+                for (size_t i = 0; i < inputs.size(); ++i) {
+                    const std::vector<float> want =
+                        ReferenceRealForward(inputs[i], flag == 1 ? &factor : nullptr, order, path == VecPathAvx);
+                    std::vector<float> got = inputs[i];
+                    ASSERT_EQ(Members(path).forward(got.data(), spec.get(), nullptr), VecOk);
+                    for (int n = 0; n < N; ++n)
+                        EXPECT_EQ(vectest::Bits(got[n]), vectest::Bits(want[n]))
+                            << "forward, path " << path << " order " << order << " flag " << flag << " input " << i
+                            << " slot " << n;
+                }
             }
         }
     }
@@ -787,9 +993,7 @@ std::vector<float> ReferenceRealInverse(const std::vector<float>& X, const float
 // the 4-point formulas, or the 8-point steps above.
 std::vector<float> ReferenceRealInverseColumns(const std::vector<float>& X, const float* factor) {
     auto scaled = [factor](float v) { return factor ? v * *factor : v; };
-    // cos(tπ/16), t = 0 .. 8.
-    const float cosines[9] = {1.0f,        0.98078525f, 0.9238795f,  0.8314696f, 0.70710677f,
-                              0.55557024f, 0.38268343f, 0.19509032f, 0.0f};
+    const float* const cosines = CosPi16;
     const int N = static_cast<int>(X.size()), L = N / 4;
     using C = ffttest::ScalarCx;
     std::vector<C> P(L + 1), Q(L + 1);
@@ -884,17 +1088,11 @@ TEST(VecFftSmallInverse, RealRoutinesScaleTheirFirstStage) {
 // steps for spectra of zeros of both signs and of ±1 among them, whose exact cancellations make zero
 // results at every stage.
 TEST(VecFftSmallInverse, RealRoutinesKeepTheSignOfZero) {
-    const float values[4] = {0.0f, -0.0f, 1.0f, -1.0f};
     for (int order = 2; order <= 5; ++order) {
         const auto reference = order <= 3 ? &ReferenceRealInverse : &ReferenceRealInverseColumns;
         const int N = 1 << order;
         for (uint32_t pattern = 0; pattern < 200; ++pattern) {
-            std::vector<float> X(N);
-            uint32_t seed = pattern * 2654435761u + 11u;
-            for (int i = 0; i < N; ++i) {
-                seed = seed * 1664525u + 1013904223u;
-                X[i] = values[(seed >> 28) & (pattern < 100 ? 1u : 3u)];
-            }
+            const std::vector<float> X = SignedZeros(N, pattern, 11u, pattern >= 100);
             const float half = 0.5f;
             const std::vector<float> plain = reference(X, nullptr), scaled = reference(X, &half);
             for (int path = 0; path < VecPathCount; ++path) {

@@ -65,10 +65,9 @@ inline void CosSin32(int32_t i, float* c, float* s) {
 }
 
 // u·W_L^j (forward) or u·W_L^-j (inverse), L <= 32. Trivial angles cost no multiplication; odd
-// multiples of π/4 take two, each part ±r times a sum or difference (or, with productsFirst, the
-// products formed first and then combined).
+// multiples of π/4 take two, each part ±r times a sum or difference.
 template <bool Inverse>
-inline Cx Rotate(Cx u, int32_t j, int32_t L, bool productsFirst = false) {
+inline Cx Rotate(Cx u, int32_t j, int32_t L) {
     const int32_t i = (j * (32 / L)) % 32;
     if (i == 0) return u;
     if (i == 16) return {0.0f - u.re, 0.0f - u.im};
@@ -79,10 +78,6 @@ inline Cx Rotate(Cx u, int32_t j, int32_t L, bool productsFirst = false) {
     if (Inverse) s = 0.0f - s;
     // u·(c - i·s) = (x c + y s) + i (y c - x s).
     if (i % 8 == 4) {
-        if (productsFirst) {
-            const float xc = u.re * c, ys = u.im * s, yc = u.im * c, xs = u.re * s;
-            return {xc + ys, yc - xs};
-        }
         // |c| = |s| = r.
         if (c == s) return {c * (u.re + u.im), c * (u.im - u.re)};
         return {c * (u.re - u.im), c * (u.im + u.re)};
@@ -147,7 +142,8 @@ inline void ComplexSmall(Cx* z, int32_t M, const float* factor, QuarterForm form
 }
 
 // The packed real forward transform of N = 2 .. 32 points of x into out (x may be out). nested: the
-// routine runs as the even half of a larger one, where π/4 rotations form their products first.
+// routine runs as the even half of a larger one; its arithmetic is the same as on its own, but for the
+// negated differences that the 32-point routine forms apart.
 inline void RealForwardSmall(const float* x, float* out, int32_t N, const float* factor, bool nested,
                              bool zeroForm = false) {
     if (N == 2) {
@@ -192,20 +188,15 @@ inline void RealForwardSmall(const float* x, float* out, int32_t N, const float*
     } else {
         for (int32_t j = 0; j < q; ++j) {
             const Cx u{b[j], 0.0f - b[j + q]};
-            c[j] = (j == 0) ? Cx{b[0], 0.0f - b[q]} : Rotate<false>(u, j, N, nested);
+            c[j] = (j == 0) ? Cx{b[0], 0.0f - b[q]} : Rotate<false>(u, j, N);
         }
         if (N == 16 && nested && !zeroForm) c[0].im = x[q + h] - x[q];
         if (N == 8) {
-            // Spelled out so that the π/4 rotation of b1, b3 keeps its grouping with both signs.
-            const float R = (b[1] - b[3]) * RootHalf;
-            const float T = (b[1] + b[3]) * (0.0f - RootHalf);
-            c[1] = nested ? Cx{b[1] * RootHalf + (0.0f - b[3]) * RootHalf, (0.0f - b[3]) * RootHalf - b[1] * RootHalf}
-                          : Cx{R, T};
-        }
-        if (N == 8) {
+            // The π/4 rotation of b1 - i·b3 spelled out, the sum or difference first: c·(b1 - b3) and
+            // -c·(b1 + b3), the same as an even half as on its own.
+            const Cx w1{(b[1] - b[3]) * RootHalf, (b[1] + b[3]) * (0.0f - RootHalf)};
             // The two-point step written out: Im X1 = Im w1 - v2 and Im X3 = v2 + Im w1, so that -v2 is
             // never formed as 0 - v2 (which gives +0 where the difference gives -0, as for all zeros).
-            const Cx w1 = c[1];
             c[0] = {b[0] + w1.re, w1.im - b[2]};
             c[1] = {b[0] - w1.re, b[2] + w1.im};  // X3 itself, already conjugated
         } else {
