@@ -704,6 +704,7 @@ void NMultiBandEditor::OnBandMenuChoice(int64_t value) {
     case MenuBypass: layer.OnBandSwitch(b, NMultiBandEditorLayer::BandSwitchBypass); break;
     case MenuEditPanorama:
         layer.EditBandPanorama = !layer.EditBandPanorama;
+        layer.OnGlobalChange(true);
         layer.UpdateBandParameterDisplay();
         break;
     case MenuResetGain:
@@ -711,6 +712,7 @@ void NMultiBandEditor::OnBandMenuChoice(int64_t value) {
         NParameterInfo& record = value == MenuResetGain ? layer.BandGain(b) : layer.BandPanorama(b);
         record.v.f.value = 0.0;
         layer.OnParameterValueChange(record);
+        // The record is a host parameter: without the notice the host would keep showing the value it had.
         host.SendAutomation(record);
         layer.UpdateBandParameterDisplay();
         break;
@@ -725,6 +727,7 @@ void NMultiBandEditor::OnBandMenuChoice(int64_t value) {
             NParameterInfo& record = gains ? layer.BandGain(i) : layer.BandPanorama(i);
             record.v.f.value = 0.0;
             layer.OnParameterValueChange(record);
+            // As for one band: the host would otherwise keep showing the values it had.
             host.SendAutomation(record);
         }
         layer.UpdateBandParameterDisplay();
