@@ -289,8 +289,8 @@ void NAudioEffectPluginToAudioPluginMultiBandAdapter::OnGlobalChangeLocked(bool 
     for (int32_t i = 0; i + 1 < count; ++i) now.limits[i] = limits != nullptr ? limits[i] : bandLimits_[i].v.f.value;
     // The crossover needs its limits ascending. A host may set them in any order, and the records keep
     // what it set (a restored state too, so that saving and restoring give the same bytes) until an open
-    // editor's band graph is rebuilt, which moves an equal or crossed limit just above the one before it:
-    // the design takes them in order, whichever way they came.
+    // editor's band graph is rebuilt, which moves an equal or crossed limit just above the one before it
+    // (and tells the host): the design takes them in order, whichever way they came.
     OrderLimits(now.limits, count - 1);
     for (int32_t i = 0; i + 1 < count; ++i) frequencies[i] = std::pow(10.0, now.limits[i]);
     bool redesign = now.bandCount != designed_.bandCount || now.mode != designed_.mode ||

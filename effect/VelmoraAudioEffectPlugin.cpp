@@ -278,7 +278,8 @@ public:
         for (int32_t k = 0; k < VelmoraAudioEffectPlugin::OscillatorCount; ++k) generators[k].StartLoadFrom(current[k]);
     }
     NSignalGenerator generators[VelmoraAudioEffectPlugin::OscillatorCount];
-    bool shapes = false;  // whether the commit takes the generators
+    bool shapes = false;   // whether the commit takes the generators
+    bool special = false;  // the shapes and frequencies alone: the other records stay as they are
 };
 
 }  // namespace
@@ -329,6 +330,20 @@ std::unique_ptr<NPluginPreparedParameters> VelmoraAudioEffectPlugin::PrepareRand
     return prepared;
 }
 
+std::unique_ptr<NPluginPreparedParameters> VelmoraAudioEffectPlugin::PrepareRandomizeSpecialItems() {
+    auto prepared = std::make_unique<VelmoraPreparedParameters>(oscillators_);
+    prepared->randomization = true;
+    prepared->shapes = true;
+    prepared->special = true;
+    PrepareRecords(*prepared);
+    // The draws in the order of RandomizeSpecialParameters: the shapes, then the frequencies.
+    void* standIns[OscillatorCount];
+    for (int32_t k = 0; k < OscillatorCount; ++k) standIns[k] = &prepared->generators[k];
+    RandomizeSpecialItemsOf(standIns);
+    DrawFrequencies(prepared->records.get());
+    return prepared;
+}
+
 void VelmoraAudioEffectPlugin::CommitParameters(NPluginPreparedParameters& base) {
     auto& prepared = static_cast<VelmoraPreparedParameters&>(base);
     NSynchronizerHolder hold(StateLock());
@@ -338,6 +353,11 @@ void VelmoraAudioEffectPlugin::CommitParameters(NPluginPreparedParameters& base)
     if (prepared.randomization && prepared.shapes)
         for (int32_t k = 0; k < OscillatorCount; ++k)
             parameters_[FrequencyIndex(k)].v.f.value = prepared.records[FrequencyIndex(k)].v.f.value;
+    // A record set since the preparation (a host's automation) keeps its value.
+    if (prepared.special) {
+        ApplyParameters();
+        return;
+    }
     CommitRecords(prepared);
 }
 

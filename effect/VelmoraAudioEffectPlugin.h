@@ -117,6 +117,8 @@ public:
     // exchanged by the commit. A prepared load changes nothing when a shape refuses its document.
     std::unique_ptr<NPluginPreparedParameters> PrepareLoadParameters(NXMLItem& item) override;
     std::unique_ptr<NPluginPreparedParameters> PrepareRandomizeParameters(double amount) override;
+    // RandomizeSpecialParameters with the shapes randomised in copies and the frequencies drawn aside.
+    std::unique_ptr<NPluginPreparedParameters> PrepareRandomizeSpecialItems() override;
     // Takes what this effect prepared, under the state lock.
     void CommitParameters(NPluginPreparedParameters& prepared) override;
 

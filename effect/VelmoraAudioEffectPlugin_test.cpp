@@ -677,8 +677,8 @@ void VelmoraTestShapeRandomizer(void* model) {
 
 }  // namespace
 
-// The band panel loads and randomises in two steps, prepared before the processing lock and committed under
-// it: every document and every draw ends where the one step ends, the sequence moves on the same, and the
+// The band panel loads and randomises (fully, by an amount, or the special items alone) in two steps, prepared
+// before the processing lock and committed under it: every document and every draw ends where the one step ends, the sequence moves on the same, and the
 // commit allocates nothing.
 TEST(VelmoraAudioEffectPlugin, TwoStepsEndWhereOneStepEnds) {
     Effect source;
@@ -698,6 +698,7 @@ TEST(VelmoraAudioEffectPlugin, TwoStepsEndWhereOneStepEnds) {
         std::function<std::unique_ptr<NXMLItem>()> document;  // null: a randomisation
         double amount;
         uint32_t seed;
+        bool special = false;  // the special randomisation (the band panel's smart step keeping a mix)
     };
     const Case cases[] = {
         {"a whole document", [&] { return saved([](NXMLItem&) {}); }, 0.0, 1},
@@ -725,6 +726,8 @@ TEST(VelmoraAudioEffectPlugin, TwoStepsEndWhereOneStepEnds) {
         {"half randomisation", nullptr, 0.5, 77777},
         {"slight randomisation", nullptr, 0.1, 3},
         {"no randomisation", nullptr, 0.0, 4},
+        {"special randomisation", nullptr, 0.0, 5, true},
+        {"special randomisation, another seed", nullptr, 0.0, 31337, true},
     };
     SetShapeRandomizer(&VelmoraTestShapeRandomizer);
     for (const Case& c : cases) {
@@ -737,15 +740,20 @@ TEST(VelmoraAudioEffectPlugin, TwoStepsEndWhereOneStepEnds) {
         std::unique_ptr<NXMLItem> second = c.document ? c.document() : nullptr;
 
         SetRandomState(c.seed);
-        if (first)
+        if (first) {
             ASSERT_TRUE(once.LoadParameters(first.get()));
-        else
+        } else if (c.special) {
+            once.RandomizeSpecialParameters();
+            once.ApplyParameters();
+        } else {
             once.RandomizeParameters(c.amount);
+        }
         const uint32_t after = GetRandomState();
 
         SetRandomState(c.seed);
-        std::unique_ptr<NPluginPreparedParameters> prepared =
-            second ? twice.PrepareLoadParameters(*second) : twice.PrepareRandomizeParameters(c.amount);
+        std::unique_ptr<NPluginPreparedParameters> prepared = second      ? twice.PrepareLoadParameters(*second)
+                                                              : c.special ? twice.PrepareRandomizeSpecialItems()
+                                                                          : twice.PrepareRandomizeParameters(c.amount);
         ASSERT_NE(prepared, nullptr);
         {
             AllocationTestSupport::Counter counter;

@@ -65,7 +65,9 @@ std::atomic<NShapeRandomizer> shapeRandomizer{nullptr};
 bool IsFullRandomization(double amount) noexcept { return std::fabs(amount - 1.0) < 1e-50; }
 }  // namespace
 
-void SetShapeRandomizer(NShapeRandomizer randomizer) noexcept { shapeRandomizer.store(randomizer); }
+NShapeRandomizer SetShapeRandomizer(NShapeRandomizer randomizer) noexcept {
+    return shapeRandomizer.exchange(randomizer);
+}
 
 void NPlugin::RandomizeSpecialItems() { RandomizeSpecialItemsOf(nullptr); }
 
@@ -127,6 +129,8 @@ std::unique_ptr<NPluginPreparedParameters> NPlugin::PrepareRandomizeParameters(d
     RandomizeRecords(prepared->records.get(), amount);
     return prepared;
 }
+
+std::unique_ptr<NPluginPreparedParameters> NPlugin::PrepareRandomizeSpecialItems() { return nullptr; }
 
 void NPlugin::CommitParameters(NPluginPreparedParameters& prepared) {
     NSynchronizerHolder hold(stateLock_);

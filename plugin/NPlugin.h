@@ -132,7 +132,8 @@ class NXMLItem;
 // The preset library, which lies above this one, installs it at start-up;
 // without one, shapes are left as they are.
 using NShapeRandomizer = void (*)(void* shapeModel);
-void SetShapeRandomizer(NShapeRandomizer randomizer) noexcept;
+// Returns the randomizer it replaces.
+NShapeRandomizer SetShapeRandomizer(NShapeRandomizer randomizer) noexcept;
 
 // The save and load context of StoreExtra: direction 1 save, 0 load.
 struct NPluginStoreContext {
@@ -198,6 +199,10 @@ public:
     // effect that overrides LoadParameters or RandomizeParameters overrides these too.
     virtual std::unique_ptr<NPluginPreparedParameters> PrepareLoadParameters(NXMLItem& item);
     virtual std::unique_ptr<NPluginPreparedParameters> PrepareRandomizeParameters(double amount);
+    // RandomizeSpecialItems in the same two steps: the shapes' stored presets are read and the items drawn
+    // before the caller's lock, the commit puts them in place and applies the parameters. Null where the
+    // effect offers no such form: the caller then runs RandomizeSpecialItems and ApplyParameters.
+    virtual std::unique_ptr<NPluginPreparedParameters> PrepareRandomizeSpecialItems();
     virtual void CommitParameters(NPluginPreparedParameters& prepared);
 
     // Applies the parameters when the description marks them changed.

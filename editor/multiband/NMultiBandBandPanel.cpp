@@ -141,7 +141,14 @@ void NAudioEffectPluginToAudioPluginMultiBandAdapter::PluginParametersExtMB::Ran
         return;
     }
     NAudioEffectPluginToAudioPluginAdapter* plugin = host.Plugin();
+    // The shapes' presets are read from their file and everything drawn before the processing lock, which
+    // the blocks wait on: under it the new shapes and values are only put in place.
+    std::unique_ptr<NPluginPreparedParameters> prepared = effect->PrepareRandomizeSpecialItems();
     NSynchronizerHolder hold(plugin != nullptr ? plugin->ProcessingLock() : nullptr);
+    if (prepared != nullptr) {
+        effect->CommitParameters(*prepared);
+        return;
+    }
     effect->RandomizeSpecialItems();
     effect->ApplyParameters();
 }

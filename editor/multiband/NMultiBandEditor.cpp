@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <utility>
 
 #include "controls/buttons/NButton.h"
 #include "controls/content/NStatic.h"
@@ -14,6 +15,7 @@
 #include "controls/values/NValueEditorControl.h"
 #include "core/NException.h"
 #include "core/text/format/NFormatter.h"
+#include "core/threads/NEvent.h"
 #include "dialogs/NMessageDialogWindow.h"
 #include "editor/multiband/NMultiBandBandMenu.h"
 #include "editor/multiband/NMultiBandBandPanel.h"
@@ -112,8 +114,10 @@ void NMultiBandBandGraph::AddHelpInfo(NXMLItem& help) {
     for (const char* paragraph : paragraphs) AddHelpParagraph(help, paragraph);
 }
 
-void NMultiBandBandGraph::Rebuild(NAudioEffectPluginToAudioPluginMultiBandAdapter& layer) {
+uint32_t NMultiBandBandGraph::Rebuild(NAudioEffectPluginToAudioPluginMultiBandAdapter& layer) {
     Clear();
+    double before[NMultiBandEditorLayer::MaxBands - 1];
+    for (int32_t i = 0; i + 1 < NMultiBandEditorLayer::MaxBands; ++i) before[i] = layer.BandLimit(i).v.f.value;
     // Each value belongs to the graph from its making on; the borders and intervals only point at it.
     auto keep = [this](std::unique_ptr<NValue> value) {
         values_.Add(std::move(value));
@@ -169,6 +173,10 @@ void NMultiBandBandGraph::Rebuild(NAudioEffectPluginToAudioPluginMultiBandAdapte
         intervals.Add(std::move(interval));
     }
     changed = true;
+    uint32_t moved = 0;
+    for (int32_t i = 0; i + 1 < NMultiBandEditorLayer::MaxBands; ++i)
+        if (layer.BandLimit(i).v.f.value != before[i]) moved |= 1u << i;
+    return moved;
 }
 
 // ---- Build -----------------------------------------------------------------------------------------------
@@ -181,6 +189,7 @@ std::unique_ptr<NMultiBandEditor> NAudioEffectPluginToAudioPluginMultiBandAdapte
 NMultiBandEditor::NMultiBandEditor(NAudioEffectPluginToAudioPluginMultiBandAdapter& layer, NMultiBandEditorHost& host,
                                    NControl* window)
     : layer(layer), host(host), window(window) {
+    NEventBase::ConnectMember(&limitsMoved_, this, &NMultiBandEditor::OnLimitsMoved);
     contentParent = host.CreateTitleBarButtons(window);
     if (contentParent == nullptr) contentParent = window;
     editorMode = host.EditorMode();
@@ -475,10 +484,25 @@ void NMultiBandEditor::FitMultiBandArea() {
 
 void NMultiBandEditor::RebuildBandGraph() {
     NCatchAll("NAudioEffectPluginToAudioPluginMultiBandAdapter::InitBandGraph", [&] {
-        bandGraph.Rebuild(layer);
+        const uint32_t moved = bandGraph.Rebuild(layer);
         // The band count decides which band parameters exist for the modulation targets.
         host.RefreshModulationTargets();
+        // The limits are host parameters: a host not told of a limit the rebuild put in order would keep
+        // showing the value it set. It is told once the caller's locks are given back (a rebuild runs under
+        // the processing lock, and a host may call back into the plug-in).
+        if (moved == 0) return;
+        movedLimits_ |= moved;
+        NOnNotifyParams params;
+        params.sender = this;
+        NEventProcessor* queue = GetGlobalEventProcessor();
+        if (limitsMoved_.Post(queue, params)) queue->OnEventsPosted();
     });
+}
+
+void NMultiBandEditor::OnLimitsMoved(NOnNotifyParams*) {
+    const uint32_t moved = std::exchange(movedLimits_, 0u);
+    for (int32_t i = 0; i + 1 < NMultiBandEditorLayer::MaxBands; ++i)
+        if ((moved & (1u << i)) != 0) host.SendAutomation(layer.BandLimit(i));
 }
 
 void NMultiBandEditor::UpdateBandParameterDisplay() {
@@ -704,6 +728,7 @@ void NMultiBandEditor::OnBandMenuChoice(int64_t value) {
     case MenuBypass: layer.OnBandSwitch(b, NMultiBandEditorLayer::BandSwitchBypass); break;
     case MenuEditPanorama:
         layer.EditBandPanorama = !layer.EditBandPanorama;
+        layer.OnGlobalChange(true);
         layer.UpdateBandParameterDisplay();
         break;
     case MenuResetGain:
@@ -711,6 +736,7 @@ void NMultiBandEditor::OnBandMenuChoice(int64_t value) {
         NParameterInfo& record = value == MenuResetGain ? layer.BandGain(b) : layer.BandPanorama(b);
         record.v.f.value = 0.0;
         layer.OnParameterValueChange(record);
+        // The record is a host parameter: without the notice the host would keep showing the value it had.
         host.SendAutomation(record);
         layer.UpdateBandParameterDisplay();
         break;
@@ -725,6 +751,7 @@ void NMultiBandEditor::OnBandMenuChoice(int64_t value) {
             NParameterInfo& record = gains ? layer.BandGain(i) : layer.BandPanorama(i);
             record.v.f.value = 0.0;
             layer.OnParameterValueChange(record);
+            // As for one band: the host would otherwise keep showing the values it had.
             host.SendAutomation(record);
         }
         layer.UpdateBandParameterDisplay();

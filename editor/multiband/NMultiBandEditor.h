@@ -87,8 +87,9 @@ public:
     NMultiBandBandGraph();
     ~NMultiBandBandGraph() override;
 
-    // Rebuilds the intervals and borders for the layer's band count.
-    void Rebuild(NAudioEffectPluginToAudioPluginMultiBandAdapter& layer);
+    // Rebuilds the intervals and borders for the layer's band count. Returns the band limits whose records
+    // it changed (put in order, or into their range), bit i for limit i.
+    uint32_t Rebuild(NAudioEffectPluginToAudioPluginMultiBandAdapter& layer);
     // Band b's colour: purple, red, green, blue, then again from purple (b modulo 4).
     static NColor BandColour(int32_t band) noexcept;
     // The three paragraphs of the band editor's mouse gestures.
@@ -207,8 +208,11 @@ public:
 
 private:
     void BuildBandEditor();
-    // The band graph from the layer as it is now, then the plug-in's modulation targets.
+    // The band graph from the layer as it is now, then the plug-in's modulation targets. The limits the
+    // rebuild changed are told to the host later, on the GUI thread (OnLimitsMoved).
     void RebuildBandGraph();
+    // Sends the band limits a rebuild changed to the host.
+    void OnLimitsMoved(NOnNotifyParams* params);
     void BuildMeters();
     void BuildBandPanels();
     void BuildMasterControls();
@@ -244,5 +248,7 @@ private:
     NValueNumber<double, double, 0, 0>* dryWetValue_ = nullptr;  // owned by their controls
     NValueNumber<double, double, 0, 0>* inputGainValue_ = nullptr;
     NValueNumber<double, double, 0, 0>* outputGainValue_ = nullptr;
-    bool built_ = false;  // the constructor has finished the contents
+    bool built_ = false;        // the constructor has finished the contents
+    uint32_t movedLimits_ = 0;  // limits a rebuild changed, not yet told to the host (bit i: limit i)
+    NEvent<NOnNotifyParams> limitsMoved_;
 };

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <random>
@@ -637,9 +638,14 @@ TEST_F(MultiBandEditorContents, ResetAllGainsAsksFirst) {
     ASSERT_EQ(host.questions.size(), 1u);
     EXPECT_EQ(host.questions[0], NString("Are you sure you want to reset gain of all bands?"));
     EXPECT_EQ(layer.BandGain(2).v.f.value, 6.0);
+    EXPECT_TRUE(host.automated.empty());
     host.answer = true;
     editor->OnBandMenuChoice(NMultiBandEditor::MenuResetAllGains);
     for (int32_t b = 0; b < 3; ++b) EXPECT_EQ(layer.BandGain(b).v.f.value, 0.0);
+    // The host hears of every gain the reset changed.
+    for (int32_t b = 0; b < 3; ++b)
+        EXPECT_NE(std::find(host.automated.begin(), host.automated.end(), &layer.BandGain(b)), host.automated.end())
+            << b;
     editor->OnBandMenuChoice(NMultiBandEditor::MenuDefaultBands + 4);
     EXPECT_EQ(host.questions.back(),
               NString("Are you sure you want to clear current band settings and create 5 default bands?"));

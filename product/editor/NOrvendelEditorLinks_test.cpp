@@ -37,6 +37,7 @@
 #include "presets/PresetsTestSupport.h"
 #include "product/NOrvendelAudioEffectPlugin.h"
 #include "product/editor/NOrvendelEditor.h"
+#include "product/editor/QuindrelEditorTestSupport.h"
 #include "product/NProductSeams.h"
 #include "shapes/NSignalGenerator.h"
 #include "streams/NMemoryStream.h"
@@ -430,17 +431,7 @@ TEST_F(OrvendelEditorLinksTest, ModulatorsMenuEntriesChangeWhatTheyName) {
 // from the signal-shape presets on disk.
 TEST_F(OrvendelEditorLinksTest, FullRandomizationMixesTheShapesFromTheirPresets) {
     InstallGuiSeams();
-    NPresetManagerBase shapes;
-    shapes.Kind = NString("NSignalGenerator");
-    NXMLItem document(shapes.NewDocumentName());
-    for (const char* name : {"first", "second"}) {
-        NSignalGenerator harmonics;
-        harmonics.Mode = 1;
-        NXMLItem* preset = document.AddSubItem(NString("preset"));
-        preset->SetAttribute(NString("name"), NString(name));
-        harmonics.SaveToXML(*preset);
-    }
-    NPresetManagerBase::WritePresetDocument(document, shapes.GetPresetFilePath());
+    QuindrelWriteHarmonicShapePresets();
     auto* effect = dynamic_cast<VelmoraAudioEffectPlugin*>(plugin->MultiBand().BandEffect(0));
     ASSERT_NE(effect, nullptr);
     for (int32_t k = 0; k < VelmoraAudioEffectPlugin::OscillatorCount; ++k) ASSERT_EQ(effect->Oscillator(k).Mode, 0);

@@ -7,17 +7,21 @@
 
 #include <cmath>
 #include <string>
+#include <thread>
 
 #include "controls/buttons/NCheckBox.h"
 #include "controls/graphs/NGraphEditor.h"
 #include "controls/values/NKnob.h"
 #include "controls/values/NTracker.h"
 #include "controls/values/NValueButton.h"
+#include "core/NRandom.h"
 #include "core/text/NStringTestSupport.h"
 #include "effect/gui/NRingModulatorEditor.h"
 #include "gui/windows/NCaptionButton.h"
 #include "gui/windows/NGuiTestSupport.h"
+#include "presets/PresetsTestSupport.h"
 #include "product/editor/QuindrelEditorTestSupport.h"
+#include "shapes/gui/NSignalGeneratorEditor.h"
 #include "streams/NStorage.h"
 #include "streams/xml/NXMLItem.h"
 
@@ -26,6 +30,29 @@ namespace {
 using namespace NGuiTestSupport;
 using NStringTestSupport::Utf8;
 using QuindrelBandPanel = NAudioEffectPluginToAudioPluginMultiBandAdapter::PluginParametersExtMB;
+
+// What the shapes' preset reader met: the lock the blocks take, the product's reader, whether the file was read,
+// and whether it was read while a block could not have taken that lock.
+struct QuindrelShapeReads {
+    NSynchronizer* processing = nullptr;
+    NShapeRandomizer reader = nullptr;
+    bool read = false;
+    bool readWhileHeld = false;
+};
+QuindrelShapeReads quindrelShapeReads;
+
+// The product's reader of the shapes' presets, after a thread standing for the host's audio thread has tried
+// the processing lock.
+void QuindrelObservedShapeRead(void* model) {
+    bool free = false;
+    std::thread([&] {
+        free = quindrelShapeReads.processing->Lock(0) == NSynchronizer::Acquired;
+        if (free) quindrelShapeReads.processing->Unlock();
+    }).join();
+    quindrelShapeReads.read = true;
+    if (!free) quindrelShapeReads.readWhileHeld = true;
+    quindrelShapeReads.reader(model);
+}
 
 class QuindrelBandPanels : public QuindrelEditorFixture {
 protected:
@@ -96,6 +123,62 @@ TEST_F(QuindrelBandPanels, ShowTheBandsParametersAsTheyAreFormatted) {
         SCOPED_TRACE("band 2 of the loaded state");
         check(*Panel(1), {"on", "50.0%", "440 Hz", "90.0\u00b0 (25.0%)", "100% Triangle, 0% Sine power 8"});
     }
+}
+
+// The Random button clicked without a key mixes the band presets of the "Randomizer" folder into the band; a draw
+// that keeps the mix then randomises the shapes from their own presets and draws the frequencies. The shapes'
+// preset file is read while the processing lock is free: a host's block goes on meanwhile instead of waiting for
+// the disk.
+TEST_F(QuindrelBandPanels, RandomReadsTheShapePresetsWhileTheBlocksGoOn) {
+    PresetsTestSupport::TemporaryPresetFolder presetFolder;
+    NControl* editor = OpenEditor();
+    ASSERT_NE(editor, nullptr);
+    BandPanel& panel = *Panel(0);
+    ASSERT_EQ(ShownPanel(), &panel);
+    auto* effect = dynamic_cast<VelmoraAudioEffectPlugin*>(panel.effect);
+    ASSERT_NE(effect, nullptr);
+    NParameterInfo& depth = effect->Parameter(VelmoraAudioEffectPlugin::DepthIndex(0));
+
+    // Two shape presets of harmonics; two band presets of the default shapes at a depth of 35 %.
+    QuindrelWriteHarmonicShapePresets();
+    depth.v.f.value = 0.35;
+    NXMLItem bandDocument(panel.presets.Manager.NewDocumentName());
+    NXMLItem* randomizer = bandDocument.AddSubItem(NString("Directory"));
+    randomizer->SetAttribute(NString("Name"), NString("Randomizer"));
+    for (const char* name : {"first", "second"}) {
+        NXMLItem* preset = randomizer->AddSubItem(NString("preset"));
+        preset->SetAttribute(NString("name"), NString(name));
+        ASSERT_TRUE(effect->SaveParameters(preset));
+    }
+    NPresetManagerBase::WritePresetDocument(bandDocument, panel.presets.Manager.GetPresetFilePath());
+
+    InstallSignalShapeRandomizer();
+    quindrelShapeReads =
+        QuindrelShapeReads{plugin->NAudioPlugin::ProcessingLock(), SetShapeRandomizer(&QuindrelObservedShapeRead)};
+    struct Restore {
+        ~Restore() { SetShapeRandomizer(nullptr); }
+    } restore;
+
+    auto* style = dynamic_cast<NTexturedStyle*>(panel.GetStyle());
+    ASSERT_NE(style, nullptr);
+    NControl* button = style->GetItemControl(&panel, panel.randomButton, NBitmap());
+    ASSERT_NE(button, nullptr) << "the Random button shows on the band panel's caption bar";
+    bool mixKept = false;
+    for (uint32_t seed = 1; seed <= 12; ++seed) {
+        SCOPED_TRACE(seed);
+        depth.v.f.value = 0.9;
+        for (int32_t k = 0; k < VelmoraAudioEffectPlugin::OscillatorCount; ++k) effect->Oscillator(k).Mode = 0;
+        SetRandomState(seed * 7919u);
+        Click(*system, editor, button->windowX + button->width / 2, button->windowY + button->height / 2);
+        Settle();
+        if (depth.v.f.value != 0.35) continue;  // the draw chose the full randomisation
+        mixKept = true;
+        for (int32_t k = 0; k < VelmoraAudioEffectPlugin::OscillatorCount; ++k)
+            EXPECT_EQ(effect->Oscillator(k).Mode, 1) << "shape " << k << " from its presets";
+    }
+    EXPECT_TRUE(mixKept) << "some of the draws keep the mix";
+    EXPECT_TRUE(quindrelShapeReads.read);
+    EXPECT_FALSE(quindrelShapeReads.readWhileHeld);
 }
 
 // Every parameter the band effect describes has the control its kind asks for, in the panel of every band:

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "controls/buttons/NCheckBox.h"
+#include "controls/graphs/NGraphEditor.h"
 #include "controls/meters/NPeakMeter.h"
 #include "controls/tabs/NSelector.h"
 #include "controls/values/NControlValue.h"
@@ -54,11 +55,15 @@ intptr_t QuindrelSyncVst2Host(Vst2Effect*, int32_t opcode, int32_t, intptr_t, vo
     return opcode == Vst2HostVersion ? 2400 : 0;
 }
 
-// The parameters the plug-in reported to the host as automation.
+// The parameters the plug-in reported to the host as automation, and the values reported.
 std::vector<int32_t> quindrelSyncAutomated;
+std::vector<float> quindrelSyncAutomatedValues;
 
-intptr_t QuindrelSyncRecordingVst2Host(Vst2Effect*, int32_t opcode, int32_t index, intptr_t, void*, float) {
-    if (opcode == Vst2HostAutomate) quindrelSyncAutomated.push_back(index);
+intptr_t QuindrelSyncRecordingVst2Host(Vst2Effect*, int32_t opcode, int32_t index, intptr_t, void*, float value) {
+    if (opcode == Vst2HostAutomate) {
+        quindrelSyncAutomated.push_back(index);
+        quindrelSyncAutomatedValues.push_back(value);
+    }
     return opcode == Vst2HostVersion ? 2400 : 0;
 }
 
@@ -411,3 +416,50 @@ TEST_F(QuindrelEditorSync, AModulatorEditorFollowsItsShapeParameterAndReportsIts
     effect->dispatcher(effect, Vst2Close, 0, 0, nullptr, 0.0f);
     Settle();
 }
+
+namespace {
+
+// Limits a host sets crossed keep the values it set until the band graph is rebuilt (here for a band muted with
+// its button in the graph), which puts them in order. The host then hears of the limit so moved, with its new
+// value, once the GUI thread runs what the rebuild left for it; the limit that stayed is not sent.
+TEST_F(QuindrelEditorSync, ALimitTheBandGraphPutsInOrderReachesTheHost) {
+    ASSERT_NE(OpenEditor(), nullptr);
+    NOrvendelAudioEffectPlugin* p = plugin.get();
+    NControl* editor = GetPluginEditor(*p);
+    ASSERT_EQ(p->MultiBand().BandCount, 3);
+    const int32_t first = Parameter(*p, "Band limit 1");
+    const int32_t second = Parameter(*p, "Band limit 2");
+    NInstanceCount::Acquire();  // given back by the adapter
+    Vst2Effect* effect =
+        (new Vst2::NAudioPluginVSTAdapter(&QuindrelSyncRecordingVst2Host, std::move(plugin)))->GetEffect();
+    effect->setParameter(effect, first, 0.6f);
+    effect->setParameter(effect, second, 0.3f);
+    p->RunEditorUpdates();  // as the plug-in's update thread asks
+    Settle();
+    ASSERT_FLOAT_EQ(effect->getParameter(effect, second), 0.3f) << "kept as the host set it";
+    quindrelSyncAutomated.clear();
+    quindrelSyncAutomatedValues.clear();
+
+    // Band 3's mute button, where the graph drew it.
+    NMultiBandEditor& contents = *MultiBandContents(p);
+    NGraphEditor& bands = *contents.bandEditor;
+    ASSERT_EQ(contents.bandGraph.intervals.Count(), 3);
+    const NRect mute = contents.bandGraph.intervals[2]->buttons[0]->rect;
+    ASSERT_FALSE(mute.IsEmpty());
+    Click(*system, editor, bands.windowX + (mute.left + mute.right) / 2, bands.windowY + (mute.top + mute.bottom) / 2);
+    Settle();
+    ASSERT_TRUE(p->MultiBand().Mute[2]);
+    const float moved = effect->getParameter(effect, second);
+    EXPECT_GT(p->MultiBand().BandLimit(1).v.f.value, p->MultiBand().BandLimit(0).v.f.value) << "put in order";
+    EXPECT_FLOAT_EQ(moved, 0.6f);
+    auto sent = std::find(quindrelSyncAutomated.begin(), quindrelSyncAutomated.end(), second);
+    ASSERT_NE(sent, quindrelSyncAutomated.end()) << "the host hears of the moved limit";
+    EXPECT_FLOAT_EQ(quindrelSyncAutomatedValues[sent - quindrelSyncAutomated.begin()], moved);
+    EXPECT_EQ(std::find(quindrelSyncAutomated.begin(), quindrelSyncAutomated.end(), first),
+              quindrelSyncAutomated.end());
+
+    effect->dispatcher(effect, Vst2Close, 0, 0, nullptr, 0.0f);
+    Settle();
+}
+
+}  // namespace

@@ -32,7 +32,9 @@
 #include "gui/windows/NWindows.h"
 #include "hosts/module/gui/NModuleStyleSource.h"
 #include "hosts/module/gui/NWindowsModule.h"
+#include "presets/NPresetManagerBase.h"
 #include "product/NOrvendelAudioEffectPlugin.h"
+#include "shapes/NSignalGenerator.h"
 #include "styles/textured/NTexturedStyle.h"
 #include "testhost/QdTestModule.h"
 
@@ -114,6 +116,22 @@ protected:
     NPluginConfiguration configuration{NString("unused")};
     std::unique_ptr<NOrvendelAudioEffectPlugin> plugin;
 };
+
+// The signal shapes' preset file (kind "NSignalGenerator") in the preset folder, with two presets of harmonics
+// (mode 1), which a shape mixed from them takes.
+inline void QuindrelWriteHarmonicShapePresets() {
+    NPresetManagerBase shapes;
+    shapes.Kind = NString("NSignalGenerator");
+    NXMLItem document(shapes.NewDocumentName());
+    for (const char* name : {"first", "second"}) {
+        NSignalGenerator harmonics;
+        harmonics.Mode = 1;
+        NXMLItem* preset = document.AddSubItem(NString("preset"));
+        preset->SetAttribute(NString("name"), NString(name));
+        harmonics.SaveToXML(*preset);
+    }
+    NPresetManagerBase::WritePresetDocument(document, shapes.GetPresetFilePath());
+}
 
 // What one band panel shows, read through its controls: per parameter id the text its control shows (a
 // value's face, a switch's label with its state), the captions of the groups and of the shape editors
