@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <thread>
 #include <utility>
 
 #include "core/NAssert.h"
@@ -492,16 +493,27 @@ void NAudioPlugin::ProcessAudio(float** inputs, float** outputs, int32_t count, 
 void NAudioPlugin::ProcessBlock(float** inputs, float** outputs, int32_t count, bool replacing) {
     QD_ASSERT(count <= MaxBlock, "a host block arrives here in chunks of at most MaxBlock");
     if (count <= 0 || outputs == nullptr) return;
-    if (suspendCounter_.load() > 0) {
+    const auto silence = [&] {
         // Silence while reinitialising; an accumulating host keeps what its
         // outputs hold.
         if (replacing)
             ZeroOutputs(outputs, 0, silentGroups_.load(std::memory_order_relaxed),
                         silentChannels_.load(std::memory_order_relaxed), count);
-        return;
-    }
+    };
+    if (suspendCounter_.load() > 0) return silence();
 
-    NSynchronizerHolder processing(&processingLock_);
+    // A reinitialisation raises the counter and then takes this lock, maybe to read files under it. A
+    // block that found the counter clear just before it rose would wait on that work: so the block only
+    // tries the lock, and while it is held it keeps asking the counter, leaving silent once it is raised.
+    // A short edit that holds the lock without suspending is still waited for.
+    while (processingLock_.Lock(0) != NSynchronizer::Acquired) {
+        if (suspendCounter_.load() > 0) return silence();
+        std::this_thread::yield();
+    }
+    struct Held {
+        NSynchronizer& lock;
+        ~Held() { lock.Unlock(); }
+    } processing{processingLock_};
     const int32_t outCh = outputChannels_;
     const int32_t inGroups = inputs != nullptr ? GetInputGroupCount() : 0;
     const int32_t outGroups = GetOutputGroupCount();

@@ -1,11 +1,15 @@
 #include "plugin/NAudioPlugin.h"
 #include "plugin/NAudioPluginTestSupport.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <future>
 #include <numbers>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -241,6 +245,36 @@ TEST(NAudioPlugin, SuspendedBlocks) {
     p.ProcessAudio(b.inPointers, b.outPointers, 64, true);
     EXPECT_EQ(p.calls.size(), 1u);
     EXPECT_NEAR(b.out[0][5], 0.5f, 1e-7);
+}
+
+// A block that found the plug-in running and then meets the processing lock held does not wait for a
+// reinitialisation that raises the counter meanwhile: it comes back silent while the lock is still held.
+TEST(NAudioPlugin, ABlockWaitingForTheLockLeavesSilentOnceTheBlocksAreSuspended) {
+    TestPlugin p;
+    Buffers b(2, 64);
+    for (auto& o : b.out) std::fill(o.begin(), o.end(), 0.25f);
+    std::optional<NSynchronizerHolder> held(std::in_place, p.ProcessingLock());
+    std::promise<void> started;
+    auto block = std::async(std::launch::async, [&] {
+        started.set_value();
+        p.ProcessAudio(b.inPointers, b.outPointers, 64, true);
+    });
+    started.get_future().wait();
+    // Let the block pass its look at the counter and reach the lock.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(block.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout);
+    p.Suspend();
+    // Generous: before the mend the block stayed until the lock was released.
+    const bool returned = block.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    EXPECT_TRUE(returned);
+    if (returned) {
+        for (const auto& o : b.out)
+            for (float x : o) ASSERT_EQ(x, 0.0f);
+        EXPECT_TRUE(p.calls.empty());
+    }
+    held.reset();
+    block.wait();
+    p.Resume();
 }
 
 // The holder keeps blocks silent until it is released, early or at the end of its scope, and resumes
