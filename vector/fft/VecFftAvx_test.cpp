@@ -426,10 +426,7 @@ void ReferenceDft8(const ffttest::ScalarCx* z, bool apart, bool fromZero, ffttes
 // from zero on the Avx row in orders 3 and 5, swapped elsewhere; in order 5 besides Im w_0 of the 16-point
 // half and -i·q of the 4-point steps of both odd parts (the 16-point half's 4-point DFT, the even half of
 // the 32-point one's 8-point DFT), from zero on the Avx row and swapped on the others. The other
-// negations whose zeros are left open are the routines' own: -v_(n+N/4) and the conjugate's imaginary
-// part are subtractions from zero on every row. Of the forms formed apart only the first reaches an
-// output bit for finite input: the zeros whose signs the others change are turned into +0 further on,
-// by a sum with a term that is never -0 or by a conjugate formed from zero.
+// negations, -v_(n+N/4) and the imaginary part of a stored conjugate, are sign flips on every row.
 std::vector<float> ReferenceRealForward(const std::vector<float>& x, const float* factor, int order, bool avx) {
     using C = ffttest::ScalarCx;
     auto scaled = [factor](float v) { return factor ? v * *factor : v; };
@@ -463,8 +460,9 @@ std::vector<float> ReferenceRealForward(const std::vector<float>& x, const float
     }
     const bool apart = order == 5;
     C w[8], Y[8];
-    w[0] = {v[0], N == 16 && apart && !avx ? x[q + h] - x[q] : 0.0f - v[q]};
-    for (int n = 1; n < q; ++n) w[n] = ForwardTwiddle({v[n], 0.0f - v[n + q]}, n * 32 / N);
+    w[0] = {v[0], -v[q]};
+    if (N == 16 && apart) w[0].im = NegatedDifference(x[q], x[q + h], avx);
+    for (int n = 1; n < q; ++n) w[n] = ForwardTwiddle({v[n], -v[n + q]}, n * 32 / N);
     if (N == 16) {
         ReferenceDft4(w, apart, avx, Y);
     } else {
@@ -473,7 +471,7 @@ std::vector<float> ReferenceRealForward(const std::vector<float>& x, const float
     for (int m = 0; m < q; ++m) {
         const int bin = 4 * m + 1 < h ? 4 * m + 1 : N - 4 * m - 1;
         X[2 * bin] = Y[m].re;
-        X[2 * bin + 1] = bin == 4 * m + 1 ? Y[m].im : 0.0f - Y[m].im;
+        X[2 * bin + 1] = bin == 4 * m + 1 ? Y[m].im : -Y[m].im;
     }
     return X;
 }

@@ -186,11 +186,13 @@ inline void RealForwardSmall(const float* x, float* out, int32_t N, const float*
     if (N == 4) {
         c[0] = {b[0], b[1]};
     } else {
+        // -b_(j+q) is a sign flip, not 0 - b_(j+q), so that a zero keeps its sign; only Im c0 of the
+        // 32-point routine's 16-point half is formed apart (from zero or with swapped operands).
         for (int32_t j = 0; j < q; ++j) {
-            const Cx u{b[j], 0.0f - b[j + q]};
-            c[j] = (j == 0) ? Cx{b[0], 0.0f - b[q]} : Rotate<false>(u, j, N);
+            const Cx u{b[j], -b[j + q]};
+            c[j] = (j == 0) ? u : Rotate<false>(u, j, N);
         }
-        if (N == 16 && nested && !zeroForm) c[0].im = x[q + h] - x[q];
+        if (N == 16 && nested) c[0].im = zeroForm ? 0.0f - b[q] : x[q + h] - x[q];
         if (N == 8) {
             // The π/4 rotation of b1 - i·b3 spelled out, the sum or difference first: c·(b1 - b3) and
             // -c·(b1 + b3), the same as an even half as on its own.
@@ -219,7 +221,8 @@ inline void RealForwardSmall(const float* x, float* out, int32_t N, const float*
             result[2 * (4 * j + 1)] = c[j].re;
             result[2 * (4 * j + 1) + 1] = c[j].im;
             result[2 * (4 * j + 3)] = c[q - 1 - j].re;
-            result[2 * (4 * j + 3) + 1] = N == 8 ? c[q - 1 - j].im : 0.0f - c[q - 1 - j].im;
+            // The conjugate is a sign flip: 0 - im would give +0 for both zeros.
+            result[2 * (4 * j + 3) + 1] = N == 8 ? c[q - 1 - j].im : -c[q - 1 - j].im;
         }
     }
     std::memcpy(out, result, sizeof(float) * N);
