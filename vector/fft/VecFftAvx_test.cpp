@@ -362,10 +362,11 @@ constexpr float CosPi16[9] = {1.0f,        0.98078525f, 0.9238795f,  0.8314696f,
 float NegatedDifference(float a, float b, bool fromZero) { return fromZero ? 0.0f - (a - b) : b - a; }
 
 // u·W with W = C - i·S of angle tπ/16, 0 < t < 8: the full product (re·C + im·S) + i·(im·C - re·S),
-// but for π/4, where the sum or difference comes first: c·(re + im) + i·c·(im - re).
-ffttest::ScalarCx ForwardTwiddle(ffttest::ScalarCx u, int t) {
+// but for π/4, where the sum or difference comes first, c·(re + im) + i·c·(im - re), unless the products
+// come first (inside an even half: m = c·re, n = c·im, then m + n and n - m, the full product's bits).
+ffttest::ScalarCx ForwardTwiddle(ffttest::ScalarCx u, int t, bool productsFirst) {
     const float cs = CosPi16[t], sn = CosPi16[8 - t];
-    if (t == 4) return {cs * (u.re + u.im), cs * (u.im - u.re)};
+    if (t == 4 && !productsFirst) return {cs * (u.re + u.im), cs * (u.im - u.re)};
     return {u.re * cs + u.im * sn, u.im * cs - u.re * sn};
 }
 
@@ -418,7 +419,7 @@ void ReferenceDft8(const ffttest::ScalarCx* z, bool apart, bool fromZero, ffttes
 
 // The direct real forward of N = 2 .. 32 points, step by step as written for it: the first stage
 // u_n = x_n + x_(n+N/2) and v_n = x_n - x_(n+N/2), scaled once; the even bins the same scheme one order
-// lower on the u_n; the odd bins from w_n = (v_n - i·v_(n+N/4))·W_N^n, their DFT of N/4 points, Y_m stored
+// lower on the u_n, but with its π/4 products formed first, at every depth; the odd bins from w_n = (v_n - i·v_(n+N/4))·W_N^n, their DFT of N/4 points, Y_m stored
 // as bin 4m+1 or its conjugate as bin N-4m-1. 4 and 8 points in their worked forms.
 //
 // order is the routine's own (the even halves run inside it) and avx the Avx row: these decide the
@@ -427,7 +428,8 @@ void ReferenceDft8(const ffttest::ScalarCx* z, bool apart, bool fromZero, ffttes
 // half and -i·q of the 4-point steps of both odd parts (the 16-point half's 4-point DFT, the even half of
 // the 32-point one's 8-point DFT), from zero on the Avx row and swapped on the others. The other
 // negations, -v_(n+N/4) and the imaginary part of a stored conjugate, are sign flips on every row.
-std::vector<float> ReferenceRealForward(const std::vector<float>& x, const float* factor, int order, bool avx) {
+std::vector<float> ReferenceRealForward(const std::vector<float>& x, const float* factor, int order, bool avx,
+                                        bool nested = false) {
     using C = ffttest::ScalarCx;
     auto scaled = [factor](float v) { return factor ? v * *factor : v; };
     const int N = static_cast<int>(x.size()), h = N / 2, q = N / 4;
@@ -442,13 +444,22 @@ std::vector<float> ReferenceRealForward(const std::vector<float>& x, const float
         u[n] = scaled(x[n] + x[n + h]);
         v[n] = scaled(x[n] - x[n + h]);
     }
-    const std::vector<float> even = ReferenceRealForward(u, nullptr, order, avx);
+    const std::vector<float> even = ReferenceRealForward(u, nullptr, order, avx, true);
     std::vector<float> X(N);
     X[0] = even[0];
     X[1] = even[1];
     for (int m = 1; m < q; ++m) {
         X[4 * m] = even[2 * m];
         X[4 * m + 1] = even[2 * m + 1];
+    }
+    if (N == 8 && nested) {
+        // Inside an even half the π/4 products come first: m = c·v1, n = -c·v3.
+        const float c = CosPi16[4], m = c * v[1], n = -(c * v[3]);
+        X[2] = v[0] + (m + n);
+        X[3] = (n - m) - v[2];
+        X[6] = v[0] - (m + n);
+        X[7] = v[2] + (n - m);
+        return X;
     }
     if (N == 8) {
         const float c = CosPi16[4];
@@ -462,7 +473,7 @@ std::vector<float> ReferenceRealForward(const std::vector<float>& x, const float
     C w[8], Y[8];
     w[0] = {v[0], -v[q]};
     if (N == 16 && apart) w[0].im = NegatedDifference(x[q], x[q + h], avx);
-    for (int n = 1; n < q; ++n) w[n] = ForwardTwiddle({v[n], -v[n + q]}, n * 32 / N);
+    for (int n = 1; n < q; ++n) w[n] = ForwardTwiddle({v[n], -v[n + q]}, n * 32 / N, nested);
     if (N == 16) {
         ReferenceDft4(w, apart, avx, Y);
     } else {

@@ -65,9 +65,10 @@ inline void CosSin32(int32_t i, float* c, float* s) {
 }
 
 // u·W_L^j (forward) or u·W_L^-j (inverse), L <= 32. Trivial angles cost no multiplication; odd
-// multiples of π/4 take two, each part ±r times a sum or difference.
+// multiples of π/4 take two, each part ±r times a sum or difference (or, with productsFirst, the
+// products formed first and then combined, as the even halves of the real forward routines do).
 template <bool Inverse>
-inline Cx Rotate(Cx u, int32_t j, int32_t L) {
+inline Cx Rotate(Cx u, int32_t j, int32_t L, bool productsFirst = false) {
     const int32_t i = (j * (32 / L)) % 32;
     if (i == 0) return u;
     if (i == 16) return {0.0f - u.re, 0.0f - u.im};
@@ -78,7 +79,8 @@ inline Cx Rotate(Cx u, int32_t j, int32_t L) {
     if (Inverse) s = 0.0f - s;
     // u·(c - i·s) = (x c + y s) + i (y c - x s).
     if (i % 8 == 4) {
-        // |c| = |s| = r.
+        // |c| = |s| = r: the products are m = r·Re u and n = r·Im u, combined as m + n and n - m.
+        if (productsFirst) return {u.re * c + u.im * s, u.im * c - u.re * s};
         if (c == s) return {c * (u.re + u.im), c * (u.im - u.re)};
         return {c * (u.re - u.im), c * (u.im + u.re)};
     }
@@ -142,8 +144,9 @@ inline void ComplexSmall(Cx* z, int32_t M, const float* factor, QuarterForm form
 }
 
 // The packed real forward transform of N = 2 .. 32 points of x into out (x may be out). nested: the
-// routine runs as the even half of a larger one; its arithmetic is the same as on its own, but for the
-// negated differences that the 32-point routine forms apart.
+// routine runs as the even half of a larger one, where π/4 rotations form their products first (at its
+// own first level and inside its odd part's DFT the sum or difference comes first); the 32-point
+// routine's 16-point half also forms its negated differences apart.
 inline void RealForwardSmall(const float* x, float* out, int32_t N, const float* factor, bool nested,
                              bool zeroForm = false) {
     if (N == 2) {
@@ -190,13 +193,15 @@ inline void RealForwardSmall(const float* x, float* out, int32_t N, const float*
         // 32-point routine's 16-point half is formed apart (from zero or with swapped operands).
         for (int32_t j = 0; j < q; ++j) {
             const Cx u{b[j], -b[j + q]};
-            c[j] = (j == 0) ? u : Rotate<false>(u, j, N);
+            c[j] = (j == 0) ? u : Rotate<false>(u, j, N, nested);
         }
         if (N == 16 && nested) c[0].im = zeroForm ? 0.0f - b[q] : x[q + h] - x[q];
         if (N == 8) {
-            // The π/4 rotation of b1 - i·b3 spelled out, the sum or difference first: c·(b1 - b3) and
-            // -c·(b1 + b3), the same as an even half as on its own.
-            const Cx w1{(b[1] - b[3]) * RootHalf, (b[1] + b[3]) * (0.0f - RootHalf)};
+            // The π/4 rotation of b1 - i·b3 spelled out. On its own the sum or difference first:
+            // c·(b1 - b3) and -c·(b1 + b3); as an even half the products first: m = c·b1, n = c·(-b3),
+            // then m + n and n - m.
+            const float m = b[1] * RootHalf, n = -b[3] * RootHalf;
+            const Cx w1 = nested ? Cx{m + n, n - m} : Cx{(b[1] - b[3]) * RootHalf, (b[1] + b[3]) * (0.0f - RootHalf)};
             // The two-point step written out: Im X1 = Im w1 - v2 and Im X3 = v2 + Im w1, so that -v2 is
             // never formed as 0 - v2 (which gives +0 where the difference gives -0, as for all zeros).
             c[0] = {b[0] + w1.re, w1.im - b[2]};
