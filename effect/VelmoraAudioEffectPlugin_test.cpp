@@ -678,8 +678,8 @@ void VelmoraTestShapeRandomizer(void* model) {
 }  // namespace
 
 // The band panel loads and randomises (fully, by an amount, or the special items alone) in two steps, prepared
-// before the processing lock and committed under it: every document and every draw ends where the one step ends, the sequence moves on the same, and the
-// commit allocates nothing.
+// before the processing lock and committed under it: every document and every draw ends where the one step ends,
+// the sequence moves on the same, and the commit allocates nothing.
 TEST(VelmoraAudioEffectPlugin, TwoStepsEndWhereOneStepEnds) {
     Effect source;
     VelmoraCustomise(source);
