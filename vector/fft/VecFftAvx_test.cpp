@@ -361,12 +361,10 @@ constexpr float CosPi16[9] = {1.0f,        0.98078525f, 0.9238795f,  0.8314696f,
 // -(a - b) formed on its own: with the operands swapped, or as a subtraction from zero.
 float NegatedDifference(float a, float b, bool fromZero) { return fromZero ? 0.0f - (a - b) : b - a; }
 
-// u·W with W = C - i·S of angle tπ/16, 0 < t < 8: the full product (re·C + im·S) + i·(im·C - re·S),
-// but for π/4, where the sum or difference comes first, c·(re + im) + i·c·(im - re), unless the products
-// come first (inside an even half: m = c·re, n = c·im, then m + n and n - m, the full product's bits).
-ffttest::ScalarCx ForwardTwiddle(ffttest::ScalarCx u, int t, bool productsFirst) {
+// u·W with W = C - i·S of angle tπ/16, 0 < t < 8: the full product (re·C + im·S) + i·(im·C - re·S);
+// for π/4 inside an even half these are the products first, m = c·re, n = c·im, then m + n and n - m.
+ffttest::ScalarCx ForwardTwiddle(ffttest::ScalarCx u, int t) {
     const float cs = CosPi16[t], sn = CosPi16[8 - t];
-    if (t == 4 && !productsFirst) return {cs * (u.re + u.im), cs * (u.im - u.re)};
     return {u.re * cs + u.im * sn, u.im * cs - u.re * sn};
 }
 
@@ -473,7 +471,16 @@ std::vector<float> ReferenceRealForward(const std::vector<float>& x, const float
     C w[8], Y[8];
     w[0] = {v[0], -v[q]};
     if (N == 16 && apart) w[0].im = NegatedDifference(x[q], x[q + h], avx);
-    for (int n = 1; n < q; ++n) w[n] = ForwardTwiddle({v[n], -v[n + q]}, n * 32 / N, nested);
+    for (int n = 1; n < q; ++n) {
+        const float p = v[n], r = v[n + q];
+        if (n * 8 == N && !nested) {
+            // π/4 at the routine's own first level: c·(p - r) and -c·(p + r).
+            const float c = CosPi16[4];
+            w[n] = {c * (p - r), -c * (p + r)};
+        } else {
+            w[n] = ForwardTwiddle({p, -r}, n * 32 / N);
+        }
+    }
     if (N == 16) {
         ReferenceDft4(w, apart, avx, Y);
     } else {
