@@ -255,21 +255,32 @@ TEST(VecFftSmallRoutines, RealRoutinesOfEveryRowGiveTheGenericBits) {
 // The Avx rows form some negated differences of the forward real routines of orders 3 and 5 as
 // subtractions from zero where the other rows swap the operands: the same values, but zeros of opposite
 // sign can give +0 there and -0 here. In order 3 only Im X[2] (slot 5) can differ; in order 5 only
-// Im X[2], Im X[6] to Im X[10] and Im X[14], and among them Im X[8] (slot 17), the second difference of
-// the 4-point transform at the end of the even half, surely does for sums x3 + x7 + ... of -0 against
-// sums x1 + x5 + ... of +0. Every other output bit agrees, for any mix of signed zeros.
+// Im X[2], Im X[6] to Im X[10] and Im X[14], each of which does for one input of signed zeros below
+// (written as signs of x0, x1, ...). Every other output bit agrees, for any mix of signed zeros.
 TEST(VecFftSmallRoutines, AvxEightPointForwardSignOfZero) {
     if (!AvxRuns()) GTEST_SKIP() << "processor cannot run the Avx path";
+    struct Certain {
+        int slot;
+        uint32_t sse;       // the slot's bits on the Sse3 row; the Avx row gives the other zero
+        const char* signs;  // of x0, x1, ...
+    };
+    const std::vector<Certain> Order3 = {{5, 0x80000000u, "+++-+++-"}};
+    const std::vector<Certain> Order5 = {
+        {5, 0x80000000u, "++++++++++++-+++++++++++++++-+++"},  {13, 0x00000000u, "++-+++++++++-+++++-+++++++++-+++"},
+        {15, 0x80000000u, "++--+++-++++++++++++++++++++++++"}, {17, 0x80000000u, "+++-+++-+++-+++-+++-+++-+++-+++-"},
+        {19, 0x80000000u, "++--+++-++++++++++++++++++++++++"}, {21, 0x80000000u, "++--+++-++---++-+----+++-+++--++"},
+        {29, 0x00000000u, "+-++++++++++-++++-++++++++++-+++"},
+    };
     const struct {
         int32_t entry;  // plain, or scaled (the order's entry + 6)
         int32_t N;
         std::vector<int> slots;  // where only the sign of a zero may differ
-        int certain;             // the slot that differs for the input of -0 at 3, 7, 11, ...
+        const std::vector<Certain>& certain;
     } Cases[] = {
-        {3, 8, {5}, 5},
-        {9, 8, {5}, 5},
-        {5, 32, {5, 13, 15, 17, 19, 21, 29}, 17},
-        {11, 32, {5, 13, 15, 17, 19, 21, 29}, 17},
+        {3, 8, {5}, Order3},
+        {9, 8, {5}, Order3},
+        {5, 32, {5, 13, 15, 17, 19, 21, 29}, Order5},
+        {11, 32, {5, 13, 15, 17, 19, 21, 29}, Order5},
     };
     for (const auto& c : Cases) {
         auto run = [&](int32_t row, const float* x, float* out) {
@@ -280,20 +291,22 @@ TEST(VecFftSmallRoutines, AvxEightPointForwardSignOfZero) {
                 e.scaled(x, out, 0.5f);
             }
         };
-        // The certain input first, then zeros of mixed signs.
-        for (uint32_t pattern = 0; pattern < 40; ++pattern) {
+        // The certain inputs first, then zeros of mixed signs.
+        const size_t certain = c.certain.size();
+        for (uint32_t pattern = 0; pattern < certain + 40; ++pattern) {
             float x[32], sse[32], avx[32];
-            uint32_t seed = pattern * 2654435761u + 7u;
+            uint32_t seed = static_cast<uint32_t>(pattern + 1 - certain) * 2654435761u + 7u;
             for (int32_t i = 0; i < c.N; ++i) {
                 seed = seed * 1664525u + 1013904223u;
-                const bool negative = pattern == 0 ? i % 4 == 3 : (seed >> 28) & 1u;
+                const bool negative = pattern < certain ? c.certain[pattern].signs[i] == '-' : (seed >> 28) & 1u;
                 x[i] = negative ? -0.0f : 0.0f;
             }
             run(VecPathSse3, x, sse);
             run(VecPathAvx, x, avx);
-            if (pattern == 0) {
-                EXPECT_EQ(BitsOf(sse[c.certain]), 0x80000000u) << c.entry;
-                EXPECT_EQ(BitsOf(avx[c.certain]), 0x00000000u) << c.entry;
+            if (pattern < certain) {
+                const Certain& k = c.certain[pattern];
+                EXPECT_EQ(BitsOf(sse[k.slot]), k.sse) << c.entry << " slot " << k.slot;
+                EXPECT_EQ(BitsOf(avx[k.slot]), k.sse ^ 0x80000000u) << c.entry << " slot " << k.slot;
             }
             for (int i = 0; i < c.N; ++i) {
                 const bool mayDiffer = std::find(c.slots.begin(), c.slots.end(), i) != c.slots.end();
@@ -361,12 +374,10 @@ constexpr float CosPi16[9] = {1.0f,        0.98078525f, 0.9238795f,  0.8314696f,
 // -(a - b) formed on its own: with the operands swapped, or as a subtraction from zero.
 float NegatedDifference(float a, float b, bool fromZero) { return fromZero ? 0.0f - (a - b) : b - a; }
 
-// u·W with W = C - i·S of angle tπ/16, 0 < t < 8: the full product (re·C + im·S) + i·(im·C - re·S),
-// but for π/4, where the sum or difference comes first, c·(re + im) + i·c·(im - re), unless the products
-// come first (inside an even half: m = c·re, n = c·im, then m + n and n - m, the full product's bits).
-ffttest::ScalarCx ForwardTwiddle(ffttest::ScalarCx u, int t, bool productsFirst) {
+// u·W with W = C - i·S of angle tπ/16, 0 < t < 8: the full product (re·C + im·S) + i·(im·C - re·S);
+// for π/4 inside an even half these are the products first, m = c·re, n = c·im, then m + n and n - m.
+ffttest::ScalarCx ForwardTwiddle(ffttest::ScalarCx u, int t) {
     const float cs = CosPi16[t], sn = CosPi16[8 - t];
-    if (t == 4 && !productsFirst) return {cs * (u.re + u.im), cs * (u.im - u.re)};
     return {u.re * cs + u.im * sn, u.im * cs - u.re * sn};
 }
 
@@ -473,7 +484,16 @@ std::vector<float> ReferenceRealForward(const std::vector<float>& x, const float
     C w[8], Y[8];
     w[0] = {v[0], -v[q]};
     if (N == 16 && apart) w[0].im = NegatedDifference(x[q], x[q + h], avx);
-    for (int n = 1; n < q; ++n) w[n] = ForwardTwiddle({v[n], -v[n + q]}, n * 32 / N, nested);
+    for (int n = 1; n < q; ++n) {
+        const float p = v[n], r = v[n + q];
+        if (n * 8 == N && !nested) {
+            // π/4 at the routine's own first level: c·(p - r) and -c·(p + r).
+            const float c = CosPi16[4];
+            w[n] = {c * (p - r), -c * (p + r)};
+        } else {
+            w[n] = ForwardTwiddle({p, -r}, n * 32 / N);
+        }
+    }
     if (N == 16) {
         ReferenceDft4(w, apart, avx, Y);
     } else {

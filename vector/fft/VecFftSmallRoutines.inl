@@ -195,6 +195,13 @@ inline void RealForwardSmall(const float* x, float* out, int32_t N, const float*
             const Cx u{b[j], -b[j + q]};
             c[j] = (j == 0) ? u : Rotate<false>(u, j, N, nested);
         }
+        if (N >= 16 && !nested) {
+            // On its own, the π/4 rotation of b_j - i·b_(j+q) takes the sum and difference of the b
+            // themselves: c·(b_j - b_(j+q)) and -c·(b_j + b_(j+q)). Through -b_(j+q) the imaginary part
+            // would be c·(-b_(j+q) - b_j), which is +0 where the sum is a zero and this gives -0.
+            const int32_t j = q / 2;
+            c[j] = {(b[j] - b[j + q]) * RootHalf, (b[j] + b[j + q]) * (0.0f - RootHalf)};
+        }
         if (N == 16 && nested) c[0].im = zeroForm ? 0.0f - b[q] : x[q + h] - x[q];
         if (N == 8) {
             // The π/4 rotation of b1 - i·b3 spelled out. On its own the sum or difference first:
