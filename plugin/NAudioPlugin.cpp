@@ -1,6 +1,7 @@
 #include "plugin/NAudioPlugin.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <thread>
@@ -505,10 +506,15 @@ void NAudioPlugin::ProcessBlock(float** inputs, float** outputs, int32_t count, 
     // A reinitialisation raises the counter and then takes this lock, maybe to read files under it. A
     // block that found the counter clear just before it rose would wait on that work: so the block only
     // tries the lock, and while it is held it keeps asking the counter, leaving silent once it is raised.
-    // A short edit that holds the lock without suspending is still waited for.
-    while (processingLock_.Lock(0) != NSynchronizer::Acquired) {
+    // A short edit that holds the lock without suspending is still waited for: by yielding at first, then
+    // by short sleeps, so that a longer hold leaves the processor to the thread that holds the lock (a
+    // yield gives way only to threads of the audio thread's own priority or higher).
+    for (int32_t tries = 0; processingLock_.Lock(0) != NSynchronizer::Acquired; ++tries) {
         if (suspendCounter_.load() > 0) return silence();
-        std::this_thread::yield();
+        if (tries < 64)
+            std::this_thread::yield();
+        else
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
     }
     struct Held {
         NSynchronizer& lock;
