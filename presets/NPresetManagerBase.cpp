@@ -8,6 +8,7 @@
 #include "core/files/NPath.h"
 #include "core/text/format/NFormatter.h"
 #include "plugin/modulation/CompressPresetElements.h"
+#include "presets/NPresetDocumentCache.h"
 #include "streams/NMemoryStream.h"
 #include "streams/NStdFileStream.h"
 #include "streams/xml/NXMLItem.h"
@@ -41,23 +42,36 @@ NString NPresetManagerBase::GetPresetFolder() {
     return folder.IsEmpty() ? NFile::GetSystemPath(1) : folder;
 }
 
-NString NPresetManagerBase::GetPresetFilePath() const {
+NString NPresetManagerBase::GetPresetFilePath() const { return PresetFilePathOf(Kind); }
+
+NString NPresetManagerBase::PresetFilePathOf(const NString& kind) {
     // The kind becomes part of a file name: it must not lead out of the preset folder.
-    for (int32_t i = 0; i < Kind.Length(); ++i) {
-        const char16_t c = Kind[i];
+    for (int32_t i = 0; i < kind.Length(); ++i) {
+        const char16_t c = kind[i];
         if (c == u'/' || c == u'\\' || c == u':' || c < 32) {
-            throw NException(NString(), NFormatter("Invalid preset kind ({0}).").AddString(Kind).GetResult(),
+            throw NException(NString(), NFormatter("Invalid preset kind ({0}).").AddString(kind).GetResult(),
                              NException::InvalidArgument);
         }
     }
-    return CombinePaths(GetPresetFolder(), Kind + NString("presets.xml"));
+    return CombinePaths(GetPresetFolder(), kind + NString("presets.xml"));
 }
 
 NString NPresetManagerBase::NewDocumentName() const { return Kind + NString("presets"); }
 
+std::atomic<NPresetManagerBase::ReadObserver> NPresetManagerBase::readObserver{nullptr};
+
 bool NPresetManagerBase::ReadPresetDocument(const NString& path, NXMLItem& document) {
+    bool result = false;
+    if (NPresetDocumentCache::Answer(path, document, result)) return result;
+    bool opened = false;
+    return ReadPresetFile(path, document, opened);
+}
+
+bool NPresetManagerBase::ReadPresetFile(const NString& path, NXMLItem& document, bool& opened) {
+    if (const ReadObserver observe = readObserver.load()) observe(path);
     if (!NFile::Exists(path)) return false;
     NStdFileStream file(path, NStdFileStream::OpenRead);
+    opened = true;
     // The reader's own result is not consulted: a file without markup gives an empty document.
     document.Load(file);
     return true;

@@ -14,6 +14,7 @@
 // folders arbitrarily deep is read, counted and written without exhausting the stack, and no name
 // from a document ever becomes part of a path.
 
+#include <atomic>
 #include <cstdint>
 
 #include "core/containers/NList.h"
@@ -44,13 +45,21 @@ public:
     // "presets.xml". A Kind that would name another folder
     // throws NException "Invalid preset kind ({0})." (code 2).
     NString GetPresetFilePath() const;
+    // The same for the manager of kind (the same check of the kind).
+    static NString PresetFilePathOf(const NString& kind);
     // The root name of a document made from nothing: Kind + "presets".
     NString NewDocumentName() const;
 
     // Reads the document at path into document: false, with document untouched, when no file of
     // that name exists; true when it was read (the document then carries the file root's name).
     // Open and XML failures throw NException; the document then holds what was read so far.
+    // A preset document cache of the calling thread that holds path answers instead of the disk
+    // (presets/NPresetDocumentCache.h).
     static bool ReadPresetDocument(const NString& path, NXMLItem& document);
+    // For tests: called with the path each time a preset document is read from the disk (by
+    // ReadPresetDocument or a cache's preload), before the file is looked for. None by default.
+    using ReadObserver = void (*)(const NString& path);
+    static std::atomic<ReadObserver> readObserver;
     // Compresses the document's named presets (CompressPresets), then writes it indented, UTF-8,
     // through a new file moved over path, so the file holds the old or the whole new document.
     static void WritePresetDocument(NXMLItem& document, const NString& path);
@@ -97,4 +106,10 @@ public:
     // One online preset exchange of this manager's preset file with the exchange script at address,
     // its progress shown over parent (presets/NPresetExchange.h). Returns the presets added.
     int32_t ExchangeOnline(const NString& address, NControl* parent);
+
+private:
+    friend class NPresetDocumentCache;
+    // ReadPresetDocument from the disk; opened is set once the file is open (from then on the document
+    // holds what the file gave, also when the parse throws).
+    static bool ReadPresetFile(const NString& path, NXMLItem& document, bool& opened);
 };

@@ -18,7 +18,9 @@
 #include "gui/windows/NWindows.h"
 #include "plugin/parameters/NParameterInfo.h"
 #include "presets/NAdapterPresets.h"
+#include "presets/NPresetDocumentCache.h"
 #include "product/NOrvendelAudioEffectPlugin.h"
+#include "shapes/NSignalGenerator.h"
 
 namespace {
 
@@ -73,6 +75,13 @@ void NOrvendelAudioEffectPlugin::GenerateRandomSettings(double amount) {
 int32_t NOrvendelAudioEffectPlugin::GenerateRandomSettingsSmart() {
     constexpr int32_t smartCount = 65536;
     const bool done = Guard("NAudioEffectPluginToAudioPluginMultiBandAdapter::GenerateRandomSettingsSmart", [&] {
+        // The preset files the bands, their shapes and the modulators are mixed from are read here, before
+        // the locks: the host's audio thread waits on the processing lock (parameter changes, controllers)
+        // and must not wait on the disk and the parser. Under the locks the reads are served from memory.
+        NPresetDocumentCache documents;
+        documents.Preload(NBandEffectPresets(this, multiBand_, nullptr).Manager.GetPresetFilePath());
+        documents.Preload(NPresetManagerBase::PresetFilePathOf(NString(NSignalGenerator::PresetKind)));
+        documents.Preload(presets_.Modulator[0].GetPresetFilePath());
         {
             NReinitialisationHolder hold(*this);
             int32_t count;

@@ -96,8 +96,10 @@ public:
     float HarmonicsY[MaxHarmonics];
     // Preset part: the generator's current preset index. The preset manager itself is not a member: the
     // shapes library lies below the presets library (which serialises generators), so the manager of kind
-    // "NSignalGenerator" lives with the signal-shape editor and with the plug-in's shape randomizer.
+    // "NSignalGenerator" (PresetKind) lives with the signal-shape editor and with the plug-in's shape
+    // randomizer.
     int32_t CurrentPresetIndex = 0;
+    static constexpr const char* PresetKind = "NSignalGenerator";
 
     // Default settings and the table of the default sine.
     NSignalGenerator();

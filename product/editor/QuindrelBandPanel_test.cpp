@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "controls/buttons/NCheckBox.h"
 #include "controls/graphs/NGraphEditor.h"
@@ -16,6 +18,7 @@
 #include "controls/values/NValueButton.h"
 #include "core/NRandom.h"
 #include "core/text/NStringTestSupport.h"
+#include "editor/header/NEditorHeader.h"
 #include "effect/gui/NRingModulatorEditor.h"
 #include "gui/windows/NCaptionButton.h"
 #include "gui/windows/NGuiTestSupport.h"
@@ -57,6 +60,41 @@ void QuindrelObservedShapeRead(void* model) {
 class QuindrelBandPanels : public QuindrelEditorFixture {
 protected:
     void SetUp() override { StartSession("qd-band-panels"); }
+
+    // Two shape presets of harmonics; two band presets of the default shapes at a depth of 35 % in the band
+    // presets' "Randomizer" folder.
+    static void WriteRandomizerPresets(BandPanel& panel, VelmoraAudioEffectPlugin& effect) {
+        QuindrelWriteHarmonicShapePresets();
+        effect.Parameter(VelmoraAudioEffectPlugin::DepthIndex(0)).v.f.value = 0.35;
+        NXMLItem bandDocument(panel.presets.Manager.NewDocumentName());
+        NXMLItem* randomizer = bandDocument.AddSubItem(NString("Directory"));
+        randomizer->SetAttribute(NString("Name"), NString("Randomizer"));
+        for (const char* name : {"first", "second"}) {
+            NXMLItem* preset = randomizer->AddSubItem(NString("preset"));
+            preset->SetAttribute(NString("name"), NString(name));
+            ASSERT_TRUE(effect.SaveParameters(preset));
+        }
+        NPresetManagerBase::WritePresetDocument(bandDocument, panel.presets.Manager.GetPresetFilePath());
+    }
+    // Clicks the Random button over a dozen seeds, from a depth of 90 % and plain shapes each time; where a
+    // draw keeps the band presets' mix (their depth), the shapes come from their own presets (harmonics).
+    void ExpectRandomClicksMixThePresets(NControl* editor, NControl* button, VelmoraAudioEffectPlugin& effect) {
+        NParameterInfo& depth = effect.Parameter(VelmoraAudioEffectPlugin::DepthIndex(0));
+        bool mixKept = false;
+        for (uint32_t seed = 1; seed <= 12; ++seed) {
+            SCOPED_TRACE(seed);
+            depth.v.f.value = 0.9;
+            for (int32_t k = 0; k < VelmoraAudioEffectPlugin::OscillatorCount; ++k) effect.Oscillator(k).Mode = 0;
+            SetRandomState(seed * 7919u);
+            Click(*system, editor, button->windowX + button->width / 2, button->windowY + button->height / 2);
+            Settle();
+            if (depth.v.f.value != 0.35) continue;  // the draw chose the full randomisation
+            mixKept = true;
+            for (int32_t k = 0; k < VelmoraAudioEffectPlugin::OscillatorCount; ++k)
+                EXPECT_EQ(effect.Oscillator(k).Mode, 1) << "shape " << k << " from its presets";
+        }
+        EXPECT_TRUE(mixKept) << "some of the draws keep the mix";
+    }
 };
 
 // The default band 1, then a state whose band 2 differs, shown after a click on band 2 in the band graph:
@@ -137,20 +175,8 @@ TEST_F(QuindrelBandPanels, RandomReadsTheShapePresetsWhileTheBlocksGoOn) {
     ASSERT_EQ(ShownPanel(), &panel);
     auto* effect = dynamic_cast<VelmoraAudioEffectPlugin*>(panel.effect);
     ASSERT_NE(effect, nullptr);
-    NParameterInfo& depth = effect->Parameter(VelmoraAudioEffectPlugin::DepthIndex(0));
-
-    // Two shape presets of harmonics; two band presets of the default shapes at a depth of 35 %.
-    QuindrelWriteHarmonicShapePresets();
-    depth.v.f.value = 0.35;
-    NXMLItem bandDocument(panel.presets.Manager.NewDocumentName());
-    NXMLItem* randomizer = bandDocument.AddSubItem(NString("Directory"));
-    randomizer->SetAttribute(NString("Name"), NString("Randomizer"));
-    for (const char* name : {"first", "second"}) {
-        NXMLItem* preset = randomizer->AddSubItem(NString("preset"));
-        preset->SetAttribute(NString("name"), NString(name));
-        ASSERT_TRUE(effect->SaveParameters(preset));
-    }
-    NPresetManagerBase::WritePresetDocument(bandDocument, panel.presets.Manager.GetPresetFilePath());
+    WriteRandomizerPresets(panel, *effect);
+    if (HasFatalFailure()) return;
 
     InstallSignalShapeRandomizer();
     quindrelShapeReads =
@@ -163,22 +189,63 @@ TEST_F(QuindrelBandPanels, RandomReadsTheShapePresetsWhileTheBlocksGoOn) {
     ASSERT_NE(style, nullptr);
     NControl* button = style->GetItemControl(&panel, panel.randomButton, NBitmap());
     ASSERT_NE(button, nullptr) << "the Random button shows on the band panel's caption bar";
-    bool mixKept = false;
-    for (uint32_t seed = 1; seed <= 12; ++seed) {
-        SCOPED_TRACE(seed);
-        depth.v.f.value = 0.9;
-        for (int32_t k = 0; k < VelmoraAudioEffectPlugin::OscillatorCount; ++k) effect->Oscillator(k).Mode = 0;
-        SetRandomState(seed * 7919u);
-        Click(*system, editor, button->windowX + button->width / 2, button->windowY + button->height / 2);
-        Settle();
-        if (depth.v.f.value != 0.35) continue;  // the draw chose the full randomisation
-        mixKept = true;
-        for (int32_t k = 0; k < VelmoraAudioEffectPlugin::OscillatorCount; ++k)
-            EXPECT_EQ(effect->Oscillator(k).Mode, 1) << "shape " << k << " from its presets";
-    }
-    EXPECT_TRUE(mixKept) << "some of the draws keep the mix";
+    ExpectRandomClicksMixThePresets(editor, button, *effect);
     EXPECT_TRUE(quindrelShapeReads.read);
     EXPECT_FALSE(quindrelShapeReads.readWhileHeld);
+}
+
+// The preset files the editor's Random mixes from, as they were read: the lock the blocks take, and the files
+// read while a block could take it and while it could not.
+struct QuindrelPresetReads {
+    NSynchronizer* processing = nullptr;
+    std::vector<std::string> free;
+    std::vector<std::string> held;
+};
+QuindrelPresetReads quindrelPresetReads;
+
+void QuindrelObservedPresetRead(const NString& path) {
+    bool free = false;
+    std::thread([&] {
+        free = quindrelPresetReads.processing->Lock(0) == NSynchronizer::Acquired;
+        if (free) quindrelPresetReads.processing->Unlock();
+    }).join();
+    (free ? quindrelPresetReads.free : quindrelPresetReads.held).push_back(Utf8(NFile::GetFileName(path)));
+}
+
+// The editor's own Random (no key held) mixes every band from the band presets of the "Randomizer" folder and
+// their shapes from the shapes' presets. Every preset file it mixes from is read while the processing lock is
+// free: a host's block that takes the lock meanwhile (a parameter change) never waits for the disk.
+TEST_F(QuindrelBandPanels, PluginRandomReadsThePresetFilesBeforeTheLocks) {
+    PresetsTestSupport::TemporaryPresetFolder presetFolder;
+    NControl* editor = OpenEditor();
+    ASSERT_NE(editor, nullptr);
+    BandPanel& panel = *Panel(0);
+    auto* effect = dynamic_cast<VelmoraAudioEffectPlugin*>(panel.effect);
+    ASSERT_NE(effect, nullptr);
+    WriteRandomizerPresets(panel, *effect);
+    if (HasFatalFailure()) return;
+
+    InstallSignalShapeRandomizer();
+    quindrelPresetReads = QuindrelPresetReads{plugin->NAudioPlugin::ProcessingLock(), {}, {}};
+    NPresetManagerBase::readObserver = &QuindrelObservedPresetRead;
+    struct Restore {
+        ~Restore() {
+            NPresetManagerBase::readObserver = nullptr;
+            SetShapeRandomizer(nullptr);
+        }
+    } restore;
+
+    NEditorHeader* header = plugin->EditorHeader();
+    ASSERT_NE(header, nullptr);
+    auto* style = dynamic_cast<NTexturedStyle*>(header->window->GetStyle());
+    ASSERT_NE(style, nullptr);
+    NControl* button = style->GetItemControl(header->window, header->randomButton, NBitmap());
+    ASSERT_NE(button, nullptr) << "the Random button shows on the editor's caption bar";
+    ExpectRandomClicksMixThePresets(editor, button, *effect);
+    const std::vector<std::string>& free = quindrelPresetReads.free;
+    for (const char* file : {"Velmorapresets.xml", "NSignalGeneratorpresets.xml"})
+        EXPECT_NE(std::find(free.begin(), free.end(), file), free.end()) << file;
+    EXPECT_TRUE(quindrelPresetReads.held.empty()) << quindrelPresetReads.held.front();
 }
 
 // Every parameter the band effect describes has the control its kind asks for, in the panel of every band:

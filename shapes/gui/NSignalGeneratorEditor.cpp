@@ -142,7 +142,7 @@ NSignalGeneratorEditor::NSignalGeneratorEditor(NControl* parentControl, const NS
     BuildHarmonicsPage();
     UpdateHarmonicAxis();
 
-    presets.Kind = NString("NSignalGenerator");
+    presets.Kind = NString(NSignalGenerator::PresetKind);
     presets.Target = &g;
     presets.CurrentPresetIndex = g.CurrentPresetIndex;
     presets.CreateRandomButton(this);
@@ -496,7 +496,7 @@ void InstallSignalShapeRandomizer() {
         auto& generator = *static_cast<NSignalGenerator*>(shapeModel);
         // The presets of the kind the signal-shape editor keeps, read from the file at each call.
         NPresetManagerT<NSignalGenerator> presets;
-        presets.Kind = NString("NSignalGenerator");
+        presets.Kind = NString(NSignalGenerator::PresetKind);
         presets.Target = &generator;
         try {
             presets.GenerateRandomSettings();

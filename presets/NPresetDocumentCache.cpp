@@ -1,0 +1,48 @@
+#include "presets/NPresetDocumentCache.h"
+
+#include "core/NException.h"
+#include "presets/NPresetManagerBase.h"
+
+namespace {
+
+thread_local NPresetDocumentCache* presetDocumentCacheNewest = nullptr;
+
+}  // namespace
+
+NPresetDocumentCache::NPresetDocumentCache() : outer_(presetDocumentCacheNewest) { presetDocumentCacheNewest = this; }
+
+NPresetDocumentCache::~NPresetDocumentCache() { presetDocumentCacheNewest = outer_; }
+
+void NPresetDocumentCache::Preload(const NString& path) {
+    for (int32_t i = 0; i < entries_.Count(); ++i)
+        if (entries_[i]->path == path) return;
+    auto entry = std::make_unique<Entry>();
+    entry->path = path;
+    try {
+        entry->exists = NPresetManagerBase::ReadPresetFile(path, entry->document, entry->opened);
+    } catch (const NException&) {
+        entry->exists = true;
+        entry->failure = std::current_exception();
+    }
+    entries_.Add(std::move(entry));
+}
+
+bool NPresetDocumentCache::Answer(const NString& path, NXMLItem& document, bool& result) {
+    for (const NPresetDocumentCache* cache = presetDocumentCacheNewest; cache != nullptr; cache = cache->outer_) {
+        for (int32_t i = 0; i < cache->entries_.Count(); ++i) {
+            const Entry& entry = *cache->entries_[i];
+            if (entry.path != path) continue;
+            result = entry.exists;
+            if (entry.opened) {
+                // A file whose reading stopped before its root element leaves the caller's name, as
+                // the read itself does.
+                const NString name = document.name;
+                document.CopyFrom(entry.document);
+                if (document.name.IsEmpty()) document.name = name;
+            }
+            if (entry.failure) std::rethrow_exception(entry.failure);
+            return true;
+        }
+    }
+    return false;
+}
