@@ -14,8 +14,11 @@ NPresetDocumentCache::NPresetDocumentCache() : outer_(presetDocumentCacheNewest)
 NPresetDocumentCache::~NPresetDocumentCache() { presetDocumentCacheNewest = outer_; }
 
 void NPresetDocumentCache::Preload(const NString& path) {
-    for (int32_t i = 0; i < entries_.Count(); ++i)
-        if (entries_[i]->path == path) return;
+    // A path this cache or an outer one holds is answered already, and must not be read again: an
+    // operation nested in another may preload under the outer one's locks.
+    for (const NPresetDocumentCache* cache = this; cache != nullptr; cache = cache->outer_)
+        for (int32_t i = 0; i < cache->entries_.Count(); ++i)
+            if (cache->entries_[i]->path == path) return;
     auto entry = std::make_unique<Entry>();
     entry->path = path;
     try {

@@ -22,8 +22,8 @@ public:
     NPresetDocumentCache(const NPresetDocumentCache&) = delete;
     NPresetDocumentCache& operator=(const NPresetDocumentCache&) = delete;
 
-    // Reads the document at path now, for the reads of path while the cache lives (a path preloaded
-    // before is not read again). A failure to open or parse the file is kept as the answer; other
+    // Reads the document at path now, for the reads of path while the cache lives (a path this cache or
+    // an outer one on the thread preloaded is not read again). A failure to open or parse the file is kept as the answer; other
     // exceptions (memory) reach the caller and leave the path to the disk.
     void Preload(const NString& path);
 

@@ -45,7 +45,8 @@ void NPresetDocumentCacheObserve(const NString&) { presetDocumentCacheDiskRead =
 
 // Whatever the file holds, a read answered by the cache gives what the read of the file gave: the result,
 // the document (the caller's name kept where the file named no root) or the exception, after the file has
-// changed and without going to the disk. After the cache, and on another thread meanwhile, the file is read.
+// changed and without going to the disk, also through a cache nested in it. After the cache, and on another
+// thread meanwhile, the file is read.
 TEST_F(NPresetDocumentCacheTest, AnswersAsTheFileWasWhenPreloaded) {
     const struct {
         const char* name;
@@ -83,6 +84,13 @@ TEST_F(NPresetDocumentCacheTest, AnswersAsTheFileWasWhenPreloaded) {
             EXPECT_EQ(NPresetDocumentCacheRead(path), fromDisk);
             EXPECT_EQ(NPresetDocumentCacheRead(path), fromDisk) << "again";
             EXPECT_FALSE(presetDocumentCacheDiskRead);
+            {
+                // An operation nested in another preloads what the outer one holds: no file is read.
+                NPresetDocumentCache inner;
+                inner.Preload(path);
+                EXPECT_FALSE(presetDocumentCacheDiskRead) << "nested";
+                EXPECT_EQ(NPresetDocumentCacheRead(path), fromDisk) << "nested";
+            }
             std::thread([&] { elsewhere = NPresetDocumentCacheRead(path); }).join();
             EXPECT_NE(elsewhere.find("true "), std::string::npos) << "another thread reads the file: " << elsewhere;
             EXPECT_NE(elsewhere.find("<other/>"), std::string::npos) << elsewhere;

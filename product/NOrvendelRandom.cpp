@@ -49,6 +49,9 @@ void NOrvendelAudioEffectPlugin::GenerateRandomModulators() {
 
 void NOrvendelAudioEffectPlugin::GenerateRandomSettings(double amount) {
     Guard("NAudioEffectPluginToAudioPluginMultiBandAdapter::GenerateRandomSettings", [&] {
+        // The modulators' presets are read before the locks, as for the smart Random.
+        NPresetDocumentCache documents;
+        documents.Preload(presets_.Modulator[0].GetPresetFilePath());
         {
             NReinitialisationHolder hold(*this);
             // Limits beyond the layout are not kept by the settings store (the undo could not put them
@@ -113,6 +116,10 @@ int32_t NOrvendelAudioEffectPlugin::GenerateRandomSettingsSmart() {
 
 void NOrvendelAudioEffectPlugin::GenerateRandomBandModulation(int32_t type) {
     if (type < 0 || type > 3) return;
+    // The modulators' presets are read before the locks, as for the smart Random (which holds them
+    // already when it comes here).
+    NPresetDocumentCache documents;
+    documents.Preload(presets_.Modulator[0].GetPresetFilePath());
     {
         NReinitialisationHolder hold(*this);
         DisableModulators();
