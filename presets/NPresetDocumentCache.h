@@ -27,8 +27,8 @@ public:
     // exceptions (memory) reach the caller and leave the path to the disk.
     void Preload(const NString& path);
 
-    // ReadPresetDocument's answer from the caches of the calling thread: false when none holds path;
-    // else true with result (and document, or the exception thrown) as the read of the file gave them.
+    // ReadPresetDocument's answer from the caches of the calling thread: false when none holds path
+    // (or when a nameless document asks for a file that names no root element); else true with result (and document, or the exception thrown) as the read of the file gave them.
     static bool Answer(const NString& path, NXMLItem& document, bool& result);
 
 private:
@@ -37,6 +37,7 @@ private:
         bool exists = false;
         bool opened = false;  // the document was replaced by what the file held
         NXMLItem document;    // nameless when the file named no root
+        bool rootless = false;
         std::exception_ptr failure;
     };
     NList<std::unique_ptr<Entry>> entries_;

@@ -55,6 +55,8 @@ TEST_F(NPresetDocumentCacheTest, AnswersAsTheFileWasWhenPreloaded) {
         {"missing", nullptr},
         {"presets", "<r a='1'><Directory Name='Randomizer'><preset name='x' p0='1'/></Directory>text</r>"},
         {"no markup", ""},
+        {"declaration alone", "<?xml version='1.0' encoding='utf-8'?>"},
+        {"comment alone", "<!-- none -->"},
         {"cut short", "<r><preset name='x'"},
         {"mismatched", "<r><preset></r>"},
         {"folder", "/"},
