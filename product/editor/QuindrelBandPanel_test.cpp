@@ -246,6 +246,19 @@ TEST_F(QuindrelBandPanels, PluginRandomReadsThePresetFilesBeforeTheLocks) {
     for (const char* file : {"Velmorapresets.xml", "NSignalGeneratorpresets.xml"})
         EXPECT_NE(std::find(free.begin(), free.end(), file), free.end()) << file;
     EXPECT_TRUE(quindrelPresetReads.held.empty()) << quindrelPresetReads.held.front();
+
+    // Alt+Random randomises every parameter, and its random modulation mixes the modulators' presets: their
+    // file too is read before the locks.
+    quindrelPresetReads.free.clear();
+    for (uint32_t seed = 1; seed <= 12; ++seed) {
+        SetRandomState(seed * 104729u);
+        system->SetInputState(NSystemEvent::Alt);
+        Click(*system, editor, button->windowX + button->width / 2, button->windowY + button->height / 2);
+        Settle();
+        system->SetInputState(0);
+    }
+    EXPECT_NE(std::find(free.begin(), free.end(), "NModulatorpresets.xml"), free.end());
+    EXPECT_TRUE(quindrelPresetReads.held.empty()) << quindrelPresetReads.held.front();
 }
 
 // Every parameter the band effect describes has the control its kind asks for, in the panel of every band:
