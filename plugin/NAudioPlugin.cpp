@@ -509,12 +509,15 @@ void NAudioPlugin::ProcessBlock(float** inputs, float** outputs, int32_t count, 
     // A short edit that holds the lock without suspending is still waited for: by yielding at first, then
     // by short sleeps, so that a longer hold leaves the processor to the thread that holds the lock (a
     // yield gives way only to threads of the audio thread's own priority or higher).
-    for (int32_t tries = 0; processingLock_.Lock(0) != NSynchronizer::Acquired; ++tries) {
+    // The count of yields stops at its limit: a hold of days must not overflow it.
+    for (int32_t yields = 0; processingLock_.Lock(0) != NSynchronizer::Acquired;) {
         if (suspendCounter_.load() > 0) return silence();
-        if (tries < 64)
+        if (yields < 64) {
+            ++yields;
             std::this_thread::yield();
-        else
+        } else {
             std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
     }
     struct Held {
         NSynchronizer& lock;
