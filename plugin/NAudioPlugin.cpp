@@ -1,15 +1,14 @@
 #include "plugin/NAudioPlugin.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstring>
-#include <thread>
 #include <utility>
 
 #include "core/NAssert.h"
 #include "core/NException.h"
 #include "core/NRandom.h"
+#include "core/threads/NPlatformSync.h"
 #include "plugin/processing/DelayThroughQueue.h"
 #include "plugin/processing/MidSide.h"
 #include "plugin/NInputGuard.h"
@@ -506,18 +505,13 @@ void NAudioPlugin::ProcessBlock(float** inputs, float** outputs, int32_t count, 
     // A reinitialisation raises the counter and then takes this lock, maybe to read files under it. A
     // block that found the counter clear just before it rose would wait on that work: so the block only
     // tries the lock, and while it is held it keeps asking the counter, leaving silent once it is raised.
-    // A short edit that holds the lock without suspending is still waited for: by yielding at first, then
-    // by short sleeps, so that a longer hold leaves the processor to the thread that holds the lock (a
-    // yield gives way only to threads of the audio thread's own priority or higher).
-    // The count of yields stops at its limit: a hold of days must not overflow it.
-    for (int32_t yields = 0; processingLock_.Lock(0) != NSynchronizer::Acquired;) {
+    // A short edit that holds the lock without suspending is still waited for. Each round gives the
+    // processor away (on Windows to any thread ready on it, whatever its priority), so that a holder
+    // sharing the audio thread's processor finishes its edit; a sleep instead would stretch a short wait
+    // to the system's timer period.
+    while (processingLock_.Lock(0) != NSynchronizer::Acquired) {
         if (suspendCounter_.load() > 0) return silence();
-        if (yields < 64) {
-            ++yields;
-            std::this_thread::yield();
-        } else {
-            std::this_thread::sleep_for(std::chrono::microseconds(100));
-        }
+        NPlatform::YieldThread();
     }
     struct Held {
         NSynchronizer& lock;
