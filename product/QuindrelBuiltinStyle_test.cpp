@@ -11,12 +11,17 @@
 #include <set>
 #include <string>
 #include <tuple>
+#include <vector>
 #include <utility>
 
 #include "controls/buttons/NCaptionBarButtonMaker.h"
+#include "controls/graphs/NAxisRenderer.h"
+#include "controls/graphs/NStaticAxis.h"
+#include "controls/meters/NPeakMeter.h"
 #include "controls/values/NKnob.h"
 #include "core/files/NFile.h"
 #include "core/files/NPath.h"
+#include "editor/multiband/NMultiBandEditor.h"
 #include "core/text/NStringTestSupport.h"
 #include "effect/VelmoraAudioEffectPlugin.h"
 #include "gui/windows/NCaptionButton.h"
@@ -123,6 +128,80 @@ TEST_F(QuindrelBuiltinStyleTest, TheEditorOpensWithTheStyleBesideTheModule) {
 
     NFile::CreatePath(NString("artefacts"));
     WritePng(*system, editor, NString("artefacts/Quindrel_editor_builtin_style.png"));
+}
+
+// The meter area's decibel scales, left and right of the meters, show every label whole when the editor
+// opens at a stored size. A label's ink is where its scale, as painted, differs from the same scale painted
+// without labels; each label must be as wide there as on a scale of the same height with room to spare.
+TEST_F(QuindrelBuiltinStyleTest, TheMeterScalesShowTheirLabelsWhole) {
+    // The rows and the width of each label's ink on axis, in the order painted from the top.
+    const auto labelWidths = [&](NControl* window, NStaticAxis* axis) {
+        NBitmap painted, bare;
+        system->CaptureWindowBitmap(window, painted);
+        NAxisRenderer* renderer = axis->renderer;
+        const auto paintWith = [&](NAxisRenderer* r) {
+            {
+                auto hold = axis->LockExclusive();
+                axis->renderer = r;
+                axis->Invalidate();
+            }
+            EXPECT_TRUE(Drain(*system));
+        };
+        paintWith(nullptr);
+        system->CaptureWindowBitmap(window, bare);
+        paintWith(renderer);
+        std::vector<int32_t> widths;
+        bool inLabel = false;
+        for (int32_t y = axis->windowY; y < axis->windowY + axis->height; ++y) {
+            int32_t left = INT32_MAX, right = INT32_MIN;
+            for (int32_t x = axis->windowX; x < axis->windowX + axis->width; ++x)
+                if (painted.PixelAt(x, y) != bare.PixelAt(x, y)) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+            if (left > right) {
+                inLabel = false;
+                continue;
+            }
+            if (!inLabel) widths.push_back(0);
+            inLabel = true;
+            widths.back() = std::max(widths.back(), right - left + 1);
+        }
+        return widths;
+    };
+
+    configuration.SetDefaultEditorSize(NString("Quindrel"), 900, 640);
+    NControl* editor = OpenEditor();
+    ASSERT_NE(editor, nullptr);
+    NMultiBandEditor* contents = MultiBandContents();
+    ASSERT_NE(contents, nullptr);
+    std::vector<NPeakMeter2::AxisdB*> scales;
+    for (NControl* child : contents->metersControl->children)
+        if (auto* scale = dynamic_cast<NPeakMeter2::AxisdB*>(child)) scales.push_back(scale);
+    ASSERT_EQ(scales.size(), 2u);
+    // The editor's labels are read before any other window opens.
+    std::vector<std::vector<int32_t>> shown;
+    for (NPeakMeter2::AxisdB* scale : scales) shown.push_back(labelWidths(editor, scale->axis));
+    for (size_t i = 0; i < scales.size(); ++i) {
+        NStaticAxis* axis = scales[i]->axis;
+        SCOPED_TRACE(axis->settings.mirrored ? "right of the meters" : "left of the meters");
+        NAxisRendererVolumedB renderer(0);
+        // As wide as it can be while it stays vertical (taller than wide).
+        auto window = MakeWindow(NString("Scale"), 40, 40, axis->height + 20, axis->height + 20);
+        window->captionType = NCaptionType::None;
+        auto* roomy = new NStaticAxis(window.get(), NString("dB"), &renderer);  // owned by the window
+        roomy->settings = axis->settings;
+        roomy->x = 10;
+        roomy->y = 10;
+        roomy->width = axis->height - 1;
+        roomy->height = axis->height;
+        roomy->UpdateWindowPosition();
+        window->Show(nullptr);
+        ASSERT_TRUE(Drain(*system));
+        const std::vector<int32_t> whole = labelWidths(window.get(), roomy);
+        ASSERT_GE(whole.size(), 2u);
+        EXPECT_EQ(shown[i], whole);
+    }
 }
 
 // The first opening, with no size stored: the host is told the editor's minimal size, and the window

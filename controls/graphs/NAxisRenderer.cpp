@@ -1,5 +1,6 @@
 #include "controls/graphs/NAxisRenderer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 #include <limits>
@@ -41,6 +42,11 @@ const NString& AxisRendererDecibelFormat() {
 
 }  // namespace
 
+void NAxisRenderer::MeasureLabels(NDrawer&, int32_t& width, int32_t& height) {
+    width = 0;
+    height = 0;
+}
+
 // ---- NAxisRendererList ------------------------------------------------------------------------------------
 
 NAxisRendererList::Item& NAxisRendererList::AddItem(const NString& text, double value) {
@@ -50,6 +56,18 @@ NAxisRendererList::Item& NAxisRendererList::AddItem(const NString& text, double 
     Item& added = *item;
     items.Add(std::move(item));
     return added;
+}
+
+void NAxisRendererList::MeasureLabels(NDrawer& drawer, int32_t& width, int32_t& height) {
+    width = 0;
+    height = 0;
+    for (const auto& item : items) {
+        int32_t w = 0;
+        int32_t h = 0;
+        if (item->label) item->label->ComputeSize(drawer, w, h);
+        width = std::max(width, w);
+        height = std::max(height, h);
+    }
 }
 
 void NAxisRendererList::Layout(NDrawer& drawer, const NRect& rect, int32_t orientation, NAxisLayout& result,

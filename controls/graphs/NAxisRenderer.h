@@ -42,6 +42,9 @@ public:
     // result, which the caller passes empty; an empty scale leaves result untouched.
     virtual void Layout(NDrawer& drawer, const NRect& rect, int32_t orientation, NAxisLayout& result, int32_t labelGap,
                         double windowMinimum, double windowMaximum) = 0;
+    // The width of the widest and the height of the tallest label as the drawer measures them, whether
+    // Layout would show them or not. Base: 0 and 0.
+    virtual void MeasureLabels(NDrawer& drawer, int32_t& width, int32_t& height);
 };
 
 class NAxisRendererList : public NAxisRenderer {
@@ -70,6 +73,7 @@ public:
 
     void Layout(NDrawer& drawer, const NRect& rect, int32_t orientation, NAxisLayout& result, int32_t labelGap,
                 double windowMinimum, double windowMaximum) override;
+    void MeasureLabels(NDrawer& drawer, int32_t& width, int32_t& height) override;
 
     NList<std::unique_ptr<Item>> items;
     bool ticksFlag;

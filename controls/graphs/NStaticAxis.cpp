@@ -33,6 +33,19 @@ NStaticAxis::NStaticAxis(NControl* parent, const NString& id, NAxisRenderer* ren
     minimalHeight = 0;
 }
 
+void NStaticAxis::GetMinimalContentSize(int32_t& width, int32_t& height) {
+    width = 0;
+    height = 0;
+    auto hold = LockShared();
+    if (renderer == nullptr) return;
+    NMeasuringScope scope(*this);
+    if (scope.Drawer() == nullptr) return;
+    // A label is drawn across the whole client width of a vertical axis (height of a horizontal one), and
+    // clipped there: an axis laid out at its minimal size, as in a meter area that shrinks to its content,
+    // would cut its longer labels off ("-24 dB", "silence") without room for the largest one.
+    renderer->MeasureLabels(*scope.Drawer(), width, height);
+}
+
 void NStaticAxis::Paint(NDrawer& drawer) {
     auto hold = LockShared();
     if (renderer == nullptr) return;

@@ -15,6 +15,9 @@ public:
     // passive, control type static, minimal client size 12 x 12, the small font, the style's default size.
     NStaticAxis(NControl* parent, const NString& id, NAxisRenderer* renderer);
 
+    // The renderer's widest and tallest label (0 and 0 without a renderer or a style to measure with).
+    void GetMinimalContentSize(int32_t& width, int32_t& height) override;
+
     void Paint(NDrawer& drawer) override;
 
     NAxisRenderer* renderer;  // not owned

@@ -1,5 +1,5 @@
-// The static axis: its construction, and its paint: a tick mark at every label on the side the settings
-// choose, labels facing the meters on an unmirrored vertical axis, nothing without a renderer.
+// The static axis: its construction, its minimal size, and its paint: a tick mark at every label on the side
+// the settings choose, labels facing the meters on an unmirrored vertical axis, nothing without a renderer.
 
 #include "controls/graphs/NStaticAxis.h"
 
@@ -111,19 +111,36 @@ TEST_F(StaticAxisPaint, WithoutRendererNothingIsPainted) {
     EXPECT_TRUE(drawer.figures.empty());
 }
 
-// The axis asks for its minimal client size of 12 x 12 only: its labels do not widen the panels it stands in.
-TEST_F(StaticAxisPaint, ItsMinimalSizeIsItsClientMinimumWhateverItsLabels) {
+// The axis's minimal content holds its widest and its tallest label, wherever they stand in the list, so
+// that no label is cut off across a vertical axis or along a horizontal one; without a renderer, nothing.
+TEST_F(StaticAxisPaint, ItsMinimalSizeHoldsTheWidestAndTallestLabel) {
     NAxisRendererVolumedBValues decibels;
-    decibels.SetRange(-20, 0, 5, true);  // "-20 dB" .. "0 dB"
+    decibels.SetRange(-20, 0, 5, true);  // "-20 dB" .. "0 dB": the widest first
     axis->renderer = &decibels;
-    EXPECT_EQ(axis->minimalClientWidth, 12);
-    EXPECT_EQ(axis->minimalClientHeight, 12);
+    NMeasuringScope scope(*axis);
+    ASSERT_NE(scope.Drawer(), nullptr);
+    int32_t widest = 0;
+    int32_t tallest = 0;
+    for (int32_t i = 0; i < decibels.Count(); ++i) {
+        int32_t w = 0;
+        int32_t h = 0;
+        decibels[i].label->ComputeSize(*scope.Drawer(), w, h);
+        widest = std::max(widest, w);
+        tallest = std::max(tallest, h);
+    }
+    int32_t last = 0;
+    int32_t unused = 0;
+    decibels[decibels.Count() - 1].label->ComputeSize(*scope.Drawer(), last, unused);
+    ASSERT_GT(widest, last);
     int32_t width = -1;
     int32_t height = -1;
     axis->GetMinimalContentSize(width, height);
+    EXPECT_EQ(width, widest);
+    EXPECT_EQ(height, tallest);
+    axis->renderer = nullptr;
+    axis->GetMinimalContentSize(width, height);
     EXPECT_EQ(width, 0);
     EXPECT_EQ(height, 0);
-    axis->renderer = nullptr;
 }
 
 }  // namespace

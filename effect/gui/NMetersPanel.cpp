@@ -33,6 +33,9 @@ NPeakMeter2::PeakMeter* NMetersPanel::AddMeter(int32_t i, const NString& name) {
 
 NPeakMeter2::AxisdB* NMetersPanel::AddAxis(bool mirrored) {
     auto* axis = new NPeakMeter2::AxisdB(container_, mirrored, false);  // owned by the container
+    // The scale keeps the width of its labels: sharing the row by ratio, its width would make every meter
+    // column as wide, and the meter area and the editor much wider than the meters need.
+    axis->layoutRatioX = 0;
     Place(axis);
     return axis;
 }
