@@ -20,6 +20,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "core/NException.h"
@@ -132,6 +133,9 @@ public:
     // whole plug-in (modulator -1) or into modulator 0..3 and answers the number of presets drawn from
     // (squared for the "Randomizer Multi" folder); 0 when nothing was mixed.
     virtual int32_t GenerateRandomSettingsFromPresets(int32_t /*modulator*/) { return 0; }
+    // GUI thread, before the processing lock: reads the modulators' preset file now, so that mixing
+    // them under the lock (which the audio thread waits on) reads no file while the answer lives.
+    virtual std::shared_ptr<void> ReadModulatorPresetsAhead() { return nullptr; }
 
 protected:
     ~NAdapterPresetStepper() = default;
@@ -290,6 +294,9 @@ public:
     // targets and settings mixed from its presets; targets that name no modulatable parameter are
     // dropped; each target's restore value is its parameter's current value.
     void RandomizeModulator(int32_t m);
+    // Before the processing lock: the modulators' preset file read now, for the mixes made under the lock
+    // while the answer lives (null when no presets are installed).
+    std::shared_ptr<void> ReadModulatorPresetsAhead();
 
     // ---- Saved state --------------------------------------------------------------------------------
     // Under the editor and processing locks: the effect's own settings and the standard settings;

@@ -87,9 +87,17 @@ void NAudioEffectPluginToAudioPluginAdapter::RandomizeModulators() {
     UpdateModulatorTitles();
 }
 
+std::shared_ptr<void> NAudioEffectPluginToAudioPluginAdapter::ReadModulatorPresetsAhead() {
+    NAdapterPresetStepper* stepper = presetStepper_.load();
+    return stepper != nullptr ? stepper->ReadModulatorPresetsAhead() : nullptr;
+}
+
 void NAudioEffectPluginToAudioPluginAdapter::RandomizeModulator(int32_t m) {
     if (m < 0 || m >= ModulatorCount) return;
     NLFO& modulator = modulators[m];
+    // The presets are read before the processing lock, which the audio thread waits on.
+    const std::shared_ptr<void> presetsAhead = ReadModulatorPresetsAhead();
+    NAdapterPresetStepper* stepper = presetStepper_.load();
     NSynchronizerHolder processing(NAudioPlugin::ProcessingLock());
     if (modulator.IsOn()) {
         // Start from the values the targets had before this modulator moved them.
@@ -99,7 +107,7 @@ void NAudioEffectPluginToAudioPluginAdapter::RandomizeModulator(int32_t m) {
         }
     }
     modulator.RandomizeTargets();
-    if (NAdapterPresetStepper* presets = presetStepper_.load()) presets->GenerateRandomSettingsFromPresets(m);
+    if (stepper != nullptr) stepper->GenerateRandomSettingsFromPresets(m);
     modulator.ResolveTargets();
     for (int32_t i = 0; i < modulator.TargetCount(); ++i) {
         NLFOParameter& t = modulator.TargetAt(i);

@@ -1,6 +1,7 @@
 #include "presets/NAdapterPresets.h"
 
 #include "core/NException.h"
+#include "presets/NPresetDocumentCache.h"
 
 NControllerPresets::NControllerPresets(const NAdapterPresets& plugin, NAudioEffectPluginToAudioPluginAdapter& adapter,
                                        NPresetView* view)
@@ -45,6 +46,13 @@ int32_t NAdapterPresets::GenerateRandomSettingsFromPresets(int32_t modulator) {
     if (modulator < 0) return Plugin.GenerateRandomSettings();
     if (modulator >= NAudioEffectPluginToAudioPluginAdapter::ModulatorCount) return 0;
     return Modulator[modulator].GenerateRandomSettings();
+}
+
+std::shared_ptr<void> NAdapterPresets::ReadModulatorPresetsAhead() {
+    // One file holds every modulator's presets.
+    auto documents = std::make_shared<NPresetDocumentCache>();
+    documents->Preload(Modulator[0].GetPresetFilePath());
+    return documents;
 }
 
 void NAdapterPresets::StepPreset(int32_t step) {

@@ -85,6 +85,7 @@ public:
     }
     // GUI thread: the whole plug-in's (-1) or modulator m's randomizer.
     int32_t GenerateRandomSettingsFromPresets(int32_t modulator) override;
+    std::shared_ptr<void> ReadModulatorPresetsAhead() override;
     // Steps handed to the stepping thread and finished (done or failed), for callers that wait.
     int32_t FinishedSteps() const noexcept { return finishedSteps_.load(std::memory_order_acquire); }
 

@@ -1,5 +1,7 @@
 #include "editor/multiparameters/NModulatorsMenu.h"
 
+#include <memory>
+
 #include "controls/menus/NMenu.h"
 #include "controls/menus/NMenuItem.h"
 #include "core/NException.h"
@@ -103,6 +105,8 @@ void NModulatorsMenu::ExecuteCommand(int64_t value) {
 }
 
 void NModulatorsMenu::RandomizeModulators() {
+    // The modulators' presets are read before the processing lock, which the audio thread waits on.
+    const std::shared_ptr<void> presetsAhead = adapter.ReadModulatorPresetsAhead();
     {
         NSynchronizerHolder processing(adapter.ProcessingLock());
         const int32_t on = static_cast<int32_t>(NextRandom() & 3u);
@@ -120,6 +124,8 @@ void NModulatorsMenu::RandomizeModulators() {
 }
 
 void NModulatorsMenu::RandomizeEnabledModulators() {
+    // The modulators' presets are read before the processing lock, which the audio thread waits on.
+    const std::shared_ptr<void> presetsAhead = adapter.ReadModulatorPresetsAhead();
     {
         NSynchronizerHolder processing(adapter.ProcessingLock());
         NModulators::RestoreModulatedParameters(adapter, adapter.modulators, Adapter::ModulatorCount);

@@ -13,15 +13,19 @@
 
 #include "controls/buttons/NCheckBox.h"
 #include "controls/graphs/NGraphEditor.h"
+#include "controls/menus/NMenu.h"
 #include "controls/values/NKnob.h"
 #include "controls/values/NTracker.h"
 #include "controls/values/NValueButton.h"
 #include "core/NRandom.h"
 #include "core/text/NStringTestSupport.h"
 #include "editor/header/NEditorHeader.h"
+#include "editor/modulators/NModulatorEditorSlots.h"
+#include "editor/multiparameters/NModulatorsMenu.h"
 #include "effect/gui/NRingModulatorEditor.h"
 #include "gui/windows/NCaptionButton.h"
 #include "gui/windows/NGuiTestSupport.h"
+#include "plugin/modulation/ModulationValues.h"
 #include "presets/PresetsTestSupport.h"
 #include "product/editor/QuindrelEditorTestSupport.h"
 #include "shapes/gui/NSignalGeneratorEditor.h"
@@ -257,6 +261,37 @@ TEST_F(QuindrelBandPanels, PluginRandomReadsThePresetFilesBeforeTheLocks) {
         Settle();
         system->SetInputState(0);
     }
+    EXPECT_NE(std::find(free.begin(), free.end(), "NModulatorpresets.xml"), free.end());
+    EXPECT_TRUE(quindrelPresetReads.held.empty()) << quindrelPresetReads.held.front();
+}
+
+// The modulators menu's "Randomize", clicked open on the editor and chosen: each switched-on modulator mixes
+// the modulators' presets, and their file is read while the processing lock is free.
+TEST_F(QuindrelBandPanels, ModulatorsMenuRandomizeReadsThePresetFileBeforeTheLock) {
+    PresetsTestSupport::TemporaryPresetFolder presetFolder;
+    NControl* editor = OpenEditor();
+    ASSERT_NE(editor, nullptr);
+    NOrvendelEditorParts* parts = plugin->EditorParts();
+    ASSERT_NE(parts, nullptr);
+    NControl* menuButton = parts->modulatorSlots.modulatorsMenuButton;
+    ASSERT_NE(menuButton, nullptr);
+    quindrelPresetReads = QuindrelPresetReads{plugin->NAudioPlugin::ProcessingLock(), {}, {}};
+    NPresetManagerBase::readObserver = &QuindrelObservedPresetRead;
+    struct Restore {
+        ~Restore() { NPresetManagerBase::readObserver = nullptr; }
+    } restore;
+    for (NLFO& m : plugin->modulators) {
+        SetSwitch(m.enabled, true);
+        m.requestedOn = true;
+    }
+    Click(*system, editor, menuButton->windowX + menuButton->width / 2, menuButton->windowY + menuButton->height / 2);
+    Settle();
+    NMenu* menu = plugin->EditorLinks().modulatorsMenu.menu.Get();
+    ASSERT_NE(menu, nullptr) << "the button opens the modulators menu";
+    menu->resultValue = NModulatorsMenu::RandomizeCommand;
+    NWindow::Close(menu, 1);
+    Settle();
+    const std::vector<std::string>& free = quindrelPresetReads.free;
     EXPECT_NE(std::find(free.begin(), free.end(), "NModulatorpresets.xml"), free.end());
     EXPECT_TRUE(quindrelPresetReads.held.empty()) << quindrelPresetReads.held.front();
 }
