@@ -24,6 +24,8 @@ void NAudioEffectPluginToAudioPluginAdapter::GenerateRandomSettings(double amoun
         // A host or preset may hand in anything: an amount outside 0..1 would push values out of range.
         if (!(amount >= 0.0)) amount = 0.0;
         if (amount > 1.0) amount = 1.0;
+        // The modulators' presets are read before the locks, which the audio thread waits on.
+        const std::shared_ptr<void> presetsAhead = AdapterRandomIsFull(amount) ? ReadModulatorPresetsAhead() : nullptr;
         NReinitialisationHolder hold(*this);
         // Parameters not in use (those of bands beyond the band count) are left alone: the settings
         // store does not keep them, so the random button's undo could not put them back.
@@ -70,6 +72,8 @@ int32_t NAudioEffectPluginToAudioPluginAdapter::GenerateRandomSettingsSmart() {
 }
 
 void NAudioEffectPluginToAudioPluginAdapter::RandomizeModulators() {
+    // The modulators' presets are read before the processing lock, which the audio thread waits on.
+    const std::shared_ptr<void> presetsAhead = ReadModulatorPresetsAhead();
     NSynchronizerHolder processing(NAudioPlugin::ProcessingLock());
     const int32_t on = static_cast<int32_t>(NextRandom() & 3);
     NModulators::RestoreModulatedParameters(*this, modulators, ModulatorCount);

@@ -23,12 +23,13 @@ public:
     NPresetDocumentCache& operator=(const NPresetDocumentCache&) = delete;
 
     // Reads the document at path now, for the reads of path while the cache lives (a path this cache or
-    // an outer one on the thread preloaded is not read again). A failure to open or parse the file is kept as the answer; other
-    // exceptions (memory) reach the caller and leave the path to the disk.
+    // an outer one on the thread preloaded is not read again). A failure to open or parse the file is kept
+    // as the answer; other exceptions (memory) reach the caller and leave the path to the disk.
     void Preload(const NString& path);
 
-    // ReadPresetDocument's answer from the caches of the calling thread: false when none holds path
-    // (or when a nameless document asks for a file that names no root element); else true with result (and document, or the exception thrown) as the read of the file gave them.
+    // ReadPresetDocument's answer from the caches of the calling thread: false when none holds path (or
+    // when a nameless document asks for a file that names no root element); else true with result (and
+    // document, or the exception thrown) as the read of the file gave them.
     static bool Answer(const NString& path, NXMLItem& document, bool& result);
 
 private:

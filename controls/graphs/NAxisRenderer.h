@@ -43,7 +43,8 @@ public:
     virtual void Layout(NDrawer& drawer, const NRect& rect, int32_t orientation, NAxisLayout& result, int32_t labelGap,
                         double windowMinimum, double windowMaximum) = 0;
     // The width of the widest and the height of the tallest label as the drawer measures them, whether
-    // Layout would show them or not. Base: 0 and 0.
+    // Layout would show them or not. Base: 0 and 0. Virtual beside Layout so that an axis can ask its
+    // renderer for the room its labels need: an axis at its minimal size cut them off otherwise.
     virtual void MeasureLabels(NDrawer& drawer, int32_t& width, int32_t& height);
 };
 

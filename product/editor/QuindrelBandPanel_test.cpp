@@ -265,8 +265,9 @@ TEST_F(QuindrelBandPanels, PluginRandomReadsThePresetFilesBeforeTheLocks) {
     EXPECT_TRUE(quindrelPresetReads.held.empty()) << quindrelPresetReads.held.front();
 }
 
-// The modulators menu's "Randomize", clicked open on the editor and chosen: each switched-on modulator mixes
-// the modulators' presets, and their file is read while the processing lock is free.
+// The modulators menu's "Randomize" and "Randomize (only enabled)", clicked open on the editor and chosen:
+// each modulator they switch on or keep on mixes the modulators' presets, and their file is read while the
+// processing lock is free.
 TEST_F(QuindrelBandPanels, ModulatorsMenuRandomizeReadsThePresetFileBeforeTheLock) {
     PresetsTestSupport::TemporaryPresetFolder presetFolder;
     NControl* editor = OpenEditor();
@@ -280,20 +281,32 @@ TEST_F(QuindrelBandPanels, ModulatorsMenuRandomizeReadsThePresetFileBeforeTheLoc
     struct Restore {
         ~Restore() { NPresetManagerBase::readObserver = nullptr; }
     } restore;
-    for (NLFO& m : plugin->modulators) {
-        SetSwitch(m.enabled, true);
-        m.requestedOn = true;
+    for (const int64_t entry : {NModulatorsMenu::RandomizeCommand, NModulatorsMenu::RandomizeEnabledCommand}) {
+        SCOPED_TRACE(entry);
+        bool mixed = false;
+        for (uint32_t seed = 1; seed <= 8; ++seed) {
+            SetRandomState(seed * 7919u);
+            for (NLFO& m : plugin->modulators) {
+                const bool first = &m == &plugin->modulators[0];
+                SetSwitch(m.enabled, first);
+                m.requestedOn = first;
+            }
+            quindrelPresetReads.free.clear();
+            Click(*system, editor, menuButton->windowX + menuButton->width / 2,
+                  menuButton->windowY + menuButton->height / 2);
+            Settle();
+            NMenu* menu = plugin->EditorLinks().modulatorsMenu.menu.Get();
+            ASSERT_NE(menu, nullptr) << "the button opens the modulators menu";
+            menu->resultValue = entry;
+            NWindow::Close(menu, 1);
+            Settle();
+            for (const NLFO& m : plugin->modulators) mixed = mixed || m.IsOn();
+            const std::vector<std::string>& free = quindrelPresetReads.free;
+            EXPECT_NE(std::find(free.begin(), free.end(), "NModulatorpresets.xml"), free.end()) << seed;
+            ASSERT_TRUE(quindrelPresetReads.held.empty()) << seed << " " << quindrelPresetReads.held.front();
+        }
+        EXPECT_TRUE(mixed) << "some draw left a modulator on to mix";
     }
-    Click(*system, editor, menuButton->windowX + menuButton->width / 2, menuButton->windowY + menuButton->height / 2);
-    Settle();
-    NMenu* menu = plugin->EditorLinks().modulatorsMenu.menu.Get();
-    ASSERT_NE(menu, nullptr) << "the button opens the modulators menu";
-    menu->resultValue = NModulatorsMenu::RandomizeCommand;
-    NWindow::Close(menu, 1);
-    Settle();
-    const std::vector<std::string>& free = quindrelPresetReads.free;
-    EXPECT_NE(std::find(free.begin(), free.end(), "NModulatorpresets.xml"), free.end());
-    EXPECT_TRUE(quindrelPresetReads.held.empty()) << quindrelPresetReads.held.front();
 }
 
 // Every parameter the band effect describes has the control its kind asks for, in the panel of every band:
