@@ -58,6 +58,8 @@ void NAudioEffectPluginToAudioPluginAdapter::GenerateRandomSettingsForMultiParam
 int32_t NAudioEffectPluginToAudioPluginAdapter::GenerateRandomSettingsSmart() {
     int32_t result = 0;
     Guard("NAudioEffectPluginToAudioPluginAdapter::GenerateRandomSettingsSmart", [&] {
+        // The modulators' presets are read before the locks, which the audio thread waits on.
+        const std::shared_ptr<void> presetsAhead = ReadModulatorPresetsAhead();
         NReinitialisationHolder hold(*this);
         NAdapterPresetStepper* presets = presetStepper_.load();
         const int32_t n = presets != nullptr ? presets->GenerateRandomSettingsFromPresets(-1) : 0;

@@ -266,8 +266,8 @@ TEST_F(QuindrelBandPanels, PluginRandomReadsThePresetFilesBeforeTheLocks) {
 }
 
 // The modulators menu's "Randomize" and "Randomize (only enabled)", clicked open on the editor and chosen:
-// each modulator they switch on or keep on mixes the modulators' presets, and their file is read while the
-// processing lock is free.
+// the modulators' preset file, which each modulator they switch on or keep on is mixed from, is read while
+// the processing lock is free, never under it.
 TEST_F(QuindrelBandPanels, ModulatorsMenuRandomizeReadsThePresetFileBeforeTheLock) {
     PresetsTestSupport::TemporaryPresetFolder presetFolder;
     NControl* editor = OpenEditor();
@@ -305,6 +305,7 @@ TEST_F(QuindrelBandPanels, ModulatorsMenuRandomizeReadsThePresetFileBeforeTheLoc
             EXPECT_NE(std::find(free.begin(), free.end(), "NModulatorpresets.xml"), free.end()) << seed;
             ASSERT_TRUE(quindrelPresetReads.held.empty()) << seed << " " << quindrelPresetReads.held.front();
         }
+        // "Randomize" draws how many it switches on; some draw must leave one on to be mixed.
         EXPECT_TRUE(mixed) << "some draw left a modulator on to mix";
     }
 }
