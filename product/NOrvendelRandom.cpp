@@ -50,8 +50,7 @@ void NOrvendelAudioEffectPlugin::GenerateRandomModulators() {
 void NOrvendelAudioEffectPlugin::GenerateRandomSettings(double amount) {
     Guard("NAudioEffectPluginToAudioPluginMultiBandAdapter::GenerateRandomSettings", [&] {
         // The modulators' presets are read before the locks, as for the smart Random.
-        NPresetDocumentCache documents;
-        documents.Preload(presets_.Modulator[0].GetPresetFilePath());
+        const std::shared_ptr<void> presetsAhead = ReadModulatorPresetsAhead();
         {
             NReinitialisationHolder hold(*this);
             // Limits beyond the layout are not kept by the settings store (the undo could not put them
@@ -84,7 +83,7 @@ int32_t NOrvendelAudioEffectPlugin::GenerateRandomSettingsSmart() {
         NPresetDocumentCache documents;
         documents.Preload(NBandEffectPresets(this, multiBand_, nullptr).Manager.GetPresetFilePath());
         documents.Preload(NPresetManagerBase::PresetFilePathOf(NString(NSignalGenerator::PresetKind)));
-        documents.Preload(presets_.Modulator[0].GetPresetFilePath());
+        const std::shared_ptr<void> presetsAhead = ReadModulatorPresetsAhead();
         {
             NReinitialisationHolder hold(*this);
             int32_t count;
@@ -118,8 +117,7 @@ void NOrvendelAudioEffectPlugin::GenerateRandomBandModulation(int32_t type) {
     if (type < 0 || type > 3) return;
     // The modulators' presets are read before the locks, as for the smart Random (which holds them
     // already when it comes here).
-    NPresetDocumentCache documents;
-    documents.Preload(presets_.Modulator[0].GetPresetFilePath());
+    const std::shared_ptr<void> presetsAhead = ReadModulatorPresetsAhead();
     {
         NReinitialisationHolder hold(*this);
         DisableModulators();
