@@ -32,24 +32,34 @@ std::unique_ptr<QdVst2Plugin> QdVst2Plugin::Load(const NString& path, std::strin
         error = "the library exports neither VSTPluginMain nor main";
         return nullptr;
     }
-    creating = plugin.get();
+    return plugin->Open(entry, error) ? std::move(plugin) : nullptr;
+}
+
+std::unique_ptr<QdVst2Plugin> QdVst2Plugin::Enter(Vst2EntryFunction entry, std::string& error) {
+    std::unique_ptr<QdVst2Plugin> plugin(new QdVst2Plugin());
+    return plugin->Open(entry, error) ? std::move(plugin) : nullptr;
+}
+
+bool QdVst2Plugin::Open(Vst2EntryFunction entry, std::string& error) {
+    QdVst2Plugin* const plugin = this;
+    creating = plugin;
     Vst2Effect* effect = entry(&QdVst2Plugin::HostCallback);
     creating = nullptr;
     if (effect == nullptr || effect->magic != Vst2Magic || effect->dispatcher == nullptr) {
         error = "the entry returned no valid effect record";
-        return nullptr;
+        return false;
     }
     if (effect->numInputs < 0 || effect->numOutputs < 0 || effect->numParams < 0 || effect->numInputs > 64 ||
         effect->numOutputs > 64) {
         error = "the effect record states impossible channel or parameter counts";
-        return nullptr;
+        return false;
     }
-    effect->user = plugin.get();
+    effect->user = plugin;
     plugin->effect_ = effect;
     plugin->Dispatch(Vst2Open);
     char midi[] = "receiveVstMidiEvent";
     plugin->answersMidi_ = plugin->Dispatch(Vst2CanDo, 0, 0, midi) == 1;
-    return plugin;
+    return true;
 }
 
 QdVst2Plugin::~QdVst2Plugin() {

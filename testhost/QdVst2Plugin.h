@@ -12,6 +12,8 @@ public:
     // Loads the library, calls its entry with this host's callback and opens the effect. Null with
     // the reason in error when the library, its entry or its effect record is missing or wrong.
     static std::unique_ptr<QdVst2Plugin> Load(const NString& path, std::string& error);
+    // Calls an entry linked into this program (a module's entry source built into a test) the same way.
+    static std::unique_ptr<QdVst2Plugin> Enter(Vst2EntryFunction entry, std::string& error);
     ~QdVst2Plugin() override;
 
     QdPluginDescription Describe() override;
@@ -41,6 +43,8 @@ public:
 
 private:
     QdVst2Plugin() = default;
+    // Calls the entry with this host's callback and opens the effect; false with the reason in error.
+    bool Open(Vst2EntryFunction entry, std::string& error);
     static intptr_t HostCallback(Vst2Effect* effect, int32_t opcode, int32_t index, intptr_t value, void* ptr,
                                  float opt);
     std::string Text(int32_t opcode, int32_t index);

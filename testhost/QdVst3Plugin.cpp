@@ -24,13 +24,21 @@ std::unique_ptr<QdVst3Plugin> QdVst3Plugin::Load(const NString& path, std::strin
         error = "the library does not export GetPluginFactory";
         return nullptr;
     }
-    plugin->factory_ = Vst3Ptr<Vst3PluginFactory>::Adopt(getFactory());
-    if (!plugin->factory_) {
+    return plugin->Create(getFactory, error) ? std::move(plugin) : nullptr;
+}
+
+std::unique_ptr<QdVst3Plugin> QdVst3Plugin::Enter(Vst3GetFactoryFunction getFactory, std::string& error) {
+    std::unique_ptr<QdVst3Plugin> plugin(new QdVst3Plugin());
+    return plugin->Create(getFactory, error) ? std::move(plugin) : nullptr;
+}
+
+bool QdVst3Plugin::Create(Vst3GetFactoryFunction getFactory, std::string& error) {
+    factory_ = Vst3Ptr<Vst3PluginFactory>::Adopt(getFactory());
+    if (!factory_) {
         error = "GetPluginFactory returned null";
-        return nullptr;
+        return false;
     }
-    if (!plugin->Create(error)) return nullptr;
-    return plugin;
+    return Create(error);
 }
 
 bool QdVst3Plugin::Create(std::string& error) {

@@ -23,6 +23,9 @@ public:
     // Loads the library (the module file inside it when the path is a bundle folder), enters the module and creates and initialises the first audio module
     // class. Null with the reason in error on any failure.
     static std::unique_ptr<QdVst3Plugin> Load(const NString& path, std::string& error);
+    // Takes the factory from an entry linked into this program (a module's entry source built into a test)
+    // and creates the first audio module class the same way; the module's entry and exit are the program's.
+    static std::unique_ptr<QdVst3Plugin> Enter(Vst3GetFactoryFunction getFactory, std::string& error);
     ~QdVst3Plugin() override;
 
     QdPluginDescription Describe() override;
@@ -51,6 +54,7 @@ public:
 private:
     QdVst3Plugin() = default;
     bool Create(std::string& error);
+    bool Create(Vst3GetFactoryFunction getFactory, std::string& error);
     int32_t MainChannels(int32_t direction);
     template <class T>
     bool Run(T* const* in, T* const* out, int32_t frames, const std::vector<QdMidiMessage>& midi,

@@ -276,7 +276,7 @@ void NMultiParameterControls::OpenMultiParameterEditor(int32_t index) {
     SetIndexOf(editor, index);
     NCatchAll("MultiParameterEditor", [&] {
         NEventBase::ConnectMember(&editor->closed, this, &NMultiParameterControls::OnMultiParameterEditorClosed);
-        editor->Show(nullptr);
+        editor->ShowWindow();
     });
 }
 

@@ -309,6 +309,9 @@ public:
     virtual int32_t ShowModal(NControl* owner);
     // Shows the window and returns at once.
     virtual void Show(NControl* owner);
+    // Shows the top-level window as it is, neither modal nor activated (its owner, modal state and
+    // closing on focus loss untouched), then the windows it owns that were shown with it.
+    void ShowWindow();
     virtual void BeginResize(int32_t x, int32_t y, uint8_t zones);
     virtual void BeginMove(int32_t x, int32_t y);
     // A new size given by the system.

@@ -178,6 +178,12 @@ int32_t NControl::ShowModal(NControl* owner) {
 
 void NControl::Show(NControl* owner) { BeginShow(topWindow, owner, true); }
 
+void NControl::ShowWindow() {
+    NControl* window = topWindow;
+    auto hold = window->LockShared();
+    ShowWindowTree(window);
+}
+
 void NWindow::ShowNow(NControl* window) {
     NControl* top = window->topWindow;
     auto hold = top->LockExclusive();

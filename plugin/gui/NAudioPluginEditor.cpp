@@ -120,7 +120,9 @@ public:
         if (editor == nullptr) return false;
         editor->EmbedInParentWindow(nativeParent);
         plugin.SetEditorOpen(true);
-        editor->Show(nullptr);
+        // Shown as it is, not as a modeless dialog: a window shown that way closes as soon as another window
+        // takes the focus, and the editor would go whenever one of its own windows opened.
+        editor->ShowWindow();
         return true;
     }
 

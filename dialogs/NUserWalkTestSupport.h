@@ -1,0 +1,750 @@
+#pragma once
+// A walk through a program's windows the way a user goes through them, for tests: in every window reached,
+// every shown control is handed the interactions its kind answers (clicks, the wheel, a drag, keys with the
+// focus on it), sent through the off-screen window system at the control's place. After each one the walk
+// looks for something a user sees: a window, menu or dialog opening (walked in turn, the first time it is
+// met, then closed by its own close road), the window closing, its picture changing, or what the caller
+// watches (the host told of a parameter change, the system asked to open a page). An interaction without
+// any of these must stand in the table of inert ones with its reason; every other one is a fault, named by
+// its window, control and interaction. A menu's entries are each chosen on a fresh opening of the menu; a
+// window that an interaction closes is opened again by the same road to go on with the next interaction.
+// Test code only; GUI thread.
+
+#include <cxxabi.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <typeinfo>
+#include <utility>
+#include <vector>
+
+#include "controls/buttons/NButton.h"
+#include "controls/buttons/NCheckBox.h"
+#include "controls/content/NStatic.h"
+#include "controls/edit/NComboEdit.h"
+#include "controls/edit/NEdit.h"
+#include "controls/graphs/NGraphEditor.h"
+#include "controls/graphs/NStaticAxis.h"
+#include "controls/lists/NItemText.h"
+#include "controls/lists/NListBoxBase.h"
+#include "controls/menus/NMenu.h"
+#include "controls/menus/NMenuBar.h"
+#include "controls/meters/NBarMeter.h"
+#include "controls/scrolling/NScrollBar.h"
+#include "controls/tabs/NSelector.h"
+#include "controls/views/NScroller.h"
+#include "controls/tabs/NTabSet.h"
+#include "controls/trees/NTreeControlBase.h"
+#include "controls/values/NControlValue.h"
+#include "controls/values/NProgressBar.h"
+#include "core/text/NStringTestSupport.h"
+#include "graphics/bitmaps/NBitmap.h"
+#include "gui/control/NControl.h"
+#include "gui/control/NKeyCodes.h"
+#include "gui/offscreen/NWindowSystemOffscreen.h"
+#include "gui/windows/NGuiTestSupport.h"
+#include "gui/windows/NWindows.h"
+#include "streams/NStdFileStream.h"
+
+namespace NUserWalk {
+
+using NStringTestSupport::Utf8;
+
+enum class Act { Click, DoubleClick, ShiftClick, RightClick, Wheel, Drag, Enter, Space, Arrows, Escape };
+
+inline const char* ActName(Act act) {
+    switch (act) {
+    case Act::Click: return "click";
+    case Act::DoubleClick: return "double click";
+    case Act::ShiftClick: return "Shift+click";
+    case Act::RightClick: return "right click";
+    case Act::Wheel: return "wheel";
+    case Act::Drag: return "drag";
+    case Act::Enter: return "Enter";
+    case Act::Space: return "Space";
+    case Act::Arrows: return "arrows";
+    case Act::Escape: return "Escape";
+    }
+    return "?";
+}
+
+// A kind of control: the first kind of the table whose test takes a control is its kind. Its interactions
+// are tried in order; a kind that holds its parts itself (a list's rows, a graph's points) hides its
+// children from the walk.
+struct Kind {
+    std::string name;
+    std::function<bool(NControl*)> is;
+    std::vector<Act> acts;
+    bool walksChildren = true;
+};
+
+template <class T>
+std::function<bool(NControl*)> Is() {
+    return [](NControl* c) { return dynamic_cast<T*>(c) != nullptr; };
+}
+// Exactly of class T (a plain panel, not one of the controls made from it).
+template <class T>
+std::function<bool(NControl*)> IsExactly() {
+    return [](NControl* c) { return typeid(*c) == typeid(T); };
+}
+
+// The class library's kinds of control and the interactions each answers; a kind without interactions
+// holds controls and is walked through. A program puts its own kinds ahead of these.
+inline std::vector<Kind> StandardKinds() {
+    const std::vector<Act> mouse{Act::Click, Act::DoubleClick, Act::RightClick, Act::Wheel, Act::Drag};
+    return {
+        {"check box", Is<NCheckBox>(), {Act::Click, Act::Space}},
+        // The right click last: it puts back the default the others moved the value from.
+        {"value",
+         Is<NControlValue>(),
+         {Act::Wheel, Act::Arrows, Act::Drag, Act::Click, Act::DoubleClick, Act::ShiftClick, Act::RightClick},
+         false},
+        {"button", Is<NButton>(), {Act::Click, Act::Enter, Act::Space}},
+        {"selector", Is<NSelector>(), {Act::Click, Act::Arrows}, false},
+        {"tab set", Is<NTabSet>(), {Act::Click, Act::Arrows}},
+        {"menu bar", Is<NMenuBar>(), {Act::Click, Act::Enter}, false},
+        {"combo edit", Is<NComboEdit>(), {Act::Click, Act::Arrows, Act::Escape}, false},
+        {"edit", Is<NEdit>(), {Act::Click, Act::DoubleClick, Act::Arrows, Act::Escape}, false},
+        {"list", Is<NListBoxBase>(), {Act::Click, Act::DoubleClick, Act::Wheel, Act::Arrows, Act::Enter}, false},
+        {"tree", Is<NTreeControlBase>(), {Act::Click, Act::DoubleClick, Act::Arrows, Act::Enter}, false},
+        {"scroll bar", Is<NScrollBar>(), {Act::Click, Act::Wheel, Act::Drag}, false},
+        {"graph", Is<NGraphEditor>(), mouse, false},
+        {"scroller", Is<NScroller>(), {Act::Wheel, Act::Drag, Act::Arrows}},
+        {"meter", Is<NBarMeter>(), {Act::Click}, false},
+        {"progress bar", Is<NProgressBar>(), {Act::Click}, false},
+        {"axis", Is<NStaticAxis>(), {Act::Click}, false},
+        {"static text", Is<NStatic>(), {Act::Click}, false},
+        {"panel", Is<NPanel>(), {}},
+        {"control holder", IsExactly<NControl>(), {}},
+    };
+}
+
+// An interaction that shows nothing, and why: kind and act as named in the table; where window and control
+// are not empty, the window's key and the control's id path must contain them.
+struct Inert {
+    std::string kind;
+    Act act;
+    std::string reason;
+    std::string window;
+    std::string control;
+};
+
+// A step of a road into a window: a menu's row to choose, or the control and act to go on from.
+struct Step {
+    bool row = true;
+    int32_t index = 0;
+    int32_t act = 0;
+    std::string name;
+    int32_t ordinal = 0;
+};
+
+// One interaction walked: where, what, and what was seen (empty: nothing) or the inert reason.
+struct Row {
+    std::string window, control, kind, act, effect, inert;
+};
+
+class Walker {
+public:
+    Walker(NWindowSystemOffscreen& system, std::vector<Kind> kinds, std::vector<Inert> inert)
+        : system_(system), kinds_(std::move(kinds)), inert_(std::move(inert)) {
+        system_.SetIdleHandler([this] { OnIdle(); });
+    }
+    ~Walker() { system_.SetIdleHandler(nullptr); }
+    Walker(const Walker&) = delete;
+    Walker& operator=(const Walker&) = delete;
+
+    // What the caller watches besides the windows: a text naming what changed since the last call, or empty.
+    std::function<std::string()> watch;
+    // Interactions a user could not take back within the walk (ending the program, say): never tried, listed.
+    std::function<std::string(NControl* window, NControl* control, Act act)> skip;
+
+    // Walks a window that is open already (the one the program showed first); it stays open.
+    void WalkOpenWindow(NControl* window) {
+        open_.push_back(window);
+        const std::string key = WindowKey(window);
+        walked_.insert(key);
+        reached_.push_back(key);
+        WalkControls(window, key, 0);
+        open_.pop_back();
+    }
+    // Closes an open window by its own close road (a menu: Escape; any other: the system's close command)
+    // and checks that nothing of it is left: no shown window, no capture, no timer of its controls.
+    bool CloseAndCheck(NControl* window, const std::string& key) {
+        Leftover leftover{window, key, {}};
+        Collect(window, leftover.controls);
+        if (dynamic_cast<NMenuItem::Menu*>(window) != nullptr)
+            NGuiTestSupport::Key(system_, window, NKeyCode::Escape);
+        else
+            system_.InjectClose(window);
+        Drain();
+        ++closed_;
+        if (window->GetFlag(NControlFlag::ShownModally) && Shown(window)) {
+            // A modal window goes once its loop, which runs this walk, gets back control: checked then.
+            leftovers_.push_back(std::move(leftover));
+            return true;
+        }
+        return CheckGone(leftover);
+    }
+    // The modal windows closed from their own loops, checked now that the loops ended.
+    void CheckLeftovers() {
+        std::vector<Leftover> due;
+        for (auto it = leftovers_.begin(); it != leftovers_.end();)
+            if (!IsOpenKnown(it->window)) {
+                due.push_back(std::move(*it));
+                it = leftovers_.erase(it);
+            } else {
+                ++it;
+            }
+        for (const Leftover& leftover : due) CheckGone(leftover);
+    }
+
+    // ---- Results --------------------------------------------------------------------------------------
+
+    const std::vector<std::string>& Failures() const noexcept { return failures_; }
+    const std::vector<Row>& Rows() const noexcept { return rows_; }
+    std::set<std::string> Windows() const { return walked_; }
+    int32_t ControlCount() const noexcept { return int32_t(controls_.size()); }
+    int32_t Count(bool inert) const {
+        int32_t n = 0;
+        for (const Row& row : rows_) n += (inert ? !row.inert.empty() : !row.effect.empty()) ? 1 : 0;
+        return n;
+    }
+    int32_t Closed() const noexcept { return closed_; }
+    std::string Summary() const {
+        return std::to_string(walked_.size()) + " windows, " + std::to_string(controls_.size()) + " controls, " +
+               std::to_string(rows_.size()) + " interactions, " + std::to_string(Count(false)) + " effects seen, " +
+               std::to_string(Count(true)) + " inert, " + std::to_string(failures_.size()) + " faults";
+    }
+    // The table of what the walk reached, one interaction a line (tab-separated), windows first.
+    void WriteTable(const std::string& path, const std::vector<std::string>& unreached) const {
+        std::string text = "# " + Summary() + "\n# windows reached\n";
+        for (const std::string& w : walked_) text += "window\t" + w + "\n";
+        text += "# windows no road reached, and why\n";
+        for (const std::string& w : unreached) text += "unreached\t" + w + "\n";
+        text += "# window\tcontrol\tkind\tinteraction\teffect or inert reason\n";
+        for (const Row& r : rows_)
+            text += r.window + "\t" + r.control + "\t" + r.kind + "\t" + r.act + "\t" +
+                    (r.effect.empty() ? (r.inert.empty() ? "NOTHING" : "inert: " + r.inert) : r.effect) + "\n";
+        text += "# faults\n";
+        for (const std::string& f : failures_) text += "fault\t" + f + "\n";
+        NStdFileStream file(NString(path.c_str()), NStdFileStream::OpenWrite | NStdFileStream::OpenCreate);
+        file.Write(text.data(), int32_t(text.size()));
+    }
+
+    void Drain() {
+        for (int32_t round = 0; round < 4; ++round) {
+            NGuiTestSupport::Drain(system_);
+            ExecuteQueuedEvents(GetGlobalEventProcessor());
+        }
+        NGuiTestSupport::Drain(system_);
+    }
+
+private:
+    struct Leftover {
+        NControl* window;
+        std::string key;
+        std::vector<NControl*> controls;
+    };
+    bool CheckGone(const Leftover& leftover) {
+        bool clean = true;
+        if (Shown(leftover.window)) {
+            Fail(leftover.key + ": its close road leaves it open");
+            system_.EndModal(leftover.window, 2);
+            Drain();
+            clean = false;
+        }
+        if (system_.GetCaptureWindow() == leftover.window) {
+            Fail(leftover.key + ": keeps the mouse capture after closing");
+            clean = false;
+        }
+        for (NControl* control : leftover.controls)
+            if (system_.GetTimerInterval(control) > 0) {
+                Fail(leftover.key + ": a timer of " + Utf8(control->GetId()) + " runs on after closing");
+                clean = false;
+                break;
+            }
+        return clean;
+    }
+
+    static bool IsTopLevel(NControl* window) {
+        for (NControl* w : NWindows::Root()->topLevelWindows)
+            if (w == window) return true;
+        return false;
+    }
+    bool Shown(NControl* window) {
+        if (!IsTopLevel(window)) return false;
+        // A modal window whose loop was asked to end goes as soon as the loop gets back control.
+        if (window->GetFlag(NControlFlag::ShownModally) && window->modalResult != 0) return false;
+        bool visible = false;
+        system_.IsVisible(window, visible);
+        return visible;
+    }
+    std::vector<NControl*> ShownWindows() {
+        std::vector<NControl*> shown;
+        for (NControl* w : NWindows::Root()->topLevelWindows)
+            if (Shown(w)) shown.push_back(w);
+        return shown;
+    }
+    bool IsOpenKnown(NControl* window) const { return std::find(open_.begin(), open_.end(), window) != open_.end(); }
+
+public:
+    static std::string ClassName(NControl* c) {
+        int status = 0;
+        char* plain = abi::__cxa_demangle(typeid(*c).name(), nullptr, nullptr, &status);
+        std::string name = status == 0 && plain != nullptr ? plain : typeid(*c).name();
+        std::free(plain);
+        return name;
+    }
+
+private:
+    std::string WindowKey(NControl* window) {
+        if (auto* menu = dynamic_cast<NMenuItem::Menu*>(window); menu != nullptr && !opener_.empty())
+            return "menu of " + opener_ + (menu->parentMenu != nullptr ? " > sub-menu " + Utf8(menu->GetId()) : "");
+        std::string title = Utf8(system_.GetTitle(window));
+        if (title.empty()) title = Utf8(window->GetCaption());
+        return ClassName(window) + " '" + Utf8(window->GetId()) + "'" + (title.empty() ? "" : " \"" + title + "\"");
+    }
+    static std::string ControlName(NControl* c) {
+        std::string caption = Utf8(c->GetCaption());
+        if (caption.size() > 40) caption = caption.substr(0, 40);
+        return Utf8(c->GetIdPath(200)) + (caption.empty() ? "" : " \"" + caption + "\"");
+    }
+    const Kind* KindOf(NControl* c) const {
+        for (const Kind& kind : kinds_)
+            if (kind.is(c)) return &kind;
+        return nullptr;
+    }
+    static bool ShownControl(NControl* c) {
+        return c->GetFlag(NControlFlag::Visible) && !c->GetFlag(NControlFlag::Collapsed) && c->width > 2 &&
+               c->height > 2;
+    }
+    // The window's shown controls in tree order, without the parts of kinds that hold them.
+    void Collect(NControl* c, std::vector<NControl*>& out) const {
+        for (NControl* child : c->children) {
+            if (!ShownControl(child)) continue;
+            out.push_back(child);
+            const Kind* kind = KindOf(child);
+            if (kind == nullptr || kind->walksChildren) Collect(child, out);
+        }
+    }
+    void Fail(const std::string& text) { failures_.push_back(text); }
+
+    // The state a user sees, before and after an interaction.
+    struct Seen {
+        std::vector<uint8_t> picture;
+        std::vector<NControl*> shown;
+    };
+    Seen Look(NControl* window) {
+        Seen seen;
+        if (NBitmap* buffer = system_.GetBackBuffer(window); buffer != nullptr && buffer->Pixels() != nullptr) {
+            const auto* bytes = reinterpret_cast<const uint8_t*>(buffer->Pixels());
+            seen.picture.assign(bytes, bytes + size_t(buffer->Size().x) * size_t(buffer->Size().y) * sizeof(NColor));
+        }
+        seen.shown = ShownWindows();
+        return seen;
+    }
+
+    // A second way of the same interaction, tried when the first showed nothing: the other direction of the
+    // wheel, a drag or the arrows (a value at its end moves only one way), a click off the centre.
+    static bool HasOtherWay(Act act) {
+        return act == Act::Click || act == Act::Wheel || act == Act::Drag || act == Act::Arrows;
+    }
+    // A point of the control where no child of it lies (the centre, else the first of a grid over it),
+    // so that the interaction reaches the control itself. The second way of a click moves off that point.
+    static NVector2DT<int> HitPoint(NControl* window, NControl* c, bool otherWay) {
+        const int32_t cx = c->windowX + c->width / 2, cy = c->windowY + c->height / 2;
+        for (int32_t row = 0; row < 7; ++row)
+            for (int32_t column = 0; column < 7; ++column) {
+                const int32_t x = row == 0 && column == 0 ? cx : c->windowX + (2 * column + 1) * c->width / 14;
+                const int32_t y = row == 0 && column == 0 ? cy : c->windowY + (2 * row + 1) * c->height / 14;
+                if (window->ControlAtPoint(x, y) == c)
+                    return otherWay ? NVector2DT<int>{std::max(c->windowX + 1, x - c->width / 4), y}
+                                    : NVector2DT<int>{x, y};
+            }
+        return otherWay ? NVector2DT<int>{c->windowX + c->width / 5, cy} : NVector2DT<int>{cx, cy};
+    }
+    void Send(NControl* window, NControl* c, Act act, bool otherWay = false) {
+        const NVector2DT<int> point = HitPoint(window, c, otherWay && act == Act::Click);
+        const int32_t x = point.x, y = point.y;
+        const int32_t sign = otherWay ? -1 : 1;
+        using NGuiTestSupport::Mouse;
+        switch (act) {
+        case Act::Click: NGuiTestSupport::Click(system_, window, x, y); break;
+        case Act::DoubleClick: NGuiTestSupport::DoubleClick(system_, window, x, y); break;
+        case Act::ShiftClick:
+            Mouse(system_, window, NSystemEvent::LeftDown, x, y, NSystemEvent::LeftButton | NSystemEvent::Shift);
+            Mouse(system_, window, NSystemEvent::LeftUp, x, y, NSystemEvent::Shift);
+            break;
+        case Act::RightClick:
+            Mouse(system_, window, NSystemEvent::RightDown, x, y, NSystemEvent::RightButton);
+            Mouse(system_, window, NSystemEvent::RightUp, x, y);
+            break;
+        case Act::Wheel: Mouse(system_, window, NSystemEvent::Wheel, x, y, 0, 120 * sign); break;
+        case Act::Drag:
+            // The button is held while the pointer moves, as the system reports it.
+            system_.SetInputState(NSystemEvent::LeftButton);
+            Mouse(system_, window, NSystemEvent::LeftDown, x, y, NSystemEvent::LeftButton);
+            // Short moves that stay over the control.
+            for (int32_t step = 1; step <= 3; ++step)
+                Mouse(system_, window, NSystemEvent::MouseMove, x + step * sign, y - step * sign,
+                      NSystemEvent::LeftButton);
+            Drain();
+            system_.SetInputState(0);
+            Mouse(system_, window, NSystemEvent::LeftUp, x + 3 * sign, y - 3 * sign);
+            break;
+        case Act::Enter: NGuiTestSupport::Key(system_, window, NKeyCode::Enter); break;
+        case Act::Space: NGuiTestSupport::Key(system_, window, NKeyCode::Space); break;
+        case Act::Arrows: NGuiTestSupport::Key(system_, window, otherWay ? NKeyCode::Down : NKeyCode::Up); break;
+        case Act::Escape: NGuiTestSupport::Key(system_, window, NKeyCode::Escape); break;
+        }
+    }
+    static bool IsKey(Act act) { return act >= Act::Enter; }
+
+    // Brings the pointer over the control and, for a key, the focus onto it, so that neither the hover look
+    // nor the focus frame counts as the interaction's effect.
+    void Prepare(NControl* window, NControl* c, Act act) {
+        const NVector2DT<int> point = HitPoint(window, c, false);
+        NGuiTestSupport::Mouse(system_, window, NSystemEvent::MouseMove, point.x, point.y);
+        if (IsKey(act)) {
+            system_.InjectFocus(window);
+            if (c->CanTakeFocus()) c->SetFocus();
+        }
+        Drain();
+    }
+
+    // ---- The walk ---------------------------------------------------------------------------------------
+
+    // Walks the window's controls from control index from (and act fromAct of it); returns true when the
+    // window is still open afterwards, false when an interaction closed it (resume_ tells where to go on).
+    bool WalkControls(NControl* window, const std::string& key, size_t from, int32_t fromAct = 0,
+                      const std::string& fromName = std::string(), int32_t fromOrdinal = 0) {
+        std::vector<NControl*> controls;
+        Collect(window, controls);
+        if (std::getenv("QD_WALK_DEBUG") != nullptr) {
+            std::fprintf(stderr, "walk %s from %zu (%s #%d)\n", key.c_str(), from, fromName.c_str(), fromOrdinal);
+            for (NControl* c : controls) std::fprintf(stderr, "  %s\n", ControlName(c).c_str());
+        }
+        // Going on after the control that closed the window: found again by its name (and how many of that
+        // name came before it) where it can be.
+        if (!fromName.empty())
+            for (size_t i = 0, seen = 0; i < controls.size(); ++i)
+                if (ControlName(controls[i]) == fromName && int32_t(seen++) == fromOrdinal) {
+                    from = i;
+                    break;
+                }
+        for (size_t i = from; i < controls.size(); ++i) {
+            NControl* c = controls[i];
+            const Kind* kind = KindOf(c);
+            const std::string name = ControlName(c);
+            if (kind == nullptr) {
+                Fail(key + ": " + name + " (" + ClassName(c) + ") is of no kind the walk knows");
+                continue;
+            }
+            if (kind->acts.empty()) continue;
+            controls_.insert(key + "/" + name);
+            for (int32_t a = i == from ? fromAct : 0; a < int32_t(kind->acts.size()); ++a) {
+                const Act act = kind->acts[size_t(a)];
+                Row row{key, name, kind->name, ActName(act), "", ""};
+                if (skip)
+                    if (std::string why = skip(window, c, act); !why.empty()) {
+                        row.inert = "not tried: " + why;
+                        rows_.push_back(row);
+                        continue;
+                    }
+                if (IsKey(act) && !c->CanTakeFocus()) {
+                    row.inert = "takes no keyboard focus";
+                    rows_.push_back(row);
+                    continue;
+                }
+                if (!c->IsEnabledInTree()) {
+                    row.inert = Inertness(key, name, "disabled", act);
+                    if (row.inert.empty()) row.inert = "disabled";
+                    rows_.push_back(row);
+                    continue;
+                }
+                const std::vector<Step> road = road_;
+                if (std::getenv("QD_WALK_DEBUG") != nullptr)
+                    std::fprintf(stderr, "act %s: %s %s\n", key.c_str(), name.c_str(), ActName(act));
+                row.effect = Interact(window, c, act, road);
+                if (std::getenv("QD_WALK_DEBUG") != nullptr && !open_.empty())
+                    std::fprintf(stderr, "  first window shown %d\n", Shown(open_.front()));
+                if (row.effect.empty()) {
+                    row.inert = Inertness(key, name, kind->name, act);
+                    if (row.inert.empty())
+                        Fail(key + ": " + name + " (" + kind->name + "): " + ActName(act) + " shows nothing");
+                }
+                rows_.push_back(row);
+                if (!Shown(window)) {
+                    if (std::getenv("QD_WALK_DEBUG") != nullptr) {
+                        bool visible = false;
+                        system_.IsVisible(window, visible);
+                        std::fprintf(stderr, "closed %s by %s %s: top-level %d visible %d modal %d result %d\n",
+                                     key.c_str(), name.c_str(), ActName(act), IsTopLevel(window), visible,
+                                     window->GetFlag(NControlFlag::ShownModally), window->modalResult);
+                    }
+                    int32_t ordinal = 0;
+                    for (size_t k = 0; k < i; ++k) ordinal += ControlName(controls[k]) == name ? 1 : 0;
+                    resume_ = {name, Step{false, int32_t(i), a + 1, std::string(), ordinal}};
+                    hasResume_ = true;
+                    return false;
+                }
+            }
+        }
+        if (std::getenv("QD_WALK_DEBUG") != nullptr) std::fprintf(stderr, "walked %s\n", key.c_str());
+        return true;
+    }
+
+    std::string Inertness(const std::string& key, const std::string& name, const std::string& kind, Act act) const {
+        for (const Inert& inert : inert_)
+            if (inert.kind == kind && inert.act == act && key.find(inert.window) != std::string::npos &&
+                name.find(inert.control) != std::string::npos)
+                return inert.reason;
+        return std::string();
+    }
+
+    // One interaction and what it showed; a menu it opens has each of its entries chosen in turn, and a
+    // window it opens that one of its own controls closed is opened again to go on.
+    std::string Interact(NControl* window, NControl* c, Act act, const std::vector<Step>& road) {
+        opener_ = ControlName(c) + " (" + ActName(act) + ")";
+        Prepare(window, c, act);
+        if (watch) watch();
+        Seen before = Look(window);
+        std::string effect = Run(window, c, act, road, {});
+        bool compared = false;
+        if (effect.empty() && menuRows_.empty() && HasOtherWay(act) && Shown(window)) {
+            effect = Compare(window, before);
+            compared = true;
+            if (effect.empty()) {
+                Prepare(window, c, act);
+                if (watch) watch();
+                before = Look(window);
+                effect = Run(window, c, act, road, {}, true);
+                compared = false;
+            }
+        }
+        std::string signature = lastMenuKey_;
+        for (const auto& menuRow : menuRows_) signature += "|" + menuRow.second;
+        if (!menuRows_.empty() && !expandedMenus_.insert(signature).second) {
+            // The same menu with the same entries was gone through from another control.
+            menuRows_.clear();
+        } else if (!menuRows_.empty()) {
+            // The menu opened: each enabled entry chosen on a fresh opening (sub-menus likewise).
+            std::vector<std::pair<std::vector<Step>, std::string>> paths;
+            for (const auto& [index, text] : TakeMenuRows()) paths.push_back({{Step{true, index, 0}}, text});
+            const std::string menuKey = lastMenuKey_;
+            for (size_t p = 0; p < paths.size(); ++p) {
+                const std::vector<Step> steps = paths[p].first;
+                Prepare(window, c, act);
+                if (watch) watch();
+                const Seen beforeRow = Look(window);
+                std::string rowEffect = Run(window, c, act, road, steps);
+                if (!menuRows_.empty()) {
+                    for (const auto& [index, text] : TakeMenuRows()) {
+                        std::vector<Step> deeper = steps;
+                        deeper.push_back(Step{true, index, 0});
+                        paths.push_back({deeper, paths[p].second + " > " + text});
+                    }
+                    rowEffect = "opens a sub-menu";
+                }
+                rowEffect = Join(rowEffect, Compare(window, beforeRow));
+                Row row{menuKey, "entry \"" + paths[p].second + "\"", "menu entry", "click", rowEffect, ""};
+                if (rowEffect.empty()) {
+                    row.inert = Inertness(menuKey, row.control, "menu entry", Act::Click);
+                    if (row.inert.empty()) Fail(menuKey + ": " + row.control + ": choosing it shows nothing");
+                }
+                rows_.push_back(row);
+                if (!Shown(window)) break;
+            }
+        }
+        return compared ? effect : Join(effect, Compare(window, before));
+    }
+
+    std::vector<std::pair<int32_t, std::string>> TakeMenuRows() {
+        std::vector<std::pair<int32_t, std::string>> rows;
+        rows.swap(menuRows_);
+        return rows;
+    }
+
+    // Sends the act (the road's steps before it put back into pending_) and handles the windows it opens:
+    // modal ones from the idle handler while their loop runs, the others once the queue is empty. A window
+    // that one of its own controls closed is opened again the same way, with the place to go on from.
+    std::string Run(NControl* window, NControl* c, Act act, const std::vector<Step>& road, std::vector<Step> steps,
+                    bool otherWay = false) {
+        std::string effect;
+        for (int32_t again = 0; again < 200; ++again) {
+            pending_.assign(steps.begin(), steps.end());
+            opened_.clear();
+            hasResume_ = false;
+            const std::vector<NControl*> shownBefore = ShownWindows();
+            known_.push_back(shownBefore);
+            Send(window, c, act, otherWay);
+            Drain();
+            HandleNewWindows(shownBefore);
+            known_.pop_back();
+            CheckLeftovers();
+            for (const std::string& o : opened_) effect = Join(effect, "opens " + o);
+            pending_.clear();
+            if (!hasResume_) break;
+            hasResume_ = false;
+            if (!IsOpenKnown(window) && !Shown(window)) break;
+            // Open it again, going on after the interaction that closed it.
+            Step resume = resume_.second;
+            resume.name = resume_.first;
+            if (!steps.empty() && !steps.back().row)
+                steps.back() = resume;
+            else
+                steps.push_back(resume);
+            Prepare(window, c, act);
+        }
+        (void)road;
+        return effect;
+    }
+
+    // Handles every shown window that was not shown before (and is not one the walk is inside).
+    void HandleNewWindows(const std::vector<NControl*>& before) {
+        for (int32_t round = 0; round < 8; ++round) {
+            NControl* fresh = nullptr;
+            for (NControl* w : ShownWindows())
+                if (std::find(before.begin(), before.end(), w) == before.end() && !IsOpenKnown(w)) {
+                    fresh = w;
+                    break;
+                }
+            if (fresh == nullptr) return;
+            HandleWindow(fresh);
+        }
+    }
+
+    void OnIdle() {
+        if (known_.empty()) {
+            // A modal loop the walk did not start an interaction for.
+            if (++idleWithoutWalk_ > 1000) {
+                Fail("a modal loop runs with nothing the walk started");
+                system_.Quit();
+            }
+            return;
+        }
+        NControl* fresh = nullptr;
+        for (NControl* w : ShownWindows())
+            if (std::find(known_.back().begin(), known_.back().end(), w) == known_.back().end() && !IsOpenKnown(w))
+                fresh = w;
+        if (fresh != nullptr) {
+            idleWithoutWalk_ = 0;
+            HandleWindow(fresh);
+            return;
+        }
+        // A modal loop with nothing new to walk: end it rather than wait.
+        NControl* foreground = nullptr;
+        system_.IsForeground(foreground);
+        if (foreground != nullptr && !IsOpenKnown(foreground)) {
+            Fail(WindowKey(foreground) + ": a modal loop runs on with nothing to do");
+            system_.EndModal(foreground, 2);
+        } else if (++idleWithoutWalk_ > 1000) {
+            Fail((foreground != nullptr ? WindowKey(foreground) : std::string("a window")) +
+                 ": a modal loop never ends");
+            system_.Quit();
+        }
+    }
+
+    // A window the last interaction opened: a menu chooses the pending row (or reports its rows and closes),
+    // another window is walked the first time it is met (or from where its walk stopped) and closed.
+    void HandleWindow(NControl* window) {
+        const std::string key = WindowKey(window);
+        open_.push_back(window);
+        if (auto* menu = dynamic_cast<NMenuItem::Menu*>(window)) {
+            if (!pending_.empty() && pending_.front().row) {
+                const Step step = pending_.front();
+                pending_.pop_front();
+                const NRect r = menu->GetItemRect(step.index);
+                const std::vector<NControl*> before = ShownWindows();
+                if (!r.IsEmpty()) {
+                    const int32_t x = menu->windowX + (r.left + r.right) / 2,
+                                  y = menu->windowY + (r.top + r.bottom) / 2;
+                    NGuiTestSupport::Mouse(system_, window, NSystemEvent::MouseMove, x, y);
+                    NGuiTestSupport::Click(system_, window, x, y);
+                    Drain();
+                    HandleNewWindows(before);
+                } else {
+                    Fail(key + ": row " + std::to_string(step.index) + " is not shown");
+                }
+                if (Shown(window)) CloseAndCheck(window, key);
+            } else {
+                if (std::find(opened_.begin(), opened_.end(), "the menu " + key) == opened_.end())
+                    opened_.push_back("the menu " + key);
+                lastMenuKey_ = key;
+                if (walked_.insert(key).second) reached_.push_back(key);
+                menuRows_.clear();
+                for (int32_t i = 0; i < menu->GetCount(); ++i) {
+                    NMenuItem* item = menu->GetItemAt(i);
+                    if (item == nullptr || !item->IsEnabled()) continue;
+                    NString itemText;
+                    const std::string text = Utf8(::GetItemText(*item, itemText));
+                    if (text.empty()) continue;
+                    menuRows_.push_back({i, text});
+                }
+                CloseAndCheck(window, key);
+            }
+            open_.pop_back();
+            return;
+        }
+        opened_.push_back(key);
+        const std::vector<Step> outerRoad = road_;
+        bool stillOpen = true;
+        if (!pending_.empty() && !pending_.front().row) {
+            const Step step = pending_.front();
+            pending_.pop_front();
+            road_.push_back(step);
+            stillOpen = WalkControls(window, key, size_t(step.index), step.act, step.name, step.ordinal);
+        } else if (walked_.insert(key).second && int32_t(open_.size()) <= 8) {
+            reached_.push_back(key);
+            stillOpen = WalkControls(window, key, 0);
+        }
+        road_ = outerRoad;
+        if (stillOpen && Shown(window)) CloseAndCheck(window, key);
+        open_.pop_back();
+    }
+
+    std::string Compare(NControl* window, const Seen& before) {
+        std::string effect;
+        if (!Shown(window)) return "closes the window";
+        const Seen after = Look(window);
+        if (after.picture != before.picture) effect = "the window's picture changes";
+        if (watch)
+            if (std::string seen = watch(); !seen.empty()) effect = Join(effect, seen);
+        return effect;
+    }
+    static std::string Join(const std::string& a, const std::string& b) {
+        return a.empty() ? b : b.empty() ? a : a + "; " + b;
+    }
+
+    NWindowSystemOffscreen& system_;
+    std::vector<Kind> kinds_;
+    std::vector<Inert> inert_;
+    std::vector<Row> rows_;
+    std::vector<std::string> failures_;
+    std::set<std::string> walked_;
+    std::vector<std::string> reached_;
+    std::set<std::string> controls_;
+    std::set<std::string> expandedMenus_;
+    std::vector<Leftover> leftovers_;
+    std::vector<NControl*> open_;                // the windows the walk is inside, outermost first
+    std::vector<std::vector<NControl*>> known_;  // per running interaction: the windows shown before it
+    std::deque<Step> pending_;                   // the road's steps still to take in the next windows
+    std::vector<Step> road_;
+    std::vector<std::string> opened_;
+    std::vector<std::pair<int32_t, std::string>> menuRows_;
+    std::string lastMenuKey_;
+    std::string opener_;
+    std::pair<std::string, Step> resume_;
+    bool hasResume_ = false;
+    int32_t closed_ = 0;
+    int32_t idleWithoutWalk_ = 0;
+};
+
+}  // namespace NUserWalk
