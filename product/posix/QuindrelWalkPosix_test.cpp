@@ -10,12 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -30,7 +24,7 @@
 #include "core/files/NFile.h"
 #include "core/files/NPath.h"
 #include "core/text/NStringTestSupport.h"
-#include "dialogs/NUserWalkTestSupport.h"
+#include "dialogs/posix/NUserWalkTestSupport.h"
 #include "editor/multiband/NMultiBandBandPanel.h"
 #include "effect/NAudioEffectPluginToAudioPluginMultiBandAdapter.h"
 #include "shapes/gui/NSignalGeneratorEditor.h"
@@ -46,70 +40,11 @@
 #include "testhost/QdVst2Plugin.h"
 #include "testhost/QdVst3Plugin.h"
 
-extern char** environ;
-
 namespace {
 
 using NUserWalk::Act;
 using NUserWalk::Inert;
 using NUserWalk::Kind;
-
-// Runs this test again in a new process, as a user whose home is a new folder, with a recorder in the
-// place of the system's page opener; the child's output is shown and its exit code is the verdict.
-void RunAsNewUserInChild(const std::string& test) {
-    std::random_device random;
-    const std::string home = NStringTestSupport::Utf8(
-        CombinePaths(NFile::GetSystemPath(15), NString::Printf("qd-walk-%08x%08x", random(), random())));
-    NFile::CreatePath(NString((home + "/bin").c_str()));
-    {
-        std::ofstream opener(home + "/bin/xdg-open");
-        opener << "#!/bin/sh\nprintf '%s\\n' \"$*\" >> \"$HOME/opened.txt\"\n";
-    }
-    chmod((home + "/bin/xdg-open").c_str(), 0755);
-    std::vector<std::string> variables;
-    for (char** e = environ; *e != nullptr; ++e) {
-        const std::string v = *e;
-        for (const char* drop :
-             {"HOME=", "XDG_DATA_HOME=", "XDG_CONFIG_HOME=", "XDG_DATA_DIRS=", "PATH=", "QD_WALK_CHILD="})
-            if (v.rfind(drop, 0) == 0) goto next;
-        variables.push_back(v);
-    next:;
-    }
-    const char* path = std::getenv("PATH");
-    variables.push_back("HOME=" + home);
-    variables.push_back("XDG_DATA_DIRS=" + home + "/share");
-    variables.push_back("PATH=" + home + "/bin:" + (path != nullptr ? path : "/usr/bin:/bin"));
-    variables.push_back("QD_WALK_CHILD=1");
-    std::vector<char*> envp;
-    for (std::string& v : variables) envp.push_back(v.data());
-    envp.push_back(nullptr);
-    std::string program = "/proc/self/exe", filter = "--gtest_filter=" + test;
-    char* argv[] = {program.data(), filter.data(), nullptr};
-    const std::string log = home + "/walk.log";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    ASSERT_EQ(spawned, 0);
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    std::ifstream in(log);
-    const std::string output((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::printf("%s", output.c_str());
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the walk failed (its output above)";
-    NFile::ForEachInTree(NString(home.c_str()), NFile::DeleteTreeEntry, 0, false);
-}
-
-std::string OutputFolder() {
-    const char* dir = std::getenv("QD_SCREEN_DIR");
-    const std::string out = dir != nullptr && *dir != 0 ? dir : QD_SCREEN_DEFAULT_DIR;
-    NFile::CreatePath(NString(out.c_str()));
-    return out;
-}
 
 using NUserWalk::Is;
 
@@ -141,7 +76,7 @@ std::vector<Inert> ProductInert() {
 
 TEST(QuindrelWalk, TheProductAsItShips) {
     if (std::getenv("QD_WALK_CHILD") == nullptr) {
-        RunAsNewUserInChild("QuindrelWalk.TheProductAsItShips");
+        NUserWalk::RunAsNewUserInChild("QuindrelWalk.TheProductAsItShips");
         return;
     }
     // What the setup program installs: the module's style as the default style of the user's folder.
@@ -194,7 +129,7 @@ TEST(QuindrelWalk, TheProductAsItShips) {
         walker.WalkOpenWindow(editor);
 
         const std::vector<std::string> unreached;
-        walker.WriteTable(OutputFolder() + "/walk.txt", unreached);
+        walker.WriteTable(NUserWalk::OutputFolder(QD_SCREEN_DEFAULT_DIR) + "/walk.txt", unreached);
         std::printf("The walk: %s\n", walker.Summary().c_str());
         for (const std::string& fault : walker.Failures()) ADD_FAILURE() << fault;
     }

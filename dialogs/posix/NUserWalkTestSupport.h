@@ -8,15 +8,24 @@
 // any of these must stand in the table of inert ones with its reason; every other one is a fault, named by
 // its window, control and interaction. A menu's entries are each chosen on a fresh opening of the menu; a
 // window that an interaction closes is opened again by the same road to go on with the next interaction.
-// Test code only; GUI thread.
+// Test code only; GUI thread. POSIX: the walk runs in a child process of its own (RunAsNewUserInChild).
 
 #include <cxxabi.h>
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstdint>
 #include <deque>
+#include <fstream>
+#include <iterator>
+#include <random>
 #include <functional>
 #include <map>
 #include <set>
@@ -27,6 +36,7 @@
 
 #include "controls/buttons/NButton.h"
 #include "controls/buttons/NCheckBox.h"
+#include "controls/content/NColorBox.h"
 #include "controls/content/NStatic.h"
 #include "controls/edit/NComboEdit.h"
 #include "controls/edit/NEdit.h"
@@ -44,6 +54,8 @@
 #include "controls/trees/NTreeControlBase.h"
 #include "controls/values/NControlValue.h"
 #include "controls/values/NProgressBar.h"
+#include "core/files/NFile.h"
+#include "core/files/NPath.h"
 #include "core/text/NStringTestSupport.h"
 #include "graphics/bitmaps/NBitmap.h"
 #include "gui/control/NControl.h"
@@ -52,6 +64,8 @@
 #include "gui/windows/NGuiTestSupport.h"
 #include "gui/windows/NWindows.h"
 #include "streams/NStdFileStream.h"
+
+extern char** environ;
 
 namespace NUserWalk {
 
@@ -122,6 +136,7 @@ inline std::vector<Kind> StandardKinds() {
         {"axis", Is<NStaticAxis>(), {Act::Click}, false},
         {"static text", Is<NStatic>(), {Act::Click}, false},
         {"panel", Is<NPanel>(), {}},
+        {"colour box", Is<NColorBox>(), {}},
         {"control holder", IsExactly<NControl>(), {}},
     };
 }
@@ -171,9 +186,30 @@ public:
         const std::string key = WindowKey(window);
         walked_.insert(key);
         reached_.push_back(key);
-        WalkControls(window, key, 0);
+        WalkControls(window, key);
         open_.pop_back();
     }
+    // Runs open, which shows a window modally as the program does, and walks the window from its loop; a
+    // window that one of its own controls closed is opened again by open to go on.
+    void WalkModal(const std::function<void()>& open) {
+        std::vector<Step> steps;
+        for (int32_t again = 0; again < 200; ++again) {
+            pending_.assign(steps.begin(), steps.end());
+            opened_.clear();
+            hasResume_ = false;
+            known_.push_back(ShownWindows());
+            open();
+            Drain();
+            known_.pop_back();
+            CheckLeftovers();
+            pending_.clear();
+            if (!hasResume_) break;
+            Step resume = resume_.second;
+            resume.name = resume_.first;
+            steps = {resume};
+        }
+    }
+
     // Closes an open window by its own close road (a menu: Escape; any other: the system's close command)
     // and checks that nothing of it is left: no shown window, no capture, no timer of its controls.
     bool CloseAndCheck(NControl* window, const std::string& key) {
@@ -421,83 +457,86 @@ private:
 
     // ---- The walk ---------------------------------------------------------------------------------------
 
-    // Walks the window's controls from control index from (and act fromAct of it); returns true when the
-    // window is still open afterwards, false when an interaction closed it (resume_ tells where to go on).
-    bool WalkControls(NControl* window, const std::string& key, size_t from, int32_t fromAct = 0,
-                      const std::string& fromName = std::string(), int32_t fromOrdinal = 0) {
-        std::vector<NControl*> controls;
-        Collect(window, controls);
-        if (std::getenv("QD_WALK_DEBUG") != nullptr) {
-            std::fprintf(stderr, "walk %s from %zu (%s #%d)\n", key.c_str(), from, fromName.c_str(), fromOrdinal);
-            for (NControl* c : controls) std::fprintf(stderr, "  %s\n", ControlName(c).c_str());
-        }
-        // Going on after the control that closed the window: found again by its name (and how many of that
-        // name came before it) where it can be.
-        if (!fromName.empty())
-            for (size_t i = 0, seen = 0; i < controls.size(); ++i)
-                if (ControlName(controls[i]) == fromName && int32_t(seen++) == fromOrdinal) {
-                    from = i;
+    // Walks the window's shown controls that were not walked yet, looking again after every interaction, so
+    // that what an interaction shows (a wizard's next page, another band's panel) is walked too; a control is
+    // known by its name and how many of that name come before it. fromId and fromAct: the control, and its
+    // interaction, to go on with first (the one after that which closed the window). True when the window is
+    // still open afterwards; false when an interaction closed it (resume_ tells where to go on).
+    bool WalkControls(NControl* window, const std::string& key, const std::string& fromId = std::string(),
+                      int32_t fromAct = 0) {
+        std::set<std::string>& done = done_[key];
+        bool first = !fromId.empty();
+        for (int32_t guard = 0; guard < 10000; ++guard) {
+            std::vector<NControl*> controls;
+            Collect(window, controls);
+            NControl* c = nullptr;
+            std::string id;
+            std::map<std::string, int32_t> seen;
+            for (NControl* k : controls) {
+                const std::string n = ControlName(k);
+                const std::string kid = n + "#" + std::to_string(seen[n]++);
+                if (first ? kid == fromId : done.count(kid) == 0) {
+                    c = k;
+                    id = kid;
                     break;
                 }
-        for (size_t i = from; i < controls.size(); ++i) {
-            NControl* c = controls[i];
-            const Kind* kind = KindOf(c);
-            const std::string name = ControlName(c);
-            if (kind == nullptr) {
-                Fail(key + ": " + name + " (" + ClassName(c) + ") is of no kind the walk knows");
+            }
+            const int32_t startAct = first ? fromAct : 0;
+            if (first && c == nullptr) {
+                first = false;
                 continue;
             }
-            if (kind->acts.empty()) continue;
-            controls_.insert(key + "/" + name);
-            for (int32_t a = i == from ? fromAct : 0; a < int32_t(kind->acts.size()); ++a) {
-                const Act act = kind->acts[size_t(a)];
-                Row row{key, name, kind->name, ActName(act), "", ""};
-                if (skip)
-                    if (std::string why = skip(window, c, act); !why.empty()) {
-                        row.inert = "not tried: " + why;
-                        rows_.push_back(row);
-                        continue;
-                    }
-                if (IsKey(act) && !c->CanTakeFocus()) {
-                    row.inert = "takes no keyboard focus";
+            first = false;
+            if (c == nullptr) break;
+            done.insert(id);
+            if (!WalkControl(window, key, c, id, startAct)) return false;
+        }
+        return true;
+    }
+
+    // The interactions of one control from act from on; false when one of them closed the window.
+    bool WalkControl(NControl* window, const std::string& key, NControl* c, const std::string& id, int32_t from) {
+        const Kind* kind = KindOf(c);
+        const std::string name = ControlName(c);
+        if (kind == nullptr) {
+            Fail(key + ": " + name + " (" + ClassName(c) + ") is of no kind the walk knows");
+            return true;
+        }
+        if (kind->acts.empty()) return true;
+        controls_.insert(key + "/" + id);
+        for (int32_t a = from; a < int32_t(kind->acts.size()); ++a) {
+            const Act act = kind->acts[size_t(a)];
+            Row row{key, name, kind->name, ActName(act), "", ""};
+            if (skip)
+                if (std::string why = skip(window, c, act); !why.empty()) {
+                    row.inert = "not tried: " + why;
                     rows_.push_back(row);
                     continue;
                 }
-                if (!c->IsEnabledInTree()) {
-                    row.inert = Inertness(key, name, "disabled", act);
-                    if (row.inert.empty()) row.inert = "disabled";
-                    rows_.push_back(row);
-                    continue;
-                }
-                const std::vector<Step> road = road_;
-                if (std::getenv("QD_WALK_DEBUG") != nullptr)
-                    std::fprintf(stderr, "act %s: %s %s\n", key.c_str(), name.c_str(), ActName(act));
-                row.effect = Interact(window, c, act, road);
-                if (std::getenv("QD_WALK_DEBUG") != nullptr && !open_.empty())
-                    std::fprintf(stderr, "  first window shown %d\n", Shown(open_.front()));
-                if (row.effect.empty()) {
-                    row.inert = Inertness(key, name, kind->name, act);
-                    if (row.inert.empty())
-                        Fail(key + ": " + name + " (" + kind->name + "): " + ActName(act) + " shows nothing");
-                }
+            if (IsKey(act) && !c->CanTakeFocus()) {
+                row.inert = "takes no keyboard focus";
                 rows_.push_back(row);
-                if (!Shown(window)) {
-                    if (std::getenv("QD_WALK_DEBUG") != nullptr) {
-                        bool visible = false;
-                        system_.IsVisible(window, visible);
-                        std::fprintf(stderr, "closed %s by %s %s: top-level %d visible %d modal %d result %d\n",
-                                     key.c_str(), name.c_str(), ActName(act), IsTopLevel(window), visible,
-                                     window->GetFlag(NControlFlag::ShownModally), window->modalResult);
-                    }
-                    int32_t ordinal = 0;
-                    for (size_t k = 0; k < i; ++k) ordinal += ControlName(controls[k]) == name ? 1 : 0;
-                    resume_ = {name, Step{false, int32_t(i), a + 1, std::string(), ordinal}};
-                    hasResume_ = true;
-                    return false;
-                }
+                continue;
+            }
+            if (!c->IsEnabledInTree()) {
+                row.inert = Inertness(key, name, "disabled", act);
+                if (row.inert.empty()) row.inert = "disabled";
+                rows_.push_back(row);
+                continue;
+            }
+            row.effect = Interact(window, c, act, road_);
+            if (row.effect.empty()) {
+                row.inert = Inertness(key, name, kind->name, act);
+                if (row.inert.empty())
+                    Fail(key + ": " + name + " (" + kind->name + "): " + ActName(act) + " shows nothing");
+            }
+            rows_.push_back(row);
+            if (!Shown(window)) {
+                resume_ = {id, Step{false, 0, a + 1}};
+                hasResume_ = true;
+                return false;
             }
         }
-        if (std::getenv("QD_WALK_DEBUG") != nullptr) std::fprintf(stderr, "walked %s\n", key.c_str());
         return true;
     }
 
@@ -700,10 +739,10 @@ private:
             const Step step = pending_.front();
             pending_.pop_front();
             road_.push_back(step);
-            stillOpen = WalkControls(window, key, size_t(step.index), step.act, step.name, step.ordinal);
+            stillOpen = WalkControls(window, key, step.name, step.act);
         } else if (walked_.insert(key).second && int32_t(open_.size()) <= 8) {
             reached_.push_back(key);
-            stillOpen = WalkControls(window, key, 0);
+            stillOpen = WalkControls(window, key);
         }
         road_ = outerRoad;
         if (stillOpen && Shown(window)) CloseAndCheck(window, key);
@@ -732,6 +771,7 @@ private:
     std::vector<std::string> reached_;
     std::set<std::string> controls_;
     std::set<std::string> expandedMenus_;
+    std::map<std::string, std::set<std::string>> done_;  // per window: the controls walked
     std::vector<Leftover> leftovers_;
     std::vector<NControl*> open_;                // the windows the walk is inside, outermost first
     std::vector<std::vector<NControl*>> known_;  // per running interaction: the windows shown before it
@@ -746,5 +786,63 @@ private:
     int32_t closed_ = 0;
     int32_t idleWithoutWalk_ = 0;
 };
+
+// The folder the walk's table goes to: the one QD_SCREEN_DIR names, else fallback; made when missing.
+inline std::string OutputFolder(const char* fallback) {
+    const char* dir = std::getenv("QD_SCREEN_DIR");
+    const std::string out = dir != nullptr && *dir != 0 ? dir : fallback;
+    NFile::CreatePath(NString(out.c_str()));
+    return out;
+}
+
+// Runs the named test again in a new process of this program (which then finds QD_WALK_CHILD set), as a user whose home is a new folder, with a recorder in the
+// place of the system's page opener; the child's output is shown and its exit code is the verdict.
+inline void RunAsNewUserInChild(const std::string& test) {
+    std::random_device random;
+    const std::string home = NStringTestSupport::Utf8(
+        CombinePaths(NFile::GetSystemPath(15), NString::Printf("qd-walk-%08x%08x", random(), random())));
+    NFile::CreatePath(NString((home + "/bin").c_str()));
+    {
+        std::ofstream opener(home + "/bin/xdg-open");
+        opener << "#!/bin/sh\nprintf '%s\\n' \"$*\" >> \"$HOME/opened.txt\"\n";
+    }
+    chmod((home + "/bin/xdg-open").c_str(), 0755);
+    std::vector<std::string> variables;
+    for (char** e = environ; *e != nullptr; ++e) {
+        const std::string v = *e;
+        for (const char* drop :
+             {"HOME=", "XDG_DATA_HOME=", "XDG_CONFIG_HOME=", "XDG_DATA_DIRS=", "PATH=", "QD_WALK_CHILD="})
+            if (v.rfind(drop, 0) == 0) goto next;
+        variables.push_back(v);
+    next:;
+    }
+    const char* path = std::getenv("PATH");
+    variables.push_back("HOME=" + home);
+    variables.push_back("XDG_DATA_DIRS=" + home + "/share");
+    variables.push_back("PATH=" + home + "/bin:" + (path != nullptr ? path : "/usr/bin:/bin"));
+    variables.push_back("QD_WALK_CHILD=1");
+    std::vector<char*> envp;
+    for (std::string& v : variables) envp.push_back(v.data());
+    envp.push_back(nullptr);
+    std::string program = "/proc/self/exe", filter = "--gtest_filter=" + test;
+    char* argv[] = {program.data(), filter.data(), nullptr};
+    const std::string log = home + "/walk.log";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    ASSERT_EQ(spawned, 0);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    std::ifstream in(log);
+    const std::string output((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::printf("%s", output.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the walk failed (its output above)";
+    NFile::ForEachInTree(NString(home.c_str()), NFile::DeleteTreeEntry, 0, false);
+}
 
 }  // namespace NUserWalk

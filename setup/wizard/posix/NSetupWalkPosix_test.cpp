@@ -1,0 +1,120 @@
+// A walk through the setup program's windows the way a user goes through them (dialogs/posix/
+// NUserWalkTestSupport.h): the install wizard through every page, and the uninstaller of the installation it
+// made, each built and run modally as the program runs it, after the program's own start-up (its parts, its
+// module object, its GUI), on the off-screen window system, in a process of its own as a new user. The table
+// of what it reached is written beside the product's ("setup-walk.txt" in the build folder's screens, or in
+// the folder QD_SCREEN_DIR names).
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/files/NFile.h"
+#include "core/files/NPath.h"
+#include "core/text/NStringTestSupport.h"
+#include "dialogs/posix/NUserWalkTestSupport.h"
+#include "gui/offscreen/NWindowSystemOffscreen.h"
+#include "gui/windows/NWindows.h"
+#include "hosts/module/NModule.h"
+#include "setup/app/NSetupApplication.h"
+#include "setup/pages/NProcessingSetupPage.h"
+#include "setup/pages/NSetupChoicePages.h"
+#include "setup/payload/NLargeResourceLibrary.h"
+#include "setup/uninstall/NUninstallWindow.h"
+#include "setup/update/NUpdateInstallerWindow.h"
+#include "setup/wizard/NSetupWindow.h"
+#include "streams/xml/NXMLTestSupport.h"
+
+namespace {
+
+using NUserWalk::Act;
+using NUserWalk::Inert;
+
+std::vector<Inert> SetupInert() {
+    return {
+        {"static text", Act::Click, "a static text"},
+        {"progress bar", Act::Click, "a progress bar shows how far the work is"},
+        {"value", Act::Click, "a press without a move keeps the value"},
+        {"value", Act::DoubleClick, "a press without a move keeps the value"},
+    };
+}
+
+TEST(SetupWalk, TheWizardAndTheUninstallerAsTheProgramRunsThem) {
+    if (std::getenv("QD_WALK_CHILD") == nullptr) {
+        NUserWalk::RunAsNewUserInChild("SetupWalk.TheWizardAndTheUninstallerAsTheProgramRunsThem");
+        return;
+    }
+    ASSERT_EQ(NWindows::Root(), nullptr);
+    const NString home = NString(std::getenv("HOME"));
+    // The program's start-up: the parts other components build, its module object and its GUI.
+    InstallSetupChoicePages(SetupWindowParts());
+    InstallProcessingSetupPage(SetupWindowParts());
+    UninstallWindowParts().runUpdateManager = &RunUpdateManager;
+    SetModuleFactory([]() -> NModule* { return new NSetupApplication(); });
+    NCreateModuleInstance();
+    NSetupApplication* application = GetSetupApplication();
+    ASSERT_NE(application, nullptr);
+    application->Initialize();
+    SetupApplicationHooks().startGui(*application);
+    ASSERT_NE(NWindows::Root(), nullptr);
+    auto* system = dynamic_cast<NWindowSystemOffscreen*>(NWindows::Root()->WindowSystem());
+    ASSERT_NE(system, nullptr);
+    NFile::SetCurrentDirectory(home);
+
+    const std::string target = NStringTestSupport::Utf8(CombinePaths(home, NString("installed")));
+    NLargeResourceLibrary definition;
+    ASSERT_TRUE(NXMLTestSupport::LoadBytes(
+        definition,
+        "<install name=\"Quindrel\">"
+        "<onstart><info title=\"Welcome\">This wizard installs the plug-in on your computer.</info></onstart>"
+        "<configuration id=\"full\" name=\"Full installation\">The plug-in for every host, its presets "
+        "and its manual.</configuration>"
+        "<configuration id=\"lite\" name=\"Plug-in only\" setup=\"1\">Only the plug-in.</configuration>"
+        "<files name=\"VST2 plug-in (64-bit)\" destination=\"{vst}\"/>"
+        "<files name=\"Presets\" destination=\"{app}\"/>"
+        "<directory id=\"vst\" name=\"VST plug-in folder\" default=\"" +
+            target + "/vst\"/>" + "<directory id=\"app\" name=\"Application folder\" default=\"" + target + "/app\"/>" +
+            "<onsuccess><info type=\"success\"/></onsuccess><onerror><info type=\"error\"/></onerror>" + "</install>"));
+
+    {
+        NUserWalk::Walker walker(*system, NUserWalk::StandardKinds(), SetupInert());
+        walker.WalkModal([&] {
+            auto window = std::make_unique<NSetupWindow>(&definition);
+            window->ShowModal(nullptr);
+        });
+        // The uninstaller of an installation, as the installed copy runs it beside its "setup.state".
+        const NString installation = CombinePaths(home, NString("installation"));
+        NFile::CreatePath(CombinePaths(installation, NString("app")));
+        {
+            const std::string state = "<install name=\"Quindrel\" installationname=\"Quindrel\" mainpath=\"" +
+                                      NStringTestSupport::Utf8(installation) + "\" adminrights=\"0\"></install>";
+            std::FILE* file =
+                std::fopen(NStringTestSupport::Utf8(CombinePaths(installation, NString("setup.state"))).c_str(), "wb");
+            ASSERT_NE(file, nullptr);
+            std::fwrite(state.data(), 1, state.size(), file);
+            std::fclose(file);
+        }
+        NFile::SetCurrentDirectory(installation);
+        walker.WalkModal([&] {
+            auto window = std::make_unique<NUninstallWindow>(nullptr);
+            if (window->stateLoaded) window->ShowModal(nullptr);
+        });
+        NFile::SetCurrentDirectory(home);
+
+        const std::vector<std::string> unreached{
+            "the update manager's list: it needs the maker's update server, which the setup program's end-to-end "
+            "test runs"};
+        walker.WriteTable(NUserWalk::OutputFolder(QD_SCREEN_DEFAULT_DIR) + "/setup-walk.txt", unreached);
+        std::printf("The setup walk: %s\n", walker.Summary().c_str());
+        for (const std::string& fault : walker.Failures()) ADD_FAILURE() << fault;
+    }
+    delete NWindows::Root();
+    NWindows::SetRoot(nullptr);
+    DestroyModuleInstance();
+}
+
+}  // namespace
