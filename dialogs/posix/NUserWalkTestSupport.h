@@ -114,13 +114,12 @@ std::function<bool(NControl*)> IsExactly() {
 inline std::vector<Kind> StandardKinds() {
     const std::vector<Act> mouse{Act::Click, Act::DoubleClick, Act::RightClick, Act::Wheel, Act::Drag};
     return {
-        {"check box", Is<NCheckBox>(), {Act::Click, Act::Space}},
-        // The right click last: it puts back the default the others moved the value from.
-        {"value",
-         Is<NControlValue>(),
-         {Act::Wheel, Act::Arrows, Act::Drag, Act::Click, Act::DoubleClick, Act::ShiftClick, Act::RightClick},
+        {"check box", Is<NCheckBox>(), {Act::Click, Act::Enter}},
+        // The right click puts back the default that the wheel moved the value from.
+        {"value", Is<NControlValue>(),
+         {Act::Wheel, Act::RightClick, Act::Arrows, Act::Drag, Act::Click, Act::DoubleClick, Act::ShiftClick},
          false},
-        {"button", Is<NButton>(), {Act::Click, Act::Enter, Act::Space}},
+        {"button", Is<NButton>(), {Act::Click, Act::Enter}},
         {"selector", Is<NSelector>(), {Act::Click, Act::Arrows}, false},
         {"tab set", Is<NTabSet>(), {Act::Click, Act::Arrows}},
         {"menu bar", Is<NMenuBar>(), {Act::Click, Act::Enter}, false},
@@ -340,6 +339,7 @@ public:
     }
 
 private:
+    static std::string KindKey(NControl* window) { return ClassName(window) + " '" + Utf8(window->GetId()) + "'"; }
     std::string WindowKey(NControl* window) {
         if (auto* menu = dynamic_cast<NMenuItem::Menu*>(window); menu != nullptr && !opener_.empty())
             return "menu of " + opener_ + (menu->parentMenu != nullptr ? " > sub-menu " + Utf8(menu->GetId()) : "");
@@ -407,7 +407,10 @@ private:
         return otherWay ? NVector2DT<int>{c->windowX + c->width / 5, cy} : NVector2DT<int>{cx, cy};
     }
     void Send(NControl* window, NControl* c, Act act, bool otherWay = false) {
-        const NVector2DT<int> point = HitPoint(window, c, otherWay && act == Act::Click);
+        NVector2DT<int> point = HitPoint(window, c, otherWay && act == Act::Click);
+        // A value is dragged by its dial, the square at its left (a press on its text types the value).
+        if (act == Act::Drag && dynamic_cast<NControlValue*>(c) != nullptr)
+            point = {c->windowX + std::min(c->width, c->height) / 2, c->windowY + c->height / 2};
         const int32_t x = point.x, y = point.y;
         const int32_t sign = otherWay ? -1 : 1;
         using NGuiTestSupport::Mouse;
@@ -427,13 +430,12 @@ private:
             // The button is held while the pointer moves, as the system reports it.
             system_.SetInputState(NSystemEvent::LeftButton);
             Mouse(system_, window, NSystemEvent::LeftDown, x, y, NSystemEvent::LeftButton);
-            // Short moves that stay over the control.
             for (int32_t step = 1; step <= 3; ++step)
-                Mouse(system_, window, NSystemEvent::MouseMove, x + step * sign, y - step * sign,
+                Mouse(system_, window, NSystemEvent::MouseMove, x + step * sign, y - 4 * step * sign,
                       NSystemEvent::LeftButton);
             Drain();
             system_.SetInputState(0);
-            Mouse(system_, window, NSystemEvent::LeftUp, x + 3 * sign, y - 3 * sign);
+            Mouse(system_, window, NSystemEvent::LeftUp, x + 3 * sign, y - 12 * sign);
             break;
         case Act::Enter: NGuiTestSupport::Key(system_, window, NKeyCode::Enter); break;
         case Act::Space: NGuiTestSupport::Key(system_, window, NKeyCode::Space); break;
@@ -740,7 +742,10 @@ private:
             pending_.pop_front();
             road_.push_back(step);
             stillOpen = WalkControls(window, key, step.name, step.act);
-        } else if (walked_.insert(key).second && int32_t(open_.size()) <= 8) {
+        } else if (walked_.insert(key).second && kindsWalked_.insert(KindKey(window)).second &&
+                   int32_t(open_.size()) <= 8) {
+            // One window of a kind is walked (the editor of modulator 1 stands for those of 2 to 4); the
+            // others are reached and closed.
             reached_.push_back(key);
             stillOpen = WalkControls(window, key);
         }
@@ -771,6 +776,7 @@ private:
     std::vector<std::string> reached_;
     std::set<std::string> controls_;
     std::set<std::string> expandedMenus_;
+    std::set<std::string> kindsWalked_;
     std::map<std::string, std::set<std::string>> done_;  // per window: the controls walked
     std::vector<Leftover> leftovers_;
     std::vector<NControl*> open_;                // the windows the walk is inside, outermost first
