@@ -97,6 +97,8 @@ struct Kind {
     std::function<bool(NControl*)> is;
     std::vector<Act> acts;
     bool walksChildren = true;
+    // A kind that by its description answers no interaction: why (listed with the inert ones, nothing sent).
+    std::string answersNothing;
 };
 
 template <class T>
@@ -116,7 +118,8 @@ inline std::vector<Kind> StandardKinds() {
     return {
         {"check box", Is<NCheckBox>(), {Act::Click, Act::Enter}},
         // The right click puts back the default that the wheel moved the value from.
-        {"value", Is<NControlValue>(),
+        {"value",
+         Is<NControlValue>(),
          {Act::Wheel, Act::RightClick, Act::Arrows, Act::Drag, Act::Click, Act::DoubleClick, Act::ShiftClick},
          false},
         {"button", Is<NButton>(), {Act::Click, Act::Enter}},
@@ -130,10 +133,14 @@ inline std::vector<Kind> StandardKinds() {
         {"scroll bar", Is<NScrollBar>(), {Act::Click, Act::Wheel, Act::Drag}, false},
         {"graph", Is<NGraphEditor>(), mouse, false},
         {"scroller", Is<NScroller>(), {Act::Wheel, Act::Drag, Act::Arrows}},
-        {"meter", Is<NBarMeter>(), {Act::Click}, false},
-        {"progress bar", Is<NProgressBar>(), {Act::Click}, false},
-        {"axis", Is<NStaticAxis>(), {Act::Click}, false},
-        {"static text", Is<NStatic>(), {Act::Click}, false},
+        {"meter", Is<NBarMeter>(), {}, false, "a meter shows the signal's level"},
+        {"progress bar", Is<NProgressBar>(), {}, false, "a progress bar shows how far the work is"},
+        {"axis", Is<NStaticAxis>(), {}, false, "the scale beside a meter or graph"},
+        {"link",
+         [](NControl* c) { return dynamic_cast<NStatic*>(c) != nullptr && c->GetFlag(NControlFlag::FirePressEvent); },
+         {Act::Click},
+         false},
+        {"static text", Is<NStatic>(), {}, false, "a static text"},
         {"panel", Is<NPanel>(), {}},
         {"colour box", Is<NColorBox>(), {}},
         {"control holder", IsExactly<NControl>(), {}},
@@ -214,10 +221,16 @@ public:
     bool CloseAndCheck(NControl* window, const std::string& key) {
         Leftover leftover{window, key, {}};
         Collect(window, leftover.controls);
-        if (dynamic_cast<NMenuItem::Menu*>(window) != nullptr)
+        if (dynamic_cast<NMenuItem::Menu*>(window) != nullptr) {
             NGuiTestSupport::Key(system_, window, NKeyCode::Escape);
-        else
+        } else if (NControl* close = CloseButton(window)) {
+            // The window's own close button, in its caption.
+            const NVector2DT<int> point = HitPoint(window, close, false);
+            NGuiTestSupport::Mouse(system_, window, NSystemEvent::MouseMove, point.x, point.y);
+            NGuiTestSupport::Click(system_, window, point.x, point.y);
+        } else {
             system_.InjectClose(window);
+        }
         Drain();
         ++closed_;
         if (window->GetFlag(NControlFlag::ShownModally) && Shown(window)) {
@@ -339,13 +352,34 @@ public:
     }
 
 private:
-    static std::string KindKey(NControl* window) { return ClassName(window) + " '" + Utf8(window->GetId()) + "'"; }
+    static NControl* CloseButton(NControl* c) {
+        for (NControl* child : c->children) {
+            if (dynamic_cast<NButton*>(child) != nullptr && ShownControl(child) && Utf8(child->GetId()).size() >= 19 &&
+                Utf8(child->GetId()).compare(Utf8(child->GetId()).size() - 19, 19, "_CaptionPanel_Close") == 0)
+                return child;
+            if (NControl* found = CloseButton(child)) return found;
+        }
+        return nullptr;
+    }
+    // A window's id, unless it is a number the library counted out for it (a message box's).
+    static std::string ShownId(NControl* window) {
+        const std::string id = Utf8(window->GetId());
+        return id.find_first_not_of("0123456789") == std::string::npos ? std::string() : " '" + id + "'";
+    }
+    // Windows of one kind: the same class and id but for its digits (the colour editors of the four main
+    // colours), or the same class and title.
+    std::string KindKey(NControl* window) {
+        if (ShownId(window).empty()) return WindowKey(window);
+        std::string id = Utf8(window->GetId());
+        id.erase(std::remove_if(id.begin(), id.end(), [](char ch) { return ch >= '0' && ch <= '9'; }), id.end());
+        return ClassName(window) + " '" + id + "'";
+    }
     std::string WindowKey(NControl* window) {
         if (auto* menu = dynamic_cast<NMenuItem::Menu*>(window); menu != nullptr && !opener_.empty())
             return "menu of " + opener_ + (menu->parentMenu != nullptr ? " > sub-menu " + Utf8(menu->GetId()) : "");
         std::string title = Utf8(system_.GetTitle(window));
         if (title.empty()) title = Utf8(window->GetCaption());
-        return ClassName(window) + " '" + Utf8(window->GetId()) + "'" + (title.empty() ? "" : " \"" + title + "\"");
+        return ClassName(window) + ShownId(window) + (title.empty() ? "" : " \"" + title + "\"");
     }
     static std::string ControlName(NControl* c) {
         std::string caption = Utf8(c->GetCaption());
@@ -500,8 +534,30 @@ private:
     bool WalkControl(NControl* window, const std::string& key, NControl* c, const std::string& id, int32_t from) {
         const Kind* kind = KindOf(c);
         const std::string name = ControlName(c);
+        // Controls of parts that differ only by a number (band 2's panel and band 1's, the menus of the four
+        // multiparameter buttons) are handed their interactions once, on the first; the others are listed as
+        // walked with it. The control's own id keeps its number: caption buttons 0 to 7 differ.
+        std::string pattern = Utf8(c->GetIdPath(200));
+        const size_t last = pattern.rfind('_');
+        if (last != std::string::npos)
+            pattern.erase(std::remove_if(pattern.begin(), pattern.begin() + std::ptrdiff_t(last),
+                                         [](char ch) { return ch >= '0' && ch <= '9'; }),
+                          pattern.begin() + std::ptrdiff_t(last));
+        if (from == 0 && kind != nullptr && !kind->acts.empty()) {
+            const auto [first, isNew] = patterns_.insert({key + "/" + pattern, name});
+            if (!isNew) {
+                controls_.insert(key + "/" + id);
+                rows_.push_back(Row{key, name, kind->name, "-", "", "walked as " + first->second});
+                return true;
+            }
+        }
         if (kind == nullptr) {
             Fail(key + ": " + name + " (" + ClassName(c) + ") is of no kind the walk knows");
+            return true;
+        }
+        if (!kind->answersNothing.empty()) {
+            controls_.insert(key + "/" + id);
+            rows_.push_back(Row{key, name, kind->name, "-", "", kind->answersNothing});
             return true;
         }
         if (kind->acts.empty()) return true;
@@ -725,8 +781,8 @@ private:
                     NMenuItem* item = menu->GetItemAt(i);
                     if (item == nullptr || !item->IsEnabled()) continue;
                     NString itemText;
-                    const std::string text = Utf8(::GetItemText(*item, itemText));
-                    if (text.empty()) continue;
+                    std::string text = Utf8(::GetItemText(*item, itemText));
+                    if (text.empty()) text = "row " + std::to_string(i);
                     menuRows_.push_back({i, text});
                 }
                 CloseAndCheck(window, key);
@@ -777,6 +833,7 @@ private:
     std::set<std::string> controls_;
     std::set<std::string> expandedMenus_;
     std::set<std::string> kindsWalked_;
+    std::map<std::string, std::string> patterns_;        // per window and id path without its digits: the first
     std::map<std::string, std::set<std::string>> done_;  // per window: the controls walked
     std::vector<Leftover> leftovers_;
     std::vector<NControl*> open_;                // the windows the walk is inside, outermost first

@@ -66,9 +66,6 @@ std::vector<Kind> ProductKinds() {
 // What shows nothing by the product's design, and why.
 std::vector<Inert> ProductInert() {
     return {
-        {"static text", Act::Click, "a static text"},
-        {"axis", Act::Click, "the scale beside a meter"},
-        {"meter", Act::Click, "a meter shows the signal's level"},
         {"value", Act::Click, "a press without a move keeps the value"},
         {"value", Act::DoubleClick, "a press without a move keeps the value"},
     };

@@ -36,8 +36,6 @@ using NUserWalk::Inert;
 
 std::vector<Inert> SetupInert() {
     return {
-        {"static text", Act::Click, "a static text"},
-        {"progress bar", Act::Click, "a progress bar shows how far the work is"},
         {"value", Act::Click, "a press without a move keeps the value"},
         {"value", Act::DoubleClick, "a press without a move keeps the value"},
     };
