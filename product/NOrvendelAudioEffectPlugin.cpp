@@ -99,7 +99,16 @@ ParameterBaseCustom* NOrvendelAudioEffectPlugin::CreateGlobalValueParameter(NBou
 void NOrvendelAudioEffectPlugin::OnLayoutParameterChange(void* target, void* parameter, const NOnNotifyParams&) {
     auto& plugin = *static_cast<NOrvendelAudioEffectPlugin*>(target);
     const NParameterInfo* record = static_cast<ParameterBaseCustom*>(parameter)->description;
-    if (record == nullptr || !plugin.multiBand_.OnParameterValueChange(*record)) return;
+    if (record == nullptr) return;
+    bool limit;
+    {
+        // Other threads write the record too (a block applying the host's automation while a state is
+        // taken or the editor moves a control): it is read and its value handed on under the lock every
+        // write of it takes, so that no read races a write and the blocks keep the newest value.
+        NSynchronizerHolder hold(plugin.ProcessingLock());
+        limit = plugin.multiBand_.OnParameterValueChange(*record);
+    }
+    if (!limit) return;
     // A band limit: designed at once off the audio thread unless a block is running, else by the
     // preset-switch thread's next look.
     if (!plugin.OnBlockThread()) plugin.multiBand_.ApplyPendingRedesign();

@@ -327,6 +327,10 @@ void NAudioPluginVST3Adapter::ApplyUnappliedControllerValues() {
     // The newest write wins: a parameter that another road (the editor, a preset, a MIDI controller)
     // has written since the host's set keeps that newer value.
     if (!controllerValues_) return;
+    // A block may apply the host's automation meanwhile: the look at what the plug-in holds and the write
+    // are one step under the lock the blocks write under, or a block's newer value could be overwritten by
+    // the older one held here.
+    NSynchronizerHolder hold(plugin_->ProcessingLock());
     for (int32_t at = 0; at <= pluginParameterCount_; ++at) {
         ControllerValue& held = controllerValues_[static_cast<size_t>(at)];
         if (!held.unapplied.exchange(false, std::memory_order_acquire)) continue;
