@@ -540,6 +540,19 @@ void NAudioPluginVST3Adapter::FlushOutputEvents(Vst3EventList* events, int32_t c
 
 Vst3Result NAudioPluginVST3Adapter::process(Vst3ProcessData& data) {
     return NCatchAll("NAudioPluginVST3Adapter::process", Vst3InternalError, [&] {
+        // What the plug-in reports during the block (MIDI moving a parameter) goes to the block's output
+        // changes: a host takes the audio thread's changes there, not through the component handler.
+        struct BlockOutput {
+            NAudioPluginVST3Adapter& adapter;
+            BlockOutput(NAudioPluginVST3Adapter& a, Vst3ParameterChanges* changes) noexcept : adapter(a) {
+                adapter.blockOutputChanges_ = changes;
+                adapter.blockThread_.store(ThisThread(), std::memory_order_relaxed);
+            }
+            ~BlockOutput() {
+                adapter.blockThread_.store(0, std::memory_order_relaxed);
+                adapter.blockOutputChanges_ = nullptr;
+            }
+        } output(*this, data.outputParameterChanges);
         const int32_t count = data.numSamples;
         Vst3ParameterChanges* changes = data.inputParameterChanges;
         // A block of no samples still carries the host's parameter values: a host flushes the values
@@ -939,15 +952,26 @@ int64_t NAudioPluginVST3Adapter::SendAutomation(int32_t index, double value) {
         if (index < 0 || index >= plugin_->GetParameterCount() || index >= static_cast<int32_t>(ControllerBase) ||
             !std::isfinite(value))
             return 0;
+        // The plug-in wrote this parameter after any value the host set and no block has applied:
+        // the newer write stands, even where it gives the parameter its old value again.
+        if (controllerValues_ && index < pluginParameterCount_)
+            controllerValues_[static_cast<size_t>(index)].unapplied.store(false);
+        // Inside a block, on its thread: a point at the block's start in its output changes, without a
+        // lock or an allocation of the plug-in's.
+        const uintptr_t block = blockThread_.load(std::memory_order_relaxed);
+        if (block != 0 && block == ThisThread()) {
+            Vst3ParameterChanges* changes = blockOutputChanges_;
+            int32_t queueIndex = 0, pointIndex = 0;
+            Vst3ParamValueQueue* queue =
+                changes != nullptr ? changes->addParameterData(static_cast<Vst3ParamId>(index), queueIndex) : nullptr;
+            return queue != nullptr && queue->addPoint(0, std::clamp(value, 0.0, 1.0), pointIndex) == Vst3ResultOk ? 1
+                                                                                                                   : 0;
+        }
         Vst3Ptr<Vst3ComponentHandler> handler;
         {
             NSynchronizerHolder hold(&handlerLock_);
             handler = handler_;
         }
-        // The plug-in wrote this parameter after any value the host set and no block has applied:
-        // the newer write stands, even where it gives the parameter its old value again.
-        if (controllerValues_ && index < pluginParameterCount_)
-            controllerValues_[static_cast<size_t>(index)].unapplied.store(false);
         if (!handler) return 0;
         sendingThread_.store(ThisThread(), std::memory_order_relaxed);
         const Vst3Result r = handler->performEdit(static_cast<Vst3ParamId>(index), std::clamp(value, 0.0, 1.0));
