@@ -321,7 +321,6 @@ void NOrvendelAudioEffectPlugin::Store(const NStorage& storage) {
 
 void NOrvendelAudioEffectPlugin::StoreSettings(const NStorage& storage) {
     NCatchAll("NAudioEffectPluginToAudioPluginMultiBandAdapter::StoreSettings", [&] {
-        RequestNoSmoothing();
         multiBand_.StoreSettings(storage);
         NAudioPlugin::Store(storage);
         if (!storage.saving) ActualiseAfterLoading();
