@@ -873,6 +873,40 @@ TEST_P(QuindrelModule, AParameterMidiMovesIsReportedToTheHostAndKeptThroughASave
     EXPECT_NEAR(reopened->GetParameter(dryWet), moved, 1e-3);
 }
 
+// A state loaded into a running instance whose first band's oscillator phase (a value that ramps across a
+// block when it changes) the host had moved elsewhere: its first block holds the loaded value from its
+// first sample, as an instance that was running at that value all along does.
+TEST_P(QuindrelModule, AStateLoadedWhileRunningHoldsItsValuesFromTheFirstSample) {
+    constexpr int32_t block = 256;
+    const int32_t phase = ParameterNamed("Band 1 - Oscillator 1 Phase");
+    ASSERT_GE(phase, 0);
+    auto moved = Load();
+    auto steady = Load();
+    ASSERT_TRUE(moved && steady);
+    const std::vector<uint8_t> state = EditedState(*moved, [](NXMLItem& settings) {
+        NXMLItem* band = settings.FindSubItem(NString("band0"));
+        ASSERT_NE(band, nullptr);
+        band->SetAttribute(NString("parameterphase0"), NString("0.3"));
+    });
+    for (auto* plugin : {moved.get(), steady.get()}) {
+        ASSERT_TRUE(plugin->Start(rate, block));
+        plugin->SetParameter(phase, plugin == moved.get() ? 0.9 : 0.3);
+        Settle(*plugin, block);
+        ASSERT_TRUE(plugin->LoadState(state));
+        ASSERT_NEAR(plugin->GetParameter(phase), 0.3, 1e-6);
+    }
+    const QdChannels input = QdTestSignal(2, block, rate);
+    const QdChannels loaded = QdRender(*moved, input, QdRenderOptions{rate, block, {}, {}});
+    const QdChannels held = QdRender(*steady, input, QdRenderOptions{rate, block, {}, {}});
+    ASSERT_EQ(loaded.size(), 2u);
+    ASSERT_EQ(held.size(), 2u);
+    double largest = 0.0;
+    for (int32_t c = 0; c < 2; ++c)
+        for (int32_t i = 0; i < block; ++i)
+            largest = std::max(largest, std::fabs(static_cast<double>(loaded[c][i]) - held[c][i]));
+    EXPECT_LT(largest, 1e-6);
+}
+
 // A VST2 host's typed value: a text the parameter cannot read is refused and changes nothing, for a
 // formatted number (a band limit in Hz) and for a list of names (a modulator's sync length).
 TEST(QuindrelModuleVst2, TypedTextsTheParameterCannotReadAreRefused) {
