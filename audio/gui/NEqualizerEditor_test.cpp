@@ -55,6 +55,7 @@ public:
         if (windowLock != nullptr) writeHolds.push_back(windowLock->OwnWriteHolds());
     }
     void QueueAutomationUpdate() override {}
+    bool IsRegistered() const noexcept override { return true; }
     bool Reported(int32_t index) const {
         for (const auto& r : reports)
             if (r.first == index) return true;

@@ -34,6 +34,8 @@ public:
     // Sends firstIndex + index to the host; nothing before registration.
     void ReportParameterChange(int32_t index, double value) override;
     void QueueAutomationUpdate() override;
+    // Registered once the plug-in that holds it has set plugin.
+    bool IsRegistered() const noexcept override { return plugin != nullptr; }
 
 private:
     NEqualizerBase& equalizer_;
