@@ -640,7 +640,7 @@ TEST_F(EqualizerEditorTest, OpeningTheBandWindowWithAFailingAllocationLeavesItOp
             EXPECT_TRUE(escaped) << passing;
             EXPECT_EQ(editorSide->tags.Count(), tagsWithoutWindow) << passing;
             EXPECT_EQ(window->GetOwnedWindows().Count(), ownedWithoutWindow) << passing;
-            editorSide->RefreshControls();  // no registered control of a deleted window is touched
+            editorSide->UpdateBandControls();  // no registered control of a deleted window is touched
         }
         EXPECT_GE(failures, 50);
         ASSERT_NE(editorSide->bandWindow.Get(), nullptr);

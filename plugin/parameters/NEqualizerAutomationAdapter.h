@@ -27,7 +27,7 @@ public:
     double ParseValueName(int32_t sub, const NString& text) override;
     // The equalizer's continuity flag of the value: false for a band's switch and type.
     bool IsInterpolated(int32_t sub) override { return NEqualizerAutomation::IsContinuous(sub); }
-    // The equalizer's view refreshes every band (its RefreshControls). This is the equalizer adapter's
+    // The equalizer's view refreshes every band (its UpdateBandControls). This is the equalizer adapter's
     // "update the controls" answer, known to the framework as UpdateEditor.
     void UpdateEditor() override;
 
