@@ -77,6 +77,7 @@ public:
         NDynamicsSideChainChannel channels[Channels];
         NDynamicsSettings settings;
         NDynamicsProcessorFollower detector;
+        // Its ring buffer is released with it (also known as the release of the modulator's follower buffer).
         NDynamicsFollowerState state;
         // The user-drawn attack and release curves, which the detector reads in its custom modes.
         NDetectorCurves curves;
@@ -127,7 +128,8 @@ public:
     struct PitchBlock {
         NParameterInfo lfoModulation, minFrequency, maxFrequency, minRecognized, maxRecognized;
         NParameterInfo stabilization, speed, threshold, accuracy, autoTuneSpeed, autoTuneDepth;
-        // ConstructParameterInfoTriple is these three records' own construction (empty descriptions).
+        // ConstructParameterInfoTriple is these three records' own construction (empty descriptions),
+        // and their destruction (also known as DestroyParameterInfoArray) is their own.
         NParameterInfo shiftOctaves, shiftSemitones, shiftCents;
         bool autoTuneEnabled = false;
         NOwnerPointer<NModulatorPitchDetector> detector;  // may be empty
