@@ -359,6 +359,7 @@ private:
 
     NMultiBandPluginLink* link_;
     NMultiBandBandView* bandView_ = nullptr;
+    // Released by each holder's destructor (also known as ClearOwnedObjectList).
     NOwnerPointer<NAudioEffectPluginHost> hosts_[MaxBands];
     NAudioEffectPlugin* effects_[MaxBands] = {};
     NXMLItem defaultBandSettings_;

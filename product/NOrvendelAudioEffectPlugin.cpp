@@ -475,6 +475,8 @@ bool NOrvendelAudioEffectPlugin::IsParameterAvailable(int32_t index) {
 
 // ---- Creation -------------------------------------------------------------------------------------------
 
+// No auxiliary plug-in system object (NPluginSystem) loads the effect instances, so none is torn down:
+// the multiband adapter creates them itself through the effect's interface function.
 NAudioPlugin* CreatePluginObject() {
     auto plugin = std::make_unique<NOrvendelAudioEffectPlugin>();
     // A plug-in without its bands would reach the host half-built: refuse it.

@@ -271,9 +271,9 @@ void NEqualizerBandWindow::OnTypeClick(NOnClickParams* params) {
         if (params->sender != typeButtons[i]) continue;
         band->type = i;
         UpdateTypeButtons();
-        for (int32_t b = 0; b < EqualizerBandCount; ++b) editor.UpdateBandControls(b);
+        for (int32_t b = 0; b < EqualizerBandCount; ++b) editor.UpdateBandIcon(b);
         editor.ReportBandParameters(typeButtons[i]);
-        editor.RefreshControls();
+        editor.UpdateBandControls();
         return;
     }
 }
@@ -288,9 +288,9 @@ void NEqualizerBandWindow::OnLinearClick(NOnItemParams<NCaptionButton*>*) { edit
 void NEqualizerBandWindow::OnInvertGain(NOnItemParams<NCaptionButton*>*) {
     const double inverted = -band->y;
     band->y = std::fabs(inverted) < 1e-50 ? 0.0 : inverted;
-    for (int32_t b = 0; b < EqualizerBandCount; ++b) editor.UpdateBandControls(b);
+    for (int32_t b = 0; b < EqualizerBandCount; ++b) editor.UpdateBandIcon(b);
     editor.equalizer.Update();
-    editor.RefreshControls();
+    editor.UpdateBandControls();
 }
 
 void NEqualizerBandWindow::OnOrderChange(NOnNotifyParams*) { UpdateTypeButtons(); }
@@ -338,8 +338,8 @@ void NEqualizerBandWindow::OnBandPresetLoaded(NOnNotifyParams*) {
     orderSwitcher->Actualise();
     UpdateHarmonicChecks();
     UpdateTypeButtons();
-    for (int32_t b = 0; b < EqualizerBandCount; ++b) editor.UpdateBandControls(b);
+    for (int32_t b = 0; b < EqualizerBandCount; ++b) editor.UpdateBandIcon(b);
     editor.equalizer.Update();
     if (editor.editor != nullptr) editor.editor->Invalidate();
-    editor.RefreshControls();
+    editor.UpdateBandControls();
 }

@@ -83,6 +83,7 @@ public:
 
 private:
     // The modulator a control of the row stands for; -1 for another control.
+    // Also known as the sender's user value under key 0 (the modulator index).
     int32_t IndexOf(const NObject* control) const noexcept;
     void ClearNotes(int32_t index) noexcept;
 

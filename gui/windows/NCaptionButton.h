@@ -50,6 +50,8 @@ public:
     void LoadState(NXMLItem* element);
 
     uint16_t flags;
+    // Two shared faces: a control's list of its caption buttons is a list of shared pairs, whose release
+    // (also known as DestroySharedPairList) is NList::DeleteAll.
     NSharedContent face;
     NSharedContent switchedFace;
     NValueLink<bool> switched;
