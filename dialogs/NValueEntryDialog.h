@@ -23,8 +23,6 @@ public:
     void Show(NControl* owner) override;
     NString GetText() override;
 
-    NEditTextDialog* Window() const noexcept { return window_.get(); }
-
 private:
     void OnText(NOnStringParams* params);
 
