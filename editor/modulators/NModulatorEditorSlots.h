@@ -56,6 +56,8 @@ public:
     // (NLFO::CommitSwitch). The host's "Enabled" parameter goes the other way, through
     // NModulationNotifications::OnModulatorEnableChanged.
     void OnModulatorEnabledChanged(NOnNotifyParams* params);
+    // A pencil clicked (either button) or a modulator button right-clicked: that modulator's learn menu,
+    // through the hooks' showLearnMenu. Also known as OnModulatorLearnButton.
     void OnModulatorMenuRequested(NOnClickParams* params);
     void OnModulatorsMenu(NOnClickParams* params);
 
