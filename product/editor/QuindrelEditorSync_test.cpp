@@ -163,6 +163,81 @@ TEST_F(QuindrelEditorSync, AProcessingInitialisationReachesTheEditorAtItsTick) {
     }
 }
 
+// With active presets, the simple page's "In" and "Out" meters show one bar per channel the host gives the
+// plug-in from the editor's opening on, and follow the host's later arrangements at the editor's next tick:
+// the meters panel widens for more channels and narrows again when they go.
+TEST_F(QuindrelEditorSync, TheActivePresetsMetersShowTheHostsChannels) {
+    configuration.SetSurroundEnabled(true);  // up to eight channels
+    plugin = std::make_unique<NOrvendelAudioEffectPlugin>(configuration);
+    ASSERT_TRUE(plugin->Initialize("Quindrel", "Orvendel", bandEffect, 660, 0));
+    plugin->SetChannelMode(7);  // "Surround": every channel the host gives
+    plugin->activePresets.push_back({NString("Soft"), NString()});
+    plugin->activePresetEdit = false;
+    NOrvendelAudioEffectPlugin* p = plugin.get();
+    NInstanceCount::Acquire();  // given back by the adapter
+    Vst2Effect* effect = (new Vst2::NAudioPluginVSTAdapter(&QuindrelSyncVst2Host, std::move(plugin)))->GetEffect();
+    const auto dispatch = [effect](int32_t opcode, intptr_t value, void* ptr) {
+        return effect->dispatcher(effect, opcode, 0, value, ptr, 0.0f);
+    };
+    // The host's arrangement of in and out, between a suspend and a resume.
+    const auto arrange = [&](Vst2SpeakerArrangementHead arrangement) {
+        dispatch(Vst2MainsChanged, 0, nullptr);
+        EXPECT_EQ(dispatch(Vst2SetSpeakerArrangement, reinterpret_cast<intptr_t>(&arrangement), &arrangement), 1);
+        dispatch(Vst2MainsChanged, 1, nullptr);
+    };
+    arrange({Vst2ArrangementStereo, 2});
+    Vst2Rect* rect = nullptr;
+    ASSERT_EQ(dispatch(Vst2EditGetRect, 0, &rect), 1);
+    ASSERT_EQ(dispatch(Vst2EditOpen, 0, nullptr), 1);
+    Settle();
+    ASSERT_NE(p->EditorParts(), nullptr);
+    NActivePresetsPanel& active = p->EditorParts()->activePresetsPanel;
+    ASSERT_NE(active.meters, nullptr);
+    ASSERT_TRUE(active.presetsPage->GetFlag(NControlFlag::Visible));
+    using Adapter = NAudioEffectPluginToAudioPluginAdapter;
+    NPeakMeter8::Item* const meters[] = {active.meterGroup.meters[Adapter::InputMeter],
+                                         active.meterGroup.meters[Adapter::OutputMeter]};
+    const auto expectBars = [&](int32_t count) {
+        for (NPeakMeter8::Item* meter : meters) {
+            ASSERT_NE(meter, nullptr);
+            int32_t shown = 0;
+            for (NBarMeter* bar : meter->bars) shown += bar->GetFlag(NControlFlag::Visible) ? 1 : 0;
+            EXPECT_EQ(shown, count) << NStringTestSupport::Utf8(meter->id);
+        }
+    };
+    {
+        SCOPED_TRACE("stereo, as the editor opens");
+        expectBars(2);
+    }
+    // The host's idle call: the editor's tick.
+    const auto tick = [&] {
+        dispatch(Vst2EditIdle, 0, nullptr);
+        Settle();
+    };
+    tick();
+    const int32_t stereoWidth = active.meters->width;
+    arrange({25, 8});  // eight channels
+    tick();
+    {
+        SCOPED_TRACE("eight channels");
+        expectBars(8);
+        EXPECT_GT(active.meters->width, stereoWidth);
+    }
+    const int32_t eightWidth = active.meters->width;
+    arrange({Vst2ArrangementMono, 1});
+    tick();
+    {
+        SCOPED_TRACE("mono");
+        expectBars(1);
+        EXPECT_LT(active.meters->width, eightWidth) << "the meters panel narrows";
+        EXPECT_LE(active.meters->width, stereoWidth);
+    }
+
+    dispatch(Vst2EditClose, 0, nullptr);
+    dispatch(Vst2Close, 0, nullptr);
+    Settle();
+}
+
 // A state of five bands (band 4 muted, band 5 with its own depth, the active presets' simple page on its
 // second entry) loaded into an open editor of three bands, by the host through VST2 on the editor's thread and
 // through VST3 on a thread of its own, and as a preset of the whole plug-in: the band graph, the band panels,
