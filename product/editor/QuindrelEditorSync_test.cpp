@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <thread>
@@ -33,6 +35,10 @@
 #include "product/editor/NCustomEditor.h"
 #include "product/editor/QuindrelEditorTestSupport.h"
 #include "shapes/gui/NSignalGeneratorEditor.h"
+#include "shapes/gui/NSignalGeneratorEditorAdvanced.h"
+#include "dialogs/files/NFileDialog.h"
+#include "effect/gui/NRingModulatorEditor.h"
+#include "styles/textured/NTexturedStyle.h"
 #include "testhost/QdVst3HostObjects.h"
 
 namespace {
@@ -235,6 +241,93 @@ TEST_F(QuindrelEditorSync, TheActivePresetsMetersShowTheHostsChannels) {
 
     dispatch(Vst2EditClose, 0, nullptr);
     dispatch(Vst2Close, 0, nullptr);
+    Settle();
+}
+
+// A sample file loaded as a band's custom oscillator wave through the advanced shape window (its load button
+// and the file dialog, clicked through the window system) while the host moves that oscillator's shape
+// parameter on a thread of its own: the wave goes in under the lock every table build holds.
+TEST_F(QuindrelEditorSync, ASampleLoadsIntoAShapeWhileTheHostMovesTheShape) {
+    // 100 frames of one 16-bit channel: half a square wave up, half down.
+    const auto le = [](uint32_t v, int bytes) {
+        std::string s;
+        for (int i = 0; i < bytes; ++i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
+        return s;
+    };
+    std::string pcm;
+    for (int32_t i = 0; i < 100; ++i) pcm += le(i < 50 ? 0x4000 : 0xC000, 2);
+    const std::string fmt =
+        "fmt " + le(16, 4) + le(1, 2) + le(1, 2) + le(44100, 4) + le(88200, 4) + le(2, 2) + le(16, 2);
+    const std::string wave = "RIFF" + le(static_cast<uint32_t>(4 + fmt.size() + 8 + pcm.size()), 4) + "WAVE" + fmt +
+                             "data" + le(static_cast<uint32_t>(pcm.size()), 4) + pcm;
+    {
+        std::FILE* f = std::fopen(NStringTestSupport::Utf8(CombinePaths(folder, NString("square.wav"))).c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(wave.data(), 1, wave.size(), f);
+        std::fclose(f);
+    }
+
+    NControl* editor = OpenEditor();
+    ASSERT_NE(editor, nullptr);
+    NOrvendelAudioEffectPlugin* p = plugin.get();
+    auto* effect = dynamic_cast<VelmoraAudioEffectPlugin*>(Panel(0, p)->effect);
+    ASSERT_NE(effect, nullptr);
+    NSignalGenerator& generator = effect->Oscillator(0);
+    ASSERT_FALSE(generator.HasCustomSample);
+    auto* shape = static_cast<NRingModulatorShapeEditor*>(static_cast<NParameterEditorView*>(effect->Editor(0)));
+    ASSERT_NE(shape, nullptr);
+    ASSERT_NE(shape->advancedButton, nullptr);
+    const int32_t morph = p->FindParameterByID(NString("Band 1 Oscillator 1 shape custom morph"));
+    ASSERT_GE(morph, 0);
+    NInstanceCount::Acquire();  // given back by the adapter
+    Vst2Effect* host = (new Vst2::NAudioPluginVSTAdapter(&QuindrelSyncVst2Host, std::move(plugin)))->GetEffect();
+
+    std::atomic<bool> done{false};
+    std::thread automation([&] {
+        for (int32_t i = 0; !done.load(); ++i) {
+            host->setParameter(host, morph, (i % 10) / 10.0f);
+            // A host's automation comes block by block, and leaves the generator's lock to the editor between.
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    });
+    // The top window of the given kind, or null.
+    const auto top = [&]<class T>(T*) -> T* {
+        const NList<NControl*>& windows = NWindows::Root()->topLevelWindows;
+        return windows.Count() > 0 ? dynamic_cast<T*>(windows[windows.Count() - 1]) : nullptr;
+    };
+    NSignalGeneratorEditorAdvanced* advanced = nullptr;
+    {
+        Script script(*system,
+                      {[&] {
+                           WakeOnExit wake{*system};
+                           advanced = top(static_cast<NSignalGeneratorEditorAdvanced*>(nullptr));
+                           ASSERT_NE(advanced, nullptr);
+                           auto* style = dynamic_cast<NTexturedStyle*>(advanced->GetStyle());
+                           ASSERT_NE(style, nullptr);
+                           NControl* load =
+                               style->GetItemControl(advanced->customSamplePanel, advanced->loadButton, NBitmap());
+                           ASSERT_NE(load, nullptr);
+                           Click(*system, advanced, load->windowX + load->width / 2, load->windowY + load->height / 2);
+                       },
+                       [&] {
+                           WakeOnExit wake{*system};
+                           auto* dialog = top(static_cast<NFileDialog*>(nullptr));
+                           ASSERT_NE(dialog, nullptr);
+                           dialog->SetPath(folder, true);
+                           dialog->SetFileName(NString("square.wav"), true);
+                           Click(*system, dialog, dialog->OkButton->windowX + 2, dialog->OkButton->windowY + 2);
+                       },
+                       [&] {
+                           WakeOnExit wake{*system};
+                           if (advanced != nullptr) NWindow::Close(advanced, 1);
+                       }});
+        Click(*system, editor, shape->advancedButton->windowX + 2, shape->advancedButton->windowY + 2);
+        Settle();
+    }
+    done.store(true);
+    automation.join();
+    EXPECT_TRUE(generator.HasCustomSample);
+    host->dispatcher(host, Vst2Close, 0, 0, nullptr, 0.0f);
     Settle();
 }
 
