@@ -269,7 +269,11 @@ void NEqualizerBandWindow::UpdateTypeButtons() {
 void NEqualizerBandWindow::OnTypeClick(NOnClickParams* params) {
     for (int32_t i = 0; i < TypeCount; ++i) {
         if (params->sender != typeButtons[i]) continue;
-        band->type = i;
+        {
+            // A band set or recomputed on another thread reads and writes the record under this lock.
+            NSynchronizerHolder hold(editor.equalizer.lock, -1);
+            band->type = i;
+        }
         UpdateTypeButtons();
         for (int32_t b = 0; b < EqualizerBandCount; ++b) editor.UpdateBandIcon(b);
         editor.ReportBandParameters(typeButtons[i]);
@@ -286,8 +290,11 @@ void NEqualizerBandWindow::CloseOnDoubleClick(NOnClickParams* params) {
 void NEqualizerBandWindow::OnLinearClick(NOnItemParams<NCaptionButton*>*) { editor.OnBandOptionChange(nullptr); }
 
 void NEqualizerBandWindow::OnInvertGain(NOnItemParams<NCaptionButton*>*) {
-    const double inverted = -band->y;
-    band->y = std::fabs(inverted) < 1e-50 ? 0.0 : inverted;
+    {
+        NSynchronizerHolder hold(editor.equalizer.lock, -1);
+        const double inverted = -band->y;
+        band->y = std::fabs(inverted) < 1e-50 ? 0.0 : inverted;
+    }
     for (int32_t b = 0; b < EqualizerBandCount; ++b) editor.UpdateBandIcon(b);
     editor.equalizer.Update();
     editor.UpdateBandControls();

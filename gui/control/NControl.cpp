@@ -39,14 +39,6 @@ NRect Intersect(const NRect& a, const NRect& b) {
                  std::min(a.bottom, b.bottom)};
 }
 
-// The record of a control's user value in its data table.
-struct NControlUserValue : NObject {
-    explicit NControlUserValue(int32_t v) noexcept : value(v) {}
-    int32_t value;
-};
-
-constexpr int32_t userValueKey = 0;
-
 }  // namespace
 
 // ---- Construction and destruction ----------------------------------------------------------------------
@@ -214,12 +206,9 @@ NControl::~NControl() {
     systemData.Clear();
 }
 
-void NControl::SetUserValue(int32_t value) { systemData.Attach(userValueKey, new NControlUserValue(value), true); }
+void NControl::SetUserValue(int32_t value) { systemData.SetUserValue(value); }
 
-int32_t NControl::GetUserValue(int32_t fallback) const noexcept {
-    const auto* held = dynamic_cast<const NControlUserValue*>(static_cast<NObject*>(systemData.Get(userValueKey)));
-    return held != nullptr ? held->value : fallback;
-}
+int32_t NControl::GetUserValue(int32_t fallback) const noexcept { return systemData.GetUserValue(fallback); }
 
 // ---- Tree ------------------------------------------------------------------------------------------------
 

@@ -96,7 +96,11 @@ template <class Base>
 void ParameterSignalGeneratorT<Base>::SetValue(int32_t sub, double v, bool silent) {
     if (sub < 0 || sub > 3) return;
     NSynchronizerHolder hold(this->ChangeLock());
-    ShapeField(*this->model, sub) = sub == 0 ? ShapePositions * v : v;
+    {
+        // The shape's editor reads and writes the settings under the generator's own lock.
+        NSynchronizerHolder fields(&this->model->Lock);
+        ShapeField(*this->model, sub) = sub == 0 ? ShapePositions * v : v;
+    }
     this->model->ComputeWaveTable();
     this->AfterChange(true, silent);
 }
@@ -105,6 +109,7 @@ template <class Base>
 double ParameterSignalGeneratorT<Base>::GetValue(int32_t sub) {
     if (sub < 0 || sub > 3) return 0.0;
     NSynchronizerHolder hold(this->ChangeLock());
+    NSynchronizerHolder fields(&this->model->Lock);
     const double m = ShapeField(*this->model, sub);
     return sub == 0 ? m / ShapePositions : m;
 }
@@ -120,6 +125,7 @@ template <class Base>
 NString ParameterSignalGeneratorT<Base>::GetValueName(int32_t sub) {
     if (sub < 0 || sub > 3) return NString();
     NSynchronizerHolder hold(this->ChangeLock());
+    NSynchronizerHolder fields(&this->model->Lock);
     const double m = ShapeField(*this->model, sub);
     return sub == 0 ? FormatSignalGeneratorShapeText(m) : FormatPercentsText(m);
 }

@@ -16,6 +16,7 @@
 #include "shapes/gui/NSignalGeneratorEditorAdvanced.h"
 #include "shapes/gui/envelopes/NEnvelopeEditor.h"
 #include "effect/gui/NDynamicsProcessorAdvancedSettings.h"
+#include "effect/gui/NRingModulatorEditor.h"
 #include "effect/gui/NSyncPanel.h"
 #include "gui/windows/NCaptionButton.h"
 #include "gui/windows/NGuiTestSupport.h"
@@ -60,6 +61,20 @@ protected:
             EXPECT_FALSE(panel->GetFlag(NControlFlag::EnablesChildren));
         }
     }
+};
+
+// The host parameters the plug-in reports as automation.
+class QuindrelEnableSwitchesHost : public NAudioPluginAdapter {
+public:
+    int64_t SendAutomation(int32_t index, double) override {
+        automated.push_back(index);
+        return 0;
+    }
+    void SendBypassAutomation() override {}
+    void GenerateMIDIEvent(int32_t, const uint8_t*) override {}
+    void LatencyChanged(int32_t) override {}
+    bool ChangeEditorSize(int32_t, int32_t) override { return false; }
+    std::vector<int32_t> automated;
 };
 
 NCaptionButton* LastItem(NControl* panel) {
@@ -185,6 +200,36 @@ TEST_F(QuindrelEnableSwitches, TheMIDISettingsPanelsSwitchOnAndOff) {
         ClickOnAndOff(&midi, midi.presetTriggerPanel, midi.presetTriggerEnableButton,
                       [&] { return plugin->previousNextPresetController.enabled; });
     }
+}
+
+// A band's oscillators: each shape editor has a small caption bar without a title, and the Enable switch on
+// the caption bar of each oscillator's group switches that oscillator, which the host hears as that band's
+// Enable parameter of that oscillator.
+TEST_F(QuindrelEnableSwitches, TheOscillatorsEnableSwitchesReachTheHost) {
+    NControl* editor = OpenEditor();
+    ASSERT_NE(editor, nullptr);
+    QuindrelEnableSwitchesHost host;
+    plugin->SetAdapter(&host);
+    auto* effect = dynamic_cast<VelmoraAudioEffectPlugin*>(Panel(0)->effect);
+    ASSERT_NE(effect, nullptr);
+    for (int32_t k : {1, 0}) {
+        SCOPED_TRACE(k);
+        auto* shape = static_cast<NRingModulatorShapeEditor*>(static_cast<NParameterEditorView*>(effect->Editor(k)));
+        ASSERT_NE(shape, nullptr);
+        EXPECT_EQ(shape->captionType, NCaptionType::Small);
+        EXPECT_TRUE(shape->GetCaption().IsEmpty());
+        const int32_t enable = VelmoraAudioEffectPlugin::EnableIndex(k);
+        const bool was = effect->Parameter(enable).v.s.value != 0;
+        auto* group = static_cast<NControl*>(effect->Parameter(VelmoraAudioEffectPlugin::GroupIndex(k)).groupControl);
+        ASSERT_NE(group, nullptr);
+        host.automated.clear();
+        ClickItem(editor, group, shape->enableButton);
+        EXPECT_NE(effect->Parameter(enable).v.s.value != 0, was);
+        const int32_t reported = plugin->FindParameterByID(NString::Printf("Band 1 Enable (Oscillator %d)", k + 1));
+        ASSERT_GE(reported, 0);
+        EXPECT_EQ(host.automated, std::vector<int32_t>{reported});
+    }
+    plugin->SetAdapter(nullptr);
 }
 
 // The advanced shape settings window: "Shape transformation" and "Amplitude transformation" switch on and off.

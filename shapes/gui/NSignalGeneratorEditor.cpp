@@ -346,10 +346,14 @@ void NSignalGeneratorEditor::UpdateLayout() {
 void NSignalGeneratorEditor::Actualise() {
     NSignalGenerator& g = generator.Get();
     Invalidate();
-    shapeValue.Set(g.value);
-    envelopeDepthValue.Set(g.EnvelopeDepth);
-    stepDepthValue.Set(g.StepDepth);
-    smoothnessValue.Set(g.Smoothness);
+    {
+        // The host's automation writes these settings on its own thread under the generator's lock.
+        NSynchronizerHolder fields(&g.Lock);
+        shapeValue.Set(g.value);
+        envelopeDepthValue.Set(g.EnvelopeDepth);
+        stepDepthValue.Set(g.StepDepth);
+        smoothnessValue.Set(g.Smoothness);
+    }
     for (NControlValue* control : valueControls)
         if (control != nullptr) control->Actualise();
     if (countControl != nullptr) countControl->Actualise();
@@ -387,10 +391,13 @@ void NSignalGeneratorEditor::UpdateHarmonicAxis() {
 
 void NSignalGeneratorEditor::OnMainValuesChange(NOnNotifyParams*) {
     NSignalGenerator& g = generator.Get();
-    g.value = shapeValue.Get();
-    g.EnvelopeDepth = envelopeDepthValue.Get();
-    g.StepDepth = stepDepthValue.Get();
-    g.Smoothness = smoothnessValue.Get();
+    {
+        NSynchronizerHolder fields(&g.Lock);
+        g.value = shapeValue.Get();
+        g.EnvelopeDepth = envelopeDepthValue.Get();
+        g.StepDepth = stepDepthValue.Get();
+        g.Smoothness = smoothnessValue.Get();
+    }
     g.ComputeWaveTable();
     Invalidate();
     PostChanged();
