@@ -280,9 +280,6 @@ void NHTTPStream::FollowRedirect() {
     } else {
         path = NFile::ReplaceFileName(path_, location);
     }
-    // A form goes only to the server it was meant for.
-    if (method_ == Post && (host.CompareNoCase(host_) != 0 || port != port_))
-        ThrowReplyFailure("The server redirected the form to another host; it was not sent again.");
     CheckHost(host);
     CheckNoControl(path, "path");
     Connect(host, port);
