@@ -349,6 +349,7 @@ int32_t NUpdateInstallerWindow::ProcessUpdates() {
 }
 
 void NUpdateInstallerWindow::OnProcess(NOnClickParams*) {
+    // A second click queued before the button was disabled would start the running thread again.
     if (processingStarted_) return;
     pageSwitch->SwitchTo(processingPage, true);
     processButton->SetEnabled(false);
