@@ -1319,8 +1319,8 @@ void NControl::Invalidate() {
 }
 
 void NControl::InvalidateRect(NRect& rect) {
-    // No lock of its own: its callers hold the window lock (the invalidator's processing, the road from
-    // other threads, included) or run on the GUI thread.
+    // No lock of its own: every caller holds the window lock already, the invalidator's processing (the road
+    // from other threads) included.
     NControl* window = topWindow;
     if (!window->GetFlag(NControlFlag::WindowShown) || window->GetFlag(NControlFlag::PaintingSuspended)) return;
     if (!IsOnScreen(*this)) return;

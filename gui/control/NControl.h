@@ -528,8 +528,7 @@ public:
     // for the same area before the next paint pass costs nothing.
     void Invalidate();
     // The same for a rectangle of the control (control coordinates): the caller's rectangle is cut to the
-    // control's clip rectangle in place. Takes no lock: the caller holds the window lock or runs on the GUI
-    // thread.
+    // control's clip rectangle in place. Takes no lock: the caller holds the window lock.
     void InvalidateRect(NRect& rect);
     // Merges rect (control coordinates) into the control's pending invalid area through the style's renderer
     // (AddRepaintRect without one), under the paint lock; true when the area grew. False for an empty
