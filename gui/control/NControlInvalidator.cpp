@@ -34,7 +34,7 @@ bool NControlInvalidator::IsAttached() {
     return control_ != nullptr;
 }
 
-void NControlInvalidator::Request() {
+void NControlInvalidator::PostIfPending() {
     {
         NSynchronizerHolder hold(&lock_);
         if (!wholePending_) return;
@@ -56,7 +56,7 @@ void NControlInvalidator::Process(NOnNotifyParams*) {
     // The control is destroyed on this thread only, so it stays valid here
     // once its pointer was read under the lock.
     auto hold = control->LockShared();
-    const NRect whole{0, 0, control->ShownWidth() - 1, control->ShownHeight() - 1};
+    NRect whole{0, 0, control->ShownWidth() - 1, control->ShownHeight() - 1};
     if (!whole.IsEmpty()) control->InvalidateRect(whole);
 }
 
@@ -113,7 +113,7 @@ int32_t NControlInvalidatorThread::RegisteredCount() {
 
 void NControlInvalidatorThread::RunPass() {
     NSynchronizerHolder hold(&registryLock_);
-    for (NControlInvalidator* invalidator : registry_) invalidator->Request();
+    for (NControlInvalidator* invalidator : registry_) invalidator->PostIfPending();
 }
 
 int32_t NControlInvalidatorThread::Thread() {
