@@ -236,6 +236,48 @@ TEST_F(MessageDialog, StandardBoxes) {
     }
 }
 
+// A caller's button with a long text gets the room of its face at the first show, beside the others and
+// inside the box, and the wrapped text stays whole above them.
+TEST_F(MessageDialog, EveryButtonHoldsItsText) {
+    auto owner = MakeWindow(u"owner", 0, 0, 300, 200);
+    NMessageDialogWindow dialog(owner.get(), NString("Caption"), Info("Keep the changes made to this preset?"),
+                                NSharedContent(), 2, 0);
+    const char* texts[] = {"Keep them, and remember this choice for every other preset of the folder", "No"};
+    const NModalValue values[] = {NModalValue::Yes, NModalValue::No};
+    for (int32_t i = 0; i < 2; ++i) {
+        dialog.buttons[i]->SetSharedContent(NContentData::CreateSharedWithTextAndIcon(
+            NString(texts[i]), int32_t(NStdIcon::Ok), NContentData::PictureLeft));
+        dialog.buttons[i]->modalValue = values[i];
+    }
+    system.AdvanceClock(1000);
+    bool checked = false;
+    Script script(system, {[&] {
+                      ASSERT_EQ(OpenBox(), &dialog);
+                      const int32_t clientWidth = dialog.clientRect.right + 1;
+                      int32_t left = 0;
+                      for (int32_t i = 0; i < 2; ++i) {
+                          SCOPED_TRACE(texts[i]);
+                          NButton* button = dialog.buttons[i];
+                          int32_t faceWidth = 0;
+                          int32_t faceHeight = 0;
+                          button->GetContentSize(faceWidth, faceHeight);
+                          EXPECT_GE(button->width, faceWidth);
+                          EXPECT_GE(button->height, faceHeight);
+                          EXPECT_GE(button->x, left);
+                          EXPECT_LE(button->x + button->width, clientWidth);
+                          left = button->x + button->width;
+                      }
+                      NStatic* info = dialog.infoControl;
+                      EXPECT_GE(info->height, info->GetPlasticExtent(0, info->width));
+                      EXPECT_LE(info->windowY + info->height, dialog.buttons[0]->windowY);
+                      checked = true;
+                      ClickOn(dialog.buttons[0]);
+                      ASSERT_TRUE(Drain(system));
+                  }});
+    EXPECT_EQ(dialog.ShowModal(NWindow::KeepOwner), int32_t(NModalValue::Yes));
+    EXPECT_TRUE(checked);
+}
+
 // The handlers the message boxes install in the GUI root: the closing question (Yes the default) and the
 // error box, each owned by the window it is given, with its default caption.
 TEST_F(MessageDialog, TheRootsHandlersShowTheStandardBoxes) {
