@@ -660,11 +660,85 @@ inline __m128 MagnitudeInDouble(__m128 re, __m128 im) {
 
 inline __m128 IsInfinite(__m128 x) { return _mm_cmpeq_ps(_mm_and_ps(x, Bits(0x7FFFFFFFu)), Bits(0x7F800000u)); }
 
+// The kinds of load a loop variant uses: 16-byte aligned, two 8-byte moves (an address on an 8-byte
+// boundary), or unaligned.
+enum MoveKind { Aligned16, Aligned8, Unaligned };
+inline MoveKind KindOf(const void* p) {
+    return (Addr(p) & 15) == 0 ? Aligned16 : (Addr(p) & 7) == 0 ? Aligned8 : Unaligned;
+}
+
+template <int Kind>
+inline __m128i LoadI(const void* p) {
+    if (Kind == Aligned16) return _mm_load_si128(static_cast<const __m128i*>(p));
+    if (Kind == Aligned8) return _mm_unpacklo_epi64(Load8(p), Load8(static_cast<const uint8_t*>(p) + 8));
+    return LoadU(p);
+}
+// Stores are aligned or unaligned only.
+template <int Kind>
+inline void StoreI(void* p, __m128i v) {
+    if (Kind == Aligned16) {
+        StoreA(p, v);
+    } else {
+        StoreU(p, v);
+    }
+}
+template <int Kind>
+inline __m128 LoadPs(const void* p) {
+    return _mm_castsi128_ps(LoadI<Kind>(p));
+}
+template <int Kind>
+inline void StorePs(void* p, __m128 v) {
+    StoreI<Kind>(p, _mm_castps_si128(v));
+}
+template <int Kind>
+inline __m128d LoadPd(const void* p) {
+    return _mm_castsi128_pd(LoadI<Kind>(p));
+}
+template <int Kind>
+inline void StorePd(void* p, __m128d v) {
+    StoreI<Kind>(p, _mm_castpd_si128(v));
+}
+
+// Runs f.template operator()<A, B, ...>() with run-time flags as template arguments: the loop
+// variants are chosen once, outside the loop.
+template <bool... Chosen, class F>
+inline void WithFlags(F&& f) {
+    f.template operator()<Chosen...>();
+}
+template <bool... Chosen, class F, class... Rest>
+inline void WithFlags(F&& f, bool flag, Rest... rest) {
+    if (flag) {
+        WithFlags<Chosen..., true>(f, rest...);
+    } else {
+        WithFlags<Chosen..., false>(f, rest...);
+    }
+}
+
+template <class T>
+inline void Exchange(T& a, T& b) {
+    const T t = a;
+    a = b;
+    b = t;
+}
+
+inline __m128 BroadcastPs(__m128 v) { return _mm_shuffle_ps(v, v, 0); }
+// The element pairs 0, 1, 0, 1 of a register whose low 8 bytes hold two elements.
+inline __m128 RepeatPairPs(__m128 v) { return _mm_movelh_ps(v, v); }
+inline __m128i RepeatPair(__m128i v) { return _mm_unpacklo_epi64(v, v); }
+// One 4-byte unit at any address, in lane 0, or in every lane.
+inline __m128i Load4(const void* p) {
+    int32_t w;
+    std::memcpy(&w, p, 4);
+    return _mm_cvtsi32_si128(w);
+}
+inline __m128i Broadcast4(const void* p) { return _mm_shuffle_epi32(Load4(p), 0); }
+
 // Eight elements of VecMagnitudeCF32: all exact square roots when any squared magnitude is at most
 // 2^-126 or NaN, else all estimates; lanes whose squared magnitude overflowed take the double route.
+template <int SrcKind, int DstKind>
 inline void MagnitudeBlock8(const float* src, float* out) {
-    const __m128 v0 = _mm_loadu_ps(src), v1 = _mm_loadu_ps(src + 4), v2 = _mm_loadu_ps(src + 8),
-                 v3 = _mm_loadu_ps(src + 12);
+    const __m128 v0 = LoadPs<SrcKind>(src), v1 = LoadPs<SrcKind>(src + 4), v2 = LoadPs<SrcKind>(src + 8),
+                 v3 = LoadPs<SrcKind>(src + 12);
     const __m128 re0 = _mm_shuffle_ps(v0, v1, 0x88), im0 = _mm_shuffle_ps(v0, v1, 0xDD);
     const __m128 re1 = _mm_shuffle_ps(v2, v3, 0x88), im1 = _mm_shuffle_ps(v2, v3, 0xDD);
     const __m128 x0 = _mm_add_ps(_mm_mul_ps(re0, re0), _mm_mul_ps(im0, im0));
@@ -684,8 +758,13 @@ inline void MagnitudeBlock8(const float* src, float* out) {
         m0 = Select(inf0, MagnitudeInDouble(re0, im0), m0);
         m1 = Select(inf1, MagnitudeInDouble(re1, im1), m1);
     }
-    _mm_storeu_ps(out, m0);
-    _mm_storeu_ps(out + 4, m1);
+    StorePs<DstKind>(out, m0);
+    StorePs<DstKind>(out + 4, m1);
+}
+
+template <int SrcKind, int DstKind>
+void MagnitudeBlocksCF32(const float* src, float* dst, int64_t blocks) {
+    for (; blocks > 0; --blocks, src += 16, dst += 8) MagnitudeBlock8<SrcKind, DstKind>(src, dst);
 }
 
 void MagnitudeCF32(const float* src, float* dst, int32_t len) {
@@ -707,13 +786,25 @@ void MagnitudeCF32(const float* src, float* dst, int32_t len) {
         dst += 1;
         len -= 1;
     }
-    for (; len >= 8; len -= 8, src += 16, dst += 8) MagnitudeBlock8(src, dst);
+    // Three loop variants: both aligned; the destination aligned and the source not; the destination
+    // still unaligned, which happens only when it is not on a 4-byte boundary.
+    const int64_t blocks = len / 8;
+    if ((Addr(dst) & 15) != 0) {
+        MagnitudeBlocksCF32<Unaligned, Unaligned>(src, dst, blocks);
+    } else if ((Addr(src) & 15) == 0) {
+        MagnitudeBlocksCF32<Aligned16, Aligned16>(src, dst, blocks);
+    } else {
+        MagnitudeBlocksCF32<Unaligned, Aligned16>(src, dst, blocks);
+    }
+    src += 16 * blocks;
+    dst += 8 * blocks;
+    len -= static_cast<int32_t>(8 * blocks);
     if (len > 0) {
         // Tail as one more block: lanes past the end repeat the remaining elements, so they cannot change
         // the exact-or-estimate decision; nothing is read or written past the ends.
         float in[16], out[8];
         for (int32_t k = 0; k < 8; ++k) std::memcpy(in + 2 * k, src + 2 * (k % len), 8);
-        MagnitudeBlock8(in, out);
+        MagnitudeBlock8<Unaligned, Unaligned>(in, out);
         std::memcpy(dst, out, static_cast<size_t>(len) * 4);
     }
 }
@@ -733,41 +824,108 @@ inline __m128 MagnitudeSplit4(__m128 re, __m128 im) {
     return m;
 }
 
-void MagnitudeSplitF32(const float* re, const float* im, float* dst, int32_t len) {
-    int64_t i = 0;
-    for (; i + 4 <= len; i += 4) _mm_storeu_ps(dst + i, MagnitudeSplit4(_mm_loadu_ps(re + i), _mm_loadu_ps(im + i)));
-    if (i < len) {
-        float r[4], m[4], out[4];
-        const int32_t rest = len - i;
-        for (int k = 0; k < 4; ++k) {
-            r[k] = re[i + k % rest];
-            m[k] = im[i + k % rest];
-        }
-        _mm_storeu_ps(out, MagnitudeSplit4(_mm_loadu_ps(r), _mm_loadu_ps(m)));
-        std::memcpy(dst + i, out, static_cast<size_t>(rest) * 4);
+template <int FirstKind, int SecondKind, int DstKind>
+void MagnitudeSplitBlocksF32(const float* a, const float* b, float* dst, int64_t blocks) {
+    for (; blocks > 0; --blocks, a += 8, b += 8, dst += 8) {
+        const __m128 a0 = LoadPs<FirstKind>(a), a1 = LoadPs<FirstKind>(a + 4);
+        const __m128 b0 = LoadPs<SecondKind>(b), b1 = LoadPs<SecondKind>(b + 4);
+        StorePs<DstKind>(dst, MagnitudeSplit4(a0, b0));
+        StorePs<DstKind>(dst + 4, MagnitudeSplit4(a1, b1));
     }
+}
+
+void MagnitudeSplitF32(const float* re, const float* im, float* dst, int32_t len) {
+    // Head: single elements, repeated in every lane, until the destination is 16-byte aligned.
+    while (len > 0 && (Addr(dst) & 0xC) != 0) {
+        StoreF32(dst, MagnitudeSplit4(BroadcastPs(LoadF32(re)), BroadcastPs(LoadF32(im))));
+        ++re, ++im, ++dst, --len;
+    }
+    // re² + im² is symmetric: the better-aligned array is read first, and the variant follows the
+    // alignment of each array.
+    const float* a = re;
+    const float* b = im;
+    if (KindOf(b) < KindOf(a)) Exchange(a, b);
+    const int64_t blocks = len / 8;
+    const bool dstAligned = (Addr(dst) & 15) == 0;
+    auto run = [&]<int FirstKind, int SecondKind>() {
+        if (dstAligned) {
+            MagnitudeSplitBlocksF32<FirstKind, SecondKind, Aligned16>(a, b, dst, blocks);
+        } else {
+            MagnitudeSplitBlocksF32<FirstKind, SecondKind, Unaligned>(a, b, dst, blocks);
+        }
+    };
+    switch (3 * KindOf(a) + KindOf(b)) {
+    case 3 * Aligned16 + Aligned16: run.template operator()<Aligned16, Aligned16>(); break;
+    case 3 * Aligned16 + Aligned8: run.template operator()<Aligned16, Aligned8>(); break;
+    case 3 * Aligned16 + Unaligned: run.template operator()<Aligned16, Unaligned>(); break;
+    case 3 * Aligned8 + Aligned8: run.template operator()<Aligned8, Aligned8>(); break;
+    case 3 * Aligned8 + Unaligned: run.template operator()<Aligned8, Unaligned>(); break;
+    default: run.template operator()<Unaligned, Unaligned>(); break;
+    }
+    a += 8 * blocks, b += 8 * blocks, dst += 8 * blocks;
+    int32_t rest = len - static_cast<int32_t>(8 * blocks);
+    // Tail in groups of four, two and one; the smaller groups repeat their elements in every lane.
+    if (rest >= 4) {
+        _mm_storeu_ps(dst, MagnitudeSplit4(_mm_loadu_ps(a), _mm_loadu_ps(b)));
+        a += 4, b += 4, dst += 4, rest -= 4;
+    }
+    if (rest >= 2) {
+        const __m128 m =
+            MagnitudeSplit4(RepeatPairPs(_mm_castsi128_ps(Load8(a))), RepeatPairPs(_mm_castsi128_ps(Load8(b))));
+        Store8(dst, _mm_castps_si128(m));
+        a += 2, b += 2, dst += 2, rest -= 2;
+    }
+    if (rest == 1) StoreF32(dst, MagnitudeSplit4(BroadcastPs(LoadF32(a)), BroadcastPs(LoadF32(b))));
 }
 
 inline __m128d MagnitudeF64(__m128d re, __m128d im) {
     return _mm_sqrt_pd(_mm_add_pd(_mm_mul_pd(re, re), _mm_mul_pd(im, im)));
 }
+// One complex double at any address, in lane 0.
+inline __m128d MagnitudeOneCF64(const double* src) {
+    const __m128d a = _mm_loadu_pd(src);
+    return MagnitudeF64(a, _mm_unpackhi_pd(a, a));
+}
 
 void MagnitudeCF64(const double* src, double* dst, int32_t len) {
-    int64_t i = 0;
-    for (; i + 2 <= len; i += 2) {
-        const __m128d a = _mm_loadu_pd(src + 2 * i), b = _mm_loadu_pd(src + 2 * i + 2);
-        _mm_storeu_pd(dst + i, MagnitudeF64(_mm_unpacklo_pd(a, b), _mm_unpackhi_pd(a, b)));
+    // One head element when the destination is 8 bytes past a 16-byte boundary.
+    if ((Addr(dst) & 15) == 8) {
+        StoreF64(dst, MagnitudeOneCF64(src));
+        src += 2, dst += 1, len -= 1;
     }
-    if (i < len) {
-        const __m128d a = _mm_loadu_pd(src + 2 * i);
-        StoreF64(dst + i, MagnitudeF64(a, _mm_unpackhi_pd(a, a)));
-    }
+    const int64_t blocks = len / 2;
+    WithFlags(
+        [&]<bool SrcAligned, bool DstAligned>() {
+            constexpr int S = SrcAligned ? Aligned16 : Unaligned, D = DstAligned ? Aligned16 : Unaligned;
+            const double* s = src;
+            double* d = dst;
+            for (int64_t k = 0; k < blocks; ++k, s += 4, d += 2) {
+                const __m128d a = LoadPd<S>(s), b = LoadPd<S>(s + 2);
+                StorePd<D>(d, MagnitudeF64(_mm_unpacklo_pd(a, b), _mm_unpackhi_pd(a, b)));
+            }
+        },
+        (Addr(src) & 15) == 0, (Addr(dst) & 15) == 0);
+    if (len & 1) StoreF64(dst + 2 * blocks, MagnitudeOneCF64(src + 4 * blocks));
 }
 
 void MagnitudeSplitF64(const double* re, const double* im, double* dst, int32_t len) {
-    int64_t i = 0;
-    for (; i + 2 <= len; i += 2) _mm_storeu_pd(dst + i, MagnitudeF64(_mm_loadu_pd(re + i), _mm_loadu_pd(im + i)));
-    if (i < len) StoreF64(dst + i, MagnitudeF64(LoadF64(re + i), LoadF64(im + i)));
+    // re² + im² is symmetric: the first array read is an 8-byte-aligned one whenever one is.
+    if ((Addr(re) & 7) != 0) Exchange(re, im);
+    // One head element when the first array is 8 bytes past a 16-byte boundary.
+    if ((Addr(re) & 15) == 8) {
+        StoreF64(dst, MagnitudeF64(LoadF64(re), LoadF64(im)));
+        ++re, ++im, ++dst, --len;
+    }
+    const int64_t blocks = len / 2;
+    WithFlags(
+        [&]<bool FirstAligned, bool SecondAligned, bool DstAligned>() {
+            constexpr int A = FirstAligned ? Aligned16 : Unaligned, B = SecondAligned ? Aligned16 : Unaligned,
+                          D = DstAligned ? Aligned16 : Unaligned;
+            for (int64_t k = 0; k < 2 * blocks; k += 2)
+                StorePd<D>(dst + k, MagnitudeF64(LoadPd<A>(re + k), LoadPd<B>(im + k)));
+        },
+        (Addr(re) & 15) == 0, (Addr(im) & 15) == 0, (Addr(dst) & 15) == 0);
+    if (len & 1) StoreF64(dst + 2 * blocks, MagnitudeF64(LoadF64(re + 2 * blocks), LoadF64(im + 2 * blocks)));
 }
 
 // re² + im² of four interleaved 16-bit pairs as exact 32-bit integers; (-32768, -32768) wraps to the
@@ -775,24 +933,44 @@ void MagnitudeSplitF64(const double* re, const double* im, double* dst, int32_t 
 inline __m128i SquaredMagnitudeS16(__m128i pairs) { return _mm_madd_epi16(pairs, pairs); }
 inline __m128 AbsFloat(__m128i x) { return _mm_and_ps(_mm_cvtepi32_ps(x), Bits(0x7FFFFFFFu)); }
 
-void MagnitudeCS16ToF32(const int16_t* src, float* dst, int32_t len) {
-    const __m128 half = _mm_set1_ps(0.5f);
-    int64_t i = 0;
-    for (; i + 4 <= len; i += 4) {
-        const __m128 x = AbsFloat(SquaredMagnitudeS16(LoadU(src + 2 * i)));
-        _mm_storeu_ps(dst + i, EstimateSqrtGuarded(x, 0.5f, half));
-    }
-    if (i < len) {
-        int16_t in[8];
-        float out[4];
-        const int32_t rest = len - i;
-        for (int k = 0; k < 4; ++k) std::memcpy(in + 2 * k, src + 2 * (i + k % rest), 4);
-        const __m128 x = AbsFloat(SquaredMagnitudeS16(LoadU(in)));
-        _mm_storeu_ps(out, EstimateSqrtGuarded(x, 0.5f, half));
-        std::memcpy(dst + i, out, static_cast<size_t>(rest) * 4);
+inline __m128 MagnitudeCS16Group(__m128i pairs) {
+    return EstimateSqrtGuarded(AbsFloat(SquaredMagnitudeS16(pairs)), 0.5f, _mm_set1_ps(0.5f));
+}
+
+template <int DstKind>
+void MagnitudeBlocksCS16ToF32(const int16_t* src, float* dst, int64_t blocks) {
+    for (; blocks > 0; --blocks, src += 16, dst += 8) {
+        const __m128i p0 = LoadU(src), p1 = LoadU(src + 8);
+        StorePs<DstKind>(dst, MagnitudeCS16Group(p0));
+        StorePs<DstKind>(dst + 4, MagnitudeCS16Group(p1));
     }
 }
 
+void MagnitudeCS16ToF32(const int16_t* src, float* dst, int32_t len) {
+    // Head: single elements, repeated in every lane, until the destination is 16-byte aligned.
+    while (len > 0 && (Addr(dst) & 0xC) != 0) {
+        StoreF32(dst, MagnitudeCS16Group(Broadcast4(src)));
+        src += 2, ++dst, --len;
+    }
+    const int64_t blocks = len / 8;
+    if ((Addr(dst) & 15) == 0) {
+        MagnitudeBlocksCS16ToF32<Aligned16>(src, dst, blocks);
+    } else {
+        MagnitudeBlocksCS16ToF32<Unaligned>(src, dst, blocks);
+    }
+    src += 16 * blocks, dst += 8 * blocks;
+    int32_t rest = len - static_cast<int32_t>(8 * blocks);
+    // Tail in groups of four, two and one; the smaller groups repeat their elements in every lane.
+    if (rest >= 4) {
+        _mm_storeu_ps(dst, MagnitudeCS16Group(LoadU(src)));
+        src += 8, dst += 4, rest -= 4;
+    }
+    if (rest >= 2) {
+        Store8(dst, _mm_castps_si128(MagnitudeCS16Group(RepeatPair(Load8(src)))));
+        src += 4, dst += 2, rest -= 2;
+    }
+    if (rest == 1) StoreF32(dst, MagnitudeCS16Group(Broadcast4(src)));
+}
 // The nearest integer to sqrt(x)·2^-s, s in -15..15, for four lanes of x = re² + im² (32-bit, the one
 // overflow wrapped): a float estimate truncated to m, then an exact integer test whether the true
 // value lies above m + 1/2.
@@ -845,51 +1023,106 @@ inline int16_t ScaledS16Outside(int32_t x, int32_t s) {
     return (s == 16 && ux > (1u << 30)) ? 1 : 0;
 }
 
+inline int16_t Load2(const int16_t* p) {
+    int16_t v;
+    std::memcpy(&v, p, 2);
+    return v;
+}
+inline void StoreS16(int16_t* p, int16_t v) { std::memcpy(p, &v, 2); }
+inline int16_t ScaledS16Outside(int16_t re, int16_t im, int32_t s) {
+    const int32_t r = re, i = im;
+    return ScaledS16Outside(static_cast<int32_t>(static_cast<uint32_t>(r * r) + static_cast<uint32_t>(i * i)), s);
+}
+
 // Eight pairs (two registers of four) to eight saturated 16-bit results.
 inline __m128i ScaledS16Block(const ScaledS16Method& method, __m128i pairs0, __m128i pairs1) {
     return _mm_packs_epi32(method.Apply(SquaredMagnitudeS16(pairs0)), method.Apply(SquaredMagnitudeS16(pairs1)));
 }
+// The four-lane group step: four pairs to four results, in the low 8 bytes.
+inline __m128i ScaledS16Group(const ScaledS16Method& method, __m128i pairs) {
+    const __m128i r = method.Apply(SquaredMagnitudeS16(pairs));
+    return _mm_packs_epi32(r, r);
+}
 
-void ScaledS16Pairs(const int16_t* pairs, int16_t* dst, int32_t len, int32_t s) {
+template <int SrcKind>
+void ScaledS16PairBlocks(const ScaledS16Method& method, const int16_t* pairs, int16_t* dst, int64_t blocks) {
+    for (; blocks > 0; --blocks, pairs += 16, dst += 8)
+        StoreU(dst, ScaledS16Block(method, LoadI<SrcKind>(pairs), LoadI<SrcKind>(pairs + 8)));
+}
+
+void MagnitudeScaledCS16(const int16_t* src, int16_t* dst, int32_t len, int32_t s) {
     if (s < -15 || s > 15) {
-        for (int64_t i = 0; i < len; ++i) {
-            const int32_t re = pairs[2 * i], im = pairs[2 * i + 1];
-            dst[i] = ScaledS16Outside(
-                static_cast<int32_t>(static_cast<uint32_t>(re * re) + static_cast<uint32_t>(im * im)), s);
-        }
+        for (int64_t i = 0; i < len; ++i)
+            StoreS16(dst + i, ScaledS16Outside(Load2(src + 2 * i), Load2(src + 2 * i + 1), s));
         return;
     }
     const ScaledS16Method method(s);
-    int64_t i = 0;
-    for (; i + 8 <= len; i += 8)
-        StoreU(dst + i, ScaledS16Block(method, LoadU(pairs + 2 * i), LoadU(pairs + 2 * i + 8)));
-    if (i < len) {
-        int16_t in[16], out[8];
-        const int32_t rest = len - i;
-        for (int k = 0; k < 8; ++k) std::memcpy(in + 2 * k, pairs + 2 * (i + k % rest), 4);
-        StoreU(out, ScaledS16Block(method, LoadU(in), LoadU(in + 8)));
-        std::memcpy(dst + i, out, static_cast<size_t>(rest) * 2);
+    // Head: single elements through the group step, repeated in every lane, until the source is
+    // 16-byte aligned (judged by address bits 2 and 3).
+    while (len > 0 && (Addr(src) & 0xC) != 0) {
+        Store2(dst, ScaledS16Group(method, Broadcast4(src)));
+        src += 2, ++dst, --len;
     }
+    const int64_t blocks = len / 8;
+    if ((Addr(src) & 15) == 0) {
+        ScaledS16PairBlocks<Aligned16>(method, src, dst, blocks);
+    } else {
+        ScaledS16PairBlocks<Unaligned>(method, src, dst, blocks);
+    }
+    src += 16 * blocks, dst += 8 * blocks;
+    int32_t rest = len - static_cast<int32_t>(8 * blocks);
+    // Tail in groups of four, two and one; the smaller groups repeat their elements in every lane.
+    if (rest >= 4) {
+        Store8(dst, ScaledS16Group(method, LoadU(src)));
+        src += 8, dst += 4, rest -= 4;
+    }
+    if (rest >= 2) {
+        Store4(dst, ScaledS16Group(method, RepeatPair(Load8(src))));
+        src += 4, dst += 2, rest -= 2;
+    }
+    if (rest == 1) Store2(dst, ScaledS16Group(method, Broadcast4(src)));
 }
 
-void MagnitudeScaledCS16(const int16_t* src, int16_t* dst, int32_t len, int32_t s) { ScaledS16Pairs(src, dst, len, s); }
-
 void MagnitudeSplitScaledS16(const int16_t* re, const int16_t* im, int16_t* dst, int32_t len, int32_t s) {
-    // Interleave eight elements at a time into pairs and take the pair route.
-    int16_t pairs[16];
-    for (int64_t i = 0; i < len; i += 8) {
-        const int32_t count = len - i < 8 ? len - i : 8;
-        if (count == 8) {
-            const __m128i r = LoadU(re + i), m = LoadU(im + i);
-            StoreU(pairs, _mm_unpacklo_epi16(r, m));
-            StoreU(pairs + 8, _mm_unpackhi_epi16(r, m));
-        } else {
-            for (int32_t k = 0; k < count; ++k) {
-                pairs[2 * k] = re[i + k];
-                pairs[2 * k + 1] = im[i + k];
+    if (s < -15 || s > 15) {
+        for (int64_t i = 0; i < len; ++i) StoreS16(dst + i, ScaledS16Outside(Load2(re + i), Load2(im + i), s));
+        return;
+    }
+    // re² + im² is symmetric: the first array read is a 4-byte-aligned one whenever one is.
+    if ((Addr(re) & 3) != 0) Exchange(re, im);
+    const ScaledS16Method method(s);
+    // Head: single elements, interleaved into a pair and repeated in every lane, until the first array
+    // is 16-byte aligned (judged by address bits 1 to 3).
+    while (len > 0 && (Addr(re) & 0xE) != 0) {
+        const __m128i pair = _mm_unpacklo_epi16(_mm_cvtsi32_si128(Load2(re)), _mm_cvtsi32_si128(Load2(im)));
+        Store2(dst, ScaledS16Group(method, _mm_shuffle_epi32(pair, 0)));
+        ++re, ++im, ++dst, --len;
+    }
+    const int64_t blocks = len / 8;
+    WithFlags(
+        [&]<bool FirstAligned, bool SecondAligned, bool DstAligned>() {
+            constexpr int A = FirstAligned ? Aligned16 : Unaligned, B = SecondAligned ? Aligned16 : Unaligned,
+                          D = DstAligned ? Aligned16 : Unaligned;
+            for (int64_t k = 0; k < 8 * blocks; k += 8) {
+                const __m128i r = LoadI<A>(re + k), m = LoadI<B>(im + k);
+                StoreI<D>(dst + k, ScaledS16Block(method, _mm_unpacklo_epi16(r, m), _mm_unpackhi_epi16(r, m)));
             }
-        }
-        ScaledS16Pairs(pairs, dst + i, count, s);
+        },
+        (Addr(re) & 15) == 0, (Addr(im) & 15) == 0, (Addr(dst) & 15) == 0);
+    re += 8 * blocks, im += 8 * blocks, dst += 8 * blocks;
+    int32_t rest = len - static_cast<int32_t>(8 * blocks);
+    // Tail in groups of four, two and one; the smaller groups repeat their elements in every lane.
+    if (rest >= 4) {
+        Store8(dst, ScaledS16Group(method, _mm_unpacklo_epi16(Load8(re), Load8(im))));
+        re += 4, im += 4, dst += 4, rest -= 4;
+    }
+    if (rest >= 2) {
+        Store4(dst, ScaledS16Group(method, RepeatPair(_mm_unpacklo_epi16(Load4(re), Load4(im)))));
+        re += 2, im += 2, dst += 2, rest -= 2;
+    }
+    if (rest == 1) {
+        const __m128i pair = _mm_unpacklo_epi16(_mm_cvtsi32_si128(Load2(re)), _mm_cvtsi32_si128(Load2(im)));
+        Store2(dst, ScaledS16Group(method, _mm_shuffle_epi32(pair, 0)));
     }
 }
 
