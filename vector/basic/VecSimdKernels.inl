@@ -1283,9 +1283,11 @@ void PhaseSplitF32(const float* re, const float* im, float* dst, int64_t len) {
 }
 
 // ---------------------------------------------------------------------------------------------------
-// Reversal: 16-byte blocks reversed across their elements, the rest element by element. Unaligned
-// 16-byte moves serve every alignment, so no first-element step or alignment cases are needed: the bits
-// are those of a plain loop at every offset, in place or copied.
+// Reversal. The copies read the source from its end backwards and write the destination from its start
+// forwards; in place, elements are exchanged from both ends towards the middle. Every step reverses
+// the elements it moves, across a 16-byte block, within an 8-byte block or by swapping the bytes of a
+// 4-byte word, so each gives the bits of the plain loop; length and alignment choose only how many
+// elements a step moves.
 
 inline __m128i Reverse32(__m128i v) { return _mm_shuffle_epi32(v, 0x1B); }
 inline __m128i Reverse16(__m128i v) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(Reverse32(v), 0xB1), 0xB1); }
@@ -1293,46 +1295,273 @@ inline __m128i Reverse8(__m128i v) {
     const __m128i w = Reverse16(v);
     return _mm_or_si128(_mm_slli_epi16(w, 8), _mm_srli_epi16(w, 8));
 }
+// Within the low 8 bytes: the two 4-byte elements exchanged, or the four 2-byte elements reversed.
+inline __m128i Reverse32x2(__m128i v) { return _mm_shuffle_epi32(v, 0xE1); }
+inline __m128i Reverse16x4(__m128i v) { return _mm_shufflelo_epi16(v, 0x1B); }
 
-template <class T, __m128i (*Rev)(__m128i)>
-void ReverseCopy(const T* src, T* dst, int32_t len) {
-    constexpr int32_t Lanes = 16 / sizeof(T);
-    const T* end = src + len;
-    int64_t i = 0;
-    for (; i + 4 * Lanes <= len; i += 4 * Lanes) {
-        const __m128i a = LoadU(end - i - Lanes), b = LoadU(end - i - 2 * Lanes), c = LoadU(end - i - 3 * Lanes),
-                      e = LoadU(end - i - 4 * Lanes);
-        StoreU(dst + i, Rev(a));
-        StoreU(dst + i + Lanes, Rev(b));
-        StoreU(dst + i + 2 * Lanes, Rev(c));
-        StoreU(dst + i + 3 * Lanes, Rev(e));
-    }
-    for (; i + Lanes <= len; i += Lanes) StoreU(dst + i, Rev(LoadU(end - i - Lanes)));
-    for (; i < len; ++i) std::memcpy(dst + i, end - i - 1, sizeof(T));
+inline uint32_t LoadWord(const uint8_t* p) {
+    uint32_t w;
+    std::memcpy(&w, p, 4);
+    return w;
+}
+inline void StoreWord(uint8_t* p, uint32_t w) { std::memcpy(p, &w, 4); }
+inline uint32_t SwapBytes(uint32_t w) { return __builtin_bswap32(w); }
+
+// One exchange of elements of T at a and b.
+template <class T>
+inline void ExchangeAt(uint8_t* a, uint8_t* b) {
+    T x, y;
+    std::memcpy(&x, a, sizeof(T));
+    std::memcpy(&y, b, sizeof(T));
+    std::memcpy(a, &y, sizeof(T));
+    std::memcpy(b, &x, sizeof(T));
 }
 
-template <class T, __m128i (*Rev)(__m128i)>
-void ReverseInPlace(T* v, int32_t len) {
-    constexpr int32_t Lanes = 16 / sizeof(T);
-    T* lo = v;
-    T* hi = v + len;
-    // Both blocks are read before either is written; they never overlap.
-    while (hi - lo >= 2 * Lanes) {
-        const __m128i a = LoadU(lo), b = LoadU(hi - Lanes);
-        StoreU(lo, Rev(b));
-        StoreU(hi - Lanes, Rev(a));
-        lo += Lanes;
-        hi -= Lanes;
+// The h exchanges left between lo and hi with plain moves of T: four per step, then two, then one.
+template <class T>
+void ExchangeElements(uint8_t* lo, uint8_t* hi, int64_t h) {
+    constexpr int64_t E = sizeof(T);
+    for (; h >= 4; h -= 4, lo += 4 * E, hi -= 4 * E) {
+        for (int64_t k = 0; k < 4; ++k) ExchangeAt<T>(lo + k * E, hi - (k + 1) * E);
     }
-    while (hi - lo >= 2) {
-        T a, b;
-        std::memcpy(&a, lo, sizeof(T));
-        std::memcpy(&b, hi - 1, sizeof(T));
-        std::memcpy(lo, &b, sizeof(T));
-        std::memcpy(hi - 1, &a, sizeof(T));
-        ++lo;
-        --hi;
+    for (; h >= 2; h -= 2, lo += 2 * E, hi -= 2 * E) {
+        ExchangeAt<T>(lo, hi - E);
+        ExchangeAt<T>(lo + E, hi - 2 * E);
     }
+    if (h == 1) ExchangeAt<T>(lo, hi - E);
+}
+
+// The 8-byte blocks at lo and hi - 8 exchanged, the two 4-byte elements of each reversed.
+inline void ExchangeBlocks32x2(uint8_t* lo, uint8_t* hi) {
+    const __m128i a = Load8(lo), b = Load8(hi - 8);
+    Store8(lo, Reverse32x2(b));
+    Store8(hi - 8, Reverse32x2(a));
+}
+
+void ReverseCopyF32(const float* src, float* dst, int32_t len) {
+    const uint8_t* end = reinterpret_cast<const uint8_t*>(src) + 4 * int64_t{len};
+    uint8_t* d = reinterpret_cast<uint8_t*>(dst);
+    int64_t n = len;
+    if (n >= 16 && (Addr(d) & 15) == 0) {
+        // 16 elements a step as four 16-byte blocks, read aligned when the end of the source is.
+        WithFlags(
+            [&]<bool SrcAligned>() {
+                constexpr int S = SrcAligned ? Aligned16 : Unaligned;
+                for (; n >= 16; n -= 16, end -= 64, d += 64) {
+                    const __m128i a = LoadI<S>(end - 16), b = LoadI<S>(end - 32), c = LoadI<S>(end - 48),
+                                  e = LoadI<S>(end - 64);
+                    StoreA(d, Reverse32(a));
+                    StoreA(d + 16, Reverse32(b));
+                    StoreA(d + 32, Reverse32(c));
+                    StoreA(d + 48, Reverse32(e));
+                }
+            },
+            (Addr(end) & 15) == 0);
+    } else if ((Addr(d) & 7) == 4) {
+        // One element first, so that the 8-byte moves go to 8-byte boundaries.
+        std::memcpy(d, end - 4, 4);
+        d += 4, end -= 4, --n;
+    }
+    // Eight elements a step as four 8-byte moves, then two as one, then the last one.
+    for (; n >= 8; n -= 8, end -= 32, d += 32) {
+        const __m128i a = Load8(end - 8), b = Load8(end - 16), c = Load8(end - 24), e = Load8(end - 32);
+        Store8(d, Reverse32x2(a));
+        Store8(d + 8, Reverse32x2(b));
+        Store8(d + 16, Reverse32x2(c));
+        Store8(d + 24, Reverse32x2(e));
+    }
+    for (; n >= 2; n -= 2, end -= 8, d += 8) Store8(d, Reverse32x2(Load8(end - 8)));
+    if (n == 1) std::memcpy(d, end - 4, 4);
+}
+
+void ReverseInPlaceF32(float* v, int32_t len) {
+    uint8_t* lo = reinterpret_cast<uint8_t*>(v);
+    uint8_t* hi = lo + 4 * int64_t{len};
+    int64_t h = len / 2;
+    if ((len & 1) != 0 || (Addr(lo) & 3) != 0 || h < 8) {
+        ExchangeElements<uint32_t>(lo, hi, h);
+        return;
+    }
+    if ((16 - (Addr(lo) & 15)) % 16 == (Addr(hi) & 15)) {
+        // Both ends reach 16-byte alignment together: peel a single exchange and an 8-byte one as
+        // needed, then eight exchanges a step as two aligned 16-byte blocks from each end.
+        if ((Addr(lo) & 7) == 4) {
+            ExchangeAt<uint32_t>(lo, hi - 4);
+            lo += 4, hi -= 4, --h;
+        }
+        if ((Addr(lo) & 15) == 8) {
+            ExchangeBlocks32x2(lo, hi);
+            lo += 8, hi -= 8, h -= 2;
+        }
+        for (; h >= 8; h -= 8, lo += 32, hi -= 32) {
+            const __m128i a = _mm_load_si128(reinterpret_cast<const __m128i*>(lo)),
+                          b = _mm_load_si128(reinterpret_cast<const __m128i*>(lo + 16)),
+                          c = _mm_load_si128(reinterpret_cast<const __m128i*>(hi - 32)),
+                          e = _mm_load_si128(reinterpret_cast<const __m128i*>(hi - 16));
+            StoreA(lo, Reverse32(e));
+            StoreA(lo + 16, Reverse32(c));
+            StoreA(hi - 16, Reverse32(a));
+            StoreA(hi - 32, Reverse32(b));
+        }
+    } else if ((Addr(lo) & 7) == 4) {
+        // One exchange first, so that the 8-byte blocks lie on 8-byte boundaries.
+        ExchangeAt<uint32_t>(lo, hi - 4);
+        lo += 4, hi -= 4, --h;
+    }
+    // Four exchanges a step as two 8-byte blocks from each end, then two as one.
+    for (; h >= 4; h -= 4, lo += 16, hi -= 16) {
+        ExchangeBlocks32x2(lo, hi);
+        ExchangeBlocks32x2(lo + 8, hi - 8);
+    }
+    for (; h >= 2; h -= 2, lo += 8, hi -= 8) ExchangeBlocks32x2(lo, hi);
+    // A last exchange concerns the two middle elements, which are adjacent: one 8-byte block.
+    if (h == 1) Store8(lo, Reverse32x2(Load8(lo)));
+}
+
+void ReverseCopyS16(const int16_t* src, int16_t* dst, int32_t len) {
+    const uint8_t* end = reinterpret_cast<const uint8_t*>(src) + 2 * int64_t{len};
+    uint8_t* d = reinterpret_cast<uint8_t*>(dst);
+    int64_t n = len;
+    if (n >= 136 && (Addr(d) & 15) == 0) {
+        // 32 elements a step as four 16-byte blocks, read aligned when the end of the source is.
+        WithFlags(
+            [&]<bool SrcAligned>() {
+                constexpr int S = SrcAligned ? Aligned16 : Unaligned;
+                for (; n >= 32; n -= 32, end -= 64, d += 64) {
+                    const __m128i a = LoadI<S>(end - 16), b = LoadI<S>(end - 32), c = LoadI<S>(end - 48),
+                                  e = LoadI<S>(end - 64);
+                    StoreA(d, Reverse16(a));
+                    StoreA(d + 16, Reverse16(b));
+                    StoreA(d + 32, Reverse16(c));
+                    StoreA(d + 48, Reverse16(e));
+                }
+            },
+            (Addr(end) & 15) == 0);
+    }
+    if (n >= 4) {
+        if ((Addr(d) & 1) == 0 && (Addr(d) & 7) != 0) {
+            // One reversed block of four at the destination, which then moves on only to its next
+            // 8-byte boundary; the elements overlapped later are written again with the same values.
+            Store8(d, Reverse16x4(Load8(end - 8)));
+            const int64_t k = (8 - static_cast<int64_t>(Addr(d) & 7)) / 2;
+            d += 2 * k, end -= 2 * k, n -= k;
+        }
+        for (; n >= 16; n -= 16, end -= 32, d += 32) {
+            const __m128i a = Load8(end - 8), b = Load8(end - 16), c = Load8(end - 24), e = Load8(end - 32);
+            Store8(d, Reverse16x4(a));
+            Store8(d + 8, Reverse16x4(b));
+            Store8(d + 16, Reverse16x4(c));
+            Store8(d + 24, Reverse16x4(e));
+        }
+        for (; n >= 4; n -= 4, end -= 8, d += 8) Store8(d, Reverse16x4(Load8(end - 8)));
+    }
+    for (; n > 0; --n, end -= 2, d += 2) std::memcpy(d, end - 2, 2);
+}
+
+void ReverseInPlaceS16(int16_t* v, int32_t len) {
+    uint8_t* lo = reinterpret_cast<uint8_t*>(v);
+    uint8_t* hi = lo + 2 * int64_t{len};
+    int64_t h = len / 2;
+    if ((len & 1) == 0 && (Addr(lo) & 1) == 0 && h >= 16 && (8 - (Addr(lo) & 7)) % 8 == (Addr(hi) & 7)) {
+        // Both ends reach 8-byte alignment together: single exchanges up to it, then eight a step as
+        // two reversed 8-byte blocks from each end.
+        for (; (Addr(lo) & 7) != 0; lo += 2, hi -= 2, --h) ExchangeAt<uint16_t>(lo, hi - 2);
+        for (; h >= 8; h -= 8, lo += 16, hi -= 16) {
+            const __m128i a = Load8(lo), b = Load8(lo + 8), c = Load8(hi - 16), e = Load8(hi - 8);
+            Store8(lo, Reverse16x4(e));
+            Store8(lo + 8, Reverse16x4(c));
+            Store8(hi - 8, Reverse16x4(a));
+            Store8(hi - 16, Reverse16x4(b));
+        }
+    }
+    ExchangeElements<uint16_t>(lo, hi, h);
+}
+
+void ReverseCopyU8(const uint8_t* src, uint8_t* dst, int32_t len) {
+    const uint8_t* end = src + len;
+    uint8_t* d = dst;
+    int64_t n = len;
+    if (n >= 32 && (Addr(d) & 15) == 0 && (Addr(end) & 3) != 0) {
+        // 32 bytes a step as two byte-reversed 16-byte blocks.
+        for (; n >= 32; n -= 32, end -= 32, d += 32) {
+            const __m128i a = LoadU(end - 16), b = LoadU(end - 32);
+            StoreA(d, Reverse8(a));
+            StoreA(d + 16, Reverse8(b));
+        }
+    }
+    if (n >= 4) {
+        if ((Addr(d) & 3) != 0) {
+            // One byte-swapped word at the destination, which then moves on only to its next 4-byte
+            // boundary; the bytes overlapped later are written again with the same values.
+            StoreWord(d, SwapBytes(LoadWord(end - 4)));
+            const int64_t k = 4 - static_cast<int64_t>(Addr(d) & 3);
+            d += k, end -= k, n -= k;
+        }
+        for (; n >= 16; n -= 16, end -= 16, d += 16) {
+            const uint32_t a = LoadWord(end - 4), b = LoadWord(end - 8), c = LoadWord(end - 12), e = LoadWord(end - 16);
+            StoreWord(d, SwapBytes(a));
+            StoreWord(d + 4, SwapBytes(b));
+            StoreWord(d + 8, SwapBytes(c));
+            StoreWord(d + 12, SwapBytes(e));
+        }
+        for (; n >= 8; n -= 8, end -= 8, d += 8) {
+            const uint32_t a = LoadWord(end - 4), b = LoadWord(end - 8);
+            StoreWord(d, SwapBytes(a));
+            StoreWord(d + 4, SwapBytes(b));
+        }
+        if (n >= 4) {
+            // 4 to 7 bytes: one word, or two of which the second ends at the last byte.
+            const uint32_t a = LoadWord(end - 4), b = LoadWord(end - n);
+            StoreWord(d, SwapBytes(a));
+            if (n > 4) StoreWord(d + n - 4, SwapBytes(b));
+            return;
+        }
+    }
+    for (; n > 0; --n) *d++ = *--end;
+}
+
+// The words at lo and hi - 4 exchanged, each byte-swapped.
+inline void ExchangeWords(uint8_t* lo, uint8_t* hi) {
+    const uint32_t a = LoadWord(lo), b = LoadWord(hi - 4);
+    StoreWord(lo, SwapBytes(b));
+    StoreWord(hi - 4, SwapBytes(a));
+}
+
+void ReverseInPlaceU8(uint8_t* v, int32_t len) {
+    uint8_t* lo = v;
+    uint8_t* hi = v + len;
+    int64_t h = len / 2;
+    if ((len & 1) == 0 && h >= 24 && (4 - (Addr(lo) & 3)) % 4 == (Addr(hi) & 3)) {
+        // Both ends reach 4-byte alignment together: single exchanges up to it; when they also reach
+        // 16-byte alignment together, word exchanges up to that and sixteen a step as aligned 16-byte
+        // blocks from each end.
+        for (; (Addr(lo) & 3) != 0; --h) ExchangeAt<uint8_t>(lo++, --hi);
+        if ((16 - (Addr(lo) & 15)) % 16 == (Addr(hi) & 15)) {
+            for (; (Addr(lo) & 15) != 0; h -= 4, lo += 4, hi -= 4) ExchangeWords(lo, hi);
+            for (; h >= 16; h -= 16, lo += 16, hi -= 16) {
+                const __m128i a = _mm_load_si128(reinterpret_cast<const __m128i*>(lo)),
+                              b = _mm_load_si128(reinterpret_cast<const __m128i*>(hi - 16));
+                StoreA(lo, Reverse8(b));
+                StoreA(hi - 16, Reverse8(a));
+            }
+        }
+    }
+    // Eight exchanges a step as two byte-swapped words from each end, then four as one; then two
+    // single exchanges, then one.
+    for (; h >= 8; h -= 8, lo += 8, hi -= 8) {
+        ExchangeWords(lo, hi);
+        ExchangeWords(lo + 4, hi - 4);
+    }
+    if (h >= 4) {
+        ExchangeWords(lo, hi);
+        h -= 4, lo += 4, hi -= 4;
+    }
+    if (h >= 2) {
+        ExchangeAt<uint8_t>(lo, hi - 1);
+        ExchangeAt<uint8_t>(lo + 1, hi - 2);
+        h -= 2, lo += 2, hi -= 2;
+    }
+    if (h == 1) ExchangeAt<uint8_t>(lo, hi - 1);
 }
 
 }  // namespace
@@ -1366,10 +1595,8 @@ void VEC_NAME(VecMulConstF64Kernel)(const double* src, double value, double* dst
 
 void VEC_NAME(VecMagnitudeCF32Kernel)(const float* src, float* dst, int32_t len) { MagnitudeCF32(src, dst, len); }
 void VEC_NAME(VecPhaseCF32Kernel)(const float* src, float* dst, int32_t len) { PhaseCF32(src, dst, len); }
-void VEC_NAME(VecReverseF32Kernel)(const float* src, float* dst, int32_t len) {
-    ReverseCopy<float, Reverse32>(src, dst, len);
-}
-void VEC_NAME(VecReverseInPlaceF32Kernel)(float* srcDst, int32_t len) { ReverseInPlace<float, Reverse32>(srcDst, len); }
+void VEC_NAME(VecReverseF32Kernel)(const float* src, float* dst, int32_t len) { ReverseCopyF32(src, dst, len); }
+void VEC_NAME(VecReverseInPlaceF32Kernel)(float* srcDst, int32_t len) { ReverseInPlaceF32(srcDst, len); }
 
 const VecMoveKernels VEC_NAME(VecMoveKernels) = {&VEC_NAME(VecCopyF32Kernel), &VEC_NAME(VecZeroU8Kernel), &MoveF32};
 
@@ -1411,6 +1638,10 @@ const VecMagnitudeKernels VEC_NAME(VecMagnitudeKernels) = {
 const VecPhaseKernels VEC_NAME(VecPhaseKernels) = {&VEC_NAME(VecPhaseCF32Kernel), &PhaseSplitF32};
 
 const VecReverseKernels VEC_NAME(VecReverseKernels) = {
-    &VEC_NAME(VecReverseF32Kernel),      &VEC_NAME(VecReverseInPlaceF32Kernel), &ReverseCopy<int16_t, Reverse16>,
-    &ReverseInPlace<int16_t, Reverse16>, &ReverseCopy<uint8_t, Reverse8>,       &ReverseInPlace<uint8_t, Reverse8>,
+    &VEC_NAME(VecReverseF32Kernel),
+    &VEC_NAME(VecReverseInPlaceF32Kernel),
+    &ReverseCopyS16,
+    &ReverseInPlaceS16,
+    &ReverseCopyU8,
+    &ReverseInPlaceU8,
 };
