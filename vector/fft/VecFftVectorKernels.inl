@@ -1166,33 +1166,42 @@ void PairListInPlace(float* data, int32_t M, const int32_t* table) {
 // In the last step lane 3 is the middle point on both sides; its results are dropped: slot M/2 changes
 // only by the sign of its imaginary part (forward) or is written first (inverse).
 
+// The data move as single points, one 8-byte unit each, so that they need only float alignment.
+// Two consecutive points from p in one vector.
+inline __m128 LoadTwoPoints(const float* p) {
+    const __m128i first = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+    const __m128i second = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + 2));
+    return _mm_castsi128_ps(_mm_unpacklo_epi64(first, second));
+}
+inline void StorePoint(float* p, __m128 v) { _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_castps_si128(v)); }
+inline void StorePointHigh(float* p, __m128 v) { StorePoint(p, _mm_movehl_ps(v, v)); }
+
 // Four consecutive points from p as real and imaginary parts, in order or reversed.
 inline V LoadPoints(const float* p) {
-    const __m128 a = _mm_loadu_ps(p), b = _mm_loadu_ps(p + 4);
+    const __m128 a = LoadTwoPoints(p), b = LoadTwoPoints(p + 4);
     return {_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)), _mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1))};
 }
 inline V LoadPointsReversed(const float* p) {
-    const __m128 a = _mm_loadu_ps(p), b = _mm_loadu_ps(p + 4);
+    const __m128 a = LoadTwoPoints(p), b = LoadTwoPoints(p + 4);
     return {_mm_shuffle_ps(b, a, _MM_SHUFFLE(0, 2, 0, 2)), _mm_shuffle_ps(b, a, _MM_SHUFFLE(1, 3, 1, 3))};
 }
-inline V Reversed(V v) {
-    return {_mm_shuffle_ps(v.re, v.re, _MM_SHUFFLE(0, 1, 2, 3)), _mm_shuffle_ps(v.im, v.im, _MM_SHUFFLE(0, 1, 2, 3))};
-}
 
-// Stores a step's results: all four lanes, or in the last step lanes 0 .. 2 only.
+// Stores a step's results point by point: all four lanes, or in the last step lanes 0 .. 2 only.
 inline void StorePairs(float* data, int32_t M, int32_t g, V low, V high, bool last) {
     float* lowAt = data + 2 * (4 * g + 1);
-    float* highAt = data + 2 * (M - 4 * g - 4);
+    float* highAt = data + 2 * (M - 4 * g - 1);  // lane j at highAt - 2j
+    const __m128 low01 = _mm_unpacklo_ps(low.re, low.im), low23 = _mm_unpackhi_ps(low.re, low.im);
+    const __m128 high01 = _mm_unpacklo_ps(high.re, high.im), high23 = _mm_unpackhi_ps(high.re, high.im);
+    StorePoint(lowAt, low01);
+    StorePointHigh(lowAt + 2, low01);
+    StorePoint(lowAt + 4, low23);
+    StorePoint(highAt, high01);
+    StorePointHigh(highAt - 2, high01);
+    StorePoint(highAt - 4, high23);
     if (!last) {
-        StoreInterleaved(lowAt, low);
-        StoreInterleaved(highAt, Reversed(high));
-        return;
+        StorePointHigh(lowAt + 6, low23);
+        StorePointHigh(highAt - 6, high23);
     }
-    float l[8], h[8];
-    StoreInterleaved(l, low);
-    StoreInterleaved(h, Reversed(high));
-    std::memcpy(lowAt, l, 24);
-    std::memcpy(highAt + 2, h + 2, 24);
 }
 
 // Step g of the forward split, in place.
