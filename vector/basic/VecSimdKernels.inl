@@ -805,7 +805,17 @@ void MagnitudeCF32(const float* src, float* dst, int32_t len) {
         float in[16], out[8];
         for (int32_t k = 0; k < 8; ++k) std::memcpy(in + 2 * k, src + 2 * (k % len), 8);
         MagnitudeBlock8<Unaligned, Unaligned>(in, out);
-        std::memcpy(dst, out, static_cast<size_t>(len) * 4);
+        // The results go out in moves of fixed size: a copy of len floats would call out of the kernel.
+        const float* o = out;
+        if (len >= 4) {
+            _mm_storeu_ps(dst, _mm_loadu_ps(o));
+            o += 4, dst += 4, len -= 4;
+        }
+        if (len >= 2) {
+            Store8(dst, Load8(o));
+            o += 2, dst += 2, len -= 2;
+        }
+        if (len == 1) StoreF32(dst, _mm_load_ss(o));
     }
 }
 
