@@ -1000,7 +1000,7 @@ struct ScaledS16Method {
     }
 
     __m128i Apply(__m128i x) const {
-        const __m128 e = EstimateSqrtGuarded(AbsFloat(x), 0.5f, half);
+        const __m128 e = EstimateSqrtGuarded(AbsFloat(x), 3.0f, half);
         __m128i m = _mm_cvttps_epi32(e);
         const __m128i limit = _mm_set1_epi32(32767);
         if (s <= 0) m = SelectI(_mm_cmpgt_epi32(m, limit), limit, m);
