@@ -75,11 +75,11 @@ protected:
         Settle();
         return GetPluginEditor(*plugin);
     }
-    // A left click as the button's window delivers it.
+    // A click as the button raises it, for the mouse and for Enter alike.
     void ClickLeft(NButton* button) {
         NOnClickParams params;
         params.sender = button;
-        ASSERT_TRUE(button->leftClick.Post(GetGlobalEventProcessor(), params));
+        ASSERT_TRUE(button->clickEvent.Post(GetGlobalEventProcessor(), params));
         Settle();
     }
     void Settle() {
