@@ -247,6 +247,17 @@ TEST_F(ValueInput, IntervalTrackerSetsTheTopWithTheRightButtonAndAlt) {
     EXPECT_EQ(Text(tracker->content->GetText()), "0 .. 201");
 }
 
+// The knob's value text, right of its dial, shows the link cursor (a click there types the value); the dial
+// the up-down arrows.
+TEST_F(ValueInput, TheKnobsValueTextShowsTheLinkCursor) {
+    auto* knob = Place(new NKnob(window.get(), u"k", Wide(), true), 10, 40, 101, 30);
+    Show();
+    EXPECT_TRUE(knob->IsOnValueText(60, 10));
+    EXPECT_FALSE(knob->IsOnValueText(20, 10));  // the dial: the square at the left
+    EXPECT_EQ(knob->GetCursorAt(60, 10), int32_t(NStdCursor::Link));
+    EXPECT_EQ(knob->GetCursorAt(20, 10), int32_t(NStdCursor::ArrowUD));
+}
+
 // ---- The knob's label ------------------------------------------------------------------------------------
 
 TEST_F(ValueInput, TheKnobsLabelIsItsOwnAndWidensIt) {

@@ -116,4 +116,28 @@ TEST_F(QuindrelLearnMenus, TheButtonsOpenTheirContainersMenuAndEndLearning) {
     }
 }
 
+// Enter on a focused modulator pencil opens that modulator's learn menu, and on a focused modulator button
+// its editor, as a click does.
+TEST_F(QuindrelLearnMenus, EnterOnTheModulatorButtonsActsAsAClick) {
+    ASSERT_NE(OpenEditor(), nullptr);
+    NOrvendelEditorParts* parts = plugin->EditorParts();
+    ASSERT_NE(parts, nullptr);
+    NModulatorEditorSlots& slots = parts->modulatorSlots;
+    NLearnMenus& menus = plugin->EditorLinks().learnMenus;
+
+    slots.menuButtons[1]->SetFocus();
+    NGuiTestSupport::Key(*system, slots.menuButtons[1]->topWindow, NKeyCode::Enter);
+    Settle();
+    EXPECT_TRUE(Shown(menus.modulatorMenus[1].Menu()));
+    EXPECT_FALSE(Shown(menus.modulatorMenus[0].Menu()));
+    NGuiTestSupport::Key(*system, menus.modulatorMenus[1].Menu(), NKeyCode::Escape);
+    Settle();
+
+    ASSERT_EQ(slots.OpenEditor(3), nullptr);
+    slots.modulatorButtons[3]->SetFocus();
+    NGuiTestSupport::Key(*system, slots.modulatorButtons[3]->topWindow, NKeyCode::Enter);
+    Settle();
+    EXPECT_NE(slots.OpenEditor(3), nullptr);
+}
+
 }  // namespace
