@@ -31,7 +31,6 @@
 #include <string>
 #include <thread>
 #include <utility>
-#include <vector>
 
 #include "fuzz/FuzzSupport.h"
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "controls/buttons/NButton.h"
+#include "controls/menus/NMenu.h"
 #include "core/files/NFile.h"
 #include "core/files/NPath.h"
 #include "effect/VelmoraAudioEffectPlugin.h"
@@ -201,6 +202,42 @@ TEST_F(OrvendelEditorPartsTest, EnterPressesTheModulatorRowsButtons) {
     ASSERT_TRUE(KeyOnTabbedTo(system, slots.modulatorsMenuButton, NKeyCode::Enter));
     Settle();
     EXPECT_NE(links.modulatorsMenu.menu.Get(), nullptr);
+}
+
+// The mouse on the modulator row: a left or right click on a modulator's pencil, and a right click on the
+// modulator button, open that modulator's learn menu and no editor.
+TEST_F(OrvendelEditorPartsTest, TheMouseOpensTheLearnMenusOfTheModulatorRow) {
+    ASSERT_NE(Open(), nullptr);
+    ShowComplete();
+    NOrvendelEditorParts* parts = plugin->EditorParts();
+    ASSERT_NE(parts, nullptr);
+    NModulatorEditorSlots& slots = parts->modulatorSlots;
+    const struct {
+        NButton* button;
+        uint32_t down, up;
+        uint8_t held;
+    } cases[] = {
+        {slots.menuButtons[0], NSystemEvent::LeftDown, NSystemEvent::LeftUp, NSystemEvent::LeftButton},
+        {slots.modulatorButtons[1], NSystemEvent::RightDown, NSystemEvent::RightUp, NSystemEvent::RightButton},
+        {slots.menuButtons[2], NSystemEvent::RightDown, NSystemEvent::RightUp, NSystemEvent::RightButton},
+    };
+    for (int32_t m = 0; m < 3; ++m) {
+        SCOPED_TRACE(m);
+        NButton* button = cases[m].button;
+        ASSERT_NE(button, nullptr);
+        const int32_t x = button->windowX + button->width / 2, y = button->windowY + button->height / 2;
+        system.AdvanceClock(1000);
+        Mouse(system, button->topWindow, cases[m].down, x, y, cases[m].held);
+        Mouse(system, button->topWindow, cases[m].up, x, y);
+        Settle();
+        NMenu* menu = plugin->EditorLinks().learnMenus.modulatorMenus[m].Menu();
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(slots.OpenEditor(m), nullptr);
+        // Closed again as the user closes it, so that the next click reaches the row.
+        Key(system, menu, NKeyCode::Escape);
+        Settle();
+    }
+    EXPECT_EQ(plugin->EditorLinks().learnMenus.modulatorMenus[3].Menu(), nullptr);
 }
 
 TEST_F(OrvendelEditorPartsTest, ClosingTheEditorDropsTheContentsAndAReopenBuildsThemAgain) {
