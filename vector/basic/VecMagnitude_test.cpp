@@ -474,6 +474,18 @@ TEST_P(VecMagnitudeFormsTest, EveryFormGivesTheSameBitsAtEveryAlignment) {
                     for (auto& byte : values[k]) byte = static_cast<uint8_t>(rng());
                 }
             }
+            // Quiet NaNs with payloads, in one part of an element at a time (which of two payloads an
+            // addition passes on is the compiler's choice): they come out the same at every address.
+            if (form.data != Form::Integers) {
+                const size_t unit = form.data == Form::Floats ? 4 : 8;
+                for (int k = 0; k < 2; ++k) {
+                    for (size_t i = (3 + 5 * static_cast<size_t>(k)) * unit; i < values[k].size(); i += 10 * unit) {
+                        const uint32_t q32 = 0x7FC00001u + static_cast<uint32_t>(i);
+                        const uint64_t q64 = 0x7FF8000000000001ull + static_cast<uint64_t>(i);
+                        std::memcpy(values[k].data() + i, unit == 4 ? static_cast<const void*>(&q32) : &q64, unit);
+                    }
+                }
+            }
             const int32_t s = n % 3 - 1;
             const size_t dstSize = form.dstBytes * static_cast<size_t>(n);
             auto place = [&](int k, size_t offset) {
