@@ -846,6 +846,24 @@ void MagnitudeSplitBlocksF32(const float* a, const float* b, float* dst, int64_t
     }
 }
 
+// The loop variant for the kinds of the two arrays, the destination's alignment and the order of the
+// arrays. Plain calls rather than a closure: the Avx path's copy then holds no 32-byte values.
+template <int FirstKind, int SecondKind>
+void MagnitudeSplitVariantF32(const float* a, const float* b, float* dst, int64_t blocks, bool dstAligned,
+                              bool exchanged) {
+    if (dstAligned) {
+        if (exchanged) {
+            MagnitudeSplitBlocksF32<FirstKind, SecondKind, Aligned16, true>(a, b, dst, blocks);
+        } else {
+            MagnitudeSplitBlocksF32<FirstKind, SecondKind, Aligned16, false>(a, b, dst, blocks);
+        }
+    } else if (exchanged) {
+        MagnitudeSplitBlocksF32<FirstKind, SecondKind, Unaligned, true>(a, b, dst, blocks);
+    } else {
+        MagnitudeSplitBlocksF32<FirstKind, SecondKind, Unaligned, false>(a, b, dst, blocks);
+    }
+}
+
 void MagnitudeSplitF32(const float* re, const float* im, float* dst, int32_t len) {
     // Head: single elements, repeated in every lane, until the destination is 16-byte aligned.
     while (len > 0 && (Addr(dst) & 0xC) != 0) {
@@ -861,21 +879,23 @@ void MagnitudeSplitF32(const float* re, const float* im, float* dst, int32_t len
     const float* b = exchanged ? re : im;
     const int64_t blocks = len / 8;
     const bool dstAligned = (Addr(dst) & 15) == 0;
-    auto run = [&]<int FirstKind, int SecondKind>() {
-        WithFlags(
-            [&]<bool DstAligned, bool Exchanged>() {
-                MagnitudeSplitBlocksF32<FirstKind, SecondKind, DstAligned ? Aligned16 : Unaligned, Exchanged>(a, b, dst,
-                                                                                                              blocks);
-            },
-            dstAligned, exchanged);
-    };
     switch (3 * KindOf(a) + KindOf(b)) {
-    case 3 * Aligned16 + Aligned16: run.template operator()<Aligned16, Aligned16>(); break;
-    case 3 * Aligned16 + Aligned8: run.template operator()<Aligned16, Aligned8>(); break;
-    case 3 * Aligned16 + Unaligned: run.template operator()<Aligned16, Unaligned>(); break;
-    case 3 * Aligned8 + Aligned8: run.template operator()<Aligned8, Aligned8>(); break;
-    case 3 * Aligned8 + Unaligned: run.template operator()<Aligned8, Unaligned>(); break;
-    default: run.template operator()<Unaligned, Unaligned>(); break;
+    case 3 * Aligned16 + Aligned16:
+        MagnitudeSplitVariantF32<Aligned16, Aligned16>(a, b, dst, blocks, dstAligned, exchanged);
+        break;
+    case 3 * Aligned16 + Aligned8:
+        MagnitudeSplitVariantF32<Aligned16, Aligned8>(a, b, dst, blocks, dstAligned, exchanged);
+        break;
+    case 3 * Aligned16 + Unaligned:
+        MagnitudeSplitVariantF32<Aligned16, Unaligned>(a, b, dst, blocks, dstAligned, exchanged);
+        break;
+    case 3 * Aligned8 + Aligned8:
+        MagnitudeSplitVariantF32<Aligned8, Aligned8>(a, b, dst, blocks, dstAligned, exchanged);
+        break;
+    case 3 * Aligned8 + Unaligned:
+        MagnitudeSplitVariantF32<Aligned8, Unaligned>(a, b, dst, blocks, dstAligned, exchanged);
+        break;
+    default: MagnitudeSplitVariantF32<Unaligned, Unaligned>(a, b, dst, blocks, dstAligned, exchanged); break;
     }
     re += 8 * blocks, im += 8 * blocks, dst += 8 * blocks;
     int32_t rest = len - static_cast<int32_t>(8 * blocks);
