@@ -453,7 +453,8 @@ TEST_P(VecMagnitudeFormsTest, EveryFormGivesTheSameBitsAtEveryAlignment) {
                        VecOk);
          }},
     };
-    const size_t Offsets[] = {0, 1, 2, 4, 6, 8, 12};
+    // 3 with 2 reaches the split 16-bit form with its first array unaligned and its second aligned.
+    const size_t Offsets[] = {0, 1, 2, 3, 4, 6, 8, 12};
     std::mt19937 rng(31);
     for (const Form& form : Forms) {
         for (int32_t n : {1, 2, 3, 5, 7, 8, 13, 16, 23, 40}) {
