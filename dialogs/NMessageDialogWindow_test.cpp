@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "controls/buttons/NButton.h"
 #include "controls/buttons/NCheckBox.h"
@@ -276,6 +278,69 @@ TEST_F(MessageDialog, EveryButtonHoldsItsText) {
                   }});
     EXPECT_EQ(dialog.ShowModal(NWindow::KeepOwner), int32_t(NModalValue::Yes));
     EXPECT_TRUE(checked);
+}
+
+// Each standard box, with a short and with a long text, shows everything whole at its first show: the
+// wrapped text at the height it needs, the check box and the buttons at their faces' sizes below it, all
+// inside the box and the box inside the work area.
+TEST_F(MessageDialog, StandardBoxesShowTheirTextsWhole) {
+    std::string longText;
+    for (int32_t i = 0; i < 40; ++i) longText += "The preset folder could not be read completely this time. ";
+    auto owner = MakeWindow(u"owner", 0, 0, 300, 200);
+    for (const char* text : {"Done.", longText.c_str()}) {
+        for (int32_t box = 0; box < 4; ++box) {
+            SCOPED_TRACE(testing::Message() << "box " << box << ", " << std::strlen(text) << " characters");
+            const NSharedContent info = Info(text);
+            bool checked = false;
+            RunBox(
+                [&] {
+                    bool neverAgain = false;
+                    switch (box) {
+                    case 0: NMessageDialogWindow::ShowInformation(info, owner.get(), NString()); return false;
+                    case 1: NMessageDialogWindow::ShowError(info, owner.get(), NString()); return false;
+                    case 2: return NMessageDialogWindow::AskQuestion(info, owner.get(), true, NString());
+                    default:
+                        return NMessageDialogWindow::AskQuestionWithNeverAgain(info, neverAgain, owner.get(), true,
+                                                                               NString());
+                    }
+                },
+                [&](NMessageDialogWindow& open) {
+                    const NRect client = open.laidOutClientRect;  // before the layouts took their rows
+                    auto inside = [&](NControl* c) {
+                        SCOPED_TRACE(NStringTestSupport::Utf8(c->GetId()));
+                        EXPECT_GE(c->windowX, client.left);
+                        EXPECT_GE(c->windowY, client.top);
+                        EXPECT_LE(c->windowX + c->width - 1, client.right);
+                        EXPECT_LE(c->windowY + c->height - 1, client.bottom);
+                    };
+                    NStatic* shown = open.infoControl;
+                    inside(shown);
+                    EXPECT_GE(shown->height, shown->GetPlasticExtent(0, shown->width));
+                    int32_t below = shown->windowY + shown->height;
+                    std::vector<NControl*> rows;
+                    for (NControl* c : open.extraRow->Controls()) rows.push_back(c);
+                    for (int32_t i = 0; i < open.buttonCount; ++i) rows.push_back(open.buttons[i]);
+                    for (NControl* c : rows) {
+                        inside(c);
+                        int32_t faceWidth = 0;
+                        int32_t faceHeight = 0;
+                        c->GetContentSize(faceWidth, faceHeight);
+                        EXPECT_GE(c->width, faceWidth);
+                        EXPECT_GE(c->height, faceHeight);
+                        EXPECT_GE(c->windowY, below);
+                    }
+                    inside(open.pictureControl);
+                    const NRect area = open.GetMonitorWorkArea();
+                    EXPECT_GE(open.x, area.left);
+                    EXPECT_GE(open.y, area.top);
+                    EXPECT_LE(open.x + open.width - 1, area.right);
+                    EXPECT_LE(open.y + open.height - 1, area.bottom);
+                    checked = true;
+                    ClickOn(open.buttons[0]);
+                });
+            EXPECT_TRUE(checked);
+        }
+    }
 }
 
 // The handlers the message boxes install in the GUI root: the closing question (Yes the default) and the

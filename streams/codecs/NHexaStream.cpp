@@ -8,7 +8,8 @@ constexpr int32_t PieceBytes = 128;
 constexpr char Digits[] = "0123456789ABCDEF";
 
 // A stream made without a target has nothing to pass its work to: each operation fails as a service the
-// stream cannot give, rather than following the null target.
+// stream cannot give, rather than following the null target. An empty read or write fails too: answering
+// 0 bytes, or nothing, would report as done a service the stream cannot give at all.
 NStream& HexaTarget(NStream* target, const char* service) {
     if (target == nullptr) NStream::ThrowServiceNotImplemented(service);
     return *target;

@@ -453,7 +453,8 @@ TEST_P(VecMagnitudeFormsTest, EveryFormGivesTheSameBitsAtEveryAlignment) {
                        VecOk);
          }},
     };
-    const size_t Offsets[] = {0, 1, 2, 4, 6, 8, 12};
+    // 3 with 2 reaches the split 16-bit form with its first array unaligned and its second aligned.
+    const size_t Offsets[] = {0, 1, 2, 3, 4, 6, 8, 12};
     std::mt19937 rng(31);
     for (const Form& form : Forms) {
         for (int32_t n : {1, 2, 3, 5, 7, 8, 13, 16, 23, 40}) {
@@ -472,6 +473,18 @@ TEST_P(VecMagnitudeFormsTest, EveryFormGivesTheSameBitsAtEveryAlignment) {
                     }
                 } else {
                     for (auto& byte : values[k]) byte = static_cast<uint8_t>(rng());
+                }
+            }
+            // Quiet NaNs with payloads, in one part of an element at a time (which of two payloads an
+            // addition passes on is the compiler's choice): they come out the same at every address.
+            if (form.data != Form::Integers) {
+                const size_t unit = form.data == Form::Floats ? 4 : 8;
+                for (int k = 0; k < 2; ++k) {
+                    for (size_t i = (3 + 5 * static_cast<size_t>(k)) * unit; i < values[k].size(); i += 10 * unit) {
+                        const uint32_t q32 = 0x7FC00001u + static_cast<uint32_t>(i);
+                        const uint64_t q64 = 0x7FF8000000000001ull + static_cast<uint64_t>(i);
+                        std::memcpy(values[k].data() + i, unit == 4 ? static_cast<const void*>(&q32) : &q64, unit);
+                    }
                 }
             }
             const int32_t s = n % 3 - 1;

@@ -834,13 +834,33 @@ inline __m128 MagnitudeSplit4(__m128 re, __m128 im) {
     return m;
 }
 
-template <int FirstKind, int SecondKind, int DstKind>
+// The array read first (a) holds the real parts, or with Exchanged the imaginary ones; the sum is
+// formed as re² + im² either way (see MagnitudeSplitF32).
+template <int FirstKind, int SecondKind, int DstKind, bool Exchanged>
 void MagnitudeSplitBlocksF32(const float* a, const float* b, float* dst, int64_t blocks) {
     for (; blocks > 0; --blocks, a += 8, b += 8, dst += 8) {
         const __m128 a0 = LoadPs<FirstKind>(a), a1 = LoadPs<FirstKind>(a + 4);
         const __m128 b0 = LoadPs<SecondKind>(b), b1 = LoadPs<SecondKind>(b + 4);
-        StorePs<DstKind>(dst, MagnitudeSplit4(a0, b0));
-        StorePs<DstKind>(dst + 4, MagnitudeSplit4(a1, b1));
+        StorePs<DstKind>(dst, Exchanged ? MagnitudeSplit4(b0, a0) : MagnitudeSplit4(a0, b0));
+        StorePs<DstKind>(dst + 4, Exchanged ? MagnitudeSplit4(b1, a1) : MagnitudeSplit4(a1, b1));
+    }
+}
+
+// The loop variant for the kinds of the two arrays, the destination's alignment and the order of the
+// arrays. Plain calls rather than a closure: the Avx path's copy then holds no 32-byte values.
+template <int FirstKind, int SecondKind>
+void MagnitudeSplitVariantF32(const float* a, const float* b, float* dst, int64_t blocks, bool dstAligned,
+                              bool exchanged) {
+    if (dstAligned) {
+        if (exchanged) {
+            MagnitudeSplitBlocksF32<FirstKind, SecondKind, Aligned16, true>(a, b, dst, blocks);
+        } else {
+            MagnitudeSplitBlocksF32<FirstKind, SecondKind, Aligned16, false>(a, b, dst, blocks);
+        }
+    } else if (exchanged) {
+        MagnitudeSplitBlocksF32<FirstKind, SecondKind, Unaligned, true>(a, b, dst, blocks);
+    } else {
+        MagnitudeSplitBlocksF32<FirstKind, SecondKind, Unaligned, false>(a, b, dst, blocks);
     }
 }
 
@@ -851,41 +871,46 @@ void MagnitudeSplitF32(const float* re, const float* im, float* dst, int32_t len
         ++re, ++im, ++dst, --len;
     }
     // re² + im² is symmetric: the better-aligned array is read first, and the variant follows the
-    // alignment of each array.
-    const float* a = re;
-    const float* b = im;
-    if (KindOf(b) < KindOf(a)) Exchange(a, b);
+    // alignment of each array. The sum itself keeps the order re² + im²: with two NaN parts the order
+    // decides which payload comes out, and an exchanged sum would give the same input other bits at
+    // other addresses.
+    const bool exchanged = KindOf(im) < KindOf(re);
+    const float* a = exchanged ? im : re;
+    const float* b = exchanged ? re : im;
     const int64_t blocks = len / 8;
     const bool dstAligned = (Addr(dst) & 15) == 0;
-    auto run = [&]<int FirstKind, int SecondKind>() {
-        if (dstAligned) {
-            MagnitudeSplitBlocksF32<FirstKind, SecondKind, Aligned16>(a, b, dst, blocks);
-        } else {
-            MagnitudeSplitBlocksF32<FirstKind, SecondKind, Unaligned>(a, b, dst, blocks);
-        }
-    };
     switch (3 * KindOf(a) + KindOf(b)) {
-    case 3 * Aligned16 + Aligned16: run.template operator()<Aligned16, Aligned16>(); break;
-    case 3 * Aligned16 + Aligned8: run.template operator()<Aligned16, Aligned8>(); break;
-    case 3 * Aligned16 + Unaligned: run.template operator()<Aligned16, Unaligned>(); break;
-    case 3 * Aligned8 + Aligned8: run.template operator()<Aligned8, Aligned8>(); break;
-    case 3 * Aligned8 + Unaligned: run.template operator()<Aligned8, Unaligned>(); break;
-    default: run.template operator()<Unaligned, Unaligned>(); break;
+    case 3 * Aligned16 + Aligned16:
+        MagnitudeSplitVariantF32<Aligned16, Aligned16>(a, b, dst, blocks, dstAligned, exchanged);
+        break;
+    case 3 * Aligned16 + Aligned8:
+        MagnitudeSplitVariantF32<Aligned16, Aligned8>(a, b, dst, blocks, dstAligned, exchanged);
+        break;
+    case 3 * Aligned16 + Unaligned:
+        MagnitudeSplitVariantF32<Aligned16, Unaligned>(a, b, dst, blocks, dstAligned, exchanged);
+        break;
+    case 3 * Aligned8 + Aligned8:
+        MagnitudeSplitVariantF32<Aligned8, Aligned8>(a, b, dst, blocks, dstAligned, exchanged);
+        break;
+    case 3 * Aligned8 + Unaligned:
+        MagnitudeSplitVariantF32<Aligned8, Unaligned>(a, b, dst, blocks, dstAligned, exchanged);
+        break;
+    default: MagnitudeSplitVariantF32<Unaligned, Unaligned>(a, b, dst, blocks, dstAligned, exchanged); break;
     }
-    a += 8 * blocks, b += 8 * blocks, dst += 8 * blocks;
+    re += 8 * blocks, im += 8 * blocks, dst += 8 * blocks;
     int32_t rest = len - static_cast<int32_t>(8 * blocks);
     // Tail in groups of four, two and one; the smaller groups repeat their elements in every lane.
     if (rest >= 4) {
-        _mm_storeu_ps(dst, MagnitudeSplit4(_mm_loadu_ps(a), _mm_loadu_ps(b)));
-        a += 4, b += 4, dst += 4, rest -= 4;
+        _mm_storeu_ps(dst, MagnitudeSplit4(_mm_loadu_ps(re), _mm_loadu_ps(im)));
+        re += 4, im += 4, dst += 4, rest -= 4;
     }
     if (rest >= 2) {
         const __m128 m =
-            MagnitudeSplit4(RepeatPairPs(_mm_castsi128_ps(Load8(a))), RepeatPairPs(_mm_castsi128_ps(Load8(b))));
+            MagnitudeSplit4(RepeatPairPs(_mm_castsi128_ps(Load8(re))), RepeatPairPs(_mm_castsi128_ps(Load8(im))));
         Store8(dst, _mm_castps_si128(m));
-        a += 2, b += 2, dst += 2, rest -= 2;
+        re += 2, im += 2, dst += 2, rest -= 2;
     }
-    if (rest == 1) StoreF32(dst, MagnitudeSplit4(BroadcastPs(LoadF32(a)), BroadcastPs(LoadF32(b))));
+    if (rest == 1) StoreF32(dst, MagnitudeSplit4(BroadcastPs(LoadF32(re)), BroadcastPs(LoadF32(im))));
 }
 
 inline __m128d MagnitudeF64(__m128d re, __m128d im) {
@@ -919,17 +944,20 @@ void MagnitudeCF64(const double* src, double* dst, int32_t len) {
 }
 
 void MagnitudeSplitF64(const double* re, const double* im, double* dst, int32_t len) {
-    // re² + im² is symmetric: the first array read is an 8-byte-aligned one whenever one is.
-    if ((Addr(re) & 7) != 0) Exchange(re, im);
+    // re² + im² is symmetric: the first array, whose alignment decides the head, is an 8-byte-aligned
+    // one whenever one is. The sum keeps the order re² + im²: with two NaN parts the order decides
+    // which payload comes out, and an exchanged sum would give the same input other bits at other
+    // addresses.
+    const double* first = (Addr(re) & 7) != 0 ? im : re;
     // One head element when the first array is 8 bytes past a 16-byte boundary.
-    if ((Addr(re) & 15) == 8) {
+    if ((Addr(first) & 15) == 8) {
         StoreF64(dst, MagnitudeF64(LoadF64(re), LoadF64(im)));
         ++re, ++im, ++dst, --len;
     }
     const int64_t blocks = len / 2;
     WithFlags(
-        [&]<bool FirstAligned, bool SecondAligned, bool DstAligned>() {
-            constexpr int A = FirstAligned ? Aligned16 : Unaligned, B = SecondAligned ? Aligned16 : Unaligned,
+        [&]<bool ReAligned, bool ImAligned, bool DstAligned>() {
+            constexpr int A = ReAligned ? Aligned16 : Unaligned, B = ImAligned ? Aligned16 : Unaligned,
                           D = DstAligned ? Aligned16 : Unaligned;
             for (int64_t k = 0; k < 2 * blocks; k += 2)
                 StorePd<D>(dst + k, MagnitudeF64(LoadPd<A>(re + k), LoadPd<B>(im + k)));

@@ -976,10 +976,10 @@ void BlockBitReverseCopyOf(const void* src, void* dst, int64_t M, const int32_t*
     }
 }
 
-void BlockBitReverseInPlace(float* data, int32_t M, const int32_t* t) {
+void BlockBitReverseInPlace(float* data, int64_t M, const int32_t* t) {
     BlockBitReverseInPlaceOf<uint64_t>(data, M, t);
 }
-void BlockBitReverseCopy(const float* src, float* dst, int32_t M, const int32_t* t) {
+void BlockBitReverseCopy(const float* src, float* dst, int64_t M, const int32_t* t) {
     BlockBitReverseCopyOf<uint64_t>(src, dst, M, t);
 }
 
