@@ -26,8 +26,9 @@ NMenuBarT<Menu>::Item::Item(NSharedContent itemContent, Menu* itemMenu, bool own
     std::unique_ptr<Menu> held(ownsMenu ? itemMenu : nullptr);
     // A menu whose data table is full cannot hold the corrector. An owned menu stays the entry's all the
     // same: only the entry deletes it, so it needs no guard, and dropping it would lose the menu and leak
-    // it. A menu owned elsewhere may be destroyed first and leave the entry pointing at it, so such an
-    // entry is refused and the caller keeps its menu.
+    // it. A menu owned elsewhere may be destroyed first and leave the unguarded entry pointing at freed
+    // memory, which the next click on the entry would use, so such an entry is refused (although the bar
+    // throws nowhere else) and the caller keeps its menu.
     if (menu != nullptr) {
         // The corrector guards the entry only once the table holds it: a refused one is deleted at once and
         // must not clear the menu on its way out.

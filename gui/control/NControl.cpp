@@ -1043,25 +1043,23 @@ void ComputeDragSpan(int32_t p, int32_t position, int32_t size, int32_t minimum,
 }  // namespace
 
 void NControl::BeginFrameResize(int32_t pointX, int32_t pointY, uint8_t zones) {
-    if (!StartFrameDrag()) return;
-    NWindowSystem* windowSystem = GetWindowSystem();
     auto hold = LockExclusive();
+    if (!StartFrameDrag()) return;
     resizeDrag = zones;
     ComputeDragRect(pointX, pointY);
-    if (!DragsLive(windowSystem)) DrawDragFrameEx();
+    if (!DragsLive(GetWindowSystem())) DrawDragFrameEx();
     SetFlag(NControlFlag::MouseTrackingOff);
-    if (windowSystem != nullptr) windowSystem->SetMouseCapture(this, true);
+    CaptureMouse();
 }
 
 void NControl::BeginWindowMove(int32_t pointX, int32_t pointY) {
-    if (!StartFrameDrag()) return;
-    NWindowSystem* windowSystem = GetWindowSystem();
     auto hold = LockExclusive();
+    if (!StartFrameDrag()) return;
     dragOriginX = pointX;
     dragOriginY = pointY;
     SetFlag(NControlFlag::BeingMoved);
     SetFlag(NControlFlag::MouseTrackingOff);
-    if (windowSystem != nullptr) windowSystem->SetMouseCapture(this, true);
+    CaptureMouse();
 }
 
 bool NControl::StartFrameDrag() {
@@ -1070,7 +1068,6 @@ bool NControl::StartFrameDrag() {
     bool maximized = false;
     if (windowSystem != nullptr) windowSystem->IsMaximized(this, maximized);
     if (maximized) return false;
-    auto hold = LockExclusive();
     NRect native;
     if (windowSystem != nullptr) windowSystem->GetRect(native, this);
     // A window without a native one keeps its position: the empty rectangle's corner is no place.
@@ -1245,16 +1242,15 @@ bool NWindow::CanBeMovedByDrag(NControl* window) {
 }
 
 bool NControl::EndFrameDrag(int32_t pointX, int32_t pointY) {
-    NWindowSystem* windowSystem = GetWindowSystem();
     auto hold = LockExclusive();
     if (GetFlag(NControlFlag::BeingMoved)) {
         SetFlag(NControlFlag::BeingMoved, false);
         SetFlag(NControlFlag::MouseTrackingOff, false);
-        if (windowSystem != nullptr) windowSystem->SetMouseCapture(this, false);
+        ReleaseCaptureInParents();
         return true;
     }
     if (resizeDrag == 0) return false;
-    if (!DragsLive(windowSystem)) DrawDragFrame();
+    if (!DragsLive(GetWindowSystem())) DrawDragFrame();
     ComputeDragRect(pointX, pointY);
     ApplyDragRect(dragRect_);
     Invalidate();
@@ -1262,21 +1258,23 @@ bool NControl::EndFrameDrag(int32_t pointX, int32_t pointY) {
     resizeDrag = 0;
     dragRect_ = NRect();
     SetFlag(NControlFlag::MouseTrackingOff, false);
-    if (windowSystem != nullptr) windowSystem->SetMouseCapture(this, false);
+    ReleaseCaptureInParents();
     return true;
 }
 
 bool NControl::DragFrameTo(int32_t pointX, int32_t pointY) {
     NWindowSystem* windowSystem = GetWindowSystem();
     if (windowSystem == nullptr) return false;
-    auto hold = LockExclusive();
+    auto hold = LockShared();
     if (GetFlag(NControlFlag::BeingMoved)) {
+        auto write = LockExclusive();
         // A window inside a host's window never moves by a drag (nor does a move start there).
         if (!GetFlag(NControlFlag::Embedded))
             windowSystem->SetPosition(this, NVector2DT<int>{x + pointX - dragOriginX, y + pointY - dragOriginY});
         return true;
     }
     if (resizeDrag == 0) return false;
+    auto write = LockExclusive();
     const bool live = DragsLive(windowSystem);
     if (!live) DrawDragFrame();
     ComputeDragRect(pointX, pointY);
@@ -1293,8 +1291,8 @@ void NControl::ApplyDragRect(const NRect& rect) {
     // its place in the host stays (its left and top edges have no zones).
     if (GetFlag(NControlFlag::Embedded)) {
         SetSize(rect.right - rect.left + 1, rect.bottom - rect.top + 1);
-    } else if (NWindowSystem* windowSystem = GetWindowSystem()) {
-        windowSystem->SetRect(this, rect);
+    } else {
+        SetWindowRect(rect);
     }
 }
 

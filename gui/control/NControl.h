@@ -311,7 +311,8 @@ public:
     virtual void Show(NControl* owner);
     // Starts a resize drag of the given frame zones from a press at x, y (window coordinates): the position
     // is taken from the native window, the drag rectangle computed (and shown as an outline when the window
-    // system does not size windows live), and the mouse captured. Nothing while maximized. Exclusive lock.
+    // system does not size windows live), and the mouse captured (CaptureMouse). Nothing while maximized.
+    // Exclusive lock.
     virtual void BeginFrameResize(int32_t x, int32_t y, uint8_t zones);
     // Starts a move drag with the grab point x, y (window coordinates); nothing while maximized. Exclusive
     // lock.
@@ -623,6 +624,8 @@ public:
     void SetPositionInWorkArea(int32_t x, int32_t y);
     // Whether the window system shows the control's top-level window maximized (shared lock).
     bool IsWindowMaximized() const;
+    // Gives the control's top-level window the native rectangle (screen coordinates, inclusive). Shared lock.
+    void SetWindowRect(const NRect& rect);
     // The resize drag's frame, as kept by the drag, drawn by the window system (shared lock): the first
     // passes 0 as the frame flag, the second 1. Also known as NWindow::EraseDragOutline and
     // NWindow::DrawDragOutline.
@@ -654,7 +657,8 @@ public:
     // the event. A left release ends a drag: a resize takes the rectangle computed at the release point and
     // the window is painted again. A move follows the drag: the window moves by the pointer's way from the
     // grab point, or takes the resize's rectangle (only its outline is drawn when the window system does not
-    // size windows live). Exclusive lock.
+    // size windows live). The end of a drag gives the mouse back (ReleaseCaptureInParents). The release takes
+    // the exclusive lock; a move the shared one, and the exclusive one while a drag runs.
     bool EndFrameDrag(int32_t x, int32_t y);
     bool DragFrameTo(int32_t x, int32_t y);
     // The rectangle of a resize drag (dragRect_, screen coordinates) from the pointer x, y (window
@@ -817,10 +821,10 @@ private:
     // An event of the type at the pointer's place in the window, with the buttons and keys held now.
     NSystemEvent PointerEvent(uint32_t type);
     // Gives the window the rectangle (screen coordinates) of a resize drag: an embedded window takes only its
-    // size (SetSize), any other window the whole rectangle.
+    // size (SetSize), any other window the whole rectangle (SetWindowRect).
     void ApplyDragRect(const NRect& rect);
-    // The start of a frame drag: the position becomes the native window's top-left corner; false for a
-    // maximized window or an inner control.
+    // The start of a frame drag, under the caller's exclusive lock: the position becomes the native window's
+    // top-left corner; false for a maximized window or an inner control.
     bool StartFrameDrag();
 
     // The rectangle of a resize drag (screen coordinates): its outline, or what the window takes as it goes.

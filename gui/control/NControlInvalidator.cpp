@@ -54,7 +54,11 @@ void NControlInvalidator::Process(NOnNotifyParams*) {
         wholePending_ = false;
     }
     // The control is destroyed on this thread only, so it stays valid here
-    // once its pointer was read under the lock.
+    // once its pointer was read under the lock. The window lock is taken,
+    // shared, though only the GUI thread runs this: other threads change the
+    // control's size, visibility and clip rectangle under the exclusive lock,
+    // and read without it they could come half-written and have a wrong area
+    // repainted, or none.
     auto hold = control->LockShared();
     NRect whole{0, 0, control->ShownWidth() - 1, control->ShownHeight() - 1};
     if (!whole.IsEmpty()) control->InvalidateRect(whole);

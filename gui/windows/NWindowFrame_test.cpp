@@ -14,7 +14,8 @@ namespace {
 
 using namespace NGuiTestSupport;
 
-// A window that counts how often it is painted and laid out.
+// A window that counts how often it is painted and laid out, and how often it was painted when it had
+// handled the last left release.
 class CountingWindow : public NWindow {
 public:
     CountingWindow(NControl* parent, const NString& id) : NWindow(parent, id) {}
@@ -26,8 +27,14 @@ public:
         ++layouts;
         NWindow::UpdateLayout();
     }
+    int32_t PreprocessWindowEvent(NSystemEvent* event) override {
+        const int32_t result = NWindow::PreprocessWindowEvent(event);
+        if (event->type == NSystemEvent::LeftUp) paintsAtRelease = paints;
+        return result;
+    }
     int32_t paints = 0;
     int32_t layouts = 0;
+    int32_t paintsAtRelease = 0;
 };
 
 NRect NativeRect(NWindowSystemOffscreen& system, NControl* window) {
@@ -129,6 +136,7 @@ TEST(NWindowFrame, AResizeDragEndsWithTheRectangleOfTheReleasePoint) {
         MouseAt(system, window.get(), NSystemEvent::LeftDown, c.press, NSystemEvent::LeftButton);
         ASSERT_TRUE(Drain(system));
         ASSERT_NE(window->resizeDrag, 0) << "no resize began";
+        EXPECT_EQ(system.GetCaptureWindow(), window.get());
         window->SetFlag(NControlFlag::ResizableHorizontally, c.horizontalDuringDrag);
         MouseAt(system, window.get(), NSystemEvent::MouseMove, c.move, NSystemEvent::LeftButton);
         ASSERT_TRUE(Drain(system));
@@ -141,7 +149,7 @@ TEST(NWindowFrame, AResizeDragEndsWithTheRectangleOfTheReleasePoint) {
         EXPECT_EQ(NativeRect(system, window.get()), c.after);
         EXPECT_EQ(window->width, c.after.right - c.after.left + 1);
         EXPECT_EQ(window->height, c.after.bottom - c.after.top + 1);
-        EXPECT_GT(window->paints, paints) << "painted again at the release";
+        EXPECT_GT(window->paintsAtRelease, paints) << "painted again before the release is done with";
         EXPECT_EQ(window->resizeDrag, 0);
         EXPECT_FALSE(window->GetFlag(NControlFlag::MouseTrackingOff));
         EXPECT_EQ(system.GetCaptureWindow(), nullptr);
