@@ -127,9 +127,13 @@ template <class Base>
 NString ParameterSignalGeneratorT<Base>::GetValueName(int32_t sub) {
     if (sub < 0 || sub > 3) return NString();
     NSynchronizerHolder hold(this->ChangeLock());
-    // The shape's editor writes the settings on the GUI thread under the generator's lock alone.
-    NSynchronizerHolder fields(&this->model->Lock);
-    const double m = ShapeField(*this->model, sub);
+    double m = 0.0;
+    {
+        // The shape's editor writes the settings on the GUI thread under the generator's lock alone; the
+        // lock is held for the read only, so that no other lock is ever taken under it.
+        NSynchronizerHolder fields(&this->model->Lock);
+        m = ShapeField(*this->model, sub);
+    }
     return sub == 0 ? FormatSignalGeneratorShapeText(m) : FormatPercentsText(m);
 }
 
