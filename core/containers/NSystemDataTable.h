@@ -5,7 +5,8 @@
 // Keys are four-character tags read as little-endian 32-bit numbers ("W3WD" is 0x44573357); -1 marks a
 // free slot. A key's home slot is the exclusive or of its four bytes modulo N; insertion and lookup probe
 // forward from there one slot at a time with wrap-around and visit every slot at most once, so a full
-// table refuses an insertion instead of searching for ever. No operation allocates.
+// table refuses an insertion instead of searching for ever. No operation allocates but SetUserValue, which
+// makes the record it attaches.
 
 #include <cstdint>
 

@@ -97,7 +97,8 @@ void ParameterSignalGeneratorT<Base>::SetValue(int32_t sub, double v, bool silen
     if (sub < 0 || sub > 3) return;
     NSynchronizerHolder hold(this->ChangeLock());
     {
-        // The shape's editor reads and writes the settings under the generator's own lock.
+        // The shape's editor reads and writes these settings on the GUI thread under the generator's own
+        // lock, not under this one; written without it, the two threads race on them (undefined behaviour).
         NSynchronizerHolder fields(&this->model->Lock);
         ShapeField(*this->model, sub) = sub == 0 ? ShapePositions * v : v;
     }
@@ -109,6 +110,7 @@ template <class Base>
 double ParameterSignalGeneratorT<Base>::GetValue(int32_t sub) {
     if (sub < 0 || sub > 3) return 0.0;
     NSynchronizerHolder hold(this->ChangeLock());
+    // The shape's editor writes the settings on the GUI thread under the generator's lock alone.
     NSynchronizerHolder fields(&this->model->Lock);
     const double m = ShapeField(*this->model, sub);
     return sub == 0 ? m / ShapePositions : m;
@@ -125,8 +127,13 @@ template <class Base>
 NString ParameterSignalGeneratorT<Base>::GetValueName(int32_t sub) {
     if (sub < 0 || sub > 3) return NString();
     NSynchronizerHolder hold(this->ChangeLock());
-    NSynchronizerHolder fields(&this->model->Lock);
-    const double m = ShapeField(*this->model, sub);
+    double m = 0.0;
+    {
+        // The shape's editor writes the settings on the GUI thread under the generator's lock alone; the
+        // lock is held for the read only, so that no other lock is ever taken under it.
+        NSynchronizerHolder fields(&this->model->Lock);
+        m = ShapeField(*this->model, sub);
+    }
     return sub == 0 ? FormatSignalGeneratorShapeText(m) : FormatPercentsText(m);
 }
 

@@ -20,6 +20,8 @@
 #include "effect/gui/NSyncPanel.h"
 #include "gui/windows/NCaptionButton.h"
 #include "gui/windows/NGuiTestSupport.h"
+#include "hosts/module/NInstanceCount.h"
+#include "hosts/vst2/NAudioPluginVSTAdapter.h"
 #include "plugin/modulation/ModulationValues.h"
 #include "plugin/modulation/NModulationLocks.h"
 #include "plugin/modulation/modulators/NModulatorEnums.h"
@@ -63,19 +65,13 @@ protected:
     }
 };
 
-// The host parameters the plug-in reports as automation.
-class QuindrelEnableSwitchesHost : public NAudioPluginAdapter {
-public:
-    int64_t SendAutomation(int32_t index, double) override {
-        automated.push_back(index);
-        return 0;
-    }
-    void SendBypassAutomation() override {}
-    void GenerateMIDIEvent(int32_t, const uint8_t*) override {}
-    void LatencyChanged(int32_t) override {}
-    bool ChangeEditorSize(int32_t, int32_t) override { return false; }
-    std::vector<int32_t> automated;
-};
+// The parameters a host hears of as automation through the plug-in's VST2 interface.
+std::vector<int32_t> quindrelSwitchesAutomated;
+
+intptr_t QuindrelSwitchesVst2Host(Vst2Effect*, int32_t opcode, int32_t index, intptr_t, void*, float) {
+    if (opcode == Vst2HostAutomate) quindrelSwitchesAutomated.push_back(index);
+    return opcode == Vst2HostVersion ? 2400 : 0;
+}
 
 NCaptionButton* LastItem(NControl* panel) {
     return panel->captionButtons.Count() > 0 ? panel->captionButtons[panel->captionButtons.Count() - 1] : nullptr;
@@ -203,15 +199,16 @@ TEST_F(QuindrelEnableSwitches, TheMIDISettingsPanelsSwitchOnAndOff) {
 }
 
 // A band's oscillators: each shape editor has a small caption bar without a title, and the Enable switch on
-// the caption bar of each oscillator's group switches that oscillator, which the host hears as that band's
-// Enable parameter of that oscillator.
+// the caption bar of each oscillator's group switches that oscillator, which a host that drives the plug-in
+// through its VST2 interface hears as that band's Enable parameter of that oscillator.
 TEST_F(QuindrelEnableSwitches, TheOscillatorsEnableSwitchesReachTheHost) {
     NControl* editor = OpenEditor();
     ASSERT_NE(editor, nullptr);
-    QuindrelEnableSwitchesHost host;
-    plugin->SetAdapter(&host);
-    auto* effect = dynamic_cast<VelmoraAudioEffectPlugin*>(Panel(0)->effect);
+    NOrvendelAudioEffectPlugin* p = plugin.get();
+    auto* effect = dynamic_cast<VelmoraAudioEffectPlugin*>(Panel(0, p)->effect);
     ASSERT_NE(effect, nullptr);
+    NInstanceCount::Acquire();  // given back by the adapter
+    Vst2Effect* host = (new Vst2::NAudioPluginVSTAdapter(&QuindrelSwitchesVst2Host, std::move(plugin)))->GetEffect();
     for (int32_t k : {1, 0}) {
         SCOPED_TRACE(k);
         auto* shape = static_cast<NRingModulatorShapeEditor*>(static_cast<NParameterEditorView*>(effect->Editor(k)));
@@ -222,14 +219,15 @@ TEST_F(QuindrelEnableSwitches, TheOscillatorsEnableSwitchesReachTheHost) {
         const bool was = effect->Parameter(enable).v.s.value != 0;
         auto* group = static_cast<NControl*>(effect->Parameter(VelmoraAudioEffectPlugin::GroupIndex(k)).groupControl);
         ASSERT_NE(group, nullptr);
-        host.automated.clear();
+        quindrelSwitchesAutomated.clear();
         ClickItem(editor, group, shape->enableButton);
         EXPECT_NE(effect->Parameter(enable).v.s.value != 0, was);
-        const int32_t reported = plugin->FindParameterByID(NString::Printf("Band 1 Enable (Oscillator %d)", k + 1));
+        const int32_t reported = p->FindParameterByID(NString::Printf("Band 1 Enable (Oscillator %d)", k + 1));
         ASSERT_GE(reported, 0);
-        EXPECT_EQ(host.automated, std::vector<int32_t>{reported});
+        EXPECT_EQ(quindrelSwitchesAutomated, std::vector<int32_t>{reported});
     }
-    plugin->SetAdapter(nullptr);
+    host->dispatcher(host, Vst2Close, 0, 0, nullptr, 0.0f);
+    Settle();
 }
 
 // The advanced shape settings window: "Shape transformation" and "Amplitude transformation" switch on and off.

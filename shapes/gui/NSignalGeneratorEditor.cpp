@@ -347,7 +347,8 @@ void NSignalGeneratorEditor::Actualise() {
     NSignalGenerator& g = generator.Get();
     Invalidate();
     {
-        // The host's automation writes these settings on its own thread under the generator's lock.
+        // The host's automation writes these settings on its own thread under the generator's lock; read
+        // without it, the two threads race on them (undefined behaviour).
         NSynchronizerHolder fields(&g.Lock);
         shapeValue.Set(g.value);
         envelopeDepthValue.Set(g.EnvelopeDepth);
@@ -392,6 +393,7 @@ void NSignalGeneratorEditor::UpdateHarmonicAxis() {
 void NSignalGeneratorEditor::OnMainValuesChange(NOnNotifyParams*) {
     NSignalGenerator& g = generator.Get();
     {
+        // The host's automation reads these settings on its own thread under the generator's lock.
         NSynchronizerHolder fields(&g.Lock);
         g.value = shapeValue.Get();
         g.EnvelopeDepth = envelopeDepthValue.Get();
