@@ -548,7 +548,8 @@ void NAudioPluginVST3Adapter::FlushOutputEvents(Vst3EventList* events, int32_t c
 Vst3Result NAudioPluginVST3Adapter::process(Vst3ProcessData& data) {
     return NCatchAll("NAudioPluginVST3Adapter::process", Vst3InternalError, [&] {
         // What the plug-in reports during the block (MIDI moving a parameter) goes to the block's output
-        // changes: a host takes the audio thread's changes there, not through the component handler.
+        // changes: a host takes the audio thread's changes there. The component handler is for the host's GUI
+        // thread: called from the audio thread, the change may be lost or race the host's own edits.
         struct BlockOutput {
             NAudioPluginVST3Adapter& adapter;
             BlockOutput(NAudioPluginVST3Adapter& a, Vst3ParameterChanges* changes) noexcept : adapter(a) {
