@@ -109,9 +109,10 @@ void NOrvendelAudioEffectPlugin::OnLayoutParameterChange(void* target, void* par
         limit = plugin.multiBand_.OnParameterValueChange(*record);
     }
     if (!limit) return;
-    // A band limit: designed at once off the audio thread unless a block is running, else by the
-    // preset-switch thread's next look.
-    if (!plugin.OnBlockThread()) plugin.multiBand_.ApplyPendingRedesign();
+    // A band limit: designed at once off the audio thread unless a block is running, or a host's held
+    // values are being written under the processing lock (the blocks would wait for the design), else by
+    // the preset-switch thread's next look.
+    if (!plugin.OnBlockThread() && !plugin.OnHostValuesThread()) plugin.multiBand_.ApplyPendingRedesign();
 }
 
 bool NOrvendelAudioEffectPlugin::OnBlockThread() const noexcept {

@@ -331,6 +331,13 @@ void NAudioPluginVST3Adapter::ApplyUnappliedControllerValues() {
     // are one step under the lock the blocks write under, or a block's newer value could be overwritten by
     // the older one held here.
     NSynchronizerHolder hold(plugin_->ProcessingLock());
+    // The blocks wait while this lock is held: what a write sets off that would take long (a filter design)
+    // is left to the plug-in's next look on another thread.
+    struct Marked {
+        NAudioPlugin& plugin;
+        explicit Marked(NAudioPlugin& p) noexcept : plugin(p) { plugin.SetHostValuesThread(true); }
+        ~Marked() { plugin.SetHostValuesThread(false); }
+    } marked(*plugin_);
     for (int32_t at = 0; at <= pluginParameterCount_; ++at) {
         ControllerValue& held = controllerValues_[static_cast<size_t>(at)];
         if (!held.unapplied.exchange(false, std::memory_order_acquire)) continue;
@@ -541,7 +548,8 @@ void NAudioPluginVST3Adapter::FlushOutputEvents(Vst3EventList* events, int32_t c
 Vst3Result NAudioPluginVST3Adapter::process(Vst3ProcessData& data) {
     return NCatchAll("NAudioPluginVST3Adapter::process", Vst3InternalError, [&] {
         // What the plug-in reports during the block (MIDI moving a parameter) goes to the block's output
-        // changes: a host takes the audio thread's changes there, not through the component handler.
+        // changes: a host takes the audio thread's changes there. The component handler is for the host's GUI
+        // thread: called from the audio thread, the change may be lost or race the host's own edits.
         struct BlockOutput {
             NAudioPluginVST3Adapter& adapter;
             BlockOutput(NAudioPluginVST3Adapter& a, Vst3ParameterChanges* changes) noexcept : adapter(a) {
