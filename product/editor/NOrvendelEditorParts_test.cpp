@@ -75,11 +75,19 @@ protected:
         Settle();
         return GetPluginEditor(*plugin);
     }
-    // A click as the button raises it, for the mouse and for Enter alike.
+    // Shows the editor as a host does, and the complete editor below the active presets (their "Edit" button).
+    void ShowComplete() {
+        int32_t width = 0, height = 0;
+        ASSERT_TRUE(plugin->EditorServices()->GetEditorSize(*plugin, width, height));
+        ASSERT_TRUE(plugin->EditorServices()->ShowEditor(*plugin, nullptr));
+        Settle();
+        ASSERT_NE(plugin->EditorParts(), nullptr);
+        ClickLeft(plugin->EditorParts()->activePresetsPanel.editButton);
+    }
+    // A left click through the window system on the middle of the button.
     void ClickLeft(NButton* button) {
-        NOnClickParams params;
-        params.sender = button;
-        ASSERT_TRUE(button->clickEvent.Post(GetGlobalEventProcessor(), params));
+        system.AdvanceClock(1000);
+        Click(system, button->topWindow, button->windowX + button->width / 2, button->windowY + button->height / 2);
         Settle();
     }
     void Settle() {
@@ -159,6 +167,7 @@ TEST_F(OrvendelEditorPartsTest, TheActivePresetsEditButtonAndTheMultiparameterWi
 
 TEST_F(OrvendelEditorPartsTest, AModulatorButtonOpensItsEditorWithItsPresetBar) {
     ASSERT_NE(Open(), nullptr);
+    ShowComplete();
     NOrvendelEditorParts* parts = plugin->EditorParts();
     ASSERT_NE(parts, nullptr);
     NButton* button = parts->modulatorSlots.modulatorButtons[2];
@@ -174,6 +183,7 @@ TEST_F(OrvendelEditorPartsTest, AModulatorButtonOpensItsEditorWithItsPresetBar) 
 
 TEST_F(OrvendelEditorPartsTest, ClosingTheEditorDropsTheContentsAndAReopenBuildsThemAgain) {
     ASSERT_NE(Open(), nullptr);
+    ShowComplete();
     NOrvendelEditorParts* parts = plugin->EditorParts();
     ASSERT_NE(parts, nullptr);
     ClickLeft(parts->modulatorSlots.modulatorButtons[0]);
