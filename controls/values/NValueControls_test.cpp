@@ -248,14 +248,18 @@ TEST_F(ValueInput, IntervalTrackerSetsTheTopWithTheRightButtonAndAlt) {
 }
 
 // The knob's value text, right of its dial, shows the link cursor (a click there types the value); the dial
-// the up-down arrows.
+// the up-down arrows. The pointer moves through the window, which shows the cursor the knob asks for.
 TEST_F(ValueInput, TheKnobsValueTextShowsTheLinkCursor) {
     auto* knob = Place(new NKnob(window.get(), u"k", Wide(), true), 10, 40, 101, 30);
     Show();
     EXPECT_TRUE(knob->IsOnValueText(60, 10));
     EXPECT_FALSE(knob->IsOnValueText(20, 10));  // the dial: the square at the left
-    EXPECT_EQ(knob->GetCursorAt(60, 10), int32_t(NStdCursor::Link));
-    EXPECT_EQ(knob->GetCursorAt(20, 10), int32_t(NStdCursor::ArrowUD));
+    MouseAt(knob, NSystemEvent::MouseMove, 60, 10);
+    EXPECT_EQ(system.GetCurrentCursorKind(), int32_t(NStdCursor::Link));
+    MouseAt(knob, NSystemEvent::MouseMove, 20, 10);
+    EXPECT_EQ(system.GetCurrentCursorKind(), int32_t(NStdCursor::ArrowUD));
+    MouseAt(knob, NSystemEvent::MouseMove, 61, 12);
+    EXPECT_EQ(system.GetCurrentCursorKind(), int32_t(NStdCursor::Link));
 }
 
 // ---- The knob's label ------------------------------------------------------------------------------------

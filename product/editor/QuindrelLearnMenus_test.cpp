@@ -116,8 +116,8 @@ TEST_F(QuindrelLearnMenus, TheButtonsOpenTheirContainersMenuAndEndLearning) {
     }
 }
 
-// Enter on a focused modulator pencil opens that modulator's learn menu, and on a focused modulator button
-// its editor, as a click does.
+// Enter on a focused modulator pencil opens that modulator's learn menu, on a focused modulator button its
+// editor, and on the focused "LFOMenu" button the modulators menu, as a click does.
 TEST_F(QuindrelLearnMenus, EnterOnTheModulatorButtonsActsAsAClick) {
     ASSERT_NE(OpenEditor(), nullptr);
     NOrvendelEditorParts* parts = plugin->EditorParts();
@@ -130,6 +130,7 @@ TEST_F(QuindrelLearnMenus, EnterOnTheModulatorButtonsActsAsAClick) {
     Settle();
     EXPECT_TRUE(Shown(menus.modulatorMenus[1].Menu()));
     EXPECT_FALSE(Shown(menus.modulatorMenus[0].Menu()));
+    EXPECT_EQ(slots.OpenEditor(1), nullptr);  // the pencil's Enter stays with the pencil
     NGuiTestSupport::Key(*system, menus.modulatorMenus[1].Menu(), NKeyCode::Escape);
     Settle();
 
@@ -138,6 +139,15 @@ TEST_F(QuindrelLearnMenus, EnterOnTheModulatorButtonsActsAsAClick) {
     NGuiTestSupport::Key(*system, slots.modulatorButtons[3]->topWindow, NKeyCode::Enter);
     Settle();
     EXPECT_NE(slots.OpenEditor(3), nullptr);
+
+    NModulatorsMenu& modulatorsMenu = plugin->EditorLinks().modulatorsMenu;
+    ASSERT_FALSE(Shown(modulatorsMenu.menu.Get()));
+    slots.modulatorsMenuButton->SetFocus();
+    NGuiTestSupport::Key(*system, slots.modulatorsMenuButton->topWindow, NKeyCode::Enter);
+    Settle();
+    ASSERT_TRUE(Shown(modulatorsMenu.menu.Get()));
+    NGuiTestSupport::Key(*system, modulatorsMenu.menu.Get(), NKeyCode::Escape);
+    Settle();
 }
 
 }  // namespace

@@ -349,7 +349,8 @@ int32_t NUpdateInstallerWindow::ProcessUpdates() {
 }
 
 void NUpdateInstallerWindow::OnProcess(NOnClickParams*) {
-    // A second click queued before the button was disabled would start the running thread again.
+    // A second click queued before the button was disabled would run this again: the completion would be
+    // connected twice, so the end of processing would show its message twice and close the window twice.
     if (processingStarted_) return;
     pageSwitch->SwitchTo(processingPage, true);
     processButton->SetEnabled(false);

@@ -871,9 +871,8 @@ void MagnitudeSplitF32(const float* re, const float* im, float* dst, int32_t len
         ++re, ++im, ++dst, --len;
     }
     // re² + im² is symmetric: the better-aligned array is read first, and the variant follows the
-    // alignment of each array. The sum itself keeps the order re² + im²: with two NaN parts the order
-    // decides which payload comes out, and an exchanged sum would give the same input other bits at
-    // other addresses.
+    // alignment of each array. The sum is still written re² + im², as in the head and the tail; with two
+    // NaN parts which payload comes out stays the compiler's choice, which may commute the addition.
     const bool exchanged = KindOf(im) < KindOf(re);
     const float* a = exchanged ? im : re;
     const float* b = exchanged ? re : im;
@@ -945,9 +944,7 @@ void MagnitudeCF64(const double* src, double* dst, int32_t len) {
 
 void MagnitudeSplitF64(const double* re, const double* im, double* dst, int32_t len) {
     // re² + im² is symmetric: the first array, whose alignment decides the head, is an 8-byte-aligned
-    // one whenever one is. The sum keeps the order re² + im²: with two NaN parts the order decides
-    // which payload comes out, and an exchanged sum would give the same input other bits at other
-    // addresses.
+    // one whenever one is. The sum is still written re² + im² (see MagnitudeSplitF32).
     const double* first = (Addr(re) & 7) != 0 ? im : re;
     // One head element when the first array is 8 bytes past a 16-byte boundary.
     if ((Addr(first) & 15) == 8) {
