@@ -343,7 +343,9 @@ private:
 };
 
 TEST_F(SetupWindowKeysTest, EnterPressesTheFocusedButton) {
-    Define(SetupWindowTestDefinition("<onstart><info title=\"Hello\"/></onstart><licence filestart=\"0\" filesize=\"3\"/>"), "abc");
+    Define(SetupWindowTestDefinition(
+               "<onstart><info title=\"Hello\"/></onstart><licence filestart=\"0\" filesize=\"3\"/>"),
+           "abc");
     std::vector<std::string> seen;
     const int32_t result = Run({
         [&] {
