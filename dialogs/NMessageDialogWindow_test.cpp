@@ -337,6 +337,10 @@ TEST_F(MessageDialog, StandardBoxesShowTheirTextsWhole) {
                     EXPECT_LE(open.y + open.height - 1, area.bottom);
                     checked = true;
                     ClickOn(open.buttons[0]);
+                    ASSERT_TRUE(Drain(system));
+                    // A button outside the box takes no click; the frame closes it then, so that the run ends.
+                    EXPECT_NE(open.modalResult, 0) << "the first button took no click";
+                    if (open.modalResult == 0) system.InjectClose(&open);
                 });
             EXPECT_TRUE(checked);
         }

@@ -8,8 +8,8 @@ constexpr int32_t PieceBytes = 128;
 constexpr char Digits[] = "0123456789ABCDEF";
 
 // A stream made without a target has nothing to pass its work to: each operation fails as a service the
-// stream cannot give, rather than following the null target. An empty read or write fails too: answering
-// 0 bytes, or nothing, would report as done a service the stream cannot give at all.
+// stream cannot give, rather than following the null target. An empty read or write asks nothing of the
+// target, so it answers as on any stream: 0 bytes, or nothing.
 NStream& HexaTarget(NStream* target, const char* service) {
     if (target == nullptr) NStream::ThrowServiceNotImplemented(service);
     return *target;
@@ -18,6 +18,7 @@ NStream& HexaTarget(NStream* target, const char* service) {
 }  // namespace
 
 void NHexaStream::Write(const void* data, int32_t length) {
+    if (length < 1) return;
     NStream& target = HexaTarget(target_, "write to stream");
     auto bytes = static_cast<const uint8_t*>(data);
     char text[2 * PieceBytes];
@@ -34,8 +35,8 @@ void NHexaStream::Write(const void* data, int32_t length) {
 }
 
 int32_t NHexaStream::Read(void* buffer, int32_t length) {
-    NStream& target = HexaTarget(target_, "read from stream");
     if (length < 1) return 0;
+    NStream& target = HexaTarget(target_, "read from stream");
     auto out = static_cast<uint8_t*>(buffer);
     char text[2 * PieceBytes];
     int32_t total = 0;

@@ -104,7 +104,7 @@ TEST(NHexaStream, PositionsCountBytes) {
     EXPECT_EQ(f.message, u"Service \"return substream\" is not implemented.");
 }
 
-TEST(NHexaStream, WithoutATargetEveryOperationFails) {
+TEST(NHexaStream, WithoutATargetEveryOperationThatReachesItFails) {
     NHexaStream hex(nullptr);
     char buffer[4] = {};
     struct Case {
@@ -112,11 +112,9 @@ TEST(NHexaStream, WithoutATargetEveryOperationFails) {
         std::function<void()> operation;
     } const cases[] = {
         {"write to stream", [&] { hex.Write("\1", 1); }},
-        {"write to stream", [&] { hex.Write("", 0); }},
         {"write to stream", [&] { hex.WriteFill(3); }},
         {"write to stream", [&] { hex.WriteText(NString("x")); }},
         {"read from stream", [&] { hex.Read(buffer, 2); }},
-        {"read from stream", [&] { hex.Read(buffer, 0); }},
         {"read from stream", [&] { hex.ReadLineRaw(buffer, 4); }},
         {"seek in a stream", [&] { hex.Seek(0, NStream::FromStart); }},
         {"get stream position", [&] { hex.GetPosition(); }},
@@ -135,6 +133,11 @@ TEST(NHexaStream, WithoutATargetEveryOperationFails) {
         EXPECT_EQ(f.code, 1);
         EXPECT_EQ(f.message, u"Service \"" + U16(NString(c.service)) + u"\" is not implemented.");
     }
+    // An empty read or write needs no target.
+    EXPECT_NO_THROW(hex.Write("", 0));
+    int32_t read = -1;
+    EXPECT_NO_THROW(read = hex.Read(buffer, 0));
+    EXPECT_EQ(read, 0);
     EXPECT_FALSE(hex.IsOpen());
 }
 
