@@ -204,9 +204,9 @@ void NSignalGenerator::ComputeNormal() {
     float* W = W_;
     float* A = A_;
     float* B = B_;
-    // 1. Shape morph. The build writes a setting only when it changes it: the editors' value controls read
-    // the settings on the GUI thread without the lock while the host's automation builds the table, and a
-    // write of the same value would race with them (undefined behaviour).
+    // 1. Shape morph. The build writes the position back only when the clamp changes it: a write of the same
+    // value would race with a reader on another thread that does not hold this lock (undefined behaviour),
+    // and leaves nothing else different.
     const double clamped = std::max(0.0, std::min(15.0, value));
     if (clamped != value) value = clamped;
     int32_t g;

@@ -157,20 +157,27 @@ template <class Base>
 void ParameterSignalGeneratorT<Base>::Randomize(double amount) {
     NSynchronizerHolder hold(this->ChangeLock());
     NSignalGenerator& g = *this->model;
-    double& position = g.value;
-    double& step = g.StepDepth;
     const double d = 2.0 * amount;
-    double u = DrawUniform();
-    position = std::clamp(position / ShapePositions + (u - 0.5) * d, 0.0, 1.0) * ShapePositions;
+    const double first = DrawUniform();
     NextRandom();  // a step of the sequence left unused
-    g.EnvelopeDepth = DrawUniform();
-    u = DrawUniform();
-    // The step amount is a 0..1 weight: a move past either end would weigh
-    // the steps negatively or above the whole.
-    if (d < 2.0)
-        step = std::clamp(step + (u - 0.5) * d * 0.25, 0.0, 1.0);
-    else
-        step = std::pow(u, 20.0);
+    const double depth = DrawUniform();
+    const double last = DrawUniform();
+    {
+        // The shape's editor reads and writes these settings on the GUI thread under the generator's own
+        // lock alone; written without it, the two threads race on them (undefined behaviour). The numbers
+        // are drawn before it, so that no other lock is taken under it.
+        NSynchronizerHolder fields(&g.Lock);
+        double& position = g.value;
+        double& step = g.StepDepth;
+        position = std::clamp(position / ShapePositions + (first - 0.5) * d, 0.0, 1.0) * ShapePositions;
+        g.EnvelopeDepth = depth;
+        // The step amount is a 0..1 weight: a move past either end would weigh
+        // the steps negatively or above the whole.
+        if (d < 2.0)
+            step = std::clamp(step + (last - 0.5) * d * 0.25, 0.0, 1.0);
+        else
+            step = std::pow(last, 20.0);
+    }
     g.ComputeWaveTable();
     this->AfterChange(true, true);
 }

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -18,6 +19,7 @@
 
 #include "controls/buttons/NCheckBox.h"
 #include "controls/graphs/NGraphEditor.h"
+#include "controls/menus/NMenu.h"
 #include "controls/meters/NPeakMeter.h"
 #include "controls/tabs/NSelector.h"
 #include "controls/values/NControlValue.h"
@@ -27,6 +29,7 @@
 #include "editor/multiband/NMultiBandEditor.h"
 #include "editor/multiparameters/NActivePresetsPanel.h"
 #include "effect/gui/NMetersPanel.h"
+#include "gui/control/NKeyCodes.h"
 #include "gui/windows/NCaptionButton.h"
 #include "hosts/module/NInstanceCount.h"
 #include "hosts/state/NHostStateChunk.h"
@@ -36,6 +39,7 @@
 #include "product/editor/QuindrelEditorTestSupport.h"
 #include "shapes/gui/NSignalGeneratorEditor.h"
 #include "shapes/gui/NSignalGeneratorEditorAdvanced.h"
+#include "shapes/gui/NSignalGeneratorViewer.h"
 #include "dialogs/files/NFileDialog.h"
 #include "effect/gui/NRingModulatorEditor.h"
 #include "styles/textured/NTexturedStyle.h"
@@ -327,6 +331,60 @@ TEST_F(QuindrelEditorSync, ASampleLoadsIntoAShapeWhileTheHostMovesTheShape) {
     done.store(true);
     automation.join();
     EXPECT_TRUE(generator.HasCustomSample);
+    host->dispatcher(host, Vst2Close, 0, 0, nullptr, 0.0f);
+    Settle();
+}
+
+// A basic shape chosen from a band's shape menu (a right click on the oscillator's wave, then Enter on the
+// entry) while the host moves that oscillator's shape on a thread of its own: the choice and the host's value
+// meet only under the generator's lock (a ThreadSanitizer build reports any other access), and the shape
+// ends as one of the two.
+TEST_F(QuindrelEditorSync, AShapeChosenFromTheMenuWhileTheHostMovesTheShape) {
+    NControl* editor = OpenEditor();
+    ASSERT_NE(editor, nullptr);
+    NOrvendelAudioEffectPlugin* p = plugin.get();
+    auto* effect = dynamic_cast<VelmoraAudioEffectPlugin*>(Panel(0, p)->effect);
+    ASSERT_NE(effect, nullptr);
+    NSignalGenerator& generator = effect->Oscillator(0);
+    auto* shape = static_cast<NRingModulatorShapeEditor*>(static_cast<NParameterEditorView*>(effect->Editor(0)));
+    ASSERT_NE(shape, nullptr);
+    ASSERT_NE(shape->viewer, nullptr);
+    const int32_t position = p->FindParameterByID(NString("Band 1 Oscillator 1 shape"));
+    ASSERT_GE(position, 0);
+    NInstanceCount::Acquire();  // given back by the adapter
+    Vst2Effect* host = (new Vst2::NAudioPluginVSTAdapter(&QuindrelSyncVst2Host, std::move(plugin)))->GetEffect();
+
+    std::atomic<bool> done{false};
+    std::thread automation([&] {
+        for (int32_t i = 0; !done.load(); ++i) {
+            host->setParameter(host, position, 0.2f);
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    });
+    constexpr int32_t chosen = 9;
+    for (int32_t round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        const int32_t x = shape->viewer->windowX + shape->viewer->width / 2;
+        const int32_t y = shape->viewer->windowY + shape->viewer->height / 2;
+        Mouse(*system, editor, NSystemEvent::RightDown, x, y, NSystemEvent::RightButton);
+        Mouse(*system, editor, NSystemEvent::RightUp, x, y);
+        Settle();
+        NMenu* menu = shape->shapeMenu.get();
+        ASSERT_NE(menu, nullptr);
+        int32_t at = -1;
+        for (int32_t i = 0; i < menu->GetCount() && at < 0; ++i)
+            if (int64_t(menu->GetItemAt(i)->value) == chosen) at = i;
+        ASSERT_GE(at, 0);
+        menu->SetSelectedIndex(at, false);
+        Key(*system, menu, NKeyCode::Enter);
+        Settle();
+    }
+    done.store(true);
+    automation.join();
+    {
+        NSynchronizerHolder fields(&generator.Lock);
+        EXPECT_TRUE(generator.value == chosen || std::fabs(generator.value - 0.2f * 15.0) < 1e-4) << generator.value;
+    }
     host->dispatcher(host, Vst2Close, 0, 0, nullptr, 0.0f);
     Settle();
 }
