@@ -67,12 +67,13 @@ NMessageDialogWindow::NMessageDialogWindow(NControl* parent, const NString& capt
     const int32_t width = static_cast<int32_t>((int64_t(area.right) - area.left + 1) / 4);
     NWindow::InitializeWindow(this, parent, caption, true, 0, 0, width, 1, 0);
     auto hold = LockExclusive();
-    // A fixed size that fits the contents at the first show, and no state of its own.
+    // A fixed size that fits the contents at the first show (AdaptSizesOnShow), and no state of its own.
     SetFlag(NControlFlag::ResizableHorizontally, false);
     SetFlag(NControlFlag::ResizableVertically, false);
     SetFlag(NControlFlag::SaveStateAutomatically, false);
     SetFlag(NControlFlag::DetectMinimalSize, false);
     SetFlag(NControlFlag::ClosesOnFocusLoss, false);
+    SetFlag(NControlFlag::AdaptSizesOnShow);
 
     pictureControl = new NStatic(this, NString("Image"), picture);  // owned by the window
 
@@ -107,34 +108,6 @@ NMessageDialogWindow::NMessageDialogWindow(NControl* parent, const NString& capt
     extraRow = new NLayoutBottom(this);
     (new NLayoutLeft(this))->AddControl(pictureControl);
     SetCaptionFlags(0);
-}
-
-int32_t NMessageDialogWindow::ShowModal(NControl* owner) {
-    FitHeightToContents();
-    return NControl::ShowModal(owner);
-}
-
-void NMessageDialogWindow::FitHeightToContents() {
-    auto hold = LockExclusive();
-    ApplyStyleDefaultSizes();
-    // Laid out at a generous height, the rows and the picture column take what they need; what is left is
-    // the text's cell, whose height then becomes what the text needs at that width.
-    constexpr int32_t trialHeight = 1 << 16;
-    // The picture's own height, before its column stretches it.
-    int32_t need =
-        pictureControl != nullptr && pictureControl->GetFlag(NControlFlag::Visible) ? pictureControl->ShownHeight() : 0;
-    height = trialHeight;
-    UpdateClientRects();
-    ArrangeLayouts();
-    const NRect cell = clientRect;
-    const int32_t cellWidth = cell.right - cell.left + 1;
-    const int32_t cellHeight = cell.bottom - cell.top + 1;
-    if (infoControl != nullptr && infoControl->GetFlag(NControlFlag::Visible) && cellWidth > 0) {
-        const int32_t textWidth = std::max(1, cellWidth - 2 * infoControl->layoutBorderX);
-        need = std::max(need, infoControl->GetPlasticExtent(0, textWidth) + 2 * infoControl->layoutBorderY);
-    }
-    height = 0;  // SetSize below tells the window system
-    SetSize(width, std::max(1, trialHeight - cellHeight + need));
 }
 
 void NMessageDialogWindow::ShowInformation(const NSharedContent& info, NControl* parent, const NString& caption) {

@@ -4,9 +4,10 @@
 // stays empty unless a caller fills it. The static boxes build it for the standard cases and run it
 // modally: information, error, a yes/no question, and a yes/no question with a "never again" check box.
 //
-// The window keeps its width (a quarter of its monitor's work area) and fits its height to its contents
-// when it is shown modally. GUI thread only. A box saves the GUI root's override cursor, clears it while it runs and restores it
-// afterwards, also when an exception passes.
+// The window starts a quarter of its monitor's work area wide; at its first show it and its controls adapt
+// their sizes to their contents (the wrapped text takes the screen's shape, a button the room of its face),
+// growing only. GUI thread only. A box saves the GUI root's override cursor, clears it while it runs and
+// restores it afterwards, also when an exception passes.
 
 #include <cstdint>
 
@@ -22,21 +23,14 @@ class NMessageDialogWindow : public NControl {
 public:
     static constexpr int32_t MaxButtons = 8;
 
-    // A fixed-size top-level window for parent (its owner; none for null) a quarter of its monitor's
-    // work area wide, centred and fitted to its contents at its first show. The info content is copied
-    // (the caller's block is never changed), centred, and a single-line text (flags 24) made to wrap. The
-    // buttons (buttonCount, cut to 0 .. MaxButtons) start with empty faces and modal value "ok": the caller
-    // gives them their faces and values. A default index below the count makes that button the default
-    // control (the Enter key) and gives it the focus.
+    // A fixed-size top-level window for parent (its owner; none for null) a quarter of its monitor's work area
+    // wide, fitted to its contents and centred at its first show, so that faces and rows given after
+    // construction count. The info content is copied (the caller's block is never changed), centred, and a
+    // single-line text (flags 24) made to wrap. The buttons (buttonCount, cut to 0 .. MaxButtons) start with
+    // empty faces and modal value "ok": the caller gives them their faces and values. A default index below
+    // the count makes that button the default control (the Enter key) and gives it the focus.
     NMessageDialogWindow(NControl* parent, const NString& caption, const NSharedContent& info,
                          const NSharedContent& picture, int32_t buttonCount, int32_t defaultButton);
-
-    // Fits the height to the contents at the window's width (FitHeightToContents), then runs the modal loop.
-    int32_t ShowModal(NControl* owner) override;
-    // The height that shows the wrapped information text (and the picture) whole above the extra row and
-    // the buttons, at the current width. Called by ShowModal, so that rows and faces changed after
-    // construction count.
-    void FitHeightToContents();
 
     // Information: picture "notice", one icon-only OK button; default caption "Information".
     static void ShowInformation(const NSharedContent& info, NControl* parent, const NString& caption);

@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "controls/buttons/NButton.h"
 #include "controls/buttons/NCheckBox.h"
@@ -233,6 +235,115 @@ TEST_F(MessageDialog, StandardBoxes) {
         EXPECT_EQ(answer, c.expectedAnswer);
         // Nothing of the box outlives the call.
         ASSERT_EQ(session.Root().topLevelWindows.Count(), 1);
+    }
+}
+
+// A caller's button with a long text gets the room of its face at the first show, beside the others and
+// inside the box, and the wrapped text stays whole above them.
+TEST_F(MessageDialog, EveryButtonHoldsItsText) {
+    auto owner = MakeWindow(u"owner", 0, 0, 300, 200);
+    NMessageDialogWindow dialog(owner.get(), NString("Caption"), Info("Keep the changes made to this preset?"),
+                                NSharedContent(), 2, 0);
+    const char* texts[] = {"Keep them, and remember this choice for every other preset of the folder", "No"};
+    const NModalValue values[] = {NModalValue::Yes, NModalValue::No};
+    for (int32_t i = 0; i < 2; ++i) {
+        dialog.buttons[i]->SetSharedContent(NContentData::CreateSharedWithTextAndIcon(
+            NString(texts[i]), int32_t(NStdIcon::Ok), NContentData::PictureLeft));
+        dialog.buttons[i]->modalValue = values[i];
+    }
+    system.AdvanceClock(1000);
+    bool checked = false;
+    Script script(system, {[&] {
+                      ASSERT_EQ(OpenBox(), &dialog);
+                      const int32_t clientWidth = dialog.clientRect.right + 1;
+                      int32_t left = 0;
+                      for (int32_t i = 0; i < 2; ++i) {
+                          SCOPED_TRACE(texts[i]);
+                          NButton* button = dialog.buttons[i];
+                          int32_t faceWidth = 0;
+                          int32_t faceHeight = 0;
+                          button->GetContentSize(faceWidth, faceHeight);
+                          EXPECT_GE(button->width, faceWidth);
+                          EXPECT_GE(button->height, faceHeight);
+                          EXPECT_GE(button->x, left);
+                          EXPECT_LE(button->x + button->width, clientWidth);
+                          left = button->x + button->width;
+                      }
+                      NStatic* info = dialog.infoControl;
+                      EXPECT_GE(info->height, info->GetPlasticExtent(0, info->width));
+                      EXPECT_LE(info->windowY + info->height, dialog.buttons[0]->windowY);
+                      checked = true;
+                      ClickOn(dialog.buttons[0]);
+                      ASSERT_TRUE(Drain(system));
+                  }});
+    EXPECT_EQ(dialog.ShowModal(NWindow::KeepOwner), int32_t(NModalValue::Yes));
+    EXPECT_TRUE(checked);
+}
+
+// Each standard box, with a short and with a long text, shows everything whole at its first show: the
+// wrapped text at the height it needs, the check box and the buttons at their faces' sizes below it, all
+// inside the box and the box inside the work area.
+TEST_F(MessageDialog, StandardBoxesShowTheirTextsWhole) {
+    std::string longText;
+    for (int32_t i = 0; i < 40; ++i) longText += "The preset folder could not be read completely this time. ";
+    auto owner = MakeWindow(u"owner", 0, 0, 300, 200);
+    for (const char* text : {"Done.", longText.c_str()}) {
+        for (int32_t box = 0; box < 4; ++box) {
+            SCOPED_TRACE(testing::Message() << "box " << box << ", " << std::strlen(text) << " characters");
+            const NSharedContent info = Info(text);
+            bool checked = false;
+            RunBox(
+                [&] {
+                    bool neverAgain = false;
+                    switch (box) {
+                    case 0: NMessageDialogWindow::ShowInformation(info, owner.get(), NString()); return false;
+                    case 1: NMessageDialogWindow::ShowError(info, owner.get(), NString()); return false;
+                    case 2: return NMessageDialogWindow::AskQuestion(info, owner.get(), true, NString());
+                    default:
+                        return NMessageDialogWindow::AskQuestionWithNeverAgain(info, neverAgain, owner.get(), true,
+                                                                               NString());
+                    }
+                },
+                [&](NMessageDialogWindow& open) {
+                    const NRect client = open.laidOutClientRect;  // before the layouts took their rows
+                    auto inside = [&](NControl* c) {
+                        SCOPED_TRACE(NStringTestSupport::Utf8(c->GetId()));
+                        EXPECT_GE(c->windowX, client.left);
+                        EXPECT_GE(c->windowY, client.top);
+                        EXPECT_LE(c->windowX + c->width - 1, client.right);
+                        EXPECT_LE(c->windowY + c->height - 1, client.bottom);
+                    };
+                    NStatic* shown = open.infoControl;
+                    inside(shown);
+                    EXPECT_GE(shown->height, shown->GetPlasticExtent(0, shown->width));
+                    int32_t below = shown->windowY + shown->height;
+                    std::vector<NControl*> rows;
+                    for (NControl* c : open.extraRow->Controls()) rows.push_back(c);
+                    for (int32_t i = 0; i < open.buttonCount; ++i) rows.push_back(open.buttons[i]);
+                    for (NControl* c : rows) {
+                        inside(c);
+                        int32_t faceWidth = 0;
+                        int32_t faceHeight = 0;
+                        c->GetContentSize(faceWidth, faceHeight);
+                        EXPECT_GE(c->width, faceWidth);
+                        EXPECT_GE(c->height, faceHeight);
+                        EXPECT_GE(c->windowY, below);
+                    }
+                    inside(open.pictureControl);
+                    const NRect area = open.GetMonitorWorkArea();
+                    EXPECT_GE(open.x, area.left);
+                    EXPECT_GE(open.y, area.top);
+                    EXPECT_LE(open.x + open.width - 1, area.right);
+                    EXPECT_LE(open.y + open.height - 1, area.bottom);
+                    checked = true;
+                    ClickOn(open.buttons[0]);
+                    ASSERT_TRUE(Drain(system));
+                    // A button outside the box takes no click; the frame closes it then, so that the run ends.
+                    EXPECT_NE(open.modalResult, 0) << "the first button took no click";
+                    if (open.modalResult == 0) system.InjectClose(&open);
+                });
+            EXPECT_TRUE(checked);
+        }
     }
 }
 

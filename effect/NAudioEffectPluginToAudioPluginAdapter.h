@@ -343,6 +343,7 @@ public:
     NProcessingState* PhaseSyncState() override { return &processingState; }
     using NAudioPlugin::SendAutomation;
     void SendAutomation(void* hostParameter) override;
+    void ReportMIDIParameterChange(int32_t index, double value) override { NAudioPlugin::SendAutomation(index, value); }
     void UpdateParameterIndices() override { NAudioPlugin::UpdateParameterIndices(); }
     bool HasTemporaryParameters() override { return temporaryParameters; }
     void DestroyTemporaryAutomationAdapters() override { NAudioPlugin::DestroyTemporaryAutomationAdapters(); }

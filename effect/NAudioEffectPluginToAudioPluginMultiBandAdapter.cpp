@@ -1023,6 +1023,9 @@ void NAudioEffectPluginToAudioPluginMultiBandAdapter::StoreSettings(const NStora
                 KeepLimitsUsable();
                 OnGlobalChangeLocked(true, true);
             }
+            // After every read and still under both locks: a block between an earlier request and the reads
+            // would use it up with the old values, and the loaded ones would then ramp in instead of holding.
+            if (link_ != nullptr) link_->RequestNoSmoothing();
         }
         if (link_ != nullptr) link_->AfterStoreSettings(storage);
     } catch (const NException&) {

@@ -73,6 +73,8 @@ public:
     virtual void StoreStandardSettings(const NStorage& storage) = 0;
     // Runs after StoreSettings released its locks: the plug-in's re-initialisation and its own store.
     virtual void AfterStoreSettings(const NStorage& storage) = 0;
+    // The plug-in's next block takes the values as they are, without ramping from the old ones.
+    virtual void RequestNoSmoothing() noexcept = 0;
     // A value of the plug-in's global configuration, the default when it is missing.
     virtual NString GlobalConfigurationValue(const NString& key, const NString& defaultValue) = 0;
 
@@ -357,6 +359,7 @@ private:
 
     NMultiBandPluginLink* link_;
     NMultiBandBandView* bandView_ = nullptr;
+    // Released by each holder's destructor (also known as ClearOwnedObjectList).
     NOwnerPointer<NAudioEffectPluginHost> hosts_[MaxBands];
     NAudioEffectPlugin* effects_[MaxBands] = {};
     NXMLItem defaultBandSettings_;

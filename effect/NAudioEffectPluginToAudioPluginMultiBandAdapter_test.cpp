@@ -841,6 +841,7 @@ public:
         if (mode == 2) NThrowGeneral(NString("standard settings unreadable"));
     }
     void AfterStoreSettings(const NStorage&) override { afterStoreRan = true; }
+    void RequestNoSmoothing() noexcept override {}
     NString GlobalConfigurationValue(const NString&, const NString& defaultValue) override { return defaultValue; }
 };
 

@@ -5,22 +5,28 @@
 // before it has finished with another); the answer may be changed between inputs. POSIX sockets: the
 // harnesses run on Linux only.
 //
+// A harness calls Finish before each input returns: every connection its client made is then taken,
+// answered and its thread joined, so that nothing of the server runs on into the next input, and what an
+// input allocated is freed before the leak check looks (a thread still answering would be counted as
+// the input's leak, and would take the next input's answer).
+//
 // The destructor stops accepting and waits for the connections under way (each ends within its socket
 // time-outs), so a harness that keeps its server in a static object has no thread of the server left
 // when the process ends, and a leak reported then is the product's. Keep it in a function's static
 // object, not behind a pointer that is never deleted.
 
+#include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
 
-#include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <list>
-#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -38,8 +44,11 @@ public:
         a.sin_family = AF_INET;
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         socklen_t length = sizeof a;
+        // Not blocking: the serving thread and Finish both take what is waiting, and neither may block
+        // on a connection the other took first.
         if (listener_ < 0 || bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
-            listen(listener_, 8) != 0 || getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &length) != 0)
+            listen(listener_, 8) != 0 || getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &length) != 0 ||
+            fcntl(listener_, F_SETFL, fcntl(listener_, F_GETFL) | O_NONBLOCK) != 0)
             FuzzSupport::Fail("no listening socket");
         port = ntohs(a.sin_port);
         server_ = std::thread([this] { Serve(); });
@@ -49,7 +58,7 @@ public:
             std::lock_guard<std::mutex> lock(mutex_);
             stopping_ = true;
         }
-        // Wakes the accept call, which then fails.
+        // Wakes the serving thread's wait, which then sees the stop.
         shutdown(listener_, SHUT_RDWR);
         if (server_.joinable()) server_.join();
         close(listener_);
@@ -63,41 +72,68 @@ public:
         answer_ = std::move(answer);
     }
 
+    // Takes every connection waiting at the listener, waits until each connection taken has been answered
+    // and joins its thread. Called by the harness's thread once its client is done: every connection the
+    // client made is then at the listener or taken already.
+    void Finish() {
+        std::list<Responder> ended;
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            for (;;) {
+                AcceptWaiting();
+                answered_.wait(lock, [this] { return answering_ == 0; });
+                pollfd waiting{listener_, POLLIN, 0};
+                if (poll(&waiting, 1, 0) <= 0 || (waiting.revents & POLLIN) == 0) break;
+            }
+            ended.splice(ended.end(), responders_);
+        }
+        for (Responder& r : ended) r.thread.join();
+    }
+
     uint16_t port = 0;
 
 private:
-    // A connection's thread and whether it has answered; only the serving thread (and the destructor,
-    // after it) touches the list.
+    // A connection's thread and whether it has answered; under the lock.
     struct Responder {
         std::thread thread;
-        std::shared_ptr<std::atomic<bool>> done;
+        bool done = false;
     };
 
     void Serve() {
         for (;;) {
-            const int s = accept(listener_, nullptr, nullptr);
-            {
-                std::lock_guard<std::mutex> lock(mutex_);
-                if (stopping_) {
-                    if (s >= 0) close(s);
-                    return;
-                }
-            }
+            pollfd waiting{listener_, POLLIN, 0};
+            poll(&waiting, 1, -1);
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (stopping_) return;
             for (auto r = responders_.begin(); r != responders_.end();) {
-                if (!r->done->load()) {
+                if (!r->done) {
                     ++r;
                     continue;
                 }
                 r->thread.join();
                 r = responders_.erase(r);
             }
-            if (s < 0) continue;
-            auto done = std::make_shared<std::atomic<bool>>(false);
-            responders_.push_back({std::thread([this, s, done] {
-                                       Respond(s);
-                                       done->store(true);
-                                   }),
-                                   done});
+            AcceptWaiting();
+        }
+    }
+
+    // Under the lock: a thread for each connection waiting at the listener.
+    void AcceptWaiting() {
+        for (;;) {
+            const int s = accept(listener_, nullptr, nullptr);
+            if (s < 0) return;
+            ++answering_;
+            responders_.emplace_back();
+            Responder* responder = &responders_.back();
+            responder->thread = std::thread([this, s, responder] {
+                Respond(s);
+                {
+                    std::lock_guard<std::mutex> lock(mutex_);
+                    responder->done = true;
+                    --answering_;
+                }
+                answered_.notify_all();
+            });
         }
     }
 
@@ -147,6 +183,8 @@ private:
     std::thread server_;
     std::list<Responder> responders_;
     std::mutex mutex_;
+    std::condition_variable answered_;
+    int32_t answering_ = 0;
     bool stopping_ = false;
     Answer answer_;
 };

@@ -150,6 +150,15 @@ void NAudioPlugin::LatencyChanged(int32_t value) {
     if (adapter_ != nullptr) adapter_->LatencyChanged(value);
 }
 
+void NAudioPlugin::SetHostValuesThread(bool on) noexcept {
+    hostValuesThread_.store(on ? NPlatform::CurrentThreadId() : 0, std::memory_order_relaxed);
+}
+
+bool NAudioPlugin::OnHostValuesThread() const noexcept {
+    const uint32_t marked = hostValuesThread_.load(std::memory_order_relaxed);
+    return marked != 0 && marked == NPlatform::CurrentThreadId();
+}
+
 void NAudioPlugin::SendAutomation(int32_t index, double value) {
     if (adapter_ != nullptr) adapter_->SendAutomation(index, value);
 }

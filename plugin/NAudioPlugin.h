@@ -292,6 +292,11 @@ public:
     virtual void AfterHostBlock() {}
     // The next block takes every parameter value at once instead of ramping to it. Any thread.
     void RequestNoSmoothing() noexcept { noSmoothing_.store(true, std::memory_order_relaxed); }
+    // Marks the calling thread (on) as the one that writes a host's held values under the processing lock
+    // outside a block, or clears the mark (off). Work that the blocks would wait for if it ran under that
+    // lock (a filter design) is left to the plug-in's next look on another thread while its thread is marked.
+    void SetHostValuesThread(bool on) noexcept;
+    bool OnHostValuesThread() const noexcept;
 
     // ---- Upsampling and latency ----
     // Limited to 1..16 (a stored 0 would divide); a change reinitialises.
@@ -529,6 +534,7 @@ private:
     std::atomic<bool> dirty_{false};
     std::atomic<bool> bypass_{false};
     std::atomic<bool> noSmoothing_{false};
+    std::atomic<uint32_t> hostValuesThread_{0};  // 0: none
     std::atomic<int32_t> suspendCounter_{0};
     // What a suspended block zeroes, published by InitProcessing for the
     // lock-free suspend path.

@@ -392,6 +392,20 @@ int64_t NPluginHost::Dispatch(int32_t opcode, NHostCallArgs& args) {
     return interface_(instance_, opcode, args);
 }
 
+void NPluginHost::AttachListener(void* listener) {
+    listenerAttached_ = true;
+    NHostCallArgs args;
+    args.SetPointer(0, listener);
+    Dispatch(5, args);
+}
+
+void NPluginHost::DetachListener(void* listener) {
+    listenerAttached_ = false;
+    NHostCallArgs args;
+    args.SetPointer(0, listener);
+    Dispatch(6, args);
+}
+
 int64_t NPluginHost::HostCallbackEntry(void* host, int32_t opcode, NHostCallArgs& args) noexcept {
     try {
         return host != nullptr ? static_cast<NPluginHost*>(host)->HandlePluginCall(opcode, args) : -1;

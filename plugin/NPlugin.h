@@ -328,6 +328,12 @@ public:
         NHostCallArgs none;
         return Dispatch(opcode, none);
     }
+    // Registers the listener with the effect: marks it attached, then sends opcode 5 with the listener
+    // (borrowed) as the first argument. Without an interface function only the mark changes.
+    void AttachListener(void* listener);
+    // The same with the mark cleared and opcode 6.
+    void DetachListener(void* listener);
+    bool IsListenerAttached() const noexcept { return listenerAttached_; }
     // The callback handed to the effect at attach time.
     static int64_t HostCallbackEntry(void* host, int32_t opcode, NHostCallArgs& args) noexcept;
 
@@ -356,9 +362,9 @@ protected:
 private:
     friend class NAudioEffectPluginHost;
     NString path_;
-    // Two flags of the plug-in record no operation reads yet.
-    [[maybe_unused]] bool flag0_ = false;
+    bool listenerAttached_ = false;
     Callback callbacks_[7] = {};
+    // A flag of the plug-in record no operation reads yet.
     [[maybe_unused]] bool flag1_ = true;
     struct UserSlot {
         int32_t key = -1;

@@ -1,85 +1,17 @@
 #include "plugin/NPluginConfiguration.h"
 
-#include <chrono>
-#include <thread>
-
 #include "core/NException.h"
 #include "core/files/NFile.h"
 #include "core/files/NPath.h"
-#include "core/text/format/NFormatter.h"
 #include "core/text/format/NTextScanner.h"
-#include "core/threads/NLock.h"
 #include "streams/NMemoryStream.h"
-#include "streams/NStdFileStream.h"
 #include "streams/NStorage.h"
+#include "streams/xml/NConfigurationFile.h"
 #include "streams/xml/NXMLItem.h"
 
 namespace {
 
 const char* const EditorModeNames[3] = {"Sliders", "Knobs", "Buttons"};
-
-// Every load and every load-change-save of both documents, so that two
-// instances in one process never lose each other's change.
-NLock& ConfigurationLock() {
-    static NLock lock;
-    return lock;
-}
-
-using LoadResult = NPluginConfiguration::LoadResult;
-
-LoadResult LoadDocument(const NString& path, NXMLItem& document) {
-    NSynchronizerHolder hold(&ConfigurationLock());
-    LoadResult result = LoadResult::Loaded;
-    for (int attempt = 0;; ++attempt) {
-        try {
-            if (!NFile::Exists(path)) {
-                result = LoadResult::Missing;
-            } else {
-                NStdFileStream file(path, NStdFileStream::OpenRead);
-                if (!document.Load(file)) result = LoadResult::Missing;
-            }
-            break;
-        } catch (const NException& e) {
-            // On Windows another process moving its new file over this one
-            // keeps it from being opened for a moment: try again a while
-            // before calling the file unreadable.
-            if (e.Code() == NException::OpenFailure && attempt < 50 && NFile::Exists(path)) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-                continue;
-            }
-            result = LoadResult::Damaged;
-            break;
-        }
-    }
-    // Whatever happened, the caller works on a document with this root.
-    document.name = "Configuration";
-    return result;
-}
-
-[[noreturn]] void ThrowLeftUnchanged(const NString& path) {
-    NString message =
-        NFormatter(
-            TranslateText(NString("Configuration file \"{0}\" could not be read; it was left unchanged."), NString()))
-            .AddString(path)
-            .GetResult();
-    NThrowGeneral(message);
-}
-
-void WriteDocument(const NString& path, NXMLItem& document) {
-    document.name = "Configuration";
-    NXMLItem::SaveToFileAtomically(document, path, false, "utf-8");
-}
-
-// Loads, lets change edit the document, and writes it back; a file that is
-// there but cannot be read is never written over.
-template <class F>
-void ChangeDocument(const NString& path, F&& change) {
-    NSynchronizerHolder hold(&ConfigurationLock());
-    NXMLItem document;
-    if (LoadDocument(path, document) == LoadResult::Damaged) ThrowLeftUnchanged(path);
-    change(document);
-    WriteDocument(path, document);
-}
 
 // A switch: the low 8 bits of the integer, as the byte the flag is kept in.
 bool ReadSwitch(const NXMLItem& document, const char* key, bool defaultValue) {
@@ -114,11 +46,11 @@ NString NPluginConfiguration::GetOwnDataPath() const {
 }
 
 NString NPluginConfiguration::GetGlobalConfigurationPath() const {
-    return CombinePaths(GetOwnDataPath(), NString("GlobalConfiguration.xml"));
+    return CombinePaths(GetOwnDataPath(), NString(NConfigurationFile::GlobalName));
 }
 
 NString NPluginConfiguration::GetPluginConfigurationPath() const {
-    return CombinePaths(GetMakerPath(), NString("NPluginConfiguration.xml"));
+    return CombinePaths(GetMakerPath(), NString(NConfigurationFile::PluginName));
 }
 
 // ---- Whole documents ------------------------------------------------------------------------
@@ -149,15 +81,10 @@ NPluginConfiguration::LoadResult NPluginConfiguration::LoadAt(NString (NPluginCo
         document.name = "Configuration";
         return LoadResult::Damaged;
     }
-    return LoadDocument(path, document);
+    return NConfigurationFile::Load(path, document);
 }
 
-void NPluginConfiguration::SaveAt(const NString& path, NXMLItem& document) {
-    NSynchronizerHolder hold(&ConfigurationLock());
-    NXMLItem onDisk;
-    if (LoadDocument(path, onDisk) == LoadResult::Damaged) ThrowLeftUnchanged(path);
-    WriteDocument(path, document);
-}
+void NPluginConfiguration::SaveAt(const NString& path, NXMLItem& document) { NConfigurationFile::Save(path, document); }
 
 // ---- Keys of the plug-in configuration ------------------------------------------------------
 
@@ -168,7 +95,8 @@ bool NPluginConfiguration::IsSurroundEnabled() const {
 }
 
 void NPluginConfiguration::SetSurroundEnabled(bool on) const {
-    ChangeDocument(GetPluginConfigurationPath(), [&](NXMLItem& d) { d.SetIntegerAttribute("Surround", on ? 1 : 0); });
+    NConfigurationFile::Change(GetPluginConfigurationPath(),
+                               [&](NXMLItem& d) { d.SetIntegerAttribute("Surround", on ? 1 : 0); });
 }
 
 bool NPluginConfiguration::IsConfirmationEnabled() const {
@@ -178,8 +106,8 @@ bool NPluginConfiguration::IsConfirmationEnabled() const {
 }
 
 void NPluginConfiguration::SetConfirmationEnabled(bool on) const {
-    ChangeDocument(GetPluginConfigurationPath(),
-                   [&](NXMLItem& d) { d.SetIntegerAttribute("ConfirmationEnabled", on ? 1 : 0); });
+    NConfigurationFile::Change(GetPluginConfigurationPath(),
+                               [&](NXMLItem& d) { d.SetIntegerAttribute("ConfirmationEnabled", on ? 1 : 0); });
 }
 
 void NPluginConfiguration::IsTabletMode() const {
@@ -190,8 +118,8 @@ void NPluginConfiguration::IsTabletMode() const {
 }
 
 void NPluginConfiguration::SetTabletMode() const {
-    ChangeDocument(GetPluginConfigurationPath(),
-                   [&](NXMLItem& d) { d.SetIntegerAttribute("TabletMode", GetTabletModeFlag() ? 1 : 0); });
+    NConfigurationFile::Change(GetPluginConfigurationPath(),
+                               [&](NXMLItem& d) { d.SetIntegerAttribute("TabletMode", GetTabletModeFlag() ? 1 : 0); });
 }
 
 bool NPluginConfiguration::HasOnlinePresetExchange() const {
@@ -201,8 +129,8 @@ bool NPluginConfiguration::HasOnlinePresetExchange() const {
 }
 
 void NPluginConfiguration::SetOnlinePresetExchange(bool on) const {
-    ChangeDocument(GetPluginConfigurationPath(),
-                   [&](NXMLItem& d) { d.SetIntegerAttribute("OnlinePresetExchange", on ? 1 : 0); });
+    NConfigurationFile::Change(GetPluginConfigurationPath(),
+                               [&](NXMLItem& d) { d.SetIntegerAttribute("OnlinePresetExchange", on ? 1 : 0); });
 }
 
 // ---- Keys of the global configuration -------------------------------------------------------
@@ -221,8 +149,8 @@ int32_t NPluginConfiguration::GetEditorMode(int32_t defaultMode) const noexcept 
 
 void NPluginConfiguration::SetEditorMode(int32_t mode) const {
     if (mode < 0 || mode > 2) NThrowIndexOutOfRange();
-    ChangeDocument(GetGlobalConfigurationPath(),
-                   [&](NXMLItem& d) { d.SetAttribute("EditorMode", NString(EditorModeNames[mode])); });
+    NConfigurationFile::Change(GetGlobalConfigurationPath(),
+                               [&](NXMLItem& d) { d.SetAttribute("EditorMode", NString(EditorModeNames[mode])); });
 }
 
 void NPluginConfiguration::GetDefaultEditorSize(const NString& productName, int32_t& width, int32_t& height) const {
@@ -241,7 +169,7 @@ void NPluginConfiguration::GetDefaultEditorSize(const NString& productName, int3
 }
 
 void NPluginConfiguration::SetDefaultEditorSize(const NString& productName, int32_t width, int32_t height) const {
-    ChangeDocument(GetGlobalConfigurationPath(), [&](NXMLItem& d) {
+    NConfigurationFile::Change(GetGlobalConfigurationPath(), [&](NXMLItem& d) {
         d.SetAttribute(SizeKey(productName),
                        NString::Printf("%d,%d", static_cast<int>(width), static_cast<int>(height)));
     });
@@ -254,8 +182,8 @@ int32_t NPluginConfiguration::GetAutomationCompatibilityMode() const {
 }
 
 void NPluginConfiguration::SetAutomationCompatibilityMode(int32_t mode) const {
-    ChangeDocument(GetGlobalConfigurationPath(),
-                   [&](NXMLItem& d) { d.SetIntegerAttribute("AutomationCompatibilityMode", mode); });
+    NConfigurationFile::Change(GetGlobalConfigurationPath(),
+                               [&](NXMLItem& d) { d.SetIntegerAttribute("AutomationCompatibilityMode", mode); });
 }
 
 int32_t NPluginConfiguration::GetDefaultBandCount() const {
@@ -265,8 +193,8 @@ int32_t NPluginConfiguration::GetDefaultBandCount() const {
 }
 
 void NPluginConfiguration::SetDefaultBandCount(int32_t count) const {
-    ChangeDocument(GetGlobalConfigurationPath(),
-                   [&](NXMLItem& d) { d.SetIntegerAttribute("DefaultBandCount", count); });
+    NConfigurationFile::Change(GetGlobalConfigurationPath(),
+                               [&](NXMLItem& d) { d.SetIntegerAttribute("DefaultBandCount", count); });
 }
 
 // ---- Default settings -----------------------------------------------------------------------
@@ -275,7 +203,7 @@ bool NPluginConfiguration::SetDefaultSettingsToCurrent(const StoreOperation& sto
     return NCatchAll("NAudioPlugin::SetDefaultSettingsToCurrent", [&] {
         NXMLItem settings("Settings");
         store(NStorage{true, &settings});
-        ChangeDocument(GetGlobalConfigurationPath(), [&](NXMLItem& d) {
+        NConfigurationFile::Change(GetGlobalConfigurationPath(), [&](NXMLItem& d) {
             NXMLItem::WriteXMLAsBinary(*d.GetOrAddSubItem("DefaultSettings"), settings, true);
         });
     });

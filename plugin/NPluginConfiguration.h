@@ -14,17 +14,9 @@
 // loads the file, each change loads it, changes one key and writes it back,
 // so every instance and every process sees a change at its next read.
 //
-// Writing is safe against damage:
-// - a file that exists but cannot be read or parsed is never written over
-//   (the change fails with "Configuration file \"{0}\" could not be read; it
-//   was left unchanged." and the file keeps its content for the user);
-// - a document is written to a new file in the same folder, put on the disk
-//   and renamed over the old one in one step, so a crash or a reader at any
-//   moment finds the old document or the whole new one;
-// - one process-wide lock covers every load and every load-change-write, so
-//   threads of one process (plug-in instances in one host) never lose one
-//   another's changes. Two processes changing keys at the same moment never
-//   tear the file either; the last complete write wins.
+// Loading and writing go through NConfigurationFile, with its guards: a file
+// that cannot be read is never written over, a write replaces the file in one
+// step, and one process-wide lock covers every load-change-write.
 //
 // Calls run on the GUI thread or the thread creating a plug-in, never on the
 // audio thread (they take a lock and touch the disk).
@@ -34,6 +26,7 @@
 
 #include "core/NTabletMode.h"  // the flag "TabletMode" keeps
 #include "core/text/NString.h"
+#include "streams/xml/NConfigurationFile.h"
 
 class NXMLItem;
 struct NStorage;
@@ -62,11 +55,7 @@ public:
 
     // ---- Whole documents -----------------------------------------------------------------
 
-    enum class LoadResult {
-        Loaded,   // the file was read whole
-        Missing,  // no file, or a file without any markup: the root alone
-        Damaged,  // the file could not be parsed, or opened for half a second: what was read before stays
-    };
+    using LoadResult = NConfigurationFile::LoadResult;
     // Loads a document into the caller's item. The item is always named
     // "Configuration" afterwards; a damaged file leaves what the parser had
     // built before the failure, so getters read the keys before the damage.

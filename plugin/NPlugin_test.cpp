@@ -415,6 +415,42 @@ TEST_F(NPluginTest, HostCallsAndUserValues) {
 
 std::vector<void*> randomizedShapes;
 
+// Attaching and detaching a listener marks it and tells the effect (opcodes 5 and 6, the listener first);
+// without an interface function only the mark changes.
+TEST(NPluginHostListener, AttachAndDetachMarkAndTellTheEffect) {
+    struct Probe : NPluginHost {
+        bool Open() override { return false; }
+        void Use(NPluginInterfaceFunction function) { interface_ = function; }
+    };
+    static std::vector<std::pair<int32_t, void*>> calls;
+    const NPluginInterfaceFunction record = [](void*, int32_t opcode, NHostCallArgs& args) -> int64_t {
+        calls.emplace_back(opcode, args.Pointer(0));
+        return 0;
+    };
+    int listener = 0;
+    struct Case {
+        const char* name;
+        NPluginInterfaceFunction function;
+        std::vector<std::pair<int32_t, void*>> calls;
+    };
+    const Case cases[] = {
+        {"with an interface function", record, {{5, &listener}, {6, &listener}}},
+        {"without one", nullptr, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        calls.clear();
+        Probe host;
+        host.Use(c.function);
+        EXPECT_FALSE(host.IsListenerAttached());
+        host.AttachListener(&listener);
+        EXPECT_TRUE(host.IsListenerAttached());
+        host.DetachListener(&listener);
+        EXPECT_FALSE(host.IsListenerAttached());
+        EXPECT_EQ(calls, c.calls);
+    }
+}
+
 TEST(NPluginSpecials, OnlyDrawnShapesAreRandomized) {
     int shapeA = 0, envelope = 0;
     NSpecialParameterInfo specials[3];

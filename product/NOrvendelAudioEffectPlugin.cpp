@@ -99,10 +99,20 @@ ParameterBaseCustom* NOrvendelAudioEffectPlugin::CreateGlobalValueParameter(NBou
 void NOrvendelAudioEffectPlugin::OnLayoutParameterChange(void* target, void* parameter, const NOnNotifyParams&) {
     auto& plugin = *static_cast<NOrvendelAudioEffectPlugin*>(target);
     const NParameterInfo* record = static_cast<ParameterBaseCustom*>(parameter)->description;
-    if (record == nullptr || !plugin.multiBand_.OnParameterValueChange(*record)) return;
-    // A band limit: designed at once off the audio thread unless a block is running, else by the
-    // preset-switch thread's next look.
-    if (!plugin.OnBlockThread()) plugin.multiBand_.ApplyPendingRedesign();
+    if (record == nullptr) return;
+    bool limit;
+    {
+        // Other threads write the record too (a block applying the host's automation while a state is
+        // taken or the editor moves a control): it is read and its value handed on under the lock every
+        // write of it takes, so that no read races a write and the blocks keep the newest value.
+        NSynchronizerHolder hold(plugin.ProcessingLock());
+        limit = plugin.multiBand_.OnParameterValueChange(*record);
+    }
+    if (!limit) return;
+    // A band limit: designed at once off the audio thread unless a block is running, or a host's held
+    // values are being written under the processing lock (the blocks would wait for the design), else by
+    // the preset-switch thread's next look.
+    if (!plugin.OnBlockThread() && !plugin.OnHostValuesThread()) plugin.multiBand_.ApplyPendingRedesign();
 }
 
 bool NOrvendelAudioEffectPlugin::OnBlockThread() const noexcept {
@@ -312,7 +322,6 @@ void NOrvendelAudioEffectPlugin::Store(const NStorage& storage) {
 
 void NOrvendelAudioEffectPlugin::StoreSettings(const NStorage& storage) {
     NCatchAll("NAudioEffectPluginToAudioPluginMultiBandAdapter::StoreSettings", [&] {
-        RequestNoSmoothing();
         multiBand_.StoreSettings(storage);
         NAudioPlugin::Store(storage);
         if (!storage.saving) ActualiseAfterLoading();
@@ -467,6 +476,8 @@ bool NOrvendelAudioEffectPlugin::IsParameterAvailable(int32_t index) {
 
 // ---- Creation -------------------------------------------------------------------------------------------
 
+// No auxiliary plug-in system object (NPluginSystem) loads the effect instances, so none is torn down:
+// the multiband adapter creates them itself through the effect's interface function.
 NAudioPlugin* CreatePluginObject() {
     auto plugin = std::make_unique<NOrvendelAudioEffectPlugin>();
     // A plug-in without its bands would reach the host half-built: refuse it.

@@ -151,7 +151,8 @@ public:
     void StoreStandardSettings(const NStorage& storage) {
         NAudioEffectPluginToAudioPluginAdapter::StoreStandardSettings(storage);
     }
-    // Reading re-initialises processing.
+    // Reading re-initialises processing; saving does not, since a host that saves during playback (every
+    // autosave) would reset the crossover and band filters, an audible break.
     void AfterStoreSettings(const NStorage& storage);
     // A key of the global configuration, the default when it is missing or the file cannot be read.
     NString GlobalConfigurationValue(const NString& key, const NString& defaultValue);
@@ -310,6 +311,7 @@ private:
         }
         void StoreStandardSettings(const NStorage& storage) override { plugin_.StoreStandardSettings(storage); }
         void AfterStoreSettings(const NStorage& storage) override { plugin_.AfterStoreSettings(storage); }
+        void RequestNoSmoothing() noexcept override { plugin_.RequestNoSmoothing(); }
         NString GlobalConfigurationValue(const NString& key, const NString& defaultValue) override {
             return plugin_.GlobalConfigurationValue(key, defaultValue);
         }

@@ -32,12 +32,16 @@
 #include "gui/style/NTestStyle.h"
 #include "gui/windows/NGuiTestSupport.h"
 #include "hosts/NPluginObjectFactory.h"
+#include "hosts/module/NInstanceCount.h"
 #include "hosts/module/NModule.h"
+#include "hosts/vst3/NAudioPluginVST3Adapter.h"
+#include "plugin/NObservedLock.h"
 #include "plugin/modulation/NModulationLocks.h"
 #include "presets/NPluginPresetHooks.h"
 #include "product/ProductPluginTestSupport.h"
 #include "streams/NStorage.h"
 #include "styles/NStyleTestSupport.h"
+#include "testhost/QdVst3HostObjects.h"
 
 namespace {
 
@@ -628,6 +632,53 @@ TEST_F(ProductPlugin, HostLayoutChangesOnTheAudioThreadNeitherWaitNorAllocate) {
     std::thread([&] { plugin->SetParameter(lowLimit, (std::log10(200.0) - std::log10(20.0)) / 3.0, false); }).join();
     EXPECT_FALSE(plugin->MultiBand().RedesignPending());
     EXPECT_NEAR(power(8) / full, std::pow(10.0, -24.0 / 10.0), 0.01);
+}
+
+// What the test thread saw of the layer at its first release of the plug-in's processing lock.
+struct FirstHoldWatch {
+    static inline NSynchronizer* lock = nullptr;
+    static inline NAudioEffectPluginToAudioPluginMultiBandAdapter* layer = nullptr;
+    static inline thread_local int depth = 0;
+    static inline thread_local int holds = 0;
+    static inline thread_local bool pendingAtFirstRelease = false;
+    static void Observe(NSynchronizer* taken, bool take) {
+        if (taken != lock) return;
+        if (take) {
+            if (depth++ == 0) ++holds;
+        } else if (--depth == 0 && holds == 1) {
+            pendingAtFirstRelease = layer->RedesignPending();
+        }
+    }
+};
+
+// A VST3 host sets a band limit on the controller and takes the state before a block came: the limit is
+// written first, under the processing lock, and its crossover is designed after that lock is released (by
+// the preset-switch thread), not under it, where the blocks would wait for the design.
+TEST_F(ProductPlugin, AStateTakenBeforeABlockWritesAHeldBandLimitWithoutDesigningUnderTheLock) {
+    auto owned = Make();
+    NOrvendelAudioEffectPlugin& plugin = *owned;
+    const int32_t lowLimit = plugin.FindParameterByID("Band limit 1");
+    ASSERT_GE(lowLimit, 0);
+    NInstanceCount::Acquire();  // given back by the adapter's destructor
+    auto* vst3 = new NAudioPluginVST3Adapter(std::move(owned));
+    ASSERT_EQ(vst3->initialize(nullptr), Vst3ResultOk);
+    const double value = plugin.GetParameter(lowLimit) < 0.5 ? 0.6 : 0.4;
+    ASSERT_EQ(vst3->setParamNormalized(static_cast<Vst3ParamId>(lowLimit), value), Vst3ResultOk);
+
+    FirstHoldWatch::lock = plugin.NAudioPlugin::ProcessingLock();
+    FirstHoldWatch::layer = &plugin.MultiBand();
+    QdVst3MemoryStream stream;
+    SetLockObserver(&FirstHoldWatch::Observe);
+    const Vst3Result saved = vst3->getState(&stream);
+    SetLockObserver(nullptr);
+    EXPECT_EQ(saved, Vst3ResultOk);
+    EXPECT_NEAR(plugin.GetParameter(lowLimit), value, 1e-6);
+    ASSERT_GE(FirstHoldWatch::holds, 1);
+    EXPECT_TRUE(FirstHoldWatch::pendingAtFirstRelease) << "the crossover was designed under the processing lock";
+    for (int32_t i = 0; i < 500 && plugin.MultiBand().RedesignPending(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_FALSE(plugin.MultiBand().RedesignPending()) << "the preset-switch thread designs the limit";
+    vst3->release();
 }
 
 // The host moves a band limit on its audio thread between blocks, where the change is only marked, while

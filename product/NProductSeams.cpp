@@ -20,6 +20,7 @@
 #include "dialogs/help/NControlHelp.h"
 #include "dialogs/help/NDocumentationGenerator.h"
 #include "dialogs/NMessageDialogWindow.h"
+#include "dialogs/NValueEntryDialog.h"
 #include "dialogs/files/NFileListBox.h"
 #include "dialogs/files/NFileSelector.h"
 #include "editor/settings/NSettingsCommands.h"
@@ -66,6 +67,8 @@ void InstallGuiSeams() {
     RegisterGraphCreators();
     RegisterScrollingCreators();
     RegisterValueControlCreators();
+    // Shift+click on a value control, and a click on a knob's value text, type the value in a dialog.
+    InstallValueEntryDialog();
     RegisterListCreators();
     RegisterMenuCreators();
     RegisterTreeCreators();

@@ -17,8 +17,8 @@ void InstallProductSeams();
 
 // The GUI start-up's hooks, filled before the GUI root is made: the module source reader of the styles, the
 // caption bars' buttons, the style configuration window, the creators of the controls a definition names, the
-// colour editors' presets, the preset name prompt and the online exchange's progress window. Called by
-// InitializeNWindows each time it makes a root; every step is idempotent.
+// value controls' entry dialog, the colour editors' presets, the preset name prompt and the online exchange's
+// progress window. Called by InitializeNWindows each time it makes a root; every step is idempotent.
 void InstallGuiSeams();
 
 // The hooks that answer through the GUI root once it exists: F1 help on the control under the pointer (with

@@ -820,6 +820,93 @@ TEST(QuindrelModuleState, AVst3StateKeepsAWriteThatCameAfterTheHostsSet) {
     EXPECT_NEAR(fresh->Controller()->getParamNormalized(outputGain), 96 / 127.0, 1e-3);
 }
 
+// A MIDI controller moves "Dry/wet" through the controller slot a loaded state aims at it: the host
+// hears of the new value from the block (VST3 in the block's output parameter changes, VST2 through the
+// automation callback), and a state saved and opened in a new instance holds it.
+TEST_P(QuindrelModule, AParameterMidiMovesIsReportedToTheHostAndKeptThroughASaveAndReopen) {
+    constexpr int32_t dryWet = 0;
+    auto names = LoadVst2();
+    ASSERT_TRUE(names);
+    const std::string target = names->Describe().parameters[dryWet].name;
+    auto plugin = Load();
+    ASSERT_TRUE(plugin);
+    ASSERT_TRUE(plugin->LoadState(Controller7Moves(*plugin, target)));
+    constexpr int32_t block = 256;
+    ASSERT_TRUE(plugin->Start(rate, block));
+    Settle(*plugin, block);
+    auto* vst2 = dynamic_cast<QdVst2Plugin*>(plugin.get());
+    auto* vst3 = dynamic_cast<QdVst3Plugin*>(plugin.get());
+    if (vst2 != nullptr) vst2->TakeAutomation();
+    if (vst3 != nullptr) {
+        std::lock_guard<std::mutex> hold(vst3->Handler().editLock);
+        vst3->Handler().edits.clear();
+    }
+    SilentBlocks(*plugin, block).Send({{10, {0xB0, 7, 20}}});
+    const double moved = 20 / 127.0;
+    ASSERT_NEAR(plugin->GetParameter(dryWet), moved, 1e-3);
+
+    std::vector<double> reported;
+    if (vst2 != nullptr) {
+        for (const auto& [index, value] : vst2->TakeAutomation())
+            if (index == dryWet) reported.push_back(value);
+    } else {
+        QdVst3ParameterChanges& changes = vst3->OutputChanges();
+        for (int32_t q = 0; q < changes.getParameterCount(); ++q) {
+            Vst3ParamValueQueue* queue = changes.getParameterData(q);
+            int32_t offset = 0;
+            double value = 0.0;
+            for (int32_t p = 0; queue != nullptr && queue->getParameterId() == dryWet && p < queue->getPointCount();
+                 ++p)
+                if (queue->getPoint(p, offset, value) == Vst3ResultOk) reported.push_back(value);
+        }
+        std::lock_guard<std::mutex> hold(vst3->Handler().editLock);
+        EXPECT_TRUE(vst3->Handler().edits.empty()) << "the audio thread's change went to the component handler";
+    }
+    EXPECT_EQ(reported.size(), 1u);
+    for (const double value : reported) EXPECT_NEAR(value, moved, 1e-3);
+
+    std::vector<uint8_t> state;
+    ASSERT_TRUE(plugin->SaveState(state));
+    auto reopened = Load();
+    ASSERT_TRUE(reopened);
+    ASSERT_TRUE(reopened->LoadState(state));
+    EXPECT_NEAR(reopened->GetParameter(dryWet), moved, 1e-3);
+}
+
+// A state loaded into a running instance whose first band's oscillator phase (a value that ramps across a
+// block when it changes) the host had moved elsewhere: its first block holds the loaded value from its
+// first sample, as an instance that was running at that value all along does.
+TEST_P(QuindrelModule, AStateLoadedWhileRunningHoldsItsValuesFromTheFirstSample) {
+    constexpr int32_t block = 256;
+    const int32_t phase = ParameterNamed("Band 1 - Oscillator 1 Phase");
+    ASSERT_GE(phase, 0);
+    auto moved = Load();
+    auto steady = Load();
+    ASSERT_TRUE(moved && steady);
+    const std::vector<uint8_t> state = EditedState(*moved, [](NXMLItem& settings) {
+        NXMLItem* band = settings.FindSubItem(NString("band0"));
+        ASSERT_NE(band, nullptr);
+        band->SetAttribute(NString("parameterphase0"), NString("0.3"));
+    });
+    for (auto* plugin : {moved.get(), steady.get()}) {
+        ASSERT_TRUE(plugin->Start(rate, block));
+        plugin->SetParameter(phase, plugin == moved.get() ? 0.9 : 0.3);
+        Settle(*plugin, block);
+        ASSERT_TRUE(plugin->LoadState(state));
+        ASSERT_NEAR(plugin->GetParameter(phase), 0.3, 1e-6);
+    }
+    const QdChannels input = QdTestSignal(2, block, rate);
+    const QdChannels loaded = QdRender(*moved, input, QdRenderOptions{rate, block, {}, {}});
+    const QdChannels held = QdRender(*steady, input, QdRenderOptions{rate, block, {}, {}});
+    ASSERT_EQ(loaded.size(), 2u);
+    ASSERT_EQ(held.size(), 2u);
+    double largest = 0.0;
+    for (int32_t c = 0; c < 2; ++c)
+        for (int32_t i = 0; i < block; ++i)
+            largest = std::max(largest, std::fabs(static_cast<double>(loaded[c][i]) - held[c][i]));
+    EXPECT_LT(largest, 1e-6);
+}
+
 // A VST2 host's typed value: a text the parameter cannot read is refused and changes nothing, for a
 // formatted number (a band limit in Hz) and for a list of names (a modulator's sync length).
 TEST(QuindrelModuleVst2, TypedTextsTheParameterCannotReadAreRefused) {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds every leg and runs every test:
-#   native  native x86-64, the everyday build's tree: every header of every library compiled alone, and no
-#           include reaching up a floor (scripts/check-floors.py)
+#   native  native x86-64, the everyday build's tree: every header of every library compiled alone, the
+#           sources and test files changed lately compiled alone too (below), and no include reaching up a
+#           floor (scripts/check-floors.py)
 #   asan    native x86-64, AddressSanitizer + UndefinedBehaviorSanitizer: every test, and every benchmark once,
 #           briefly (a broken benchmark fails; no figures)
 #   tsan    native x86-64, ThreadSanitizer: every test executable that starts threads
@@ -114,10 +115,22 @@ leg() { # name of the next leg, or nothing at the end
   [ -z "$leg_name" ] || echo "== $leg_name"
 }
 
+# The sources and test files changed in the last QD_ALONE_COMMITS commits (50 unless set) and those changed
+# since the last commit, separated by ';'. The native leg compiles each of them by itself: in a unity batch a
+# file that misses an include can lean on the files before it, and a build without batches (QD_UNITY_BATCH=0),
+# which would show it, takes too long for every run. Nothing outside a Git checkout.
+changed_sources() {
+  git rev-parse --is-inside-work-tree >/dev/null 2>&1 || return 0
+  local base
+  base=$(git rev-parse -q --verify "HEAD~${QD_ALONE_COMMITS:-50}" || git rev-list --max-parents=0 HEAD | tail -n 1)
+  { git diff --name-only "$base" HEAD; git diff --name-only HEAD; git ls-files --others --exclude-standard; } |
+    { grep '\.cpp$' || true; } | sort -u | while read -r f; do if [ -f "$f" ]; then printf '%s;' "$f"; fi; done
+}
+
 if wants native; then
-  leg "native: every header compiled alone"
-  configure "$build/native" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQD_HEADER_CHECK=ON
-  cmake --build "$build/native" -j "$jobs" --target qd_header_check
+  leg "native: every header and the files changed lately compiled alone"
+  configure "$build/native" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQD_HEADER_CHECK=ON -DQD_ALONE_FILES="$(changed_sources)"
+  cmake --build "$build/native" -j "$jobs" --target qd_header_check qd_alone_check
   ctest --test-dir "$build/native" -L floors --output-on-failure
 fi
 

@@ -204,8 +204,11 @@ void NSignalGenerator::ComputeNormal() {
     float* W = W_;
     float* A = A_;
     float* B = B_;
-    // 1. Shape morph.
-    value = std::max(0.0, std::min(15.0, value));
+    // 1. Shape morph. The build writes the position back only when the clamp changes it: a write of the same
+    // value would race with a reader on another thread that does not hold this lock (undefined behaviour),
+    // and leaves nothing else different.
+    const double clamped = std::max(0.0, std::min(15.0, value));
+    if (clamped != value) value = clamped;
     int32_t g;
     double h;
     if (value >= 15.0) {
@@ -229,7 +232,7 @@ void NSignalGenerator::ComputeNormal() {
     // 2. Sources.
     const double E = EnvelopeDepth;
     const double S = StepDepth;
-    if (!HasCustomSample) Depth = 0.0;
+    if (!HasCustomSample && Depth != 0.0) Depth = 0.0;
     const double C = Depth;
     const double dx = 1.0 / N;
     do {
@@ -430,6 +433,8 @@ void NSignalGenerator::LoadCustomWaveFromSample(const NAudioSample& sample) {
         const float k = static_cast<float>(1.0 / peak);
         for (float& v : wave) v *= k;
     }
+    // Under the lock every table build holds: a build meanwhile would mix the old and the new wave.
+    NSynchronizerHolder holder(&Lock);
     std::memcpy(CustomSample, wave, sizeof wave);
     HasCustomSample = true;
 }

@@ -7,10 +7,12 @@
 //
 // Threads: settings are written by one thread at a time (the GUI thread or the
 // automation under the processing lock), and ComputeWaveTable holds the
-// generator's Lock throughout. The audio thread reads the table through a
-// TableReader, which never waits: the table is built into the second of two
-// tables and published when complete, and a rebuild waits (yielding) until no
-// reader holds the table it is about to overwrite.
+// generator's Lock throughout. The host's automation writes the main values and
+// the shape's editor reads and writes them under Lock too, and a custom wave is
+// taken in under it, since the two run on different threads. The audio thread
+// reads the table through a TableReader, which never waits: the table is built
+// into the second of two tables and published when complete, and a rebuild
+// waits (yielding) until no reader holds the table it is about to overwrite.
 
 #include <atomic>
 #include <cstdint>

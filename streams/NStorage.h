@@ -52,6 +52,7 @@ void StoreBool(const NStorage& storage, const NString& name, bool& value, bool d
 // An array of count booleans as attributes prefix + decimal index (from firstIndex), each omitted when
 // equal to the default. On reading, a sub-item of that name with an attribute "value" takes precedence
 // over the attribute; a switch found in neither becomes the default.
+// Also known as NStorage::StoreBoolArray.
 void StoreBoolArray(const NStorage& storage, bool* values, int32_t count, const NString& prefix, int32_t firstIndex,
                     bool defaultValue);
 

@@ -50,6 +50,8 @@ public:
     Vst3AudioProcessor* Processor() const noexcept { return processor_.Get(); }
     Vst3EditController* Controller() const noexcept { return controller_.Get(); }
     QdVst3ComponentHandler& Handler() noexcept { return handler_; }
+    // The changes the processor reported in the last block.
+    QdVst3ParameterChanges& OutputChanges() noexcept { return outChanges_; }
 
 private:
     QdVst3Plugin() = default;

@@ -143,7 +143,8 @@ bool NEqualizerAutomation::IsContinuous(int32_t index) noexcept {
 }
 
 void NEqualizerAutomation::ReportChanges(int32_t band, int32_t firstKind, int32_t lastKind) {
-    if (sink == nullptr || lastKind < firstKind || band < 0 || band >= EqualizerBandCount) return;
+    if (sink == nullptr || !sink->IsRegistered() || lastKind < firstKind || band < 0 || band >= EqualizerBandCount)
+        return;
     firstKind = std::max(firstKind, 0);
     lastKind = std::min(lastKind, kindCount - 1);
     for (int32_t kind = firstKind; kind <= lastKind; ++kind) {

@@ -21,6 +21,9 @@ public:
     virtual void ReportParameterChange(int32_t index, double value) = 0;
     // A value was set by automation: the plug-in's update thread refreshes the editor.
     virtual void QueueAutomationUpdate() = 0;
+    // Whether a plug-in has registered the parameters. Until then nothing is reported, and no value is
+    // taken as reported, so that each one still reaches the host after the registration.
+    virtual bool IsRegistered() const noexcept = 0;
 
 protected:
     ~NEqualizerAutomationSink() = default;
@@ -62,7 +65,7 @@ public:
     static bool IsContinuous(int32_t index) noexcept;
 
     // Reports the kinds firstKind..lastKind of band whose values moved by 1e-50 or more since their
-    // last report; nothing without a sink.
+    // last report; nothing without a sink or before the sink is registered.
     void ReportChanges(int32_t band, int32_t firstKind, int32_t lastKind);
     // Takes every current value as reported.
     void RefreshLastValues();

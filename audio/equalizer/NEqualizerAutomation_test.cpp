@@ -27,6 +27,7 @@ class RecordingSink : public NEqualizerAutomationSink {
 public:
     void ReportParameterChange(int32_t index, double value) override { reports.emplace_back(index, value); }
     void QueueAutomationUpdate() override { ++queued; }
+    bool IsRegistered() const noexcept override { return true; }
     std::vector<std::pair<int32_t, double>> reports;
     int32_t queued = 0;
 };

@@ -272,10 +272,10 @@ void NEqualizerBase::StoreAreas(AreasSettings& areas, const NStorage& storage) {
     StoreBool(storage, NString("InvertRows"), areas.invertRows, false, true);
     StoreBool(storage, NString("MaximizeRows"), areas.maximizeRows, false, true);
     StoreDouble(storage, NString("Alpha"), areas.alpha, AreasSettings::DefaultAlpha, 12, true);
-    if (!storage.saving) {
-        areas.rowHeight = LimitInteger(areas.rowHeight, 1, AreasSettings::MaxRows);
-        areas.alpha = LimitDouble(areas.alpha, 0.0, 1.0);
-    }
+    // A damaged state's row height would lose the areas display: zero flattens every area to a line, a
+    // negative height stacks the rows away from the plot where they are cut off, and a huge one puts every
+    // row but the first beyond the plot. The alpha needs no limit here: the display limits it itself.
+    if (!storage.saving) areas.rowHeight = LimitInteger(areas.rowHeight, 1, AreasSettings::MaxRows);
 }
 
 void NEqualizerBase::Store(const NStorage& storage) {

@@ -108,7 +108,7 @@ public:
     // Reads or writes areas under its lock: the items, then "RowHeight" (default 20), "FromTop",
     // "InvertRows", "MaximizeRows" (default false) and "Alpha" (default 0.5, 12 significant digits). A
     // default is never written (an attribute holding one is removed); a missing key reads as its default.
-    // Reading limits the row height to 1..MaxRows and alpha to 0..1.
+    // Reading limits the row height to 1..MaxRows.
     static void StoreAreas(AreasSettings& areas, const NStorage& storage);
 
     // The quality factor of a normalised Q position, and back (limited to 0..1).

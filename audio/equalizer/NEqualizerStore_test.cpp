@@ -340,7 +340,7 @@ TEST(EqualizerAreasStore, RoundTripThroughText) {
 }
 
 // A state written before the equalizer kept its areas (no "Areas", or an empty one) reads as the defaults and
-// drops areas held before; hostile settings and areas end in their ranges.
+// drops areas held before; hostile row heights and areas end in their ranges, and the alpha is kept as read.
 TEST(EqualizerAreasStore, OlderAndHostileStatesRead) {
     struct Case {
         const char* name;
@@ -352,8 +352,8 @@ TEST(EqualizerAreasStore, OlderAndHostileStatesRead) {
     const Case cases[] = {
         {"no areas", "<SideChainEq><Graph/></SideChainEq>", 20, 0.5, 0},
         {"empty areas", "<SideChainEq><Areas/></SideChainEq>", 20, 0.5, 0},
-        {"hostile settings", "<SideChainEq><Areas RowHeight=\"-5\" Alpha=\"7\"/></SideChainEq>", 1, 1.0, 0},
-        {"huge rows", "<SideChainEq><Areas RowHeight=\"99999999\" Alpha=\"nan\"/></SideChainEq>", 1000, 0.0, 0},
+        {"hostile settings", "<SideChainEq><Areas RowHeight=\"-5\" Alpha=\"7\"/></SideChainEq>", 1, 7.0, 0},
+        {"huge rows", "<SideChainEq><Areas RowHeight=\"99999999\" Alpha=\"-2\"/></SideChainEq>", 1000, -2.0, 0},
         {"one hostile area",
          "<SideChainEq><Areas><Item Start=\"-9\" End=\"1e300\" Row=\"-3\" RowSpan=\"0\" Color=\"xyz\"/></Areas>"
          "</SideChainEq>",

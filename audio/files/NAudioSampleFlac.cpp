@@ -26,7 +26,7 @@ struct FlacClientData {
     int32_t channels = 0;
     int32_t bitsPerSample = 0;
     int32_t sampleMultiplier = 0;  // brings a decoded sample to 32-bit full scale
-    uint64_t totalSamples64 = 0;   // the whole count, for the completeness check
+    uint64_t totalSamples64 = 0;   // the whole count, which the decoded frames must match
     int64_t decodedFrames = 0;
     bool failed = false;         // a damaged frame, lost sync or a frame of another shape
     std::exception_ptr pending;  // an error of the stream layer, thrown again once libFLAC is left
@@ -172,13 +172,16 @@ void NAudioSample::ReadFlac(NStream& stream) {
         ThrowFlac("Error initializing flac decoder.");
     }
     const bool processed = FLAC__stream_decoder_process_until_end_of_stream(decoder) != 0;
-    // Finishing compares the MD5 signature of the decoded audio with the one STREAMINFO holds
-    // (a signature of zeros is not checked).
+    // Finishing compares the MD5 signature of the decoded audio with the one STREAMINFO holds (a
+    // signature of zeros is not checked). A mismatch is refused: a damaged file would otherwise load
+    // as if it were whole, with wrong samples the user never hears of.
     const bool signatureMatches = FLAC__stream_decoder_finish(decoder) != 0;
     FLAC__stream_decoder_delete(decoder);
     holder.decoder = nullptr;
     if (data.pending) std::rethrow_exception(data.pending);
 
+    // A decoded frame count other than STREAMINFO's is refused as well: a file cut short, or one with
+    // frames lost or added, would otherwise load as if it were whole.
     if (!processed || data.failed || !signatureMatches || data.bitsPerSample < 8 || data.bitsPerSample > 64 ||
         data.totalSamples <= 0 || data.sampleRate < 11000 || data.sampleRate > 9999999 || data.channels < 1 ||
         data.channels > MaxChannels || static_cast<uint64_t>(data.decodedFrames) != data.totalSamples64) {

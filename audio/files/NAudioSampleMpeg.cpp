@@ -21,13 +21,16 @@ public:
 
 protected:
     int32_t rawclose() override { return 0; }
+    // Also known as binfileNStream::ReadBytes.
     int32_t rawread(void* buffer, int32_t count) override { return stream_.Read(buffer, count); }
+    // Also known as binfileNStream::PeekBytes.
     int32_t rawpeek(void* buffer, int32_t count) override {
         const int32_t n = stream_.Read(buffer, count);
         if (n > 0) stream_.Seek(-n, NStream::FromCurrent);
         return n;
     }
     int32_t rawwrite(const void*, int32_t) override { return 0; }
+    // Also known as binfileNStream::SeekTo.
     int64_t rawseek(int64_t position) override {
         stream_.Seek(position, NStream::FromStart);
         return stream_.GetPosition();

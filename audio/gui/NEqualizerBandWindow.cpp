@@ -269,11 +269,15 @@ void NEqualizerBandWindow::UpdateTypeButtons() {
 void NEqualizerBandWindow::OnTypeClick(NOnClickParams* params) {
     for (int32_t i = 0; i < TypeCount; ++i) {
         if (params->sender != typeButtons[i]) continue;
-        band->type = i;
+        {
+            // A band set or recomputed on another thread reads and writes the record under this lock.
+            NSynchronizerHolder hold(editor.equalizer.lock, -1);
+            band->type = i;
+        }
         UpdateTypeButtons();
-        for (int32_t b = 0; b < EqualizerBandCount; ++b) editor.UpdateBandControls(b);
+        for (int32_t b = 0; b < EqualizerBandCount; ++b) editor.UpdateBandIcon(b);
         editor.ReportBandParameters(typeButtons[i]);
-        editor.RefreshControls();
+        editor.UpdateBandControls();
         return;
     }
 }
@@ -286,11 +290,14 @@ void NEqualizerBandWindow::CloseOnDoubleClick(NOnClickParams* params) {
 void NEqualizerBandWindow::OnLinearClick(NOnItemParams<NCaptionButton*>*) { editor.OnBandOptionChange(nullptr); }
 
 void NEqualizerBandWindow::OnInvertGain(NOnItemParams<NCaptionButton*>*) {
-    const double inverted = -band->y;
-    band->y = std::fabs(inverted) < 1e-50 ? 0.0 : inverted;
-    for (int32_t b = 0; b < EqualizerBandCount; ++b) editor.UpdateBandControls(b);
+    {
+        NSynchronizerHolder hold(editor.equalizer.lock, -1);
+        const double inverted = -band->y;
+        band->y = std::fabs(inverted) < 1e-50 ? 0.0 : inverted;
+    }
+    for (int32_t b = 0; b < EqualizerBandCount; ++b) editor.UpdateBandIcon(b);
     editor.equalizer.Update();
-    editor.RefreshControls();
+    editor.UpdateBandControls();
 }
 
 void NEqualizerBandWindow::OnOrderChange(NOnNotifyParams*) { UpdateTypeButtons(); }
@@ -338,8 +345,8 @@ void NEqualizerBandWindow::OnBandPresetLoaded(NOnNotifyParams*) {
     orderSwitcher->Actualise();
     UpdateHarmonicChecks();
     UpdateTypeButtons();
-    for (int32_t b = 0; b < EqualizerBandCount; ++b) editor.UpdateBandControls(b);
+    for (int32_t b = 0; b < EqualizerBandCount; ++b) editor.UpdateBandIcon(b);
     editor.equalizer.Update();
     if (editor.editor != nullptr) editor.editor->Invalidate();
-    editor.RefreshControls();
+    editor.UpdateBandControls();
 }

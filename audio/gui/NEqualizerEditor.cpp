@@ -188,30 +188,30 @@ void NEqualizerEditor::ForgetBandWindow(NOnNotifyParams*) { bandWindowShown = fa
 
 void NEqualizerEditor::BandsChanged(int32_t band) {
     if (band < 0) {
-        RefreshControls();
+        UpdateBandControls();
         return;
     }
     for (NControl* control : bandControls[band]) EqualizerEditorRefresh(control);
     EqualizerEditorRefresh(bandValueControls[band]);
-    UpdateBandControls(band);
+    UpdateBandIcon(band);
     if (bandWindowShown && bandWindow.Get() != nullptr)
         for (NControlValue* control : bandWindow->valueControls) control->Actualise();
     if (editor != nullptr) editor->Invalidate();
 }
 
-void NEqualizerEditor::RefreshControls() {
+void NEqualizerEditor::UpdateBandControls() {
     if (editor == nullptr) return;
     for (int32_t b = 0; b < EqualizerBandCount; ++b) {
         for (NControl* control : bandControls[b]) EqualizerEditorRefresh(control);
         EqualizerEditorRefresh(bandValueControls[b]);
     }
     editor->Invalidate();
-    for (int32_t b = 0; b < EqualizerBandCount; ++b) UpdateBandControls(b);
+    for (int32_t b = 0; b < EqualizerBandCount; ++b) UpdateBandIcon(b);
     if (bandWindowShown && bandWindow.Get() != nullptr)
         for (NControlValue* control : bandWindow->valueControls) control->Actualise();
 }
 
-void NEqualizerEditor::UpdateBandControls(int32_t b) {
+void NEqualizerEditor::UpdateBandIcon(int32_t b) {
     if (b < 0 || b >= EqualizerBandCount) return;
     const NEqualizerBase::BandPoint& band = equalizer.bands[b];
     if (NControl* icon = bandIcons[b]) {
@@ -282,11 +282,11 @@ void NEqualizerEditor::ReportBandParameters(NControl* control) {
 
 void NEqualizerEditor::OnBandValueChange(NOnNotifyParams* params) {
     ReportBandParameters(dynamic_cast<NControl*>(params->sender));
-    RefreshControls();
+    UpdateBandControls();
 }
 
 void NEqualizerEditor::OnBandOptionChange(NOnNotifyParams*) {
     equalizer.Update();
     if (editor != nullptr) editor->Invalidate();
-    RefreshControls();
+    UpdateBandControls();
 }

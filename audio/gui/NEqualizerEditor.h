@@ -77,12 +77,14 @@ public:
     void BandsChanged(int32_t band) override;
     // Refreshes every band's registered controls from their values, invalidates the editor and renews the
     // icons and enabled states; then the band window's value controls.
-    void RefreshControls();
+    // Also known as NEqualizerBase::RefreshBandControls.
+    void UpdateBandControls();
     // A copy of the type's picture as an owned content, or null when the picture is missing.
     std::unique_ptr<NBitmap> CopyBandImage(int32_t type) const;
     // The band's type icon (its type's picture, or its name without one); its controls enabled while the band is; its gain controls while its type has a
     // gain, its Q control while the type has a Q.
-    void UpdateBandControls(int32_t band);
+    // Also known as NEqualizerBase::UpdateBandDisplay.
+    void UpdateBandIcon(int32_t band);
 
     // Registers a control of band with its automation kind (-1: all seven), so that its changes report.
     void TagControl(NControl* control, int32_t band, int32_t kind);

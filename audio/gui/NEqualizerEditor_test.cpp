@@ -55,6 +55,7 @@ public:
         if (windowLock != nullptr) writeHolds.push_back(windowLock->OwnWriteHolds());
     }
     void QueueAutomationUpdate() override {}
+    bool IsRegistered() const noexcept override { return true; }
     bool Reported(int32_t index) const {
         for (const auto& r : reports)
             if (r.first == index) return true;
@@ -639,7 +640,7 @@ TEST_F(EqualizerEditorTest, OpeningTheBandWindowWithAFailingAllocationLeavesItOp
             EXPECT_TRUE(escaped) << passing;
             EXPECT_EQ(editorSide->tags.Count(), tagsWithoutWindow) << passing;
             EXPECT_EQ(window->GetOwnedWindows().Count(), ownedWithoutWindow) << passing;
-            editorSide->RefreshControls();  // no registered control of a deleted window is touched
+            editorSide->UpdateBandControls();  // no registered control of a deleted window is touched
         }
         EXPECT_GE(failures, 50);
         ASSERT_NE(editorSide->bandWindow.Get(), nullptr);

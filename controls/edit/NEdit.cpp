@@ -587,7 +587,9 @@ void NEdit::Redraw() {
     {
         auto hold = LockExclusive();
         caretVisible ^= 1;
-        InvalidateRect(clientRect);
+        // A copy: the rectangle comes back cut to the visible part.
+        NRect client = clientRect;
+        InvalidateRect(client);
     }
     UpdateWindow();
 }

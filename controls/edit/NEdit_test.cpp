@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "controls/buttons/NButton.h"
 #include "controls/edit/NEditCreators.h"
 #include "controls/menus/NMenu.h"
 #include "controls/scrolling/NScrollBar.h"

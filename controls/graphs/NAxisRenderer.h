@@ -76,6 +76,7 @@ public:
                 double windowMinimum, double windowMaximum) override;
     void MeasureLabels(NDrawer& drawer, int32_t& width, int32_t& height) override;
 
+    // Released by the list's destructor (also known as DestroyPeakMeterAxisList, for a meter's axis).
     NList<std::unique_ptr<Item>> items;
     bool ticksFlag;
 };

@@ -92,6 +92,8 @@ NGraphAxisMapping GraphAxisMappingOf(double minimum, double maximum, double star
     m.scale = shown != 0.0 ? pixels / shown : 0.0;
     m.inverseScale = pixels != 0.0 ? shown / pixels : 0.0;
     if (!std::isfinite(m.scale) || !std::isfinite(m.inverseScale)) m.scale = m.inverseScale = 0.0;
+    // A range without width would store an infinity, and every value normalised by it would be infinite or NaN.
+    m.inverseRange = length != 0.0 && std::isfinite(1.0 / length) ? 1.0 / length : 0.0;
     return m;
 }
 

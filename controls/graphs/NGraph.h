@@ -37,12 +37,14 @@ public:
 };
 
 // One axis of a graph's value-to-pixel mapping: pixel = (value + offset) x scale + origin and back
-// value = (pixel - origin) x inverseScale - offset.
+// value = (pixel - origin) x inverseScale - offset; inverseRange is 1 / (maximum - minimum) of the value
+// range, for normalising values.
 struct NGraphAxisMapping {
     double offset = 0.0;
     double scale = 1.0;
     double inverseScale = 1.0;
     double origin = 0.0;
+    double inverseRange = 1.0;
 
     double ToPixel(double value) const noexcept { return (value + offset) * scale + origin; }
     double FromPixel(double pixel) const noexcept { return (pixel - origin) * inverseScale - offset; }
@@ -121,8 +123,8 @@ public:
 // The mapping of a value range onto the editor's plot rectangle and its visible window: for X the offset
 // -(X start x range length + minimum), the scale (plot right - plot left) / (visible X length x range length),
 // its inverse and the plot left edge as origin; for Y the same from the plot bottom with the negative scale
-// (plot top - plot bottom) / (visible Y length x range length). An axis whose plot or window has no extent
-// gets a zero scale and a zero inverse scale instead of infinities.
+// (plot top - plot bottom) / (visible Y length x range length); and 1 / range length for each. An axis whose
+// plot, window or range has no extent gets zeros instead of infinities.
 NGraphTransform ComputeGraphTransform(const NGraphEditor& editor, double minimumX, double maximumX, double minimumY,
                                       double maximumY);
 

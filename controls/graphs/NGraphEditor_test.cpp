@@ -162,6 +162,8 @@ TEST_F(GraphEditors, MapsValuesToPixelsThroughTheVisibleWindow) {
     EXPECT_DOUBLE_EQ(editor->visibleYStart, 0.3);
     EXPECT_DOUBLE_EQ(editor->visibleYEnd, 0.8);
     const NGraphTransform& t = graph.transform;
+    EXPECT_DOUBLE_EQ(t.x.inverseRange, 1.0 / 8.0);
+    EXPECT_DOUBLE_EQ(t.y.inverseRange, 1.0 / 10.0);
     for (double value : {-2.0, 0.0, 2.0, 2.5, 4.0, 6.0}) {
         const double expected = PixelOfFractionX((value + 2.0) / 8.0);
         EXPECT_NEAR(t.x.ToPixel(value), expected, 1e-9) << value;
@@ -187,6 +189,7 @@ TEST_F(GraphEditors, DegenerateRangesAndPlotsKeepTheMappingFinite) {
     graph.minX = graph.maxX = 3.0;  // a range without width
     editor->AddGraph(&graph, false);
     EXPECT_EQ(graph.transform.x.scale, 0.0);
+    EXPECT_EQ(graph.transform.x.inverseRange, 0.0);
     EXPECT_TRUE(std::isfinite(graph.transform.x.ToPixel(3.0)));
     EXPECT_TRUE(std::isfinite(graph.transform.x.FromPixel(100.0)));
     // A plot one pixel wide: fractions stay at the window's start instead of dividing by zero.

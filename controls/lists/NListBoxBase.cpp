@@ -199,7 +199,7 @@ void NListBoxBase::EnsureVisible(int32_t index) {
 
 void NListBoxBase::InvalidateItem(int32_t index) {
     if (!IsValidIndex(index)) return;
-    const NRect r = GetItemRect(index);
+    NRect r = GetItemRect(index);
     if (!r.IsEmpty()) InvalidateRect(r);
 }
 

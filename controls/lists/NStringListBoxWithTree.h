@@ -74,6 +74,7 @@ public:
     StringList* list = nullptr;             // in the splitter's right cell
     StringList* listSingle = nullptr;       // a direct child
     NList<NStringListBoxItem*> shownItems;  // owned; both lists show them
+    // Released by the list's destructor (also known as ClearValueTextList).
     NList<Entry> entries;
     NList<PathRecord> pathIndex[PathBucketCount];
     int32_t branchCount = 0;

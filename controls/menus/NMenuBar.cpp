@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "core/NException.h"
 #include "graphics/drawing/NDrawer.h"
 #include "gui/content/NControlContent.h"
 #include "gui/control/NKeyCodes.h"
@@ -23,7 +24,21 @@ template <class Menu>
 NMenuBarT<Menu>::Item::Item(NSharedContent itemContent, Menu* itemMenu, bool ownsMenu, bool enabled)
     : content(std::move(itemContent)), menu(itemMenu) {
     std::unique_ptr<Menu> held(ownsMenu ? itemMenu : nullptr);
-    if (menu != nullptr) menu->systemData.Attach(CorrectorTag, new ItemCorrector(this), true);
+    // A menu whose data table is full cannot hold the corrector. An owned menu stays the entry's all the
+    // same: only the entry deletes it, so it needs no guard, and dropping it would lose the menu and leak
+    // it. A menu owned elsewhere may be destroyed first and leave the unguarded entry pointing at freed
+    // memory, which the next click on the entry would use, so such an entry is refused (although the bar
+    // throws nowhere else) and the caller keeps its menu.
+    if (menu != nullptr) {
+        // The corrector guards the entry only once the table holds it: a refused one is deleted at once and
+        // must not clear the menu on its way out.
+        auto* corrector = new ItemCorrector(nullptr);
+        if (menu->systemData.Attach(CorrectorTag, corrector, true)) {
+            corrector->item = this;
+        } else if (!ownsMenu) {
+            throw NException(NString("NMenuBar"), NString("The menu has no free data slot for the bar entry's guard."));
+        }
+    }
     flags = static_cast<uint8_t>((ownsMenu ? OwnsMenu : 0) | (enabled ? Enabled : 0));
     tag.SetNotOwned(nullptr);
     held.release();

@@ -33,7 +33,9 @@ public:
         static constexpr uint8_t Enabled = 0x02;
 
         // Takes the caller's reference to content; a menu gets the corrector of this entry. An owned menu is
-        // the entry's from the call on, also when the constructor throws.
+        // the entry's from the call on, also when the constructor throws, and also when its data table has
+        // no free slot for the corrector. A menu owned elsewhere whose table is full is refused (NException),
+        // and the caller keeps it.
         Item(NSharedContent itemContent, Menu* itemMenu, bool ownsMenu, bool enabled);
         // The same with a menu the entry owns.
         Item(NSharedContent itemContent, std::unique_ptr<Menu> ownedMenu, bool enabled);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/AllocationTestSupport.h"
+#include "core/NException.h"
 #include "gui/windows/NGuiTestSupport.h"
 #include "gui/control/NKeyCodes.h"
 #include "gui/style/NTestStyle.h"
@@ -235,6 +236,47 @@ TEST_F(MenuBars, EntriesForgetMenusDestroyedElsewhere) {
     delete new MenuBarEntry(NContentData::CreateSharedFromString(NString("Kept"), 24), kept, false, true);
     EXPECT_EQ(kept->systemData.Find(NMenuBarT<NMenu>::CorrectorTag), nullptr);
     delete kept;
+}
+
+// Counts its own deletions: the objects that fill a menu's data table tell when the menu goes.
+struct TableFiller : NObject {
+    explicit TableFiller(int32_t* deleted) : deleted(deleted) {}
+    ~TableFiller() override { ++*deleted; }
+    int32_t* deleted;
+};
+
+// Fills every free slot of the menu's data table; answers how many it filled.
+int32_t FillDataTable(NMenu* menu, int32_t* deleted) {
+    int32_t filled = 0;
+    for (int32_t key = 1; menu->systemData.Attach(key, new TableFiller(deleted), true); ++key) ++filled;
+    *deleted = 0;  // the filler the full table refused
+    return filled;
+}
+
+// An entry on a menu whose data table is full: an owned menu stays the entry's and goes with the bar; a menu
+// owned elsewhere is refused and stays the caller's, its table as it was.
+TEST_F(MenuBars, AMenuWithAFullDataTableIsNeitherLostNorLeaked) {
+    int32_t deleted = 0;
+    auto* owned = new NMenu(nullptr, u"owned");
+    const int32_t filled = FillDataTable(owned, &deleted);
+    ASSERT_GT(filled, 0);
+    auto* entry = new MenuBarEntry(NContentData::CreateSharedFromString(NString("Full"), 24), owned, true, true);
+    bar->AddEntry(entry);
+    EXPECT_EQ(entry->menu, owned);
+    EXPECT_EQ(deleted, 0);
+    delete bar;
+    EXPECT_EQ(deleted, filled) << "the owned menu is deleted with the bar";
+
+    int32_t looseDeleted = 0;
+    auto* loose = new NMenu(nullptr, u"loose");
+    const int32_t looseFilled = FillDataTable(loose, &looseDeleted);
+    EXPECT_THROW(
+        delete new MenuBarEntry(NContentData::CreateSharedFromString(NString("Loose"), 24), loose, false, true),
+        NException);
+    EXPECT_EQ(looseDeleted, 0);
+    EXPECT_EQ(loose->systemData.Find(NMenuBarT<NMenu>::CorrectorTag), nullptr);
+    delete loose;
+    EXPECT_EQ(looseDeleted, looseFilled);
 }
 
 // A definition read with any one allocation failing throws nothing but the out-of-memory error and leaves no

@@ -1,5 +1,6 @@
 // The value control base: its editing operations against the bound value's own arithmetic, the interval
-// face, the menu of discrete values, text entry, saved state and definitions.
+// face, the menu of discrete values, saved state and definitions. Typing a value needs the dialog the
+// program installs: product/editor/QuindrelValueEntry_test.cpp.
 
 #include "controls/values/NControlValue.h"
 
@@ -179,36 +180,6 @@ TEST_F(ValueControlBase, NoMenuWithoutDiscreteStepsOrWhenSwitchedOff) {
         EXPECT_EQ(popups.menusMade, 0);
         delete control;
     }
-}
-
-TEST_F(ValueControlBase, TypedTextSetsTheValueWhenConfirmed) {
-    NControlValue* control = Bound(MakeInt(0, 100, 50), MakeInt(0, 100, 80));
-    Posted();
-    control->PromptValue(false);
-    ASSERT_EQ(popups.dialogsMade, 1);
-    RecordingDialog* dialog = popups.lastDialog;
-    EXPECT_EQ(dialog->prompt, "Enter new value");
-    EXPECT_EQ(dialog->initial, "50");
-    EXPECT_EQ(dialog->filter, NValueTypeInfo::Integer);
-    EXPECT_EQ(dialog->shown, 1);
-    EXPECT_EQ(Posted(), 0);  // nothing changes before the user confirms
-    dialog->Accept("42");
-    EXPECT_EQ(Text(control->GetValue()->GetText()), "42");
-    EXPECT_EQ(Posted(), 1);
-    dialog->Accept("no number");  // refused by the value, still one change event
-    EXPECT_EQ(Text(control->GetValue()->GetText()), "42");
-    EXPECT_EQ(Posted(), 1);
-
-    control->PromptValue(true);
-    EXPECT_EQ(popups.liveDialogs, 1);  // the second dialog replaced the first
-    EXPECT_EQ(popups.lastDialog->prompt, "Enter new maximum value");
-    EXPECT_EQ(popups.lastDialog->initial, "80");
-    popups.lastDialog->Accept("90");
-    EXPECT_EQ(Text(control->content->GetText()), "42 .. 90");
-
-    NControlValue* single = Bound(MakeInt(0, 100, 1));
-    single->PromptValue(true);  // no maximum value: nothing opens
-    EXPECT_EQ(popups.dialogsMade, 2);
 }
 
 TEST_F(ValueControlBase, StateKeepsTheValueAndTheMaximumValue) {

@@ -96,7 +96,8 @@ void NProgressBar::SetValue(double x) {
     const int32_t h = ShownHeight();
     const int32_t e0 = ProgressBarEdge(w, before);
     const int32_t e1 = ProgressBarEdge(w, after);
-    InvalidateRect(NRect{std::min(e0, e1), 0, std::max(e0, e1), h - 1});
+    NRect band{std::min(e0, e1), 0, std::max(e0, e1), h - 1};
+    InvalidateRect(band);
 }
 
 void NProgressBar::Paint(NDrawer& drawer) {

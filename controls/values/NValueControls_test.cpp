@@ -1,6 +1,7 @@
 // Tracker, rotator, knob and value button driven through the off-screen window system: clicks, relative
-// drags with their coarse and fine rates, the wheel, keys, undoing a drag, text entry, stepping through a
-// few values, cursors, and what the style paints from the values.
+// drags with their coarse and fine rates, the wheel, keys, undoing a drag, stepping through a few values,
+// cursors, and what the style paints from the values. Typing a value needs the dialog the program installs:
+// product/editor/QuindrelValueEntry_test.cpp.
 
 #include <gtest/gtest.h>
 
@@ -246,56 +247,22 @@ TEST_F(ValueInput, IntervalTrackerSetsTheTopWithTheRightButtonAndAlt) {
     EXPECT_EQ(Text(tracker->content->GetText()), "0 .. 201");
 }
 
-// ---- Text entry ----------------------------------------------------------------------------------------
-
-TEST_F(ValueInput, ShiftClickTypesTheValueUnlessTextEntryIsOff) {
-    struct Case {
-        const char* name;
-        std::function<NControlValue*(NControl*)> make;
-        int afterDragOrTrack;  // the value after a Shift press at x 30 with text entry off
-    };
-    const Case cases[] = {
-        {"tracker", [](NControl* p) { return new NTracker(p, u"t", Wide(), true); }, 300},
-        {"rotator", [](NControl* p) { return new NRotator(p, u"r", Wide(), true); }, 500},
-        {"knob", [](NControl* p) { return new NKnob(p, u"k", Wide(), true); }, 500},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        NControlValue* control = Place(c.make(window.get()), 10, 40);
-        Show();
-        const int32_t dialogs = popups.dialogsMade;
-        MouseAt(control, NSystemEvent::LeftDown, 30, 10, NSystemEvent::LeftButton | NSystemEvent::Shift);
-        EXPECT_EQ(popups.dialogsMade, dialogs);  // the release opens it
-        MouseAt(control, NSystemEvent::LeftUp, 30, 10, NSystemEvent::Shift);
-        EXPECT_EQ(popups.dialogsMade, dialogs + 1);
-        EXPECT_EQ(ValueOf(control), 500);
-
-        control->SetValueFlags(NControlValue::TextEntryEnabled, false);
-        MouseAt(control, NSystemEvent::LeftDown, 30, 10, NSystemEvent::LeftButton | NSystemEvent::Shift);
-        EXPECT_EQ(ValueOf(control), c.afterDragOrTrack);
-        EXPECT_NE(control->GetValueFlags() & (NControlValue::Dragging | NTracker::Tracking), 0);
-        MouseAt(control, NSystemEvent::LeftUp, 30, 10, NSystemEvent::Shift);
-        EXPECT_EQ(popups.dialogsMade, dialogs + 1);
-        delete control;
-    }
-}
-
-TEST_F(ValueInput, AClickOnTheKnobsValueTextTypesTheValue) {
+// The knob's value text, right of its dial, shows the link cursor (a click there types the value); the dial
+// the up-down arrows. The pointer moves through the window, which shows the cursor the knob asks for.
+TEST_F(ValueInput, TheKnobsValueTextShowsTheLinkCursor) {
     auto* knob = Place(new NKnob(window.get(), u"k", Wide(), true), 10, 40, 101, 30);
     Show();
     EXPECT_TRUE(knob->IsOnValueText(60, 10));
     EXPECT_FALSE(knob->IsOnValueText(20, 10));  // the dial: the square at the left
-    EXPECT_EQ(knob->GetCursorAt(60, 10), int32_t(NStdCursor::Link));
-    EXPECT_EQ(knob->GetCursorAt(20, 10), int32_t(NStdCursor::ArrowUD));
-    MouseAt(knob, NSystemEvent::LeftDown, 60, 10, NSystemEvent::LeftButton);
-    MouseAt(knob, NSystemEvent::MouseMove, 60, 0, NSystemEvent::LeftButton);
-    EXPECT_EQ(ValueOf(knob), 500);
-    MouseAt(knob, NSystemEvent::LeftUp, 60, 0);
-    ASSERT_EQ(popups.dialogsMade, 1);
-    popups.lastDialog->Accept("123");
-    EXPECT_EQ(ValueOf(knob), 123);
-    EXPECT_EQ(Posted(), 1);
+    MouseAt(knob, NSystemEvent::MouseMove, 60, 10);
+    EXPECT_EQ(system.GetCurrentCursorKind(), int32_t(NStdCursor::Link));
+    MouseAt(knob, NSystemEvent::MouseMove, 20, 10);
+    EXPECT_EQ(system.GetCurrentCursorKind(), int32_t(NStdCursor::ArrowUD));
+    MouseAt(knob, NSystemEvent::MouseMove, 61, 12);
+    EXPECT_EQ(system.GetCurrentCursorKind(), int32_t(NStdCursor::Link));
 }
+
+// ---- The knob's label ------------------------------------------------------------------------------------
 
 TEST_F(ValueInput, TheKnobsLabelIsItsOwnAndWidensIt) {
     auto* knob = Place(new NKnob(window.get(), u"k", Wide(), true), 10, 40, 101, 30);

@@ -1,8 +1,9 @@
 #pragma once
 // The two windows a value control opens: the pop-up menu of a value's discrete steps and the dialog in which
 // a value is typed as text. Dialogs are built in a layer above the controls, which installs a maker here
-// (SetValuePopupMaker); without one, a value control opens no dialog, and its value menu is the pop-up menu
-// of controls/menus (NMenuValueMenu). An installed maker makes both.
+// (SetValuePopupMaker; the program installs the text entry dialog's, dialogs/NValueEntryDialog.h); without
+// one, a value control opens no dialog, and its value menu is the pop-up menu of controls/menus
+// (NMenuValueMenu). An installed maker makes both.
 //
 // Everything here runs on the GUI thread.
 

@@ -436,7 +436,8 @@ private:
     }
 
     void CopyFrom(const NList& other) {
-        if (other.count_ == 0) return;
+        // Never negative; the test says so to the compiler, which otherwise warns of a huge memcpy length.
+        if (other.count_ <= 0) return;
         GrowFor(other.count_);
         if constexpr (Trivial) {
             std::memcpy(static_cast<void*>(items_), static_cast<const void*>(other.items_),

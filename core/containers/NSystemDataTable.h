@@ -5,7 +5,8 @@
 // Keys are four-character tags read as little-endian 32-bit numbers ("W3WD" is 0x44573357); -1 marks a
 // free slot. A key's home slot is the exclusive or of its four bytes modulo N; insertion and lookup probe
 // forward from there one slot at a time with wrap-around and visit every slot at most once, so a full
-// table refuses an insertion instead of searching for ever. No operation allocates.
+// table refuses an insertion instead of searching for ever. No operation allocates but SetUserValue, which
+// makes the record it attaches.
 
 #include <cstdint>
 
@@ -26,6 +27,13 @@ constexpr int32_t NSystemDataKey(char a, char b, char c, char d) noexcept {
         static_cast<uint32_t>(static_cast<uint8_t>(c)) << 16 | static_cast<uint32_t>(static_cast<uint8_t>(d)) << 24);
 }
 
+// The record of a user value: the integer an owner keeps under key 0 of its table (an index, a mode number,
+// a folder kind).
+struct NSystemDataUserValue : NObject {
+    explicit NSystemDataUserValue(int32_t v) noexcept : value(v) {}
+    int32_t value;
+};
+
 template <int32_t N>
 class NSystemDataTable {
     static_assert(N > 0 && N <= 256, "a small table");
@@ -33,6 +41,7 @@ class NSystemDataTable {
 public:
     static constexpr int32_t Size = N;
     static constexpr int32_t FreeKey = -1;
+    static constexpr int32_t UserValueKey = 0;
 
     NSystemDataTable() noexcept = default;
     NSystemDataTable(const NSystemDataTable&) = delete;
@@ -110,6 +119,14 @@ public:
             slot.key = FreeKey;
             slot.tag.Reset();
         }
+    }
+
+    // The user value: the integer held under key 0, replacing what the key held.
+    void SetUserValue(int32_t value) { Attach(UserValueKey, new NSystemDataUserValue(value), true); }
+    // The user value, or fallback when key 0 holds none.
+    int32_t GetUserValue(int32_t fallback = -1) const noexcept {
+        const auto* held = dynamic_cast<const NSystemDataUserValue*>(static_cast<NObject*>(Get(UserValueKey)));
+        return held != nullptr ? held->value : fallback;
     }
 
     // Slot i (0 to N - 1), for inspection.

@@ -135,7 +135,10 @@ void NDirectoryOperations::AskRenameDirectory(NDirectoryTreeAccess& access) {
     NString name;
     {
         auto hold = tree.LockShared();
-        if (!access.HasSelectedItem()) return;
+        // The root row is never renamed. Its name is the whole base path, on which every path of the tree and
+        // of the file list is built: renamed on disk, the items would keep the old base, the list would name
+        // a folder that is gone, and "Create" would make the old folder again.
+        if (!access.HasSelectedItem() || access.IsRootSelected()) return;
         name = access.GetSelectedName();
     }
     NFormatter prompt(TranslateText(NString("Rename directory \"{0}\" to")));

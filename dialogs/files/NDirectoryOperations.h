@@ -31,6 +31,8 @@ public:
     // The selected item's full path, or the root's when no item is selected.
     virtual NString GetSelectedPath() = 0;
     virtual bool HasSelectedItem() = 0;
+    // Whether the selected item is the root row (the base folder, a drive or the whole computer).
+    virtual bool IsRootSelected() = 0;
     // The selected item's name (its directory's name) and full path; empty without a selection.
     virtual NString GetSelectedName() = 0;
     virtual NString GetSelectedFullPath() = 0;
@@ -78,7 +80,7 @@ public:
     // requested path is selected. Without a selected path (the whole computer) nothing is asked.
     static void AskCreateDirectory(NDirectoryTreeAccess& tree);
     // Asks for a new name of the selected directory and renames it beside itself; the item takes the
-    // name. Nothing without a selected item.
+    // name. Nothing without a selected item, or with the root row selected.
     static void AskRenameDirectory(NDirectoryTreeAccess& tree);
     // The folder kind of a system-folder button; -2 for a control without one.
     static int32_t GetButtonFolderKind(NControl& button);

@@ -1,6 +1,7 @@
-// The directory operations on a stand-in directory tree (the tree's side of the access interface records
-// what it is asked), with a temporary folder: the button rows, the clicks they forward, creating and
-// renaming directories with their prompts, error boxes and tree updates.
+// The directory operations with a temporary folder: on a stand-in directory tree (the tree's side of the
+// access interface records what it is asked), the button rows, the clicks they forward and creating
+// directories with their prompts, error boxes and tree updates; on a directory tree control through the
+// product's access, renaming directories.
 
 #include "dialogs/files/NDirectoryOperations.h"
 
@@ -11,6 +12,8 @@
 #include <vector>
 
 #include "controls/buttons/NButton.h"
+#include "controls/trees/NDirectoryTreeControl.h"
+#include "dialogs/files/NDirectoryTreeControlAccess.h"
 #include "dialogs/files/NFileDialogsTestSupport.h"
 #include "gui/layout/NLayout.h"
 #include "gui/layout/NLayoutSide.h"
@@ -31,6 +34,7 @@ public:
     NString GetRootPath() override { return root; }
     NString GetSelectedPath() override { return hasSelection ? selected : root; }
     bool HasSelectedItem() override { return hasSelection; }
+    bool IsRootSelected() override { return hasSelection && selected == root; }
     NString GetSelectedName() override { return hasSelection ? NFile::GetFileName(selected) : NString(); }
     NString GetSelectedFullPath() override { return hasSelection ? selected : NString(); }
     void SetSelectedName(const NString& name) override {
@@ -209,44 +213,52 @@ TEST_F(DirectoryOperationsTest, CreateAtTheWholeComputerAsksNothing) {
 TEST_F(DirectoryOperationsTest, RenamesTheSelectedDirectory) {
     struct Case {
         const char* name;
-        bool selection;
+        const char* selection;  // relative to the root ("": the root row); null: nothing selected
         const char* answer;
         const char* after;  // what exists afterwards, relative to the root
-        const char* log;
+        const char* item;   // the selected item's name afterwards
         const char* error;  // the start of the error box's text; empty: none
     } const cases[] = {
-        {"a new name", true, " new\n", "new", "name new", ""},
-        {"the same name: nothing on disk", true, "old", "old", "name old", ""},
-        {"a sibling's name", true, "other", "old", "", "Could not rename file \""},
-        {"a blank name names the parent", true, " ", "old", "", "Could not rename file \""},
-        {"cancelled", true, nullptr, "old", "", ""},
-        {"no selected directory", false, "new", "old", "", ""},
+        {"a new name", "old", " new\n", "new", "new", ""},
+        {"the same name: nothing on disk", "old", "old", "old", "old", ""},
+        {"a sibling's name", "old", "other", "old", "old", "Could not rename file \""},
+        {"a blank name names the parent", "old", " ", "old", "old", "Could not rename file \""},
+        {"cancelled", "old", nullptr, "old", "old", ""},
+        {"no selected directory", nullptr, "new", "old", "", ""},
+        {"the root row", "", "new", "old", "", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TearDown();
         SetUp();
         Make({"old/", "old/inner/", "other/"});
-        MakeTree(root);
-        access->selected = Path("old");
-        access->hasSelection = c.selection;
+        auto* tree = new NDirectoryTreeControl(window.get(), NString("tree"), root, false, false);
+        NDirectoryTreeControlAccess treeAccess(*tree);
+        if (c.selection != nullptr) tree->SelectPath(NString(c.selection), false);
+        const NString rootName = tree->root->name;
         const NFileDialogsTestSupport::ModalLog log =
-            RunAnswering(c.answer, [&] { NDirectoryOperations::AskRenameDirectory(*access); });
-        if (c.selection) {
+            RunAnswering(c.answer, [&] { NDirectoryOperations::AskRenameDirectory(treeAccess); });
+        if (c.selection != nullptr && c.selection[0] != 0) {
             EXPECT_EQ(log.prompt, "Rename directory \"old\" to");
             EXPECT_EQ(log.initial, "old");
+            ASSERT_NE(tree->selectedItem, nullptr);
+            EXPECT_EQ(Utf8(tree->selectedItem->name), c.item);
+            // The items below keep working: their paths are built from the names above them.
+            EXPECT_EQ(tree->GetItemPath(tree->FindPath(CombinePaths(NString(c.item), NString("inner")), false)),
+                      CombinePaths(Path(c.after), NString("inner")));
         } else {
             EXPECT_TRUE(log.prompt.empty());
+            EXPECT_EQ(tree->root->name, rootName);
+            EXPECT_TRUE(NFile::IsDirectory(root));
         }
         EXPECT_TRUE(NFile::IsDirectory(Path(c.after)));
         EXPECT_TRUE(NFile::IsDirectory(CombinePaths(Path(c.after), NString("inner"))));
-        EXPECT_EQ(DirectoryOperationsJoined(access->log), c.log);
         if (c.error[0] == 0) {
             EXPECT_TRUE(log.error.empty()) << log.error;
         } else {
             EXPECT_EQ(log.error.rfind(std::string(c.error) + Utf8(Path("old")) + "\" to \"", 0), 0u) << log.error;
         }
-        DeleteTree();
+        delete tree;
     }
 }
 

@@ -22,6 +22,11 @@ bool NDirectoryTreeControlAccess::HasSelectedItem() {
     return tree_.selectedItem != nullptr;
 }
 
+bool NDirectoryTreeControlAccess::IsRootSelected() {
+    auto hold = tree_.LockShared();
+    return tree_.selectedItem != nullptr && tree_.selectedItem == tree_.root;
+}
+
 NString NDirectoryTreeControlAccess::GetSelectedName() {
     auto hold = tree_.LockShared();
     return tree_.selectedItem != nullptr ? tree_.selectedItem->name : NString();

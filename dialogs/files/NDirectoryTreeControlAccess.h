@@ -21,6 +21,7 @@ public:
     NString GetRootPath() override { return tree_.GetRootPath(); }
     NString GetSelectedPath() override { return tree_.GetSelectedPath(); }
     bool HasSelectedItem() override;
+    bool IsRootSelected() override;
     NString GetSelectedName() override;
     NString GetSelectedFullPath() override;
     void SetSelectedName(const NString& name) override;

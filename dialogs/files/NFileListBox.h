@@ -45,6 +45,8 @@ public:
     // An empty owned item list, no directory, no filter. With icons the rows are at least 18 pixels high.
     // The definition loader makes it as (parent, ""), with icons and without directories.
     NFileListBox(NControl* parent, const NString& id, bool listDirectories = false, bool listIcons = true);
+    // Also known as DestroyFileListControlMembers: the list control's destructor deletes the owned entries
+    // (also known as DestroyFileDialogEntryList), the control's its children.
     ~NFileListBox() override;
 
     // Replaces the items by the entries of a directory: its sub-directories when showDirectories, then its

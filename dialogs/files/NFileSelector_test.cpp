@@ -227,6 +227,33 @@ TEST_F(FileSelectorTest, HelpDefinitionAndRootFolder) {
     EXPECT_EQ(made->Filters, nullptr);
 }
 
+TEST_F(FileSelectorTest, RenameLeavesTheRootRowAlone) {
+    Make({"sub/"});
+    MakeSelector();
+    NDirectoryTreeControl* tree = selector->DirectoryTree;
+    selector->SetPath(NString("sub"), NString());
+    ASSERT_TRUE(Drain(system));
+    ASSERT_NE(tree->selectedItem, tree->root);
+    NRect row;
+    ASSERT_GE(tree->GetItemRect(tree->root, row), 0);
+    ClickAt(tree, row);
+    ASSERT_EQ(tree->selectedItem, tree->root);
+    NControl* rename = Child(tree, "rename");
+    ASSERT_NE(rename, nullptr);
+    // A prompt, were one to open, would be answered with a name beside the folder.
+    const std::string moved = Utf8(NFile::GetFileName(root)) + "-renamed";
+    const NFileDialogsTestSupport::ModalLog log = RunAnswering(moved.c_str(), [&] {
+        ClickOn(rename);
+        ASSERT_TRUE(Drain(system));
+    });
+    EXPECT_TRUE(log.prompt.empty()) << log.prompt;
+    EXPECT_TRUE(log.error.empty()) << log.error;
+    EXPECT_TRUE(NFile::IsDirectory(Path("sub")));
+    EXPECT_FALSE(NFile::Exists(CombinePaths(NFile::GetDirectory(root), NString(moved.c_str()))));
+    EXPECT_EQ(tree->GetRootPath(), root);
+    EXPECT_EQ(tree->GetItemPath(tree->FindPath(NString("sub"), false)), Path("sub"));
+}
+
 TEST_F(FileSelectorTest, TheButtonsDeleteAFileAndADirectory) {
     Make({"a.txt", "b.txt", "sub/", "sub/x.txt"});
     MakeSelector();

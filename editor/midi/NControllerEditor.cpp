@@ -409,8 +409,8 @@ NControllerEditorWindow::ControllerEditor(NAudioEffectPluginToAudioPluginAdapter
         NEventBase::ConnectMember(&button->OnCaptionButtonClick, this, &NControllerEditorWindow::OnEnableClicked);
     NEventBase::ConnectMember(&controllerList->OnSelectionChange, this, &NControllerEditorWindow::OnListSelect);
     NEventBase::ConnectMember(&noteList->OnSelectionChange, this, &NControllerEditorWindow::OnListSelect);
-    NEventBase::ConnectMember(&controllerParameterButton->leftClick, this, &NControllerEditorWindow::OnChangeTarget);
-    NEventBase::ConnectMember(&noteParameterButton->leftClick, this, &NControllerEditorWindow::OnChangeNoteTarget);
+    NEventBase::ConnectMember(&controllerParameterButton->clickEvent, this, &NControllerEditorWindow::OnChangeTarget);
+    NEventBase::ConnectMember(&noteParameterButton->clickEvent, this, &NControllerEditorWindow::OnChangeNoteTarget);
     for (NControl* control : {static_cast<NControl*>(controllerChannel), static_cast<NControl*>(controllerNumber),
                               static_cast<NControl*>(controllerValue), static_cast<NControl*>(controllerMaxValue),
                               static_cast<NControl*>(controllerDepth), static_cast<NControl*>(controllerRangeMode),

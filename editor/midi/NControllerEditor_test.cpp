@@ -16,6 +16,7 @@
 #include "editor/midi/NMIDILearnRelay.h"
 #include "effect/NAdapterTestSupport.h"
 #include "gui/windows/NCaptionButton.h"
+#include "gui/control/NKeyCodes.h"
 #include "gui/windows/NGuiTestSupport.h"
 #include "gui/style/NTestStyle.h"
 #include "streams/xml/NXMLItem.h"
@@ -325,6 +326,25 @@ TEST_F(MIDISettingsWindow, ParameterButtonTakesTheChosenParameter) {
     EXPECT_EQ(Note(3).parameterIndex, 1);
     EXPECT_EQ(window->controllerList->GetItemAt(2)->GetText(), adapter->GetParameterID(1));
     EXPECT_EQ(window->noteParameterButton->GetContent()->GetText(), adapter->GetParameterID(1));
+}
+
+// The "Parameter" buttons answer the keyboard as they answer the mouse: Enter on the one that Tab gave the
+// focus to.
+TEST_F(MIDISettingsWindow, EnterPressesTheFocusedParameterButton) {
+    NControllerEditorTestWindow::parameterSelector = [](NControl*, NAudioPlugin&, int32_t) { return 1; };
+    adapter->controllerSlots.controllersEnabled = true;
+    adapter->controllerSlots.noteControllersEnabled = true;
+    NControllerEditorTestWindow* window = Open();
+    window->Show(nullptr);
+    Settle();
+    Select(window->controllerList, 2);
+    Select(window->noteList, 3);
+    ASSERT_TRUE(KeyOnTabbedTo(system, window->controllerParameterButton, NKeyCode::Enter));
+    Settle();
+    EXPECT_EQ(Controller(2).parameterIndex, 1);
+    ASSERT_TRUE(KeyOnTabbedTo(system, window->noteParameterButton, NKeyCode::Enter));
+    Settle();
+    EXPECT_EQ(Note(3).parameterIndex, 1);
 }
 
 TEST_F(MIDISettingsWindow, ValueTrackersSpeakTheTargetsLanguage) {

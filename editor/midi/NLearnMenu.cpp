@@ -11,12 +11,6 @@ namespace {
 
 constexpr int32_t NLearnMenuPencilIcon = 32;
 
-int32_t NLearnMenuClickedIndex(NOnClickParams* params, int32_t count) {
-    auto* control = dynamic_cast<NControl*>(params != nullptr ? params->sender : nullptr);
-    const int32_t index = control != nullptr ? LearnIndexOf(control) : -1;
-    return index >= 0 && index < count ? index : -1;
-}
-
 }  // namespace
 
 // The index is the editor's one control tag, which the button rows set too.
@@ -75,16 +69,14 @@ void NLearnMenu::OnLearnMenuChoice(NOnNotifyParams*) {
     container_->ExecuteLearnCommand(static_cast<int32_t>(chosen));
 }
 
-void NLearnMenus::OnModulatorLearnButton(NOnClickParams* params) {
-    const int32_t i = NLearnMenuClickedIndex(params, NAudioEffectPluginToAudioPluginAdapter::ModulatorCount);
-    if (i < 0) return;
-    modulatorMenus[i].Show(adapter->modulators[i], dynamic_cast<NControl*>(params->sender));
+void NLearnMenus::ShowModulatorMenu(int32_t index, NControl* clicked) {
+    if (index < 0 || index >= NAudioEffectPluginToAudioPluginAdapter::ModulatorCount) return;
+    modulatorMenus[index].Show(adapter->modulators[index], clicked);
     adapter->UpdateModulatorTitles();
 }
 
-void NLearnMenus::OnMultiParameterLearnButton(NOnClickParams* params) {
-    const int32_t i = NLearnMenuClickedIndex(params, NAudioEffectPluginToAudioPluginAdapter::MultiParameterCount);
-    if (i < 0) return;
-    multiParameterMenus[i].Show(adapter->multiParameters[i], dynamic_cast<NControl*>(params->sender));
+void NLearnMenus::ShowMultiParameterMenu(int32_t index, NControl* clicked) {
+    if (index < 0 || index >= NAudioEffectPluginToAudioPluginAdapter::MultiParameterCount) return;
+    multiParameterMenus[index].Show(adapter->multiParameters[index], clicked);
     adapter->UpdateMultiParameterTitles();
 }

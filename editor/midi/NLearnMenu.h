@@ -5,9 +5,12 @@
 // recording ends the recording instead of opening the menu.
 //
 // NLearnMenu keeps one container's menu (the menu opened last; opening it again replaces it) and runs the
-// choice when the menu closes. NLearnMenus holds the eight menus of one adapter and the click handlers that
-// the modulator panel and the multiparameter buttons connect; the clicked control carries the container's
-// number (0..3) under control data key 0 (SetLearnIndex).
+// choice when the menu closes. NLearnMenus holds the eight menus of one adapter and opens them for the
+// buttons: the click handlers of the modulator row (NModulatorEditorSlots::OnModulatorMenuRequested, also
+// known as OnModulatorLearnButton) and of the multiparameter buttons
+// (NMultiParameterControls::OnMultiParameterLearnButton) read the container's number (0..3) from the clicked
+// control's data under key 0 (SetLearnIndex) and reach ShowModulatorMenu and ShowMultiParameterMenu through
+// the product's hooks, which know where the menus live.
 //
 // GUI thread only. Starting and ending a recording take the container's list lock.
 //
@@ -59,10 +62,10 @@ class NLearnMenus : public NEventTarget {
 public:
     explicit NLearnMenus(NAudioEffectPluginToAudioPluginAdapter* owner) : adapter(owner) {}
 
-    // Click handlers: the learn menu of the clicked control's modulator (multiparameter), then the captions
-    // are refreshed. A control without a number in 0..3 does nothing.
-    void OnModulatorLearnButton(NOnClickParams* params);
-    void OnMultiParameterLearnButton(NOnClickParams* params);
+    // The learn menu of modulator (multiparameter) index for the clicked control, then the captions are
+    // refreshed. An index outside 0..3 does nothing.
+    void ShowModulatorMenu(int32_t index, NControl* clicked);
+    void ShowMultiParameterMenu(int32_t index, NControl* clicked);
 
     NAudioEffectPluginToAudioPluginAdapter* adapter;
     NLearnMenu modulatorMenus[NAudioEffectPluginToAudioPluginAdapter::ModulatorCount];

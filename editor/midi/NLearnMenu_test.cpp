@@ -134,27 +134,4 @@ TEST_F(LearnMenus, ReorderMovesTheMultiParameter) {
     EXPECT_FALSE(adapter->multiParameters[2].recording);
 }
 
-TEST_F(LearnMenus, ClickHandlersFindTheContainerOfTheButton) {
-    auto* button = AddChild<NControl>(owner.get(), NString(u"learn"), 0, 0, 20, 20);
-    NOnClickParams click;
-    click.sender = button;
-    menus->OnModulatorLearnButton(&click);  // no number on the control: nothing
-    for (const NLearnMenu& m : menus->modulatorMenus) EXPECT_EQ(m.Menu(), nullptr);
-
-    SetLearnIndex(button, 2);
-    EXPECT_EQ(LearnIndexOf(button), 2);
-    menus->OnModulatorLearnButton(&click);
-    EXPECT_NE(menus->modulatorMenus[2].Menu(), nullptr);
-    EXPECT_EQ(menus->modulatorMenus[1].Menu(), nullptr);
-    Choose(menus->modulatorMenus[2], 0);
-    EXPECT_TRUE(adapter->modulators[2].recording);
-
-    // Opening a menu again replaces the first; the new one still reaches its container.
-    menus->OnMultiParameterLearnButton(&click);
-    menus->OnMultiParameterLearnButton(&click);
-    Choose(menus->multiParameterMenus[2], 1);
-    EXPECT_TRUE(adapter->multiParameters[2].recording);
-    EXPECT_TRUE(adapter->multiParameters[2].replaceOnRecord);
-}
-
 }  // namespace

@@ -316,8 +316,8 @@ void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::BuildTargetPanel() {
                       "controlled parameters."));
     buttonRow->AddControl(addButton);
     buttonRow->AddControl(deleteButton);
-    NEventBase::ConnectMember(&addButton->leftClick, this, &LFOEditor::OnAddTarget);
-    NEventBase::ConnectMember(&deleteButton->leftClick, this, &LFOEditor::OnDeleteTarget);
+    NEventBase::ConnectMember(&addButton->clickEvent, this, &LFOEditor::OnAddTarget);
+    NEventBase::ConnectMember(&deleteButton->clickEvent, this, &LFOEditor::OnDeleteTarget);
 
     auto* column = new NLayoutVertical(parametersPanel);
     column->AddControl(targetList);
@@ -331,7 +331,7 @@ void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::BuildTargetPanel() {
     parameterButton->SetHelp(LFOEditorText(
         "<name>Parameter</name> defines target parameter being modulated. The set contains all automatable "
         "parameters."));
-    NEventBase::ConnectMember(&parameterButton->leftClick, this, &LFOEditor::OnChooseTargetParameter);
+    NEventBase::ConnectMember(&parameterButton->clickEvent, this, &LFOEditor::OnChooseTargetParameter);
     rangeModeSwitcher = new NSwitcher(settings, NString(u"RangeMode"), &targetRangeMode, false);
     NControl::AddLabel(settings, LFOEditorFace(LFOEditorText("Range mode")), rangeModeSwitcher);
     rangeModeSwitcher->SetHelp(LFOEditorText(
@@ -647,7 +647,7 @@ void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::BuildFollowerPage(NContr
         new NButton(page, NString(u"Advanced"), LFOEditorFace(LFOEditorText("Advanced detector settings")));
     grid->AddControl(advanced);
     grid->SetControlSpan(advanced, 2, true);
-    NEventBase::ConnectMember(&advanced->leftClick, this, &LFOEditor::OnAdvancedDetectorSettings);
+    NEventBase::ConnectMember(&advanced->clickEvent, this, &LFOEditor::OnAdvancedDetectorSettings);
     AddValue(page, "LFOAmount", "LFO modulation", LFOEditorPercent(f.lfoModulation, 0.0, 1.0, 0.0),
              "<name>LFO modulation</name> defines the amount of LFO modulation in addition to the follower. With 0% "
              "the modulator uses only the follower, with 100% the modulator does the same job as being in "

@@ -139,6 +139,7 @@ public:
     // Value, Maximal value or Depth edited: written into the shown target.
     void OnTargetValueChange(NOnNotifyParams* params);
     void OnTargetFlagChange(NOnNotifyParams* params);
+    // Also known as LFOEditor::RebuildTargetShape.
     void OnTargetShapeChange(NOnNotifyParams* params);
 
     // ---- Mode pages -------------------------------------------------------------------------------------
@@ -275,5 +276,6 @@ private:
     bool undoAvailable_ = false;
     std::unique_ptr<NAdvancedDetectorSettingsSlot> advancedDetector_;
     // The controls bound to an automated setting, with the setting.
+    // Also known as the automation link: a control's user value under key 0x68637041 ("Apch").
     std::vector<std::pair<const NControl*, NParameterInfo*>> automationLinks_;
 };

@@ -23,6 +23,7 @@
 #include "core/text/NStringTestSupport.h"
 #include "core/NException.h"
 #include "dialogs/NMessageDialogWindow.h"
+#include "editor/settings/NSettingsTestSupport.h"
 #include "shapes/gui/envelopes/NADSREditor.h"
 #include "shapes/gui/envelopes/NEnvelopeEditor.h"
 #include "effect/NAdapterTestSupport.h"
@@ -311,6 +312,36 @@ TEST_F(LFOEditorTest, AddInsertsAfterTheSelectedTargetAndCancelChangesNothing) {
     EXPECT_EQ(m.TargetAt(3).parameterIndex, gain);
     EXPECT_NEAR(adapter.GetParameter(shift), 0.2, 1e-6);
     EXPECT_EQ(editor.targetList->GetItemAt(3)->text, adapter.GetParameterID(gain));
+}
+
+// The buttons answer the keyboard as they answer the mouse: Enter on the button that Tab gave the focus to.
+TEST_F(LFOEditorTest, EnterPressesTheFocusedButton) {
+    SetTargets(0, {gain, gain});
+    NLFO& m = adapter.modulators[0];
+    m.mode = LFOEnvelope;  // the follower's page, with the detector's button
+    LFOEditorTestEditor& editor = Open(0);
+    editor.Show(nullptr);
+    Settle();
+    Select(editor, 1);
+    const auto enter = [&](NControl* button) {
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(KeyOnTabbedTo(system, button, NKeyCode::Enter));
+        Settle();
+    };
+    LFOEditorTestChoice = shift;
+    enter(editor.addButton);
+    ASSERT_EQ(m.TargetCount(), 3);
+    EXPECT_EQ(m.TargetAt(2).parameterIndex, shift);
+    LFOEditorTestChoice = gain;
+    enter(editor.parameterButton);
+    EXPECT_EQ(m.TargetAt(2).parameterIndex, gain);
+    enter(editor.deleteButton);
+    EXPECT_EQ(m.TargetCount(), 2);
+    enter(NSettingsTestSupport::FindById(NSettingsTestSupport::FindById(&editor, "Follower"), "Advanced"));
+    int32_t advancedWindows = 0;
+    for (NControl* window : session.Root().topLevelWindows)
+        if (window->id == NString("AdvancedDetectorSettings")) ++advancedWindows;
+    EXPECT_EQ(advancedWindows, 1);
 }
 
 TEST_F(LFOEditorTest, DeletingTheOnlyTargetIsRefusedWithAnInformationBox) {

@@ -64,7 +64,7 @@ void NModulatorEditorSlots::CreateModulatorButtons(NControl* parent) {
         NEditorControlIndex::Set(button, m);
         row->AddControl(button);
         modulatorButtons[m] = button;
-        NEventBase::ConnectMember(&button->leftClick, this, &NModulatorEditorSlots::OnModulatorButtonClicked);
+        NEventBase::ConnectMember(&button->clickEvent, this, &NModulatorEditorSlots::OnModulatorButtonClicked);
         NEventBase::ConnectMember(&button->rightClick, this, &NModulatorEditorSlots::OnModulatorMenuRequested);
 
         auto* menu = new NButton(button, NString(u"Menu"), ModulatorEditorSlotsIcon(NStdIcon::Pencil));
@@ -79,7 +79,7 @@ void NModulatorEditorSlots::CreateModulatorButtons(NControl* parent) {
         NEditorControlIndex::Set(menu, m);
         (new NLayoutRight(button))->AddControl(menu);
         menuButtons[m] = menu;
-        NEventBase::ConnectMember(&menu->leftClick, this, &NModulatorEditorSlots::OnModulatorMenuRequested);
+        NEventBase::ConnectMember(&menu->clickEvent, this, &NModulatorEditorSlots::OnModulatorMenuRequested);
         NEventBase::ConnectMember(&menu->rightClick, this, &NModulatorEditorSlots::OnModulatorMenuRequested);
 
         // The box shows the modulator's switch (ShowModulatorSwitches keeps it in step) but keeps a byte of its
@@ -101,7 +101,7 @@ void NModulatorEditorSlots::CreateModulatorButtons(NControl* parent) {
                                  "features for modulator presets and randomization."));
     modulatorsMenuButton->layoutRatioX = 0;
     row->AddControl(modulatorsMenuButton);
-    NEventBase::ConnectMember(&modulatorsMenuButton->leftClick, this, &NModulatorEditorSlots::OnModulatorsMenu);
+    NEventBase::ConnectMember(&modulatorsMenuButton->clickEvent, this, &NModulatorEditorSlots::OnModulatorsMenu);
     UpdateModulatorTitles();
 }
 

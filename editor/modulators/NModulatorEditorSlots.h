@@ -56,6 +56,8 @@ public:
     // (NLFO::CommitSwitch). The host's "Enabled" parameter goes the other way, through
     // NModulationNotifications::OnModulatorEnableChanged.
     void OnModulatorEnabledChanged(NOnNotifyParams* params);
+    // A pencil clicked (either button) or a modulator button right-clicked: that modulator's learn menu,
+    // through the hooks' showLearnMenu. Also known as OnModulatorLearnButton.
     void OnModulatorMenuRequested(NOnClickParams* params);
     void OnModulatorsMenu(NOnClickParams* params);
 
@@ -83,6 +85,7 @@ public:
 
 private:
     // The modulator a control of the row stands for; -1 for another control.
+    // Also known as the sender's user value under key 0 (the modulator index).
     int32_t IndexOf(const NObject* control) const noexcept;
     void ClearNotes(int32_t index) noexcept;
 

@@ -144,6 +144,7 @@ void NActivePresetsPanel::BuildMeters(NControl* page) {
     meters->controlType = NControlType::NoBackground;
     meters->layoutRatioX = 0;
     meters->SetFlag(NControlFlag::AdaptSize);
+    meters->SetFlag(NControlFlag::ShrinkToMinimal);
     new NLayoutOccupyBorder(meters, 0, 0, 0, 4);  // owned by the control
     (new NLayoutRight(page))->AddControl(meters);
     auto* row = new NLayoutHorizontal(meters);  // owned by the control
@@ -182,11 +183,14 @@ void NActivePresetsPanel::BuildMeters(NControl* page) {
     meterGroup.channelsPerView = std::min(channels, 8);
     const double rate = adapter.GetSampleRate() > 0.0 ? adapter.GetSampleRate() : meterUpdateRate;
     meterUpdateRate = rate;
+    // The bars are shown once the counts come from the plug-in: the group's count from before would show
+    // bars for channels that are not processed until processing is initialised again.
     for (NPeakMeter8::Item* meter : meterGroup.meters) {
         if (meter == nullptr) continue;
         meter->group = &meterGroup;
         meter->SetChannelCount(meterGroup.channelsPerView);
         meter->SetSampleRate(&meterUpdateRate);
+        meter->ShowChannels();
     }
     meterInvalidator->InvalidateAll();
     for (int32_t k = 0; k < 3; ++k) feeds_[k].item = meterGroup.meters[k];

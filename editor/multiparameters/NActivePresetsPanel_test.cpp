@@ -23,6 +23,13 @@ namespace {
 
 using namespace NGuiTestSupport;
 
+// The channel bars a meter shows.
+int32_t NActivePresetsPanelShownBars(const NPeakMeter8::Item& meter) {
+    int32_t shown = 0;
+    for (const NBarMeter* bar : meter.bars) shown += bar->GetFlag(NControlFlag::Visible) ? 1 : 0;
+    return shown;
+}
+
 // The settings of an adapter whose multiparameter 0 is named, as active-preset text (compressed or plain).
 NString NActivePresetsPanelSettings(const char* name, int32_t currentActivePreset, bool compressed) {
     NAdapterTestSupport::TestAdapter source;
@@ -192,9 +199,11 @@ TEST_F(NActivePresetsPanelTest, MetersShowAtMostEightChannels) {
         EXPECT_EQ(panel.meterGroup.channelCount, c.channels);
         EXPECT_EQ(panel.meterGroup.channelsPerView, c.shown);
         EXPECT_EQ(panel.meterGroup.firstShownChannel, 0);
-        for (int32_t m :
-             {NAudioEffectPluginToAudioPluginAdapter::InputMeter, NAudioEffectPluginToAudioPluginAdapter::OutputMeter})
+        for (int32_t m : {NAudioEffectPluginToAudioPluginAdapter::InputMeter,
+                          NAudioEffectPluginToAudioPluginAdapter::OutputMeter}) {
             EXPECT_EQ(panel.meterGroup.meters[m]->channelCount, c.shown);
+            EXPECT_EQ(NActivePresetsPanelShownBars(*panel.meterGroup.meters[m]), c.shown);
+        }
     }
 }
 
@@ -206,12 +215,12 @@ TEST_F(NActivePresetsPanelTest, MetersFollowTheChannelModeAndShowTheBlocksLevels
     NAdapterTestSupport::TestGUILink gui;
     adapter.SetGUILink(&gui);
     ASSERT_NE(panel.CreateActivePresetsPanel(window.get()), nullptr);
-    window->Show(nullptr);
-    Settle();
     NPeakMeter8::Item* input = panel.meterGroup.meters[Adapter::InputMeter];
     NPeakMeter8::Item* output = panel.meterGroup.meters[Adapter::OutputMeter];
     ASSERT_TRUE(input != nullptr && output != nullptr);
-    ASSERT_EQ(input->channelCount, 2);
+    for (NPeakMeter8::Item* meter : {input, output}) ASSERT_EQ(NActivePresetsPanelShownBars(*meter), 2);
+    window->Show(nullptr);
+    Settle();
 
     // The editor header's channel-mode menu, as its caption button opens it; the user clicks "Left" (one
     // channel processed) in it.

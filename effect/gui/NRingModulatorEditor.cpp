@@ -26,8 +26,8 @@ NRingModulatorShapeEditor::NRingModulatorShapeEditor(NControl* parentControl, Ve
       effect(edited),
       oscillator(k) {
     NEventBase::ConnectMember(&changed, this, &NRingModulatorShapeEditor::OnShapeChanged);
-    // The caption bar carries the presets of the shape; its title says whose shape it is.
-    SetCaption(TranslateText(effect.Shape(k).name), NCaptionType::Small);
+    // A small caption bar without a title, which carries the presets of the shape.
+    SetCaptionType(NCaptionType::Small);
     SetHelp(NRingModulatorEditorNumbered("<name>Oscillator {0} shape</name> defines shape of an oscillator.", k));
 
     const int32_t index = VelmoraAudioEffectPlugin::EnableIndex(k);
@@ -40,6 +40,7 @@ NRingModulatorShapeEditor::NRingModulatorShapeEditor(NControl* parentControl, Ve
         true, NValueLink<bool>(effect.Parameter(index).v.s.value != 0));
     enableButton->help =
         TranslateText(NString("<name><img icon=enable> button</name> enables or disables the oscillator."));
+    enableButton->SetUserValue(index);
     group->InsertCaptionButton(group->captionButtons.Count(), enableButton);  // owned by the group
     NEventBase::ConnectMember(&enableButton->OnCaptionButtonClick, this, &NRingModulatorShapeEditor::OnEnableClicked);
 }
@@ -57,12 +58,15 @@ void NRingModulatorShapeEditor::UpdateLayout() {
 
 void NRingModulatorShapeEditor::OnShapeChanged(NOnNotifyParams*) { effect.OnShapeEdited(); }
 
-void NRingModulatorShapeEditor::OnEnableClicked(NOnItemParams<NCaptionButton*>*) {
-    if (enableButton == nullptr) return;
-    const int32_t index = VelmoraAudioEffectPlugin::EnableIndex(oscillator);
+void NRingModulatorShapeEditor::OnEnableClicked(NOnItemParams<NCaptionButton*>* params) {
+    NCaptionButton* button = params != nullptr ? params->item : nullptr;
+    if (button == nullptr) return;
+    // The switch the button stands for, as it was given the index when it was made.
+    const int32_t index = button->GetUserValue();
+    if (index < 0 || index >= VelmoraAudioEffectPlugin::ParameterCount) return;
     {
         NSynchronizerHolder hold(effect.StateLock());
-        effect.Parameter(index).v.s.value = enableButton->IsSwitched() ? 1 : 0;
+        effect.Parameter(index).v.s.value = button->IsSwitched() ? 1 : 0;
     }
     effect.OnEnableButton(index);
 }

@@ -32,8 +32,8 @@ public:
 
     // The editor's change: the effect hears that a shape was edited.
     void OnShapeChanged(NOnNotifyParams* params);
-    // The Enable caption button was clicked (its own state already flipped): the switch takes it, then the
-    // effect hears of the edit.
+    // The Enable caption button was clicked (its own state already flipped): the switch whose index the
+    // button keeps as its user value takes it, then the effect hears of the edit.
     void OnEnableClicked(NOnItemParams<NCaptionButton*>* params);
 
     VelmoraAudioEffectPlugin& effect;

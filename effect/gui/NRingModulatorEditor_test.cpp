@@ -67,8 +67,9 @@ protected:
     NControl* container = nullptr;
 };
 
-// Both editors in the container's top row, on the generators, titled, with their groups' Enable buttons in
-// the switches' states; the value controls of the editor mode the effect's processing state names.
+// Both editors in the container's top row, on the generators, with small caption bars that carry no title,
+// with their groups' Enable buttons in the switches' states, each keeping its switch's index as its user
+// value; the value controls of the editor mode the effect's processing state names.
 TEST_F(RingModulatorEditorTest, BuildsBothShapeEditorsInTheModeOfTheProcessingState) {
     struct Case {
         int32_t mode;
@@ -84,13 +85,15 @@ TEST_F(RingModulatorEditorTest, BuildsBothShapeEditorsInTheModeOfTheProcessingSt
             ASSERT_NE(editor, nullptr);
             EXPECT_EQ(editor->parent, container);
             EXPECT_EQ(editor->id, NString("signaleditor") + NString::FormatInteger(k, 10));
-            EXPECT_EQ(editor->GetCaption(), effect.Shape(k).name);
+            EXPECT_EQ(editor->captionType, NCaptionType::Small);
+            EXPECT_TRUE(editor->GetCaption().IsEmpty());
             EXPECT_EQ(&editor->Generator(), &effect.Oscillator(k));
             EXPECT_EQ(dynamic_cast<NValueButton*>(editor->valueControls[0]) != nullptr, c.valueButtons);
             EXPECT_EQ(dynamic_cast<NTracker*>(editor->valueControls[0]) != nullptr, !c.valueButtons);
             ASSERT_NE(editor->enableButton, nullptr);
             EXPECT_EQ(groups[k]->captionButtons[groups[k]->captionButtons.Count() - 1], editor->enableButton);
             EXPECT_EQ(editor->enableButton->IsSwitched(), k == 0);
+            EXPECT_EQ(editor->enableButton->GetUserValue(), VelmoraAudioEffectPlugin::EnableIndex(k));
         }
         ASSERT_FALSE(container->layouts.IsEmpty());
         EXPECT_EQ(container->layouts[container->layouts.Count() - 1]->Controls().Count(), 2) << "one row";

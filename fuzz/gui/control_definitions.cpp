@@ -2,7 +2,8 @@
 // is an XML definition built into a window by the registered element names of every control family that
 // stays off the file system, and the window's state file ("<id>.winstate"), read and applied, then
 // written and read again. The window is laid out, shown and painted, then destroyed. A definition the
-// loader refuses leaves nothing it built.
+// loader refuses leaves what it built before the refusal in the window, and the window is discarded, as
+// every caller of the loader discards it: nothing of it may stay behind.
 
 #include <memory>
 
@@ -54,11 +55,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     else
         FuzzSupport::RemoveFile(CombinePaths(folder, NString("fuzzwindow.winstate")));
 
+    const NList<NControl*>& windows = NWindows::Root()->topLevelWindows;
+    const int32_t windowsBefore = windows.Count();
     auto window = std::make_unique<NWindow>(nullptr, NString("fuzzwindow"));
     NWindow::InitializeWindow(window.get(), nullptr, NString("fuzzwindow"), false, 0, 0, 400, 300, 0);
-    const int32_t before = window->children.Count();
-    if (!FuzzSupport::Refusable([&] { NControl::NXmlLoader::LoadChildren(window.get(), &definition, 0); }))
-        FuzzSupport::Check(window->children.Count() == before, "a refused definition left controls behind");
+    if (!FuzzSupport::Refusable([&] { NControl::NXmlLoader::LoadChildren(window.get(), &definition, 0); })) {
+        window.reset();
+        FuzzGuiSupport::Settle();
+        FuzzSupport::Check(windows.Count() == windowsBefore, "a refused definition's window stayed behind");
+        return 0;
+    }
     window->LoadStateFile();
     NXMLItem state(NString("ControlState"));
     if (FuzzSupport::Refusable([&] { window->SaveState(&state); }))

@@ -90,5 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         });
         break;
     }
+    // Nothing of this input's connections may run on into the next input or its leak check.
+    server.Finish();
     return 0;
 }

@@ -9,6 +9,7 @@
 NAlphaMask::~NAlphaMask() { Free(); }
 
 void NAlphaMask::Free() noexcept {
+    ClearCacheSlots();
     sectors_.reset();
     spans_.reset();
     across_ = 0;
@@ -35,6 +36,7 @@ void NAlphaMask::SetSize(int32_t w, int32_t h) {
 }
 
 void NAlphaMask::Set(int32_t x, int32_t y, uint8_t coverage) {
+    ClearCacheSlots();
     Sector& s = sectors_[(x >> 4) + (y >> 4) * across_];
     if (!s.data) {
         if (coverage == s.value) return;

@@ -9,6 +9,7 @@ bool NBaseBitmap::AttachCachedObject(int32_t key, NObject* object, bool owned) {
         NOwnerPointer<NObject> refused(object, owned);  // an owned object is deleted
         return false;
     }
+    cachedUsed_ = true;
     return cached_.Attach(key, object, owned);
 }
 

@@ -45,6 +45,14 @@ public:
     bool AttachCachedObject(int32_t key, NObject* object, bool owned);
     // Releases the slot holding key (deleting an owned object); false when no slot holds it.
     bool ReleaseCachedObject(int32_t key) noexcept;
+    // Empties every slot (owned objects deleted): what was derived from the image no longer matches it.
+    // Run by every operation that changes the pixels (of the bitmap, the mask, a drawer of the bitmap)
+    // and by the destructor; a table with nothing attached is not walked.
+    void ClearCacheSlots() noexcept {
+        if (!cachedUsed_) return;
+        cached_.Clear();
+        cachedUsed_ = false;
+    }
 
 protected:
     int32_t width_ = 0;
@@ -53,4 +61,5 @@ protected:
 
 private:
     NSystemDataTable<CachedObjectSlots> cached_;
+    bool cachedUsed_ = false;  // an object was attached since the slots were last emptied
 };

@@ -44,6 +44,7 @@ NBitmap::NBitmap(NVector2DT<int> size, bool system) { Resize(size, system); }
 NBitmap::~NBitmap() { Free(); }
 
 void NBitmap::AdoptPixels(std::unique_ptr<uint8_t[]> block, NVector2DT<int> size, bool indexed) noexcept {
+    ClearCacheSlots();
     block_ = std::move(block);
     width_ = size.x;
     height_ = size.y;
@@ -70,6 +71,8 @@ void NBitmap::TakeImage(NBitmap& other) noexcept {
 }
 
 void NBitmap::Resize(NVector2DT<int> size, bool system) {
+    // Kept at the same size, the pixels are about to be written all the same (a picture loaded into them).
+    ClearCacheSlots();
     if (size.x == width_ && size.y == height_ && !indexed_ && pixels_ != nullptr) return;
     Free();
     if (size.x <= 0 || size.y <= 0) return;
@@ -89,6 +92,7 @@ void NBitmap::Resize(NVector2DT<int> size, bool system) {
 }
 
 void NBitmap::ResizeIndexed(NVector2DT<int> size, const NColor* palette) {
+    ClearCacheSlots();
     if (size.x == width_ && size.y == height_ && indexed_) return;
     Free();
     if (size.x <= 0 || size.y <= 0) return;
@@ -112,6 +116,7 @@ void NBitmap::ResizeIndexed(NVector2DT<int> size, const NColor* palette) {
 }
 
 void NBitmap::Free() noexcept {
+    ClearCacheSlots();
     // Each holder frees only the memory it made: the pixels of a system-backed bitmap go with its
     // system bitmap, a plain bitmap's with its block.
     alphaSystemBitmap_.reset();
@@ -240,6 +245,7 @@ void NBitmap::CopyRect(NRect& r, const NBitmap& s, NVector2DT<int> from) {
     auto narrow = [](int64_t v) { return int32_t(v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : v); };
     r = NRect{narrow(left), narrow(top), narrow(right), narrow(bottom)};
     if (right < left || bottom < top || indexed_ || s.indexed_ || s.pixels_ == nullptr) return;
+    ClearCacheSlots();
     VecAssertDone(VecImageCopy32(reinterpret_cast<const uint8_t*>(&s.pixels_[sx + sy * s.width_]), s.width_ * 4,
                                  reinterpret_cast<uint8_t*>(&pixels_[left + top * width_]), width_ * 4,
                                  VecSize{int32_t(right - left + 1), int32_t(bottom - top + 1)}));
@@ -247,6 +253,7 @@ void NBitmap::CopyRect(NRect& r, const NBitmap& s, NVector2DT<int> from) {
 
 void NBitmap::FlipVertical() noexcept {
     if (pixels_ == nullptr) return;
+    ClearCacheSlots();
     const size_t rowBytes = indexed_ ? size_t(IndexStride()) : size_t(width_) * 4;
     uint8_t* base = indexed_ ? indexData_ : reinterpret_cast<uint8_t*>(pixels_);
     for (int32_t i = 0; i < height_ / 2; ++i) {

@@ -7,6 +7,7 @@ namespace {
 // Applies step to every pixel of the 32-bit form, or to every palette entry of the indexed form.
 template <class Step>
 void ForEachColor(NBitmap& bitmap, Step step) noexcept {
+    bitmap.ClearCacheSlots();
     if (bitmap.IsIndexed()) {
         NColor* palette = bitmap.Palette();
         for (int32_t i = 0; i < NBitmap::PaletteSize; ++i) step(palette[i]);
@@ -44,6 +45,7 @@ void NBitmap::AdjustSaturation(int32_t offset, float factor) noexcept {
 
 void NBitmap::ChangeContrast(int32_t contrast, int32_t brightness) noexcept {
     if (IsIndexed() || Pixels() == nullptr) return;
+    ClearCacheSlots();
     const NRect clip = ClipRect();
     const int32_t left = clip.left < 0 ? 0 : clip.left;
     const int32_t top = clip.top < 0 ? 0 : clip.top;

@@ -88,6 +88,7 @@ public:
     virtual void PatBlt(NRect dest, const NBitmap& bitmap, NRect source, uint8_t alpha, NColorOp op);
     virtual void BitBlt(NRect dest, const NBitmap& bitmap, NVector2DT<int> sourcePosition, uint8_t alpha, NColorOp op);
     // Draws colour through a mask; each pixel's weight is the mask's coverage.
+    // Also known as MaskBlt.
     virtual void AlphaMask(NRect dest, const NAlphaMask& mask, NVector2DT<int> sourcePosition, const NColor& colour,
                            NColorOp op);
     virtual void StretchBlt(NRect dest, const NBitmap& bitmap, NRect source, uint8_t alpha, NColorOp op);

@@ -96,6 +96,7 @@ void NDrawerToNBitmap::SetClipRect(NRect rect) {
 
 void NDrawerToNBitmap::BitBlt(NRect dest, const NBitmap& source, NVector2DT<int> sourcePosition, uint8_t alpha,
                               NColorOp op) {
+    bitmap->ClearCacheSlots();
     NCatchAll("NDrawerToNBitmap::BitBlt", [&] {
         if (op == NColorOp::Copy) {
             bitmap->CopyRect(dest, source, sourcePosition);
@@ -116,6 +117,7 @@ void NDrawerToNBitmap::BitBlt(NRect dest, const NBitmap& source, NVector2DT<int>
 }
 
 void NDrawerToNBitmap::StretchBlt(NRect dest, const NBitmap& source, NRect sourceRect, uint8_t alpha, NColorOp op) {
+    bitmap->ClearCacheSlots();
     NCatchAll("NDrawerToNBitmap::StretchBlt", [&] {
         const NStretchBltKernelFn kernel = StretchBltKernelFor(op);
         if (kernel == nullptr || dest.IsEmpty()) return;
@@ -165,6 +167,7 @@ void BlendPieces(NSystemDrawing& system, NBitmap& target, const NRect& dest, con
 }  // namespace
 
 void NDrawerToNBitmap::StretchBltH(NRect dest, const NBitmap& source, NRect sourceRect, uint8_t alpha, NColorOp op) {
+    bitmap->ClearCacheSlots();
     NCatchAll("NDrawerToNBitmap::StretchBltH", [&] {
         const NStretchBltHKernelFn kernel = StretchBltHKernelFor(op);
         if (kernel == nullptr || dest.IsEmpty() || !PrepareSource(source)) return;
@@ -183,6 +186,7 @@ void NDrawerToNBitmap::StretchBltH(NRect dest, const NBitmap& source, NRect sour
 }
 
 void NDrawerToNBitmap::StretchBltV(NRect dest, const NBitmap& source, NRect sourceRect, uint8_t alpha, NColorOp op) {
+    bitmap->ClearCacheSlots();
     NCatchAll("NDrawerToNBitmap::StretchBltV", [&] {
         const NStretchBltVKernelFn kernel = StretchBltVKernelFor(op);
         if (kernel == nullptr || dest.IsEmpty() || !PrepareSource(source)) return;
@@ -201,6 +205,7 @@ void NDrawerToNBitmap::StretchBltV(NRect dest, const NBitmap& source, NRect sour
 }
 
 void NDrawerToNBitmap::PatBlt(NRect dest, const NBitmap& source, NRect sourceRect, uint8_t alpha, NColorOp op) {
+    bitmap->ClearCacheSlots();
     NCatchAll("NDrawerToNBitmap::PatBlt", [&] {
         const NPatBltKernelFn kernel = PatBltKernelFor(op);
         if (kernel == nullptr || dest.IsEmpty() || !PrepareSource(source)) return;
@@ -219,6 +224,7 @@ void NDrawerToNBitmap::PatBlt(NRect dest, const NBitmap& source, NRect sourceRec
 
 void NDrawerToNBitmap::AlphaMask(NRect dest, const NAlphaMask& mask, NVector2DT<int> sourcePosition,
                                  const NColor& colour, NColorOp op) {
+    bitmap->ClearCacheSlots();
     NCatchAll("NDrawerToNBitmap::AlphaMask", [&] {
         const NMaskBltKernelFn kernel = MaskBltKernelFor(op);
         const NColor local = colour;
@@ -240,6 +246,7 @@ void NDrawerToNBitmap::MoveTo(NVector2DT<int> point) { bitmap->pen = point; }
 void NDrawerToNBitmap::MoveToF(NVector2DT<double> point) { bitmap->floatingPen = point; }
 
 void NDrawerToNBitmap::LineTo(NVector2DT<int> point, const NColor& colour, NColorOp op) {
+    bitmap->ClearCacheSlots();
     NCatchAll("NDrawerToNBitmap::LineTo", [&] {
         const NLineToKernelFn kernel = LineToKernelFor(op);
         const NColor local = colour;
@@ -248,6 +255,7 @@ void NDrawerToNBitmap::LineTo(NVector2DT<int> point, const NColor& colour, NColo
 }
 
 void NDrawerToNBitmap::LineToF(NVector2DT<double> point, const NColor& colour, NColorOp op) {
+    bitmap->ClearCacheSlots();
     NCatchAll("NDrawerToNBitmap::LineToF", [&] {
         const NAntiAliasedLineKernelFn kernel = AntiAliasedLineKernelFor(op);
         const NColor local = colour;
@@ -283,6 +291,7 @@ NRect BoundsOf(NVector2DT<int> centre, int32_t radius) noexcept {
 // translucent colour drawn with Copy, or an Alphablend at 240 to 254, would come out opaque, and drawers that
 // keep system drawing off (all the program makes) must keep every pixel's alpha their own.
 void NDrawerToNBitmap::Rectangle(NRect rect, const NColor& colour, NColorOp op) {
+    bitmap->ClearCacheSlots();
     NCatchAll("NDrawerToNBitmap::Rectangle", [&] {
         const NRectangleKernelFn kernel = RectangleKernelFor(op);
         if (kernel == nullptr) return;
@@ -293,6 +302,7 @@ void NDrawerToNBitmap::Rectangle(NRect rect, const NColor& colour, NColorOp op) 
 }
 
 void NDrawerToNBitmap::RoundRectangle(NRect rect, int32_t radius, const NColor& colour, NColorOp op) {
+    bitmap->ClearCacheSlots();
     NCatchAll("NDrawerToNBitmap::RoundRectangle", [&] {
         const NRoundRectangleKernelFn kernel = RoundRectangleKernelFor(op);
         if (kernel == nullptr) return;
@@ -303,6 +313,7 @@ void NDrawerToNBitmap::RoundRectangle(NRect rect, int32_t radius, const NColor& 
 }
 
 void NDrawerToNBitmap::FillRoundRectangle(NRect rect, int32_t radius, const NColor& colour, NColorOp op) {
+    bitmap->ClearCacheSlots();
     NCatchAll("NDrawerToNBitmap::FillRoundRectangle", [&] {
         const NRoundRectangleKernelFn kernel = FillRoundRectangleKernelFor(op);
         if (kernel == nullptr) return;
@@ -313,6 +324,7 @@ void NDrawerToNBitmap::FillRoundRectangle(NRect rect, int32_t radius, const NCol
 }
 
 void NDrawerToNBitmap::Circle(NVector2DT<int> centre, int32_t radius, const NColor& colour, NColorOp op) {
+    bitmap->ClearCacheSlots();
     NCatchAll("NDrawerToNBitmap::Circle", [&] {
         const NCircleKernelFn kernel = CircleKernelFor(op);
         if (kernel == nullptr) return;
@@ -324,6 +336,7 @@ void NDrawerToNBitmap::Circle(NVector2DT<int> centre, int32_t radius, const NCol
 }
 
 void NDrawerToNBitmap::FillCircle(NVector2DT<int> centre, int32_t radius, const NColor& colour, NColorOp op) {
+    bitmap->ClearCacheSlots();
     NCatchAll("NDrawerToNBitmap::FillCircle", [&] {
         const NCircleKernelFn kernel = FillCircleKernelFor(op);
         if (kernel == nullptr) return;
@@ -335,6 +348,7 @@ void NDrawerToNBitmap::FillCircle(NVector2DT<int> centre, int32_t radius, const 
 }
 
 void NDrawerToNBitmap::PolyLine(const NPointList& points, const NColor& colour, NColorOp op) {
+    bitmap->ClearCacheSlots();
     NCatchAll("NDrawerToNBitmap::PolyLine", [&] {
         const NPolyLineKernelFn kernel = PolyLineKernelFor(op);
         if (kernel == nullptr || points.Count() == 0) return;
@@ -345,6 +359,7 @@ void NDrawerToNBitmap::PolyLine(const NPointList& points, const NColor& colour, 
 }
 
 void NDrawerToNBitmap::FillPolygon(const NPointList& points, const NColor& colour, NColorOp op) {
+    bitmap->ClearCacheSlots();
     NCatchAll("NDrawerToNBitmap::FillPolygon", [&] {
         const NPolygonFillKernelFn kernel = PolygonFillKernelFor(op);
         if (kernel == nullptr || points.Count() == 0) return;
@@ -357,6 +372,7 @@ void NDrawerToNBitmap::FillPolygon(const NPointList& points, const NColor& colou
 // ---- Rectangles and pixels ----------------------------------------------------------------
 
 void NDrawerToNBitmap::FillRectangle(NRect rect, const NColor& colour, NColorOp op) {
+    bitmap->ClearCacheSlots();
     NCatchAll("NDrawerToNBitmap::FillRectangle", [&] {
         const NColor local = colour;
         if (op == NColorOp::Copy || (op == NColorOp::Alphablend && local.alpha == 255)) {
@@ -388,6 +404,7 @@ NColor NDrawerToNBitmap::GetPixel(NVector2DT<int> point) {
 }
 
 void NDrawerToNBitmap::SetPixel(NVector2DT<int> point, const NColor& colour) {
+    bitmap->ClearCacheSlots();
     NCatchAll("NDrawerToNBitmap::SetPixel", [&] {
         if (bitmap->ClipRect().Contains(point.x, point.y) && bitmap->Pixels() != nullptr)
             bitmap->PixelAt(point.x, point.y) = colour;
@@ -409,6 +426,7 @@ bool NDrawerToNBitmap::PrepareBitmap(NBitmap& target) noexcept {
 }
 
 void NDrawerToNBitmap::UpdateBitmap(NBitmap& target) noexcept {
+    target.ClearCacheSlots();
     NCatchAll("NDrawerToNBitmap::UpdateBitmap", [&] {
         if (target.Width() > 0 && target.Height() > 0) target.ReleaseAlphaSystemBitmap();
     });

@@ -10,6 +10,9 @@
 // drawing method: an NException ends the call silently, any other is
 // reported as "SYSTEM EXCEPTION! NDrawerToNBitmap::<method>".
 //
+// Every drawing method empties the bitmap's cache slots first
+// (NBaseBitmap::ClearCacheSlots): what was derived from the pixels goes.
+//
 // The style queries (GetStyleBitmap to SetFlags) are the sub-drawer's: a
 // plain bitmap drawer has no target and they throw.
 
@@ -74,7 +77,7 @@ public:
     // False for a bitmap without pixels; otherwise makes its premultiplied
     // system copy when it has none (false when that fails).
     static bool PrepareBitmap(NBitmap& bitmap) noexcept;
-    // Drops the premultiplied system copy after the pixels changed.
+    // Drops the premultiplied system copy, and the objects cached on the bitmap, after the pixels changed.
     static void UpdateBitmap(NBitmap& bitmap) noexcept;
 
     NBitmap* bitmap;

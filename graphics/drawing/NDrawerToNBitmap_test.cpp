@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/containers/NContainersTestSupport.h"
 #include "graphics/bitmaps/NAlphaMask.h"
 #include "graphics/bitmaps/NBitmap.h"
 #include "graphics/text/NFontTestSupport.h"
@@ -170,16 +171,20 @@ TEST(NDrawerToNBitmap, EdgeCases) {
     }
 }
 
-// Every method in every operation value stays inside the clip rectangle;
-// values outside 1 to 16 draw nothing at all, and Copy draws something.
-TEST(NDrawerToNBitmap, GuardPixelsOutsideTheClipRectangle) {
-    const NRect clip{8, 8, 23, 23};
+// Every drawing method of the drawer, each drawing across a 32 x 32 canvas with the operation it is given
+// (captures the members: not to be copied).
+struct DrawerMethods {
+    DrawerMethods() {
+        mask.SetSize(40, 40);
+        for (int32_t y = 0; y < 40; ++y)
+            for (int32_t x = 0; x < 40; ++x) mask.Set(x, y, uint8_t(40 + (x * 5 + y * 3) % 200));
+    }
+    DrawerMethods(const DrawerMethods&) = delete;
+    DrawerMethods& operator=(const DrawerMethods&) = delete;
+
     const NColor colour{40, 90, 200, 230};
-    const DrawerCanvas source(10, 10, 3);
+    const DrawerCanvas source{10, 10, 3};
     NAlphaMask mask;
-    mask.SetSize(40, 40);
-    for (int32_t y = 0; y < 40; ++y)
-        for (int32_t x = 0; x < 40; ++x) mask.Set(x, y, uint8_t(40 + (x * 5 + y * 3) % 200));
     NFontTestSupport::FixedFont font;
     const NPointList line = Points({{2, 2}, {30, 12}, {4, 29}, {28, 29}});
     using Method = std::function<void(NDrawerToNBitmap&, NColorOp)>;
@@ -257,8 +262,15 @@ TEST(NDrawerToNBitmap, GuardPixelsOutsideTheClipRectangle) {
         {"PolyLine", [&](auto& d, NColorOp op) { d.PolyLine(line, colour, op); }},
         {"FillPolygon", [&](auto& d, NColorOp op) { d.FillPolygon(line, colour, op); }},
     };
+};
+
+// Every method in every operation value stays inside the clip rectangle;
+// values outside 1 to 16 draw nothing at all, and Copy draws something.
+TEST(NDrawerToNBitmap, GuardPixelsOutsideTheClipRectangle) {
+    const NRect clip{8, 8, 23, 23};
+    DrawerMethods table;
     const std::vector<uint32_t> original = Words(DrawerCanvas(32, 32));
-    for (const auto& [name, method] : methods) {
+    for (const auto& [name, method] : table.methods) {
         for (int32_t value = 0; value <= 17; ++value) {
             SCOPED_TRACE(std::string(name) + " op " + std::to_string(value));
             DrawerCanvas b(32, 32);
@@ -281,6 +293,79 @@ TEST(NDrawerToNBitmap, GuardPixelsOutsideTheClipRectangle) {
             }
         }
     }
+}
+
+// What is cached on a bitmap was derived from its pixels: every operation that changes them, through a
+// drawer or the bitmap's own members, empties the slots (owned objects deleted); reading leaves them.
+TEST(NDrawerToNBitmap, ChangingThePixelsEmptiesTheCacheSlots) {
+    DrawerMethods table;
+    using Operation = std::function<void(NBitmap&)>;
+    std::vector<std::pair<std::string, Operation>> changes;
+    for (const auto& [name, method] : table.methods)
+        changes.emplace_back(name, [&method = method](NBitmap& b) {
+            NDrawerToNBitmap d(b);
+            method(d, NColorOp::Copy);
+        });
+    const DrawerCanvas other(32, 32, 5);
+    changes.insert(changes.end(), {{"SetPixel",
+                                    [](NBitmap& b) {
+                                        NDrawerToNBitmap(b).SetPixel({3, 4}, NColor{1, 2, 3, 4});
+                                    }},
+                                   {"CopyRect",
+                                    [&](NBitmap& b) {
+                                        NRect r{0, 0, 9, 9};
+                                        b.CopyRect(r, other, {2, 2});
+                                    }},
+                                   {"CopyFrom", [&](NBitmap& b) { b.CopyFrom(other); }},
+                                   {"Resize to the same size", [](NBitmap& b) { b.Resize(b.Size(), false); }},
+                                   {"ScaleTo",
+                                    [](NBitmap& b) {
+                                        b.ScaleTo({16, 16});
+                                    }},
+                                   {"FlipVertical", [](NBitmap& b) { b.FlipVertical(); }},
+                                   {"Colorize",
+                                    [](NBitmap& b) {
+                                        b.Colorize(NColor{10, 20, 30, 128});
+                                    }},
+                                   {"ChangeContrast", [](NBitmap& b) { b.ChangeContrast(40, 10); }},
+                                   {"UpdateBitmap after writing the pixels",
+                                    [](NBitmap& b) {
+                                        b.PixelAt(1, 1) = NColor{};
+                                        NDrawerToNBitmap::UpdateBitmap(b);
+                                    }},
+                                   {"Free", [](NBitmap& b) { b.Free(); }}});
+    std::vector<std::pair<std::string, Operation>> reads = {
+        {"GetPixel",
+         [](NBitmap& b) {
+             NDrawerToNBitmap(b).GetPixel({3, 4});
+         }},
+        {"MoveTo and SetClipRect",
+         [](NBitmap& b) {
+             NDrawerToNBitmap d(b);
+             d.MoveTo({5, 5});
+             d.SetClipRect({2, 2, 20, 20});
+         }},
+    };
+    constexpr int32_t key = 7;
+    for (const auto& [list, cleared] : {std::pair{&changes, true}, std::pair{&reads, false}}) {
+        for (const auto& [name, operation] : *list) {
+            SCOPED_TRACE(name);
+            int live = 0;
+            DrawerCanvas b(32, 32);
+            ASSERT_TRUE(b.AttachCachedObject(key, new NContainersTestSupport::Counted(&live), true));
+            operation(b);
+            EXPECT_EQ(b.FindCachedObject(key) == nullptr, cleared);
+            EXPECT_EQ(live, cleared ? 0 : 1);
+        }
+    }
+    // A mask's coverage is its pixels.
+    int live = 0;
+    NAlphaMask mask;
+    mask.SetSize(4, 4);
+    ASSERT_TRUE(mask.AttachCachedObject(key, new NContainersTestSupport::Counted(&live), true));
+    mask.Set(1, 1, 200);
+    EXPECT_EQ(mask.FindCachedObject(key), nullptr);
+    EXPECT_EQ(live, 0);
 }
 
 // ---- The window system's short cuts -------------------------------------------------------

@@ -16,6 +16,7 @@ NColor TextShadowColor(const NColor& colour, uint8_t strength) noexcept {
 
 void AlignedTextOutToBitmap(NBitmap& target, NFont& font, NRect rect, const NString& text, uint8_t flags,
                             const NColor& colour, NColorOp op, uint8_t shadowStrength) noexcept {
+    target.ClearCacheSlots();
     NCatchAll("NDrawerToNBitmap::AlignedTextOut", [&] {
         const NTextKernelFn kernel = TextKernelFor(op);  // the operation is chosen once per call
         if (kernel == nullptr) return;

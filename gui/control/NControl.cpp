@@ -31,21 +31,10 @@ void RemovePointer(NList<NControl*>& list, NControl* control) {
     }
 }
 
-// The native form of an inclusive rectangle: right and bottom exclusive.
-NRect NativeRect(const NRect& r) { return NRect{r.left, r.top, r.right + 1, r.bottom + 1}; }
-
 NRect Intersect(const NRect& a, const NRect& b) {
     return NRect{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
                  std::min(a.bottom, b.bottom)};
 }
-
-// The record of a control's user value in its data table.
-struct NControlUserValue : NObject {
-    explicit NControlUserValue(int32_t v) noexcept : value(v) {}
-    int32_t value;
-};
-
-constexpr int32_t userValueKey = 0;
 
 }  // namespace
 
@@ -132,7 +121,7 @@ void NControl::ResetDefaults() {
     windowShape = nullptr;
     frameBorderWidth = 6;
     resizeDrag = 0;
-    dragOriginX = dragOriginY = dragStartWidth = dragStartHeight = 0;
+    dragOriginX = dragOriginY = 0;
 }
 
 NControl::~NControl() {
@@ -214,12 +203,9 @@ NControl::~NControl() {
     systemData.Clear();
 }
 
-void NControl::SetUserValue(int32_t value) { systemData.Attach(userValueKey, new NControlUserValue(value), true); }
+void NControl::SetUserValue(int32_t value) { systemData.SetUserValue(value); }
 
-int32_t NControl::GetUserValue(int32_t fallback) const noexcept {
-    const auto* held = dynamic_cast<const NControlUserValue*>(static_cast<NObject*>(systemData.Get(userValueKey)));
-    return held != nullptr ? held->value : fallback;
-}
+int32_t NControl::GetUserValue(int32_t fallback) const noexcept { return systemData.GetUserValue(fallback); }
 
 // ---- Tree ------------------------------------------------------------------------------------------------
 
@@ -613,11 +599,21 @@ int32_t NControl::GetPlasticExtent(int32_t axis, int32_t otherExtent) {
     return s != nullptr ? s->AddBorders(this, !givenVertical, computed) : computed;
 }
 
+namespace {
+
+// The control and every ancestor are visible and its shown size is at least 1 by 1; the caller holds the
+// window lock or runs where nothing else changes the tree.
+bool IsOnScreen(const NControl& control) {
+    for (const NControl* c = &control; c != nullptr; c = c->parent)
+        if (!c->GetFlag(NControlFlag::Visible)) return false;
+    return control.ShownWidth() > 0 && control.ShownHeight() > 0;
+}
+
+}  // namespace
+
 bool NControl::IsVisibleOnScreen() const {
     auto hold = LockShared();
-    for (const NControl* c = this; c != nullptr; c = c->parent)
-        if (!c->GetFlag(NControlFlag::Visible)) return false;
-    return ShownWidth() > 0 && ShownHeight() > 0;
+    return IsOnScreen(*this);
 }
 
 void NControl::InvalidateLayoutTree() {
@@ -835,9 +831,9 @@ int32_t NControl::PreprocessWindowEvent(NSystemEvent* event) {
     if (parent != nullptr) return 0;
     bool handled = false;
     if (event->type == NSystemEvent::LeftUp) {
-        handled = EndFrameDrag(event);
+        handled = EndFrameDrag(event->x, event->y);
     } else if (event->type == NSystemEvent::MouseMove) {
-        handled = ContinueFrameDrag(event);
+        handled = DragFrameTo(event->x, event->y);
     }
     if (!handled) return 0;
     OnEvent(event);
@@ -854,17 +850,17 @@ bool NControl::OnFrameMouseDown(NSystemEvent* event) {
             GetFlag(NControlFlag::ResizableHorizontally) || GetFlag(NControlFlag::ResizableVertically);
         if (!GetFlag(NControlFlag::Collapsed) && windowShape == nullptr && resizable)
             zones = GetFrameHitArea(event->x, event->y);
-        if (zones == 0 && IsMovable())
+        if (zones == 0 && NWindow::CanBeMovedByDrag(this))
             move = !GetFlag(NControlFlag::MoveOnlyOnStyleAreas) || HitTestMoveArea(event->x, event->y);
     }
     if (zones != 0) {
         ReleaseCapture();
-        BeginResize(event->x, event->y, zones);
+        BeginFrameResize(event->x, event->y, zones);
         return true;
     }
     if (move) {
         ReleaseCapture();
-        BeginMove(event->x, event->y);
+        BeginWindowMove(event->x, event->y);
         return true;
     }
     return false;
@@ -1013,39 +1009,95 @@ void NControl::FireClosed() {
     closed.CallNow(params);
 }
 
-void NControl::BeginResize(int32_t pointX, int32_t pointY, uint8_t zones) {
-    if (!StartFrameDrag(pointX, pointY)) return;
+namespace {
+
+// Whether the window system moves and sizes windows while the pointer drags them (no outline).
+bool DragsLive(NWindowSystem* windowSystem) {
+    int32_t capabilities = 0;
+    if (windowSystem != nullptr) windowSystem->GetCapabilities(capabilities);
+    return (capabilities & NWindowSystem::LiveDrag) != 0;
+}
+
+// One axis of a resize drag: the pointer p (window coordinates) on a window at position with size, minimum
+// and maximum; nearEdge and farEdge are the left and right (top and bottom) zones. Gives the new start and size.
+void ComputeDragSpan(int32_t p, int32_t position, int32_t size, int32_t minimum, int32_t maximum, bool resizable,
+                     bool nearEdge, bool farEdge, int32_t& dragStart, int32_t& dragSize) {
+    // At least one pixel even without a minimum: a window dragged to no width or height would vanish from
+    // the screen with no edge left to grab it back by.
+    minimum = std::max(minimum, int32_t(1));
+    dragStart = position;
+    if (nearEdge) {
+        dragStart = position + p;
+        dragSize = size - p;
+        if (dragSize < minimum) {
+            dragSize = minimum;
+            dragStart = position + size - minimum;
+        }
+    } else {
+        dragSize = farEdge ? p : size;
+    }
+    // The start stays where the pointer put it when the maximum cuts the size.
+    dragSize = std::max(std::min(dragSize, resizable ? maximum : minimum), minimum);
+}
+
+}  // namespace
+
+void NControl::BeginFrameResize(int32_t pointX, int32_t pointY, uint8_t zones) {
     auto hold = LockExclusive();
+    if (!StartFrameDrag()) return;
     resizeDrag = zones;
+    ComputeDragRect(pointX, pointY);
+    if (!DragsLive(GetWindowSystem())) DrawDragFrameEx();
+    SetFlag(NControlFlag::MouseTrackingOff);
+    CaptureMouse();
 }
 
-void NControl::BeginMove(int32_t pointX, int32_t pointY) {
-    if (!StartFrameDrag(pointX, pointY)) return;
+void NControl::BeginWindowMove(int32_t pointX, int32_t pointY) {
     auto hold = LockExclusive();
+    if (!StartFrameDrag()) return;
+    dragOriginX = pointX;
+    dragOriginY = pointY;
     SetFlag(NControlFlag::BeingMoved);
+    SetFlag(NControlFlag::MouseTrackingOff);
+    CaptureMouse();
 }
 
-bool NControl::StartFrameDrag(int32_t pointX, int32_t pointY) {
+bool NControl::StartFrameDrag() {
     if (parent != nullptr) return false;
     NWindowSystem* windowSystem = GetWindowSystem();
     bool maximized = false;
     if (windowSystem != nullptr) windowSystem->IsMaximized(this, maximized);
     if (maximized) return false;
-    auto hold = LockExclusive();
-    dragOriginX = pointX;
-    dragOriginY = pointY;
-    dragStartWidth = width;
-    dragStartHeight = height;
-    SetFlag(NControlFlag::MouseTrackingOff);
-    if (windowSystem != nullptr) windowSystem->SetMouseCapture(this, true);
+    NRect native;
+    if (windowSystem != nullptr) windowSystem->GetRect(native, this);
+    // A window without a native one keeps its position: the empty rectangle's corner is no place.
+    if (!native.IsEmpty()) {
+        x = native.left;
+        y = native.top;
+    }
     return true;
+}
+
+void NControl::ComputeDragRect(int32_t pointX, int32_t pointY) {
+    int32_t left = 0;
+    int32_t top = 0;
+    int32_t dragWidth = 0;
+    int32_t dragHeight = 0;
+    ComputeDragSpan(pointX, x, width, minimalWidth, maximalWidth, GetFlag(NControlFlag::ResizableHorizontally),
+                    (resizeDrag & ZoneLeft) != 0, (resizeDrag & ZoneRight) != 0, left, dragWidth);
+    ComputeDragSpan(pointY, y, height, minimalHeight, maximalHeight, GetFlag(NControlFlag::ResizableVertically),
+                    (resizeDrag & ZoneTop) != 0, (resizeDrag & ZoneBottom) != 0, top, dragHeight);
+    dragRect_ = NRect{left, top, left + dragWidth - 1, top + dragHeight - 1};
 }
 
 void NControl::OnSystemResize(int32_t newWidth, int32_t newHeight) {
     auto hold = LockExclusive();
-    if ((newWidth == width && newHeight == height) || GetFlag(NControlFlag::Collapsed)) return;
-    width = std::max(newWidth, minimalWidth);
-    height = std::max(newHeight, minimalHeight);
+    if (newWidth == width && newHeight == height) return;
+    // A collapsed window keeps the size it expands to, but is still laid out for the size it has now.
+    if (!GetFlag(NControlFlag::Collapsed)) {
+        width = std::max(newWidth, minimalWidth);
+        height = std::max(newHeight, minimalHeight);
+    }
     if (topWindow->GetFlag(NControlFlag::WindowShown)) Refresh();
 }
 
@@ -1183,72 +1235,53 @@ void NControl::UpdateMouseCursor() {
     target->UpdateCursor(pointX - target->windowX, pointY - target->windowY);
 }
 
-bool NControl::IsMovable() const {
-    auto hold = LockShared();
-    return topWindow->GetFlag(NControlFlag::Movable) && !topWindow->GetFlag(NControlFlag::Embedded);
+bool NWindow::CanBeMovedByDrag(NControl* window) {
+    auto hold = window->LockShared();
+    NControl* top = window->topWindow;
+    return top->GetFlag(NControlFlag::Movable) && !top->GetFlag(NControlFlag::Embedded);
 }
 
-bool NControl::EndFrameDrag(NSystemEvent*) {
-    NWindowSystem* windowSystem = GetWindowSystem();
+bool NControl::EndFrameDrag(int32_t pointX, int32_t pointY) {
     auto hold = LockExclusive();
     if (GetFlag(NControlFlag::BeingMoved)) {
         SetFlag(NControlFlag::BeingMoved, false);
         SetFlag(NControlFlag::MouseTrackingOff, false);
-        if (windowSystem != nullptr) windowSystem->SetMouseCapture(this, false);
+        ReleaseCaptureInParents();
         return true;
     }
-    if (resizeDrag != 0) {
-        resizeDrag = 0;
-        SetFlag(NControlFlag::MouseTrackingOff, false);
-        if (windowSystem != nullptr) {
-            windowSystem->SetMouseCapture(this, false);
-            int32_t capabilities = 0;
-            windowSystem->GetCapabilities(capabilities);
-            if ((capabilities & NWindowSystem::LiveDrag) == 0 && !dragRect_.IsEmpty()) ApplyDragRect(dragRect_);
-        }
-        dragRect_ = NRect();
-        return true;
-    }
-    return false;
+    if (resizeDrag == 0) return false;
+    if (!DragsLive(GetWindowSystem())) DrawDragFrame();
+    ComputeDragRect(pointX, pointY);
+    ApplyDragRect(dragRect_);
+    Invalidate();
+    UpdateWindow();
+    resizeDrag = 0;
+    dragRect_ = NRect();
+    SetFlag(NControlFlag::MouseTrackingOff, false);
+    ReleaseCaptureInParents();
+    return true;
 }
 
-bool NControl::ContinueFrameDrag(NSystemEvent* event) {
+bool NControl::DragFrameTo(int32_t pointX, int32_t pointY) {
     NWindowSystem* windowSystem = GetWindowSystem();
     if (windowSystem == nullptr) return false;
-    auto hold = LockExclusive();
-    if (!GetFlag(NControlFlag::BeingMoved) && resizeDrag == 0) return false;
-    NRect rect;
-    windowSystem->GetRect(rect, this);
-    // The mouse on the screen; the press point keeps its place in the window.
-    const int32_t mouseX = rect.left + event->x;
-    const int32_t mouseY = rect.top + event->y;
+    auto hold = LockShared();
     if (GetFlag(NControlFlag::BeingMoved)) {
+        auto write = LockExclusive();
         // A window inside a host's window never moves by a drag (nor does a move start there).
         if (!GetFlag(NControlFlag::Embedded))
-            windowSystem->SetPosition(this, NVector2DT<int>{mouseX - dragOriginX, mouseY - dragOriginY});
+            windowSystem->SetPosition(this, NVector2DT<int>{x + pointX - dragOriginX, y + pointY - dragOriginY});
         return true;
     }
-    NRect target = rect;
-    const int32_t minW = std::max(minimalWidth, int32_t(1));
-    const int32_t minH = std::max(minimalHeight, int32_t(1));
-    if ((resizeDrag & ZoneRight) != 0)
-        target.right =
-            target.left + std::clamp(mouseX - target.left + dragStartWidth - dragOriginX, minW, maximalWidth) - 1;
-    if ((resizeDrag & ZoneLeft) != 0)
-        target.left = target.right + 1 - std::clamp(target.right + 1 - (mouseX - dragOriginX), minW, maximalWidth);
-    if ((resizeDrag & ZoneBottom) != 0)
-        target.bottom =
-            target.top + std::clamp(mouseY - target.top + dragStartHeight - dragOriginY, minH, maximalHeight) - 1;
-    if ((resizeDrag & ZoneTop) != 0)
-        target.top = target.bottom + 1 - std::clamp(target.bottom + 1 - (mouseY - dragOriginY), minH, maximalHeight);
-    int32_t capabilities = 0;
-    windowSystem->GetCapabilities(capabilities);
-    if ((capabilities & NWindowSystem::LiveDrag) != 0) {
-        ApplyDragRect(target);
+    if (resizeDrag == 0) return false;
+    auto write = LockExclusive();
+    const bool live = DragsLive(windowSystem);
+    if (!live) DrawDragFrame();
+    ComputeDragRect(pointX, pointY);
+    if (live) {
+        ApplyDragRect(dragRect_);
     } else {
-        dragRect_ = target;
-        windowSystem->DrawDragFrame(this, target.left, target.top, target.right - target.left + 1,
-                                    target.bottom - target.top + 1, 1);
+        DrawDragFrameEx();
     }
     return true;
 }
@@ -1258,8 +1291,8 @@ void NControl::ApplyDragRect(const NRect& rect) {
     // its place in the host stays (its left and top edges have no zones).
     if (GetFlag(NControlFlag::Embedded)) {
         SetSize(rect.right - rect.left + 1, rect.bottom - rect.top + 1);
-    } else if (NWindowSystem* windowSystem = GetWindowSystem()) {
-        windowSystem->SetRect(this, rect);
+    } else {
+        SetWindowRect(rect);
     }
 }
 
@@ -1268,24 +1301,20 @@ void NControl::ApplyDragRect(const NRect& rect) {
 void NControl::Invalidate() {
     auto hold = LockShared();
     // The whole visible part: the clip rectangle, kept in window coordinates, in the control's own.
-    InvalidateRect(
-        NRect{clipRect.left - windowX, clipRect.top - windowY, clipRect.right - windowX, clipRect.bottom - windowY});
+    NRect visible{clipRect.left - windowX, clipRect.top - windowY, clipRect.right - windowX, clipRect.bottom - windowY};
+    InvalidateRect(visible);
 }
 
-void NControl::InvalidateRect(const NRect& rect) {
-    auto hold = LockShared();
+void NControl::InvalidateRect(NRect& rect) {
+    // No lock of its own: every caller holds the window lock already, the invalidator's processing (the road
+    // from other threads) included.
     NControl* window = topWindow;
     if (!window->GetFlag(NControlFlag::WindowShown) || window->GetFlag(NControlFlag::PaintingSuspended)) return;
-    if (!IsVisibleOnScreen()) return;
-    // The caller's rectangle is cut to the visible part here, not in place: callers hand temporaries and
-    // none reads it back.
-    const NRect visible = Intersect(
-        NRect{rect.left + windowX, rect.top + windowY, rect.right + windowX, rect.bottom + windowY}, clipRect);
-    if (visible.IsEmpty()) return;
-    if (!AddToInvalidArea(
-            NRect{visible.left - windowX, visible.top - windowY, visible.right - windowX, visible.bottom - windowY}))
-        return;
-    NRect native = NativeRect(visible);
+    if (!IsOnScreen(*this)) return;
+    rect = Intersect(rect, NRect{clipRect.left - windowX, clipRect.top - windowY, clipRect.right - windowX,
+                                 clipRect.bottom - windowY});
+    if (!AddToInvalidArea(rect)) return;
+    NRect native{windowX + rect.left, windowY + rect.top, windowX + rect.right + 1, windowY + rect.bottom + 1};
     if (NWindowSystem* windowSystem = GetWindowSystem()) windowSystem->Invalidate(this, &native, true);
 }
 
@@ -1328,8 +1357,9 @@ void NControl::SetVisible(bool visible) {
         parent->Invalidate();
     } else if (!visible) {
         // The parent paints the place the control leaves (its own area, so that the paint pass hands it out).
-        parent->InvalidateRect(NRect{covered.left - parent->windowX, covered.top - parent->windowY,
-                                     covered.right - parent->windowX, covered.bottom - parent->windowY});
+        NRect left{covered.left - parent->windowX, covered.top - parent->windowY, covered.right - parent->windowX,
+                   covered.bottom - parent->windowY};
+        parent->InvalidateRect(left);
     } else {
         UpdateLayout();
         Invalidate();

@@ -312,9 +312,16 @@ public:
     // Shows the top-level window as it is, neither modal nor activated (its owner, modal state and
     // closing on focus loss untouched), then the windows it owns that were shown with it.
     void ShowWindow();
-    virtual void BeginResize(int32_t x, int32_t y, uint8_t zones);
-    virtual void BeginMove(int32_t x, int32_t y);
-    // A new size given by the system.
+    // Starts a resize drag of the given frame zones from a press at x, y (window coordinates): the position
+    // is taken from the native window, the drag rectangle computed (and shown as an outline when the window
+    // system does not size windows live), and the mouse captured (CaptureMouse). Nothing while maximized.
+    // Exclusive lock.
+    virtual void BeginFrameResize(int32_t x, int32_t y, uint8_t zones);
+    // Starts a move drag with the grab point x, y (window coordinates); nothing while maximized. Exclusive
+    // lock.
+    virtual void BeginWindowMove(int32_t x, int32_t y);
+    // A new size given by the system: when it differs, a window that is not collapsed takes it (at least
+    // its minimum), and a shown window, collapsed or not, is refreshed. Exclusive lock.
     virtual void OnSystemResize(int32_t width, int32_t height);
     // The border zones a resize may start from at a point of a top-level window (window coordinates).
     virtual uint8_t GetFrameHitArea(int32_t x, int32_t y);
@@ -479,7 +486,6 @@ public:
     void RebuildTabOrder();
     void UpdateMouseOver(int32_t x, int32_t y, NControl* found = nullptr);
     void UpdateMouseCursor();
-    bool IsMovable() const;
 
     // ---- Operations the controls build on ------------------------------------------------------------
     // Routes an event of the window system through the tree: mouse events to the captured child or else
@@ -525,8 +531,9 @@ public:
     // asked only when the control's pending invalid area grew (AddToInvalidArea), so that a second request
     // for the same area before the next paint pass costs nothing.
     void Invalidate();
-    // The same for a rectangle of the control (control coordinates), cut to its visible part.
-    void InvalidateRect(const NRect& rect);
+    // The same for a rectangle of the control (control coordinates): the caller's rectangle is cut to the
+    // control's clip rectangle in place. Takes no lock: the caller holds the window lock.
+    void InvalidateRect(NRect& rect);
     // Merges rect (control coordinates) into the control's pending invalid area through the style's renderer
     // (AddRepaintRect without one), under the paint lock; true when the area grew. False for an empty
     // rectangle and while the window's painting is suspended.
@@ -620,8 +627,11 @@ public:
     void SetPositionInWorkArea(int32_t x, int32_t y);
     // Whether the window system shows the control's top-level window maximized (shared lock).
     bool IsWindowMaximized() const;
+    // Gives the control's top-level window the native rectangle (screen coordinates, inclusive). Shared lock.
+    void SetWindowRect(const NRect& rect);
     // The resize drag's frame, as kept by the drag, drawn by the window system (shared lock): the first
-    // passes 0 as the frame flag, the second 1.
+    // passes 0 as the frame flag, the second 1. Also known as NWindow::EraseDragOutline and
+    // NWindow::DrawDragOutline.
     void DrawDragFrame();
     void DrawDragFrameEx();
     // The pointer in the top-level window's client coordinates (shared lock), in the control's own
@@ -646,9 +656,20 @@ public:
     void UpdateCursor(int32_t x, int32_t y);
     NRect GetMonitorWorkArea() const;
     static NRect GetMonitorWorkArea(const NControl* control);
-    // Frame drags of PreprocessWindowEvent: a left release ends a drag, a move follows it.
-    bool EndFrameDrag(NSystemEvent* event);
-    bool ContinueFrameDrag(NSystemEvent* event);
+    // Frame drags of PreprocessWindowEvent, at the pointer x, y (window coordinates); true when a drag took
+    // the event. A left release ends a drag: a resize takes the rectangle computed at the release point and
+    // the window is painted again. A move follows the drag: the window moves by the pointer's way from the
+    // grab point, or takes the resize's rectangle (only its outline is drawn when the window system does not
+    // size windows live). The end of a drag gives the mouse back (ReleaseCaptureInParents). The release takes
+    // the exclusive lock; a move the shared one, and the exclusive one while a drag runs.
+    bool EndFrameDrag(int32_t x, int32_t y);
+    bool DragFrameTo(int32_t x, int32_t y);
+    // The rectangle of a resize drag (dragRect_, screen coordinates) from the pointer x, y (window
+    // coordinates), the frame zones, the position, size and size limits. The dragged left (top) edge
+    // follows the pointer down to the minimum size; the right (bottom) edge gives the size x (y); the size
+    // is then kept between the minimum and the maximum, or the minimum in a direction that is not
+    // resizable. No lock of its own.
+    void ComputeDragRect(int32_t x, int32_t y);
     // Puts a label showing face in front of control in the parent's last layout (a new two-column grid when
     // the parent has none), so that in a grid the two share a row: a static with the control's id followed
     // by "Label" and layout ratios 0, then the control, which stretches across (horizontal ratio 100) and
@@ -757,10 +778,8 @@ public:
     NBitmap* windowShape = nullptr;   // top-level windows; not owned
     uint8_t frameBorderWidth = 6;
     uint8_t resizeDrag = 0;
-    int32_t dragOriginX = 0;
+    int32_t dragOriginX = 0;  // a move's grab point, window coordinates
     int32_t dragOriginY = 0;
-    int32_t dragStartWidth = 0;
-    int32_t dragStartHeight = 0;
     NOwnerPointer<NERWLock> windowLock;  // top-level windows
 
 private:
@@ -805,12 +824,13 @@ private:
     // An event of the type at the pointer's place in the window, with the buttons and keys held now.
     NSystemEvent PointerEvent(uint32_t type);
     // Gives the window the rectangle (screen coordinates) of a resize drag: an embedded window takes only its
-    // size (SetSize), any other window the whole rectangle.
+    // size (SetSize), any other window the whole rectangle (SetWindowRect).
     void ApplyDragRect(const NRect& rect);
-    // Records the start of a frame drag and takes the capture; false for a maximized or inner control.
-    bool StartFrameDrag(int32_t pointX, int32_t pointY);
+    // The start of a frame drag, under the caller's exclusive lock: the position becomes the native window's
+    // top-left corner; false for a maximized window or an inner control.
+    bool StartFrameDrag();
 
-    // The rectangle of a resize drag shown as a frame, applied when the drag ends.
+    // The rectangle of a resize drag (screen coordinates): its outline, or what the window takes as it goes.
     NRect dragRect_;
 };
 
@@ -863,6 +883,9 @@ public:
     // is blocked by an open modal window that is not itself on that walk, true otherwise (exclusive
     // lock). A window shown for nobody is looked at alone.
     static bool IsOwnerChainUnblocked(NControl* control);
+    // Whether the control's top-level window may be moved by dragging: movable and not embedded in a
+    // host's window. Shared lock.
+    static bool CanBeMovedByDrag(NControl* window);
     // The owner argument of ShowModal and Show that keeps the window's current owner.
     static NControl* const KeepOwner;
     // The caption panel's double-click handler: the clicked control's parent collapses or expands when it

@@ -34,7 +34,7 @@ bool NControlInvalidator::IsAttached() {
     return control_ != nullptr;
 }
 
-void NControlInvalidator::Request() {
+void NControlInvalidator::PostIfPending() {
     {
         NSynchronizerHolder hold(&lock_);
         if (!wholePending_) return;
@@ -54,9 +54,13 @@ void NControlInvalidator::Process(NOnNotifyParams*) {
         wholePending_ = false;
     }
     // The control is destroyed on this thread only, so it stays valid here
-    // once its pointer was read under the lock.
+    // once its pointer was read under the lock. The window lock is taken,
+    // shared, though only the GUI thread runs this: other threads change the
+    // control's size, visibility and clip rectangle under the exclusive lock,
+    // and read without it they could come half-written and have a wrong area
+    // repainted, or none.
     auto hold = control->LockShared();
-    const NRect whole{0, 0, control->ShownWidth() - 1, control->ShownHeight() - 1};
+    NRect whole{0, 0, control->ShownWidth() - 1, control->ShownHeight() - 1};
     if (!whole.IsEmpty()) control->InvalidateRect(whole);
 }
 
@@ -113,7 +117,7 @@ int32_t NControlInvalidatorThread::RegisteredCount() {
 
 void NControlInvalidatorThread::RunPass() {
     NSynchronizerHolder hold(&registryLock_);
-    for (NControlInvalidator* invalidator : registry_) invalidator->Request();
+    for (NControlInvalidator* invalidator : registry_) invalidator->PostIfPending();
 }
 
 int32_t NControlInvalidatorThread::Thread() {

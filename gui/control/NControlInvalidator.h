@@ -45,7 +45,7 @@ public:
 
     // One visit of the invalidator thread: when marked, posts the processing
     // call to the global GUI queue and sets the GUI root's wake request.
-    void Request();
+    void PostIfPending();
     // GUI thread, from the queue: takes the mark over and, when there was
     // one, invalidates the control's whole shown area (collapsed size when
     // collapsed and set). Nothing when the area is empty.
@@ -83,7 +83,7 @@ public:
     void Unregister(NControlInvalidator* invalidator);
     int32_t RegisteredCount();
 
-    // One pass: under the registry lock, Request on every registered
+    // One pass: under the registry lock, PostIfPending on every registered
     // invalidator in registration order. Throws "Could not acquire mutex."
     // when the registry lock fails.
     virtual void RunPass();

@@ -125,7 +125,8 @@ TEST_F(InvalidatorTest, AControlAsksTheWindowSystemOnlyWhenItsPendingAreaGrows) 
         {"the same again", [&] { control->Invalidate(); }, 1},
         {"a part of it",
          [&] {
-             control->InvalidateRect(NRect{5, 5, 20, 10});
+             NRect part{5, 5, 20, 10};
+             control->InvalidateRect(part);
          },
          1},
         {"after a paint pass took the area",
@@ -139,7 +140,8 @@ TEST_F(InvalidatorTest, AControlAsksTheWindowSystemOnlyWhenItsPendingAreaGrows) 
              window->DistributePaintArea(nullptr);
              window->SetFlag(NControlFlag::PaintingSuspended);
              control->Invalidate();
-             control->InvalidateRect(NRect{0, 0, 9, 9});
+             NRect corner{0, 0, 9, 9};
+             control->InvalidateRect(corner);
              window->Invalidate();
          },
          2},
@@ -156,6 +158,42 @@ TEST_F(InvalidatorTest, AControlAsksTheWindowSystemOnlyWhenItsPendingAreaGrows) 
         EXPECT_EQ(log->Repaints().size(), step.asked);
     }
     EXPECT_EQ(log->Repaints().back(), (NRect{10, 20, 110, 40}));
+}
+
+// The caller's rectangle comes back cut to the control's clip rectangle (control coordinates), and the window
+// system hears of the cut part; a window whose painting is suspended leaves the rectangle as it was.
+TEST_F(InvalidatorTest, InvalidateRectClipsTheCallersRectangleInPlace) {
+    struct Case {
+        const char* name;
+        NRect given;
+        bool suspended;
+        NRect after;
+        NRect asked;  // native, in the window; empty when nothing was asked
+    };
+    const Case cases[] = {
+        {"inside", {5, 5, 20, 10}, false, {5, 5, 20, 10}, {15, 25, 31, 31}},
+        {"across the left and bottom edges", {-5, 5, 20, 30}, false, {0, 5, 20, 19}, {10, 25, 31, 40}},
+        {"across the top and right edges", {50, -10, 200, 10}, false, {50, 0, 99, 10}, {60, 20, 110, 31}},
+        {"wholly outside", {120, 0, 130, 5}, false, {120, 0, 99, 5}, {}},
+        {"painting suspended", {-5, -5, 200, 200}, true, {-5, -5, 200, 200}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        window->DistributePaintArea(nullptr);
+        window->SetFlag(NControlFlag::PaintingSuspended, c.suspended);
+        const size_t before = log->Repaints().size();
+        NRect rect = c.given;
+        control->InvalidateRect(rect);
+        EXPECT_EQ(rect, c.after);
+        const std::vector<NRect> repaints = log->Repaints();
+        if (c.asked.IsEmpty()) {
+            EXPECT_EQ(repaints.size(), before);
+        } else {
+            ASSERT_EQ(repaints.size(), before + 1);
+            EXPECT_EQ(repaints.back(), c.asked);
+        }
+    }
+    window->SetFlag(NControlFlag::PaintingSuspended, false);
 }
 
 // The appearance setters store their value and have the control painted again.

@@ -498,10 +498,13 @@ TEST(NControlFrame, APressStartsAResizeOrAMoveDrag) {
     move.x = 218;
     move.y = 75;
     EXPECT_EQ(window.PreprocessWindowEvent(&move), 1);
-    EXPECT_EQ(ws.rect, (NRect{100, 100, 319, 249})) << "20 wider";
+    EXPECT_EQ(ws.rect, (NRect{100, 100, 317, 249})) << "as wide as the pointer is far from the left edge";
     NSystemEvent release;
     release.type = NSystemEvent::LeftUp;
+    release.x = 218;
+    release.y = 75;
     EXPECT_EQ(window.PreprocessWindowEvent(&release), 1);
+    EXPECT_EQ(ws.rect, (NRect{100, 100, 317, 249}));
     EXPECT_EQ(window.resizeDrag, 0);
     EXPECT_EQ(window.PreprocessWindowEvent(&move), 0) << "no drag in progress";
 

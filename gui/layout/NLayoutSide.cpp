@@ -57,6 +57,8 @@ NLayoutSideBase::Measure NLayoutSideBase::MeasureLine(bool vertical, int32_t acr
             const int64_t borderAlong = vertical ? c->layoutBorderY : c->layoutBorderX;
             const int32_t extent = c->GetPlasticExtent(vertical ? 0 : 1, Bound(across - 2 * borderAcross));
             (vertical ? c->height : c->width) = extent;
+            // Its cell holds its margins as well, as every control's does (the size computers count them;
+            // see PlaceLine).
             const int64_t length = extent + 2 * borderAlong;
             if (share) {
                 m.ratioSum += ratio;
@@ -93,6 +95,10 @@ void NLayoutSideBase::PlaceLine(bool vertical, const NRect& strip, int64_t fixed
         if (!IsVisibleChild(c)) continue;
         const int64_t ratio = Ratio(c, vertical);
         const bool share = HasShare(c, vertical);
+        // A control without a share gets a cell of its own length plus its two margins (the current size
+        // computer counts them too), not of its length alone: PlaceInCell insets the control by its margin on
+        // both sides, so a bare-length cell would cut twice the margin off a plastic control's text, and a
+        // control placed at its own length would overhang the next one by its margin.
         int64_t length;
         if (share && remaining > 0) {
             length = ratio * free / remaining;

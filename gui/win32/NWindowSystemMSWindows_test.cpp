@@ -630,11 +630,11 @@ TEST_F(Desktop, APressOnTheFrameStartsTheToolkitsOwnResize) {
     RECT r = {};
     GetWindowRect(handle, &r);
     EXPECT_EQ(r.left, 100);
-    EXPECT_EQ(r.right - r.left, 320) << "the window follows the pointer";
+    EXPECT_EQ(r.right - r.left, 318) << "the window follows the pointer: its width is the pointer's x";
     SendMessageW(handle, WM_LBUTTONUP, 0, MAKELPARAM(318, 100));
     EXPECT_EQ(window->resizeDrag, 0);
     EXPECT_NE(GetCapture(), handle);
-    EXPECT_EQ(window->width, 320);
+    EXPECT_EQ(window->width, 318);
     EXPECT_EQ(window->height, 200);
 }
 

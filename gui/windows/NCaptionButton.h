@@ -45,11 +45,17 @@ public:
         *switched.pointer = on;
         switched.assigned = true;
     }
+    // The button's user value: the integer under key 0 of its data table (the index of what it stands for),
+    // replacing the one it had; or fallback when none was set.
+    void SetUserValue(int32_t value) { systemData.SetUserValue(value); }
+    int32_t GetUserValue(int32_t fallback = -1) const noexcept { return systemData.GetUserValue(fallback); }
     // A toggle button takes the switched state stored under its id (absent: unchanged) and marks it
     // assigned when it changed.
     void LoadState(NXMLItem* element);
 
     uint16_t flags;
+    // Two shared faces: a control's list of its caption buttons is a list of shared pairs, whose release
+    // (also known as DestroySharedPairList) is NList::DeleteAll.
     NSharedContent face;
     NSharedContent switchedFace;
     NValueLink<bool> switched;

@@ -22,6 +22,7 @@
 #include "graphics/bitmaps/NBitmap.h"
 #include "graphics/drawing/NDrawer.h"
 #include "gui/control/NControl.h"
+#include "gui/control/NKeyCodes.h"
 #include "gui/style/NStyle.h"
 #include "gui/windows/NWindowSystem.h"
 #include "gui/windows/NWindows.h"
@@ -234,6 +235,25 @@ void Key(Target& target, NControl* window, uint32_t key) {
     Inject(target, window, event);
     event.type = NSystemEvent::KeyUp;
     Inject(target, window, event);
+}
+
+// Presses Tab in the control's window, handling each press, until the control has the focus (at most limit
+// presses); whether it got it.
+template <class Target>
+bool TabTo(Target& target, NControl* control, int32_t limit = 64) {
+    for (int32_t i = 0; i < limit && !control->IsFocused(); ++i) {
+        Key(target, control->topWindow, NKeyCode::Tab);
+        if (!Drain(target)) return false;
+    }
+    return control->IsFocused();
+}
+
+// Tabs to the control (TabTo) and presses the key there; whether the control got the focus and the queue ran dry.
+template <class Target>
+bool KeyOnTabbedTo(Target& target, NControl* control, uint32_t key) {
+    if (!TabTo(target, control)) return false;
+    Key(target, control->topWindow, key);
+    return Drain(target);
 }
 
 // Hands the control a mouse event at x, y of its own (control coordinates) straight to its handler, past the

@@ -146,11 +146,12 @@ TEST_P(Dispatch, APressOnAMaximizedWindowsEdgeStartsNoDragAndOneOnItsCaptionStar
     system.Restore(window.get());
     Drain(*driver);
 
-    // The same corner of the restored window starts a resize; the caption a move.
-    Mouse(*driver, window.get(), NSystemEvent::LeftDown, 1, 1, NSystemEvent::LeftButton);
+    // The same corner of the restored window starts a resize (released on the window's own corner, so that
+    // its edges stay where they are); the caption a move.
+    Mouse(*driver, window.get(), NSystemEvent::LeftDown, 0, 0, NSystemEvent::LeftButton);
     Drain(*driver);
     EXPECT_EQ(window->resizeDrag, NControl::ZoneLeft | NControl::ZoneTop);
-    Mouse(*driver, window.get(), NSystemEvent::LeftUp, 1, 1);
+    Mouse(*driver, window.get(), NSystemEvent::LeftUp, 0, 0);
     Drain(*driver);
     Mouse(*driver, window.get(), NSystemEvent::LeftDown, 50, 10, NSystemEvent::LeftButton);
     Drain(*driver);

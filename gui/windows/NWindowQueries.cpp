@@ -12,6 +12,11 @@ bool NControl::IsWindowMaximized() const {
     return maximized;
 }
 
+void NControl::SetWindowRect(const NRect& rect) {
+    auto hold = LockShared();
+    if (NWindowSystem* windowSystem = GetWindowSystem()) windowSystem->SetRect(topWindow, rect);
+}
+
 namespace {
 
 void DrawFrame(NControl* control, const NRect& frame, int32_t flag) {

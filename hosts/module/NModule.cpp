@@ -13,6 +13,7 @@
 #include "streams/NMemoryStream.h"
 #include "streams/NStdFileStream.h"
 #include "streams/resources/NBuiltinResources.h"
+#include "streams/xml/NConfigurationFile.h"
 #include "streams/xml/NXMLItem.h"
 #include "vector/VecDispatch.h"
 
@@ -60,12 +61,6 @@ void CreateQuietly(const char* qualifiedName, const NString& folder) {
     NCatchAll(qualifiedName, [&] {
         if (!NFile::IsDirectory(folder)) NFile::CreatePath(folder);
     });
-}
-
-void SaveConfiguration(NXMLItem& configuration, const NString& path) {
-    configuration.name = "Configuration";
-    NStdFileStream file(path, NStdFileStream::OpenWrite | NStdFileStream::OpenCreate);
-    configuration.Save(file, false, "utf-8");
 }
 
 }  // namespace
@@ -167,17 +162,19 @@ NString NModule::GetDataPath(const NString& dataName) {
 NString NModule::GetOwnDataPath() const { return GetDataPath(name); }
 
 NString NModule::GetGlobalConfigurationPath() const {
-    return CombinePaths(GetOwnDataPath(), "GlobalConfiguration.xml");
+    return CombinePaths(GetOwnDataPath(), NConfigurationFile::GlobalName);
 }
 
-NString NModule::GetPluginConfigurationPath() { return CombinePaths(UserDataFolder(), "NPluginConfiguration.xml"); }
+NString NModule::GetPluginConfigurationPath() { return CombinePaths(UserDataFolder(), NConfigurationFile::PluginName); }
 
+// Through the one guarded configuration writer rather than straight over the file: a file that is there
+// but cannot be read holds the user's settings, and writing a fresh document over it would lose them.
 void NModule::SaveGlobalConfiguration(NXMLItem& configuration) const {
-    SaveConfiguration(configuration, GetGlobalConfigurationPath());
+    NConfigurationFile::Save(GetGlobalConfigurationPath(), configuration);
 }
 
 void NModule::SavePluginConfiguration(NXMLItem& configuration) {
-    SaveConfiguration(configuration, GetPluginConfigurationPath());
+    NConfigurationFile::Save(GetPluginConfigurationPath(), configuration);
 }
 
 NString NModule::LoadDocumentation(const NString& topic) const {

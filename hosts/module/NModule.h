@@ -93,8 +93,9 @@ public:
     NString GetGlobalConfigurationPath() const;
     // U combined with "NPluginConfiguration.xml"; nothing is created.
     static NString GetPluginConfigurationPath();
-    // Renames the element to "Configuration" and writes it, indented, in UTF-8, over the file.
-    // Failures to open or write throw.
+    // Renames the element to "Configuration" and writes it, indented, in UTF-8, over the file, with
+    // the guards of NConfigurationFile: a file that exists but cannot be read is left unchanged and
+    // the call throws; failures to open or write throw, leaving the file as it was.
     void SaveGlobalConfiguration(NXMLItem& configuration) const;
     static void SavePluginConfiguration(NXMLItem& configuration);
     // The text of "<topic>.txt" in the documentation folder (the global data folder combined with

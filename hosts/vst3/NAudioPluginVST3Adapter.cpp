@@ -327,6 +327,17 @@ void NAudioPluginVST3Adapter::ApplyUnappliedControllerValues() {
     // The newest write wins: a parameter that another road (the editor, a preset, a MIDI controller)
     // has written since the host's set keeps that newer value.
     if (!controllerValues_) return;
+    // A block may apply the host's automation meanwhile: the look at what the plug-in holds and the write
+    // are one step under the lock the blocks write under, or a block's newer value could be overwritten by
+    // the older one held here.
+    NSynchronizerHolder hold(plugin_->ProcessingLock());
+    // The blocks wait while this lock is held: what a write sets off that would take long (a filter design)
+    // is left to the plug-in's next look on another thread.
+    struct Marked {
+        NAudioPlugin& plugin;
+        explicit Marked(NAudioPlugin& p) noexcept : plugin(p) { plugin.SetHostValuesThread(true); }
+        ~Marked() { plugin.SetHostValuesThread(false); }
+    } marked(*plugin_);
     for (int32_t at = 0; at <= pluginParameterCount_; ++at) {
         ControllerValue& held = controllerValues_[static_cast<size_t>(at)];
         if (!held.unapplied.exchange(false, std::memory_order_acquire)) continue;
@@ -536,6 +547,20 @@ void NAudioPluginVST3Adapter::FlushOutputEvents(Vst3EventList* events, int32_t c
 
 Vst3Result NAudioPluginVST3Adapter::process(Vst3ProcessData& data) {
     return NCatchAll("NAudioPluginVST3Adapter::process", Vst3InternalError, [&] {
+        // What the plug-in reports during the block (MIDI moving a parameter) goes to the block's output
+        // changes: a host takes the audio thread's changes there. The component handler is for the host's GUI
+        // thread: called from the audio thread, the change may be lost or race the host's own edits.
+        struct BlockOutput {
+            NAudioPluginVST3Adapter& adapter;
+            BlockOutput(NAudioPluginVST3Adapter& a, Vst3ParameterChanges* changes) noexcept : adapter(a) {
+                adapter.blockOutputChanges_ = changes;
+                adapter.blockThread_.store(ThisThread(), std::memory_order_relaxed);
+            }
+            ~BlockOutput() {
+                adapter.blockThread_.store(0, std::memory_order_relaxed);
+                adapter.blockOutputChanges_ = nullptr;
+            }
+        } output(*this, data.outputParameterChanges);
         const int32_t count = data.numSamples;
         Vst3ParameterChanges* changes = data.inputParameterChanges;
         // A block of no samples still carries the host's parameter values: a host flushes the values
@@ -935,15 +960,26 @@ int64_t NAudioPluginVST3Adapter::SendAutomation(int32_t index, double value) {
         if (index < 0 || index >= plugin_->GetParameterCount() || index >= static_cast<int32_t>(ControllerBase) ||
             !std::isfinite(value))
             return 0;
+        // The plug-in wrote this parameter after any value the host set and no block has applied:
+        // the newer write stands, even where it gives the parameter its old value again.
+        if (controllerValues_ && index < pluginParameterCount_)
+            controllerValues_[static_cast<size_t>(index)].unapplied.store(false);
+        // Inside a block, on its thread: a point at the block's start in its output changes, without a
+        // lock or an allocation of the plug-in's.
+        const uintptr_t block = blockThread_.load(std::memory_order_relaxed);
+        if (block != 0 && block == ThisThread()) {
+            Vst3ParameterChanges* changes = blockOutputChanges_;
+            int32_t queueIndex = 0, pointIndex = 0;
+            Vst3ParamValueQueue* queue =
+                changes != nullptr ? changes->addParameterData(static_cast<Vst3ParamId>(index), queueIndex) : nullptr;
+            return queue != nullptr && queue->addPoint(0, std::clamp(value, 0.0, 1.0), pointIndex) == Vst3ResultOk ? 1
+                                                                                                                   : 0;
+        }
         Vst3Ptr<Vst3ComponentHandler> handler;
         {
             NSynchronizerHolder hold(&handlerLock_);
             handler = handler_;
         }
-        // The plug-in wrote this parameter after any value the host set and no block has applied:
-        // the newer write stands, even where it gives the parameter its old value again.
-        if (controllerValues_ && index < pluginParameterCount_)
-            controllerValues_[static_cast<size_t>(index)].unapplied.store(false);
         if (!handler) return 0;
         sendingThread_.store(ThisThread(), std::memory_order_relaxed);
         const Vst3Result r = handler->performEdit(static_cast<Vst3ParamId>(index), std::clamp(value, 0.0, 1.0));

@@ -153,7 +153,8 @@ public:
     Vst3Result setUnitProgramData(int32_t listOrUnitId, int32_t programIndex, Vst3BStream* data) override;
 
     // ---- The plug-in's side (NAudioPluginAdapter) ----------------------------------------------------
-    // performEdit to the component handler for a plug-in parameter; 1 when the handler took it.
+    // performEdit to the component handler for a plug-in parameter; 1 when the handler took it. On the
+    // thread of a running block, a point in that block's output parameter changes instead (1 when added).
     int64_t SendAutomation(int32_t index, double value) override;
     void SendBypassAutomation() override;
     // Queues a note-on (0x9n) or note-off (0x8n) for the host's output event list; other messages
@@ -261,6 +262,10 @@ private:
     // The thread passing a change of the plug-in on to the host (0: none): a change the host hands
     // back on that thread meanwhile is the plug-in's own and is not applied again.
     std::atomic<uintptr_t> sendingThread_{0};
+    // The thread running process (0: none) and that block's output parameter changes, which
+    // SendAutomation fills on that thread.
+    std::atomic<uintptr_t> blockThread_{0};
+    Vst3ParameterChanges* blockOutputChanges_ = nullptr;
 
     Vst3Speakers inputArrangement_ = Vst3ArrangementStereo;
     Vst3Speakers outputArrangement_ = Vst3ArrangementStereo;

@@ -15,5 +15,7 @@ int32_t ShowParameterSelector(NAudioPlugin& plugin, NControl* owner, int32_t cur
     window.SelectByValue(current);
     if (window.ShowModal(owner) != 1) return -1;
     const NStringListBoxWithTree::Entry* entry = window.GetSelectedEntry();
-    return entry != nullptr ? static_cast<int32_t>(entry->value) : 0;
+    // OK with no parameter chosen (a branch selected that holds none itself) counts as Cancel: answering 0
+    // would aim the caller's target at the first parameter, which the user never chose.
+    return entry != nullptr ? static_cast<int32_t>(entry->value) : -1;
 }

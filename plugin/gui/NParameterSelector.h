@@ -10,6 +10,6 @@ class NAudioPlugin;
 class NControl;
 
 // Shows the selector for owner with the current parameter selected and returns the chosen parameter's index:
-// -1 when the window is not closed with OK, 0 when OK is pressed with no row selected. A current index that
+// -1 when the window is not closed with OK, or closed with OK while no row is selected. A current index that
 // is no parameter's throws NException "Unknown item to set." before the window is shown.
 int32_t ShowParameterSelector(NAudioPlugin& plugin, NControl* owner, int32_t current);

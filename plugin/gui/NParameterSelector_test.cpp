@@ -39,6 +39,17 @@ protected:
         plugin.AddAutomationAdapter(new ParameterSelectorSection("", {"Gain"}));
         plugin.UpdateParameterIndices();
     }
+    // A click at x, y of control (control coordinates) through its window.
+    void ClickAt(NControl* control, int32_t x, int32_t y) {
+        ASSERT_NE(control, nullptr);
+        Click(system, control->topWindow, control->windowX + x, control->windowY + y);
+        ASSERT_TRUE(Drain(system));
+    }
+    static NControl* FindChild(NControl* parent, const NString& id) {
+        for (NControl* child : parent->children)
+            if (child->id == id) return child;
+        return nullptr;
+    }
     // The selector window the call opened.
     NStringListBoxWithTreeWindow* Open() const {
         const NList<NControl*>& windows = session.Root().topLevelWindows;
@@ -51,7 +62,7 @@ protected:
 };
 
 // The rows are the names grouped by section under "Global", the current parameter comes selected, and the
-// answer is the chosen row's index, -1 without OK and 0 for OK with no row.
+// answer is the chosen row's index, -1 without OK and for OK with no row.
 TEST_F(ParameterSelector, AnswersTheChosenParameter) {
     struct Case {
         const char* name;
@@ -68,12 +79,16 @@ TEST_F(ParameterSelector, AnswersTheChosenParameter) {
          },
          2},
         {"cancelled", 3, [](NStringListBoxWithTreeWindow& w) { NWindow::Close(&w, 2); }, -1},
-        {"OK without a row", 0,
-         [](NStringListBoxWithTreeWindow& w) {
-             w.ShownList()->current = -1;
-             NWindow::Close(&w, 1);
+        // "Band 1" holds no parameter of its own, only the branch "Drive": a click on it empties the list.
+        {"OK on a branch without parameters", 0,
+         [this](NStringListBoxWithTreeWindow& w) {
+             NRect row;
+             ASSERT_GE(w.tree->GetItemRect(w.FindBranch(NString("Band 1")), row), 0);
+             ClickAt(w.tree, (row.left + row.right) / 2, (row.top + row.bottom) / 2);
+             ASSERT_EQ(w.ShownList()->GetCount(), 0);
+             ClickAt(FindChild(&w, NString("okbutton")), 4, 4);
          },
-         0},
+         -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

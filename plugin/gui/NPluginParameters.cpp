@@ -207,9 +207,7 @@ void NPluginParameters::UpdateParameterControls(NAudioEffectPluginHost* host) {
             host->SetCallback(2, &NPluginParameters::HostRefreshAll);
             host->SetCallback(3, &NPluginParameters::HostValueChanged);
             host->SetUserValue(PanelUserKey, this);
-            NHostCallArgs args;
-            args.SetPointer(0, &userContainer);
-            host->Dispatch(5, args);
+            host->AttachListener(&userContainer);
         }
         topWindow->RebuildTabOrder();
         if (focusInside)
@@ -234,9 +232,7 @@ void NPluginParameters::Detach() noexcept {
     host->SetCallback(2, nullptr);
     host->SetCallback(3, nullptr);
     host->SetUserValue(PanelUserKey, nullptr);
-    NHostCallArgs args;
-    args.SetPointer(0, &userContainer);
-    host->Dispatch(6, args);
+    host->DetachListener(&userContainer);
     userContainer = nullptr;
     sideContainer = nullptr;
 }

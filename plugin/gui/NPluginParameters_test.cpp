@@ -88,11 +88,15 @@ public:
     void OnParameterChange(int32_t index) override { changes.push_back(index); }
     void CreateEditorControls(void* field) override {
         editorFields.push_back(field);
+        ++opened;
         // The effect reaches the editor's window through the container it is handed.
         NControl* user = *static_cast<NControl**>(field);
         shownWhileOpened.push_back(user != nullptr && user->topWindow->GetFlag(NControlFlag::WindowShown));
     }
-    void ReleaseEditorControls(void* field) override { editorFields.push_back(field); }
+    void ReleaseEditorControls(void* field) override {
+        editorFields.push_back(field);
+        ++closed;
+    }
     // The effect reports a change of its own through its owner's callback (opcode 2: all, 3: one).
     void Report(int32_t opcode, int32_t index) {
         NHostCallArgs args;
@@ -105,6 +109,8 @@ public:
     std::vector<int32_t> changes;
     std::vector<void*> editorFields;
     std::vector<bool> shownWhileOpened;
+    int32_t opened = 0;  // opcode 5: the panel attached as the effect's listener
+    int32_t closed = 0;  // opcode 6: detached
 };
 
 int64_t PluginParametersTestInterface(void* instance, int32_t opcode, NHostCallArgs& args) {
@@ -832,6 +838,20 @@ TEST_F(PluginParametersTest, AttachAndDetach) {
     EXPECT_EQ(host->UserValue(NPluginParameters::PanelUserKey), nullptr);
     effect->Report(2, 0);  // no panel: nothing to post to
     EXPECT_TRUE(Drain(system));
+}
+
+// The panel registers as the effect's listener while it shows the effect: the host's mark follows, and the
+// effect hears of each step once.
+TEST_F(PluginParametersTest, TheListenerMarkFollowsThePanel) {
+    EXPECT_FALSE(host->IsListenerAttached());
+    Attach();
+    EXPECT_TRUE(host->IsListenerAttached());
+    EXPECT_EQ(effect->opened, 1);
+    EXPECT_EQ(effect->closed, 0);
+    panel->UpdateParameterControls(nullptr);
+    EXPECT_FALSE(host->IsListenerAttached());
+    EXPECT_EQ(effect->opened, 1);
+    EXPECT_EQ(effect->closed, 1);
 }
 
 }  // namespace

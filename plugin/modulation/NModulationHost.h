@@ -52,6 +52,9 @@ public:
     // Sends the current values of a host parameter (the one created for a
     // description, NParameterInfo::hostParameter) to the host.
     virtual void SendAutomation(void*) {}
+    // Tells the host of a value that MIDI wrote through a controller slot, on
+    // the thread that delivered the MIDI (the audio thread).
+    virtual void ReportMIDIParameterChange(int32_t, double) {}
     // The state whose phase-sync groups the modulators of a group share for
     // a block (ResetCounters closes each block); null: no groups.
     virtual NProcessingState* PhaseSyncState() { return nullptr; }

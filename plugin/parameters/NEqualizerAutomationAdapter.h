@@ -27,13 +27,15 @@ public:
     double ParseValueName(int32_t sub, const NString& text) override;
     // The equalizer's continuity flag of the value: false for a band's switch and type.
     bool IsInterpolated(int32_t sub) override { return NEqualizerAutomation::IsContinuous(sub); }
-    // The equalizer's view refreshes every band (its RefreshControls). This is the equalizer adapter's
+    // The equalizer's view refreshes every band (its UpdateBandControls). This is the equalizer adapter's
     // "update the controls" answer, known to the framework as UpdateEditor.
     void UpdateEditor() override;
 
     // Sends firstIndex + index to the host; nothing before registration.
     void ReportParameterChange(int32_t index, double value) override;
     void QueueAutomationUpdate() override;
+    // Registered once the plug-in that holds it has set plugin.
+    bool IsRegistered() const noexcept override { return plugin != nullptr; }
 
 private:
     NEqualizerBase& equalizer_;

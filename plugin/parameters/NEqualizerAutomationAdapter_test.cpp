@@ -78,4 +78,39 @@ TEST(NEqualizerAutomationAdapter, BandsAreHostParametersBehindOthers) {
     plugin.SetAdapter(nullptr);
 }
 
+// A band edited before the adapter is registered reaches the host once the registration has happened: the
+// edit is not taken as reported while there is no plug-in to report to.
+TEST(NEqualizerAutomationAdapter, EditsBeforeTheRegistrationReachTheHost) {
+    struct Case {
+        const char* name;
+        bool editBeforeRegistration;
+    };
+    const Case cases[] = {{"edited before the registration", true}, {"edited after it", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NEqualizerBase equalizer;
+        NAudioPluginTestSupport::PassThroughPlugin plugin;
+        Host host;
+        plugin.SetAdapter(&host);
+        plugin.AddAutomationAdapter(new Ahead);
+        auto* adapter = new NEqualizerAutomationAdapter(equalizer);
+        equalizer.automation.RefreshLastValues();
+        auto edit = [&] {
+            equalizer.bands[0].y = 6.0;
+            equalizer.OnBandChanged(0);
+        };
+        if (c.editBeforeRegistration) edit();
+        EXPECT_TRUE(host.sent.empty());
+        adapter->plugin = &plugin;
+        plugin.AddAutomationAdapter(adapter);
+        plugin.UpdateParameterIndices();
+        if (!c.editBeforeRegistration) edit();
+        equalizer.automation.ReportChanges(0, NEqualizerAutomation::Gain, NEqualizerAutomation::Gain);
+        ASSERT_EQ(host.sent.size(), 1u);
+        EXPECT_EQ(host.sent[0], std::make_pair(3 + NEqualizerAutomation::Gain, 0.625));
+        plugin.ClearAutomationAdapters();
+        plugin.SetAdapter(nullptr);
+    }
+}
+
 }  // namespace

@@ -131,12 +131,14 @@ public:
 
     // A float record: type 1, the three texts, the range, default, value and
     // ramp value at the default, format text and formatter.
+    // Also known as InitNumber.
     void SetNumber(const NString& name, const NString& id, const NString& help, double minimum, double maximum,
                    double defaultValue, const NString& format, NParameterFormatter formatter);
     // An enumeration: type 3, the three texts, the item table (borrowed, one
     // 8-bit text per item) and its count, the default index as default and
     // current item, the formatter (null for none); the matched-by-name byte
     // is cleared. Every other field keeps its value.
+    // Also known as InitEnumeration.
     void SetupEnum(const NString& name, const NString& id, const NString& help, const char* const* items,
                    int32_t itemCount, int32_t defaultIndex, NParameterFormatter formatter);
     // A group bound to an outside byte: type 5, the three texts, the flag

@@ -11,6 +11,7 @@
 // A ratio shown in percent (FormatPercentsText: 1 shows as "100.0%"); a typed number is taken x 0.01.
 NString ConvertPercentText(NParameterInfo& record, const NString& text);
 // Turns shown as an angle with its percentage (FormatDegreesText); a typed number of degrees is taken / 360.
+// Also known as PhaseDegreesFormatter.
 NString ConvertDegreesText(NParameterInfo& record, const NString& text);
 // A value that is log10 of a frequency, shown as that frequency ("50.0 Hz", "12.5 kHz"); a typed
 // frequency in Hz ("kHz" after the number: in kHz, as the text shows it) is stored as its log10,

@@ -96,7 +96,12 @@ template <class Base>
 void ParameterSignalGeneratorT<Base>::SetValue(int32_t sub, double v, bool silent) {
     if (sub < 0 || sub > 3) return;
     NSynchronizerHolder hold(this->ChangeLock());
-    ShapeField(*this->model, sub) = sub == 0 ? ShapePositions * v : v;
+    {
+        // The shape's editor reads and writes these settings on the GUI thread under the generator's own
+        // lock, not under this one; written without it, the two threads race on them (undefined behaviour).
+        NSynchronizerHolder fields(&this->model->Lock);
+        ShapeField(*this->model, sub) = sub == 0 ? ShapePositions * v : v;
+    }
     this->model->ComputeWaveTable();
     this->AfterChange(true, silent);
 }
@@ -105,6 +110,8 @@ template <class Base>
 double ParameterSignalGeneratorT<Base>::GetValue(int32_t sub) {
     if (sub < 0 || sub > 3) return 0.0;
     NSynchronizerHolder hold(this->ChangeLock());
+    // The shape's editor writes the settings on the GUI thread under the generator's lock alone.
+    NSynchronizerHolder fields(&this->model->Lock);
     const double m = ShapeField(*this->model, sub);
     return sub == 0 ? m / ShapePositions : m;
 }
@@ -120,7 +127,13 @@ template <class Base>
 NString ParameterSignalGeneratorT<Base>::GetValueName(int32_t sub) {
     if (sub < 0 || sub > 3) return NString();
     NSynchronizerHolder hold(this->ChangeLock());
-    const double m = ShapeField(*this->model, sub);
+    double m = 0.0;
+    {
+        // The shape's editor writes the settings on the GUI thread under the generator's lock alone; the
+        // lock is held for the read only, so that no other lock is ever taken under it.
+        NSynchronizerHolder fields(&this->model->Lock);
+        m = ShapeField(*this->model, sub);
+    }
     return sub == 0 ? FormatSignalGeneratorShapeText(m) : FormatPercentsText(m);
 }
 
@@ -144,20 +157,27 @@ template <class Base>
 void ParameterSignalGeneratorT<Base>::Randomize(double amount) {
     NSynchronizerHolder hold(this->ChangeLock());
     NSignalGenerator& g = *this->model;
-    double& position = g.value;
-    double& step = g.StepDepth;
     const double d = 2.0 * amount;
-    double u = DrawUniform();
-    position = std::clamp(position / ShapePositions + (u - 0.5) * d, 0.0, 1.0) * ShapePositions;
+    const double first = DrawUniform();
     NextRandom();  // a step of the sequence left unused
-    g.EnvelopeDepth = DrawUniform();
-    u = DrawUniform();
-    // The step amount is a 0..1 weight: a move past either end would weigh
-    // the steps negatively or above the whole.
-    if (d < 2.0)
-        step = std::clamp(step + (u - 0.5) * d * 0.25, 0.0, 1.0);
-    else
-        step = std::pow(u, 20.0);
+    const double depth = DrawUniform();
+    const double last = DrawUniform();
+    {
+        // The shape's editor reads and writes these settings on the GUI thread under the generator's own
+        // lock alone; written without it, the two threads race on them (undefined behaviour). The numbers
+        // are drawn before it, so that no other lock is taken under it.
+        NSynchronizerHolder fields(&g.Lock);
+        double& position = g.value;
+        double& step = g.StepDepth;
+        position = std::clamp(position / ShapePositions + (first - 0.5) * d, 0.0, 1.0) * ShapePositions;
+        g.EnvelopeDepth = depth;
+        // The step amount is a 0..1 weight: a move past either end would weigh
+        // the steps negatively or above the whole.
+        if (d < 2.0)
+            step = std::clamp(step + (last - 0.5) * d * 0.25, 0.0, 1.0);
+        else
+            step = std::pow(last, 20.0);
+    }
     g.ComputeWaveTable();
     this->AfterChange(true, true);
 }

@@ -45,11 +45,8 @@ NStyle* NOrvendelEditorLinksStyle(NOrvendelAudioEffectPlugin& plugin) {
 
 void NOrvendelEditorLinksModulatorLearnMenu(NAudioEffectPluginToAudioPluginAdapter& adapter, int32_t index,
                                             NControl* control) {
-    if (index < 0 || index >= NAudioEffectPluginToAudioPluginAdapter::ModulatorCount) return;
-    NOrvendelAudioEffectPlugin* plugin = NOrvendelEditorLinksProduct(adapter);
-    if (plugin == nullptr) return;
-    plugin->EditorLinks().learnMenus.modulatorMenus[index].Show(adapter.modulators[index], control);
-    adapter.UpdateModulatorTitles();
+    if (NOrvendelAudioEffectPlugin* plugin = NOrvendelEditorLinksProduct(adapter))
+        plugin->EditorLinks().learnMenus.ShowModulatorMenu(index, control);
 }
 
 void NOrvendelEditorLinksModulatorsMenu(NAudioEffectPluginToAudioPluginAdapter& adapter, NControl*) {
@@ -234,9 +231,7 @@ void NOrvendelEditorLinks::ForgetEditor() noexcept {
 void NOrvendelEditorLinks::ConnectMultiParameterControls(NMultiParameterControls& controls) {
     multiParameterControls = &controls;
     controls.showLearnMenu = [this](int32_t index, NControl* sender) {
-        if (index < 0 || index >= NAudioEffectPluginToAudioPluginAdapter::MultiParameterCount) return;
-        learnMenus.multiParameterMenus[index].Show(product.multiParameters[index], sender);
-        product.UpdateMultiParameterTitles();
+        learnMenus.ShowMultiParameterMenu(index, sender);
     };
 }
 

@@ -9,15 +9,18 @@
 #include <vector>
 
 #include "controls/buttons/NButton.h"
+#include "controls/menus/NMenu.h"
 #include "core/files/NFile.h"
 #include "core/files/NPath.h"
 #include "effect/VelmoraAudioEffectPlugin.h"
+#include "gui/control/NKeyCodes.h"
 #include "gui/windows/NCaptionButton.h"
 #include "gui/windows/NGuiTestSupport.h"
 #include "gui/style/NTestStyle.h"
 #include "plugin/gui/NAudioPluginEditor.h"
 #include "product/NOrvendelAudioEffectPlugin.h"
 #include "product/editor/NOrvendelEditor.h"
+#include "product/editor/NOrvendelEditorLinks.h"
 
 namespace {
 
@@ -75,11 +78,19 @@ protected:
         Settle();
         return GetPluginEditor(*plugin);
     }
-    // A left click as the button's window delivers it.
+    // Shows the editor as a host does, and the complete editor below the active presets (their "Edit" button).
+    void ShowComplete() {
+        int32_t width = 0, height = 0;
+        ASSERT_TRUE(plugin->EditorServices()->GetEditorSize(*plugin, width, height));
+        ASSERT_TRUE(plugin->EditorServices()->ShowEditor(*plugin, nullptr));
+        Settle();
+        ASSERT_NE(plugin->EditorParts(), nullptr);
+        ClickLeft(plugin->EditorParts()->activePresetsPanel.editButton);
+    }
+    // A left click through the window system on the middle of the button.
     void ClickLeft(NButton* button) {
-        NOnClickParams params;
-        params.sender = button;
-        ASSERT_TRUE(button->leftClick.Post(GetGlobalEventProcessor(), params));
+        system.AdvanceClock(1000);
+        Click(system, button->topWindow, button->windowX + button->width / 2, button->windowY + button->height / 2);
         Settle();
     }
     void Settle() {
@@ -159,6 +170,7 @@ TEST_F(OrvendelEditorPartsTest, TheActivePresetsEditButtonAndTheMultiparameterWi
 
 TEST_F(OrvendelEditorPartsTest, AModulatorButtonOpensItsEditorWithItsPresetBar) {
     ASSERT_NE(Open(), nullptr);
+    ShowComplete();
     NOrvendelEditorParts* parts = plugin->EditorParts();
     ASSERT_NE(parts, nullptr);
     NButton* button = parts->modulatorSlots.modulatorButtons[2];
@@ -172,8 +184,65 @@ TEST_F(OrvendelEditorPartsTest, AModulatorButtonOpensItsEditorWithItsPresetBar) 
     EXPECT_EQ(parts->modulatorSlots.OpenEditor(1), nullptr);
 }
 
+// The modulator row answers the keyboard as it answers the mouse: Enter on the button that Tab gave the
+// focus to opens the modulator's editor, its learn menu or the modulators menu.
+TEST_F(OrvendelEditorPartsTest, EnterPressesTheModulatorRowsButtons) {
+    ASSERT_NE(Open(), nullptr);
+    ShowComplete();
+    NOrvendelEditorParts* parts = plugin->EditorParts();
+    ASSERT_NE(parts, nullptr);
+    NModulatorEditorSlots& slots = parts->modulatorSlots;
+    NOrvendelEditorLinks& links = plugin->EditorLinks();
+    ASSERT_TRUE(KeyOnTabbedTo(system, slots.modulatorButtons[1], NKeyCode::Enter));
+    Settle();
+    EXPECT_NE(slots.OpenEditor(1), nullptr);
+    ASSERT_TRUE(KeyOnTabbedTo(system, slots.menuButtons[3], NKeyCode::Enter));
+    Settle();
+    EXPECT_NE(links.learnMenus.modulatorMenus[3].Menu(), nullptr);
+    ASSERT_TRUE(KeyOnTabbedTo(system, slots.modulatorsMenuButton, NKeyCode::Enter));
+    Settle();
+    EXPECT_NE(links.modulatorsMenu.menu.Get(), nullptr);
+}
+
+// The mouse on the modulator row: a left or right click on a modulator's pencil, and a right click on the
+// modulator button, open that modulator's learn menu and no editor.
+TEST_F(OrvendelEditorPartsTest, TheMouseOpensTheLearnMenusOfTheModulatorRow) {
+    ASSERT_NE(Open(), nullptr);
+    ShowComplete();
+    NOrvendelEditorParts* parts = plugin->EditorParts();
+    ASSERT_NE(parts, nullptr);
+    NModulatorEditorSlots& slots = parts->modulatorSlots;
+    const struct {
+        NButton* button;
+        uint32_t down, up;
+        uint8_t held;
+    } cases[] = {
+        {slots.menuButtons[0], NSystemEvent::LeftDown, NSystemEvent::LeftUp, NSystemEvent::LeftButton},
+        {slots.modulatorButtons[1], NSystemEvent::RightDown, NSystemEvent::RightUp, NSystemEvent::RightButton},
+        {slots.menuButtons[2], NSystemEvent::RightDown, NSystemEvent::RightUp, NSystemEvent::RightButton},
+    };
+    for (int32_t m = 0; m < 3; ++m) {
+        SCOPED_TRACE(m);
+        NButton* button = cases[m].button;
+        ASSERT_NE(button, nullptr);
+        const int32_t x = button->windowX + button->width / 2, y = button->windowY + button->height / 2;
+        system.AdvanceClock(1000);
+        Mouse(system, button->topWindow, cases[m].down, x, y, cases[m].held);
+        Mouse(system, button->topWindow, cases[m].up, x, y);
+        Settle();
+        NMenu* menu = plugin->EditorLinks().learnMenus.modulatorMenus[m].Menu();
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(slots.OpenEditor(m), nullptr);
+        // Closed again as the user closes it, so that the next click reaches the row.
+        Key(system, menu, NKeyCode::Escape);
+        Settle();
+    }
+    EXPECT_EQ(plugin->EditorLinks().learnMenus.modulatorMenus[3].Menu(), nullptr);
+}
+
 TEST_F(OrvendelEditorPartsTest, ClosingTheEditorDropsTheContentsAndAReopenBuildsThemAgain) {
     ASSERT_NE(Open(), nullptr);
+    ShowComplete();
     NOrvendelEditorParts* parts = plugin->EditorParts();
     ASSERT_NE(parts, nullptr);
     ClickLeft(parts->modulatorSlots.modulatorButtons[0]);

@@ -141,7 +141,7 @@ TEST_F(QuindrelBandPanels, ShowTheBandsParametersAsTheyAreFormatted) {
         EXPECT_EQ(view.values.at("phase1"), e.phase1);
         EXPECT_EQ(view.values.count("enable0"), 0u) << "shown as the group's caption button";
         EXPECT_EQ(view.groups, (std::vector<std::string>{"Oscillator 1", "Oscillator 2"}));
-        EXPECT_EQ(view.shapeEditors, (std::vector<std::string>{"Oscillator 1 shape", "Oscillator 2 shape"}));
+        EXPECT_EQ(view.shapeEditors, (std::vector<std::string>{"", ""})) << "caption bars without a title";
         ASSERT_EQ(view.shapes.size(), 2u);
         EXPECT_EQ(view.shapes[0], e.shape0);
         EXPECT_EQ(view.shapes[1], "100% Sine, 0% Harmonics");
@@ -370,7 +370,7 @@ TEST_F(QuindrelBandPanels, EveryKindTheEffectDescribesHasItsControl) {
             auto* view = static_cast<NParameterEditorView*>(effect->Editor(k));
             ASSERT_NE(view, nullptr) << k;
             auto* shape = static_cast<NRingModulatorShapeEditor*>(view);
-            EXPECT_EQ(shape->GetCaption(), description.specials[k].name);
+            EXPECT_TRUE(shape->GetCaption().IsEmpty()) << "a caption bar without a title";
             EXPECT_EQ(&shape->Generator(), &effect->Oscillator(k));
             NControl* up = shape;
             while (up != nullptr && up != panel) up = up->parent;

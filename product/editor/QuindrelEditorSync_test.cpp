@@ -8,7 +8,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <thread>
@@ -16,6 +19,7 @@
 
 #include "controls/buttons/NCheckBox.h"
 #include "controls/graphs/NGraphEditor.h"
+#include "controls/menus/NMenu.h"
 #include "controls/meters/NPeakMeter.h"
 #include "controls/tabs/NSelector.h"
 #include "controls/values/NControlValue.h"
@@ -25,6 +29,7 @@
 #include "editor/multiband/NMultiBandEditor.h"
 #include "editor/multiparameters/NActivePresetsPanel.h"
 #include "effect/gui/NMetersPanel.h"
+#include "gui/control/NKeyCodes.h"
 #include "gui/windows/NCaptionButton.h"
 #include "hosts/module/NInstanceCount.h"
 #include "hosts/state/NHostStateChunk.h"
@@ -33,6 +38,11 @@
 #include "product/editor/NCustomEditor.h"
 #include "product/editor/QuindrelEditorTestSupport.h"
 #include "shapes/gui/NSignalGeneratorEditor.h"
+#include "shapes/gui/NSignalGeneratorEditorAdvanced.h"
+#include "shapes/gui/NSignalGeneratorViewer.h"
+#include "dialogs/files/NFileDialog.h"
+#include "effect/gui/NRingModulatorEditor.h"
+#include "styles/textured/NTexturedStyle.h"
 #include "testhost/QdVst3HostObjects.h"
 
 namespace {
@@ -161,6 +171,222 @@ TEST_F(QuindrelEditorSync, AProcessingInitialisationReachesTheEditorAtItsTick) {
         EXPECT_EQ(quindrelSyncGuiInitialisations.load(), NOrvendelAudioEffectPlugin::BandCount);
         EXPECT_EQ(input->bars[1]->GetFlag(NControlFlag::Visible), c.secondChannel);
     }
+}
+
+// With active presets, the simple page's "In" and "Out" meters show one bar per channel the host gives the
+// plug-in from the editor's opening on, and follow the host's later arrangements at the editor's next tick:
+// the meters panel widens for more channels and narrows again when they go.
+TEST_F(QuindrelEditorSync, TheActivePresetsMetersShowTheHostsChannels) {
+    configuration.SetSurroundEnabled(true);  // up to eight channels
+    plugin = std::make_unique<NOrvendelAudioEffectPlugin>(configuration);
+    ASSERT_TRUE(plugin->Initialize("Quindrel", "Orvendel", bandEffect, 660, 0));
+    plugin->SetChannelMode(7);  // "Surround": every channel the host gives
+    plugin->activePresets.push_back({NString("Soft"), NString()});
+    plugin->activePresetEdit = false;
+    NOrvendelAudioEffectPlugin* p = plugin.get();
+    NInstanceCount::Acquire();  // given back by the adapter
+    Vst2Effect* effect = (new Vst2::NAudioPluginVSTAdapter(&QuindrelSyncVst2Host, std::move(plugin)))->GetEffect();
+    const auto dispatch = [effect](int32_t opcode, intptr_t value, void* ptr) {
+        return effect->dispatcher(effect, opcode, 0, value, ptr, 0.0f);
+    };
+    // The host's arrangement of in and out, between a suspend and a resume.
+    const auto arrange = [&](Vst2SpeakerArrangementHead arrangement) {
+        dispatch(Vst2MainsChanged, 0, nullptr);
+        EXPECT_EQ(dispatch(Vst2SetSpeakerArrangement, reinterpret_cast<intptr_t>(&arrangement), &arrangement), 1);
+        dispatch(Vst2MainsChanged, 1, nullptr);
+    };
+    arrange({Vst2ArrangementStereo, 2});
+    Vst2Rect* rect = nullptr;
+    ASSERT_EQ(dispatch(Vst2EditGetRect, 0, &rect), 1);
+    ASSERT_EQ(dispatch(Vst2EditOpen, 0, nullptr), 1);
+    Settle();
+    ASSERT_NE(p->EditorParts(), nullptr);
+    NActivePresetsPanel& active = p->EditorParts()->activePresetsPanel;
+    ASSERT_NE(active.meters, nullptr);
+    ASSERT_TRUE(active.presetsPage->GetFlag(NControlFlag::Visible));
+    using Adapter = NAudioEffectPluginToAudioPluginAdapter;
+    NPeakMeter8::Item* const meters[] = {active.meterGroup.meters[Adapter::InputMeter],
+                                         active.meterGroup.meters[Adapter::OutputMeter]};
+    const auto expectBars = [&](int32_t count) {
+        for (NPeakMeter8::Item* meter : meters) {
+            ASSERT_NE(meter, nullptr);
+            int32_t shown = 0;
+            for (NBarMeter* bar : meter->bars) shown += bar->GetFlag(NControlFlag::Visible) ? 1 : 0;
+            EXPECT_EQ(shown, count) << NStringTestSupport::Utf8(meter->id);
+        }
+    };
+    {
+        SCOPED_TRACE("stereo, as the editor opens");
+        expectBars(2);
+    }
+    // The host's idle call: the editor's tick.
+    const auto tick = [&] {
+        dispatch(Vst2EditIdle, 0, nullptr);
+        Settle();
+    };
+    tick();
+    const int32_t stereoWidth = active.meters->width;
+    arrange({25, 8});  // eight channels
+    tick();
+    {
+        SCOPED_TRACE("eight channels");
+        expectBars(8);
+        EXPECT_GT(active.meters->width, stereoWidth);
+    }
+    const int32_t eightWidth = active.meters->width;
+    arrange({Vst2ArrangementMono, 1});
+    tick();
+    {
+        SCOPED_TRACE("mono");
+        expectBars(1);
+        EXPECT_LT(active.meters->width, eightWidth) << "the meters panel narrows";
+        EXPECT_LE(active.meters->width, stereoWidth);
+    }
+
+    dispatch(Vst2EditClose, 0, nullptr);
+    dispatch(Vst2Close, 0, nullptr);
+    Settle();
+}
+
+// A sample file loaded as a band's custom oscillator wave through the advanced shape window (its load button
+// and the file dialog, clicked through the window system) while the host moves that oscillator's shape
+// parameter on a thread of its own: the wave goes in under the lock every table build holds.
+TEST_F(QuindrelEditorSync, ASampleLoadsIntoAShapeWhileTheHostMovesTheShape) {
+    // 100 frames of one 16-bit channel: half a square wave up, half down.
+    const auto le = [](uint32_t v, int bytes) {
+        std::string s;
+        for (int i = 0; i < bytes; ++i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
+        return s;
+    };
+    std::string pcm;
+    for (int32_t i = 0; i < 100; ++i) pcm += le(i < 50 ? 0x4000 : 0xC000, 2);
+    const std::string fmt =
+        "fmt " + le(16, 4) + le(1, 2) + le(1, 2) + le(44100, 4) + le(88200, 4) + le(2, 2) + le(16, 2);
+    const std::string wave = "RIFF" + le(static_cast<uint32_t>(4 + fmt.size() + 8 + pcm.size()), 4) + "WAVE" + fmt +
+                             "data" + le(static_cast<uint32_t>(pcm.size()), 4) + pcm;
+    {
+        std::FILE* f = std::fopen(NStringTestSupport::Utf8(CombinePaths(folder, NString("square.wav"))).c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(wave.data(), 1, wave.size(), f);
+        std::fclose(f);
+    }
+
+    NControl* editor = OpenEditor();
+    ASSERT_NE(editor, nullptr);
+    NOrvendelAudioEffectPlugin* p = plugin.get();
+    auto* effect = dynamic_cast<VelmoraAudioEffectPlugin*>(Panel(0, p)->effect);
+    ASSERT_NE(effect, nullptr);
+    NSignalGenerator& generator = effect->Oscillator(0);
+    ASSERT_FALSE(generator.HasCustomSample);
+    auto* shape = static_cast<NRingModulatorShapeEditor*>(static_cast<NParameterEditorView*>(effect->Editor(0)));
+    ASSERT_NE(shape, nullptr);
+    ASSERT_NE(shape->advancedButton, nullptr);
+    const int32_t morph = p->FindParameterByID(NString("Band 1 Oscillator 1 shape custom morph"));
+    ASSERT_GE(morph, 0);
+    NInstanceCount::Acquire();  // given back by the adapter
+    Vst2Effect* host = (new Vst2::NAudioPluginVSTAdapter(&QuindrelSyncVst2Host, std::move(plugin)))->GetEffect();
+
+    std::atomic<bool> done{false};
+    std::thread automation([&] {
+        for (int32_t i = 0; !done.load(); ++i) {
+            host->setParameter(host, morph, (i % 10) / 10.0f);
+            // A host's automation comes block by block, and leaves the generator's lock to the editor between.
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    });
+    // The top window of the given kind, or null.
+    const auto top = [&]<class T>(T*) -> T* {
+        const NList<NControl*>& windows = NWindows::Root()->topLevelWindows;
+        return windows.Count() > 0 ? dynamic_cast<T*>(windows[windows.Count() - 1]) : nullptr;
+    };
+    NSignalGeneratorEditorAdvanced* advanced = nullptr;
+    {
+        Script script(*system,
+                      {[&] {
+                           WakeOnExit wake{*system};
+                           advanced = top(static_cast<NSignalGeneratorEditorAdvanced*>(nullptr));
+                           ASSERT_NE(advanced, nullptr);
+                           auto* style = dynamic_cast<NTexturedStyle*>(advanced->GetStyle());
+                           ASSERT_NE(style, nullptr);
+                           NControl* load =
+                               style->GetItemControl(advanced->customSamplePanel, advanced->loadButton, NBitmap());
+                           ASSERT_NE(load, nullptr);
+                           Click(*system, advanced, load->windowX + load->width / 2, load->windowY + load->height / 2);
+                       },
+                       [&] {
+                           WakeOnExit wake{*system};
+                           auto* dialog = top(static_cast<NFileDialog*>(nullptr));
+                           ASSERT_NE(dialog, nullptr);
+                           dialog->SetPath(folder, true);
+                           dialog->SetFileName(NString("square.wav"), true);
+                           Click(*system, dialog, dialog->OkButton->windowX + 2, dialog->OkButton->windowY + 2);
+                       },
+                       [&] {
+                           WakeOnExit wake{*system};
+                           if (advanced != nullptr) NWindow::Close(advanced, 1);
+                       }});
+        Click(*system, editor, shape->advancedButton->windowX + 2, shape->advancedButton->windowY + 2);
+        Settle();
+    }
+    done.store(true);
+    automation.join();
+    EXPECT_TRUE(generator.HasCustomSample);
+    host->dispatcher(host, Vst2Close, 0, 0, nullptr, 0.0f);
+    Settle();
+}
+
+// A basic shape chosen from a band's shape menu (a right click on the oscillator's wave, then Enter on the
+// entry) while the host moves that oscillator's shape on a thread of its own: the choice and the host's value
+// meet only under the generator's lock (a ThreadSanitizer build reports any other access), and the shape
+// ends as one of the two.
+TEST_F(QuindrelEditorSync, AShapeChosenFromTheMenuWhileTheHostMovesTheShape) {
+    NControl* editor = OpenEditor();
+    ASSERT_NE(editor, nullptr);
+    NOrvendelAudioEffectPlugin* p = plugin.get();
+    auto* effect = dynamic_cast<VelmoraAudioEffectPlugin*>(Panel(0, p)->effect);
+    ASSERT_NE(effect, nullptr);
+    NSignalGenerator& generator = effect->Oscillator(0);
+    auto* shape = static_cast<NRingModulatorShapeEditor*>(static_cast<NParameterEditorView*>(effect->Editor(0)));
+    ASSERT_NE(shape, nullptr);
+    ASSERT_NE(shape->viewer, nullptr);
+    const int32_t position = p->FindParameterByID(NString("Band 1 Oscillator 1 shape"));
+    ASSERT_GE(position, 0);
+    NInstanceCount::Acquire();  // given back by the adapter
+    Vst2Effect* host = (new Vst2::NAudioPluginVSTAdapter(&QuindrelSyncVst2Host, std::move(plugin)))->GetEffect();
+
+    std::atomic<bool> done{false};
+    std::thread automation([&] {
+        for (int32_t i = 0; !done.load(); ++i) {
+            host->setParameter(host, position, 0.2f);
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    });
+    constexpr int32_t chosen = 9;
+    for (int32_t round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        const int32_t x = shape->viewer->windowX + shape->viewer->width / 2;
+        const int32_t y = shape->viewer->windowY + shape->viewer->height / 2;
+        Mouse(*system, editor, NSystemEvent::RightDown, x, y, NSystemEvent::RightButton);
+        Mouse(*system, editor, NSystemEvent::RightUp, x, y);
+        Settle();
+        NMenu* menu = shape->shapeMenu.get();
+        ASSERT_NE(menu, nullptr);
+        int32_t at = -1;
+        for (int32_t i = 0; i < menu->GetCount() && at < 0; ++i)
+            if (int64_t(menu->GetItemAt(i)->value) == chosen) at = i;
+        ASSERT_GE(at, 0);
+        menu->SetSelectedIndex(at, false);
+        Key(*system, menu, NKeyCode::Enter);
+        Settle();
+    }
+    done.store(true);
+    automation.join();
+    {
+        NSynchronizerHolder fields(&generator.Lock);
+        EXPECT_TRUE(generator.value == chosen || std::fabs(generator.value - 0.2f * 15.0) < 1e-4) << generator.value;
+    }
+    host->dispatcher(host, Vst2Close, 0, 0, nullptr, 0.0f);
+    Settle();
 }
 
 // A state of five bands (band 4 muted, band 5 with its own depth, the active presets' simple page on its

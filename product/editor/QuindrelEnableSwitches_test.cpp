@@ -16,9 +16,12 @@
 #include "shapes/gui/NSignalGeneratorEditorAdvanced.h"
 #include "shapes/gui/envelopes/NEnvelopeEditor.h"
 #include "effect/gui/NDynamicsProcessorAdvancedSettings.h"
+#include "effect/gui/NRingModulatorEditor.h"
 #include "effect/gui/NSyncPanel.h"
 #include "gui/windows/NCaptionButton.h"
 #include "gui/windows/NGuiTestSupport.h"
+#include "hosts/module/NInstanceCount.h"
+#include "hosts/vst2/NAudioPluginVSTAdapter.h"
 #include "plugin/modulation/ModulationValues.h"
 #include "plugin/modulation/NModulationLocks.h"
 #include "plugin/modulation/modulators/NModulatorEnums.h"
@@ -61,6 +64,14 @@ protected:
         }
     }
 };
+
+// The parameters a host hears of as automation through the plug-in's VST2 interface.
+std::vector<int32_t> quindrelSwitchesAutomated;
+
+intptr_t QuindrelSwitchesVst2Host(Vst2Effect*, int32_t opcode, int32_t index, intptr_t, void*, float) {
+    if (opcode == Vst2HostAutomate) quindrelSwitchesAutomated.push_back(index);
+    return opcode == Vst2HostVersion ? 2400 : 0;
+}
 
 NCaptionButton* LastItem(NControl* panel) {
     return panel->captionButtons.Count() > 0 ? panel->captionButtons[panel->captionButtons.Count() - 1] : nullptr;
@@ -185,6 +196,38 @@ TEST_F(QuindrelEnableSwitches, TheMIDISettingsPanelsSwitchOnAndOff) {
         ClickOnAndOff(&midi, midi.presetTriggerPanel, midi.presetTriggerEnableButton,
                       [&] { return plugin->previousNextPresetController.enabled; });
     }
+}
+
+// A band's oscillators: each shape editor has a small caption bar without a title, and the Enable switch on
+// the caption bar of each oscillator's group switches that oscillator, which a host that drives the plug-in
+// through its VST2 interface hears as that band's Enable parameter of that oscillator.
+TEST_F(QuindrelEnableSwitches, TheOscillatorsEnableSwitchesReachTheHost) {
+    NControl* editor = OpenEditor();
+    ASSERT_NE(editor, nullptr);
+    NOrvendelAudioEffectPlugin* p = plugin.get();
+    auto* effect = dynamic_cast<VelmoraAudioEffectPlugin*>(Panel(0, p)->effect);
+    ASSERT_NE(effect, nullptr);
+    NInstanceCount::Acquire();  // given back by the adapter
+    Vst2Effect* host = (new Vst2::NAudioPluginVSTAdapter(&QuindrelSwitchesVst2Host, std::move(plugin)))->GetEffect();
+    for (int32_t k : {1, 0}) {
+        SCOPED_TRACE(k);
+        auto* shape = static_cast<NRingModulatorShapeEditor*>(static_cast<NParameterEditorView*>(effect->Editor(k)));
+        ASSERT_NE(shape, nullptr);
+        EXPECT_EQ(shape->captionType, NCaptionType::Small);
+        EXPECT_TRUE(shape->GetCaption().IsEmpty());
+        const int32_t enable = VelmoraAudioEffectPlugin::EnableIndex(k);
+        const bool was = effect->Parameter(enable).v.s.value != 0;
+        auto* group = static_cast<NControl*>(effect->Parameter(VelmoraAudioEffectPlugin::GroupIndex(k)).groupControl);
+        ASSERT_NE(group, nullptr);
+        quindrelSwitchesAutomated.clear();
+        ClickItem(editor, group, shape->enableButton);
+        EXPECT_NE(effect->Parameter(enable).v.s.value != 0, was);
+        const int32_t reported = p->FindParameterByID(NString::Printf("Band 1 Enable (Oscillator %d)", k + 1));
+        ASSERT_GE(reported, 0);
+        EXPECT_EQ(quindrelSwitchesAutomated, std::vector<int32_t>{reported});
+    }
+    host->dispatcher(host, Vst2Close, 0, 0, nullptr, 0.0f);
+    Settle();
 }
 
 // The advanced shape settings window: "Shape transformation" and "Amplitude transformation" switch on and off.

@@ -156,7 +156,7 @@ TEST_F(QuindrelScreens, WritesEveryWindow) {
         EXPECT_EQ(view.values.at("frequency0"), "50.0 Hz");
         EXPECT_EQ(view.values.at("depth0"), "100.0%");
         EXPECT_EQ(view.groups, (std::vector<std::string>{"Oscillator 1", "Oscillator 2"}));
-        EXPECT_EQ(view.shapeEditors, (std::vector<std::string>{"Oscillator 1 shape", "Oscillator 2 shape"}));
+        EXPECT_EQ(view.shapeEditors, (std::vector<std::string>{"", ""})) << "caption bars without a title";
         ASSERT_EQ(view.controls.size(), 11u) << "the switch, two groups, six values, two shape editors";
         for (NControl* control : view.controls) {
             SCOPED_TRACE(NStringTestSupport::Utf8(control->id));

@@ -136,8 +136,8 @@ void NUninstallWindow::Build() {
     uninstallButton = makeButton("Uninstall");
     updateButton = makeButton("Update");
     cancelButton = makeButton("Cancel");
-    NEventBase::ConnectMember(&uninstallButton->leftClick, this, &NUninstallWindow::OnUninstallClick);
-    NEventBase::ConnectMember(&updateButton->leftClick, this, &NUninstallWindow::OnUpdateClick);
+    NEventBase::ConnectMember(&uninstallButton->clickEvent, this, &NUninstallWindow::OnUninstallClick);
+    NEventBase::ConnectMember(&updateButton->clickEvent, this, &NUninstallWindow::OnUpdateClick);
     cancelButton->modalValue = NModalValue::Cancel;
 
     UninstallWindowGap(this);

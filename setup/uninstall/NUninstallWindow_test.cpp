@@ -440,6 +440,24 @@ TEST_F(UninstallWindowTest, UpdateLeavesForTheUpdateManagerAndRemovesNothing) {
     EXPECT_TRUE(EntryExists());
 }
 
+// The keyboard presses the buttons as the mouse does: Enter on the button that Tab gave the focus to.
+TEST_F(UninstallWindowTest, EnterPressesTheFocusedButton) {
+    Install();
+    EXPECT_EQ(
+        Run({[&] { ASSERT_TRUE(NGuiTestSupport::KeyOnTabbedTo(system, window->uninstallButton, NKeyCode::Enter)); },
+             AwaitRemoval(), CloseBox()}),
+        1);
+    EXPECT_EQ(boxes, std::vector<std::string>{"Uninstallation has been completed."});
+    EXPECT_FALSE(NFile::Exists(InFolder("setup.state")));
+    window.reset();
+
+    Install();
+    EXPECT_EQ(
+        Run({[&] { ASSERT_TRUE(NGuiTestSupport::KeyOnTabbedTo(system, window->updateButton, NKeyCode::Enter)); }}), 1);
+    EXPECT_EQ(UninstallWindowTestRecorded().updateManagerRuns, 1);
+    EXPECT_TRUE(NFile::Exists(InFolder("app/a.txt")));
+}
+
 // The update manager's failure after Update is shown in an error box, its own message or, for a failure
 // other than the library's, the general one.
 TEST_F(UninstallWindowTest, UpdateShowsTheUpdateManagersFailure) {

@@ -122,8 +122,8 @@ NUpdateInstallerWindow::NUpdateInstallerWindow(NXMLItem* singleItem, const NStri
     exitButton = new NButton(bar, NString("Exit"), UpdateWindowText(UpdateWindowTranslate("Exit")));
     row->AddControl(processButton);
     row->AddControl(exitButton);
-    NEventBase::ConnectMember(&processButton->leftClick, this, &NUpdateInstallerWindow::OnProcess);
-    NEventBase::ConnectMember(&exitButton->leftClick, this, &NUpdateInstallerWindow::OnExit);
+    NEventBase::ConnectMember(&processButton->clickEvent, this, &NUpdateInstallerWindow::OnProcess);
+    NEventBase::ConnectMember(&exitButton->clickEvent, this, &NUpdateInstallerWindow::OnExit);
 
     pageSwitch = new NLayoutSwitch(this);
     settingsPage = new NContainer(this, NString("settings"));
@@ -349,6 +349,8 @@ int32_t NUpdateInstallerWindow::ProcessUpdates() {
 }
 
 void NUpdateInstallerWindow::OnProcess(NOnClickParams*) {
+    // A second click queued before the button was disabled would run this again: the completion would be
+    // connected twice, so the end of processing would show its message twice and close the window twice.
     if (processingStarted_) return;
     pageSwitch->SwitchTo(processingPage, true);
     processButton->SetEnabled(false);

@@ -16,6 +16,7 @@
 #include "controls/values/NProgressBar.h"
 #include "core/files/NPath.h"
 #include "dialogs/NMessageDialogWindow.h"
+#include "gui/control/NKeyCodes.h"
 #include "gui/windows/NGuiTestSupport.h"
 #include "gui/help/NHelpTestSupport.h"
 #include "gui/style/NTestStyle.h"
@@ -219,6 +220,38 @@ TEST_F(NUpdateInstallerWindowTest, PackagesOnlyWaitForATick) {
               1);
     EXPECT_EQ(boxes, (std::vector<std::string>{"Are you sure you want to close the application?",
                                                "Are you sure you want to close the application?"}));
+}
+
+// The keyboard presses the buttons as the mouse does: Enter on the button that Tab gave the focus to.
+TEST_F(NUpdateInstallerWindowTest, EnterPressesTheFocusedButton) {
+    WriteState();
+    const std::string index = NUpdateTestSupport::Expand(
+        "<index><update name='Fix' time='2024-03-08 10:00:00' size='5' filename='fix.lib'/></index>", "");
+    const std::string fix = Package("fix.txt", "fixed");
+    UpdateWindowTestServer server({{NUpdateTestSupport::Reply(index)},
+                                   Signed({{"index", index}, {"fix", fix}}),
+                                   {NUpdateTestSupport::Reply(fix)}});
+    Query(server);
+    bool processing = false;
+    EXPECT_EQ(Show({[this, &processing] {
+                        ASSERT_TRUE(NGuiTestSupport::KeyOnTabbedTo(system, window->processButton, NKeyCode::Enter));
+                        processing = window->processingPage->GetFlag(NControlFlag::Visible);
+                    },
+                    AwaitProcessing(), Answer(0)}),
+              1);
+    EXPECT_TRUE(processing);
+    EXPECT_EQ(boxes, (std::vector<std::string>{"Updates has been successfuly installed."}));
+    EXPECT_EQ(NUpdateTestSupport::FileText(CombinePaths(root, NString("app/fix.txt"))), "fixed");
+    window.reset();
+
+    boxes.clear();
+    UpdateWindowTestServer again({{NUpdateTestSupport::Reply(index)}, Signed({{"index", index}, {"fix", fix}})});
+    Query(again);
+    EXPECT_EQ(
+        Show({[this] { ASSERT_TRUE(NGuiTestSupport::KeyOnTabbedTo(system, window->exitButton, NKeyCode::Enter)); },
+              Answer(0)}),
+        1);
+    EXPECT_EQ(boxes, (std::vector<std::string>{"Are you sure you want to close the application?"}));
 }
 
 TEST_F(NUpdateInstallerWindowTest, FailuresEndProcessingWithAnErrorBox) {

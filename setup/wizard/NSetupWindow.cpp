@@ -239,7 +239,7 @@ void NSetupWindow::BuildButtons() {
                         NContentData::CreateSharedFromString(TranslateText(NString(made.caption), NString()), 24));
         button->font = int32_t(NStdFont::Large1);
         row->AddControl(button);
-        NEventBase::ConnectMember(&button->leftClick, this, made.handler);
+        NEventBase::ConnectMember(&button->clickEvent, this, made.handler);
         *made.button = button;
     }
     nextButton->SetFocus();

@@ -8,7 +8,10 @@
 
 #include "controls/content/NColorBox.h"
 #include "core/files/NFile.h"
+#include "gui/control/NKeyCodes.h"
 #include "gui/layout/NLayoutSwitch.h"
+#include "setup/pages/NProcessingSetupPage.h"
+#include "setup/pages/NSetupChoicePages.h"
 #include "setup/wizard/NSetupWizardTestSupport.h"
 
 namespace {
@@ -314,6 +317,53 @@ TEST_F(SetupWindowTest, TheErrorPageFailingOnEntryStaysWithItsMessage) {
                                 }});
     EXPECT_EQ(shown, "onerror 01 00 1-");
     EXPECT_EQ(boxes, (std::vector<std::string>{"Could not find required attribute (destination).", "Broken page."}));
+    EXPECT_EQ(result, 2);
+}
+
+// The wizard with the pages the setup program installs, driven by the keyboard: Enter on the button that has
+// the focus presses it, Next from the start and the others after Tab.
+class SetupWindowKeysTest : public WizardTest {
+protected:
+    SetupWindowKeysTest() : saved_(SetupWindowParts()) {
+        SetupWindowParts() = NSetupWindowParts();
+        InstallSetupChoicePages(SetupWindowParts());
+        InstallProcessingSetupPage(SetupWindowParts());
+    }
+    ~SetupWindowKeysTest() override {
+        window.reset();
+        SetupWindowParts() = saved_;
+    }
+    void Enter() {
+        NGuiTestSupport::Key(system, window.get(), NKeyCode::Enter);
+        ASSERT_TRUE(NGuiTestSupport::Drain(system));
+    }
+
+private:
+    NSetupWindowParts saved_;
+};
+
+TEST_F(SetupWindowKeysTest, EnterPressesTheFocusedButton) {
+    Define(SetupWindowTestDefinition(
+               "<onstart><info title=\"Hello\"/></onstart><licence filestart=\"0\" filesize=\"3\"/>"),
+           "abc");
+    std::vector<std::string> seen;
+    const int32_t result = Run({
+        [&] {
+            EXPECT_TRUE(window->nextButton->IsFocused());
+            Enter();
+            seen.push_back(CurrentId());
+            ASSERT_TRUE(NGuiTestSupport::KeyOnTabbedTo(system, window->previousButton, NKeyCode::Enter));
+            seen.push_back(CurrentId());
+            ASSERT_TRUE(NGuiTestSupport::KeyOnTabbedTo(system, window->exitButton, NKeyCode::Enter));
+        },
+        Answer(0),
+        [&] {
+            seen.push_back(CurrentId());
+            ASSERT_TRUE(NGuiTestSupport::KeyOnTabbedTo(system, window->exitButton, NKeyCode::Enter));
+        },
+    });
+    EXPECT_EQ(seen, (std::vector<std::string>{"licence", "onstart", "onabort"}));
+    EXPECT_EQ(boxes, std::vector<std::string>{"Are you sure you want to exit the installation."});
     EXPECT_EQ(result, 2);
 }
 

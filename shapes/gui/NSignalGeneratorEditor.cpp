@@ -117,7 +117,14 @@ NSignalGeneratorEditor::NSignalGeneratorEditor(NControl* parentControl, const NS
     NContainer* trackers = new NContainer(normalPage, u"Trackers");
     top->AddControl(trackers);
     NLayoutRight* right = new NLayoutRight(trackers);
-    shapeValue.Set(g.value);
+    {
+        // The host's automation writes the settings on its own thread under the generator's lock.
+        NSynchronizerHolder fields(&g.Lock);
+        shapeValue.Set(g.value);
+        envelopeDepthValue.Set(g.EnvelopeDepth);
+        stepDepthValue.Set(g.StepDepth);
+        smoothnessValue.Set(g.Smoothness);
+    }
     NLayoutGrid* grid = new NLayoutGrid(trackers, compact ? 5 : 3, 0);
     if (compact) {
         AddShapeControl(trackers, kind, nullptr);
@@ -234,7 +241,12 @@ void NSignalGeneratorEditor::OnSignalTypeChosen(int64_t chosen) {
 void NSignalGeneratorEditor::OnShapeMenuItem(int32_t shape) {
     if (shape < 0 || shape >= NSignalGenerator::WaveShapeCount) return;
     shapeValue.Set(shape);
-    generator.Get().value = shapeValue.Get();
+    {
+        // The host's automation writes and reads the shape on its own thread under the generator's lock;
+        // written without it, the two threads race on it (undefined behaviour).
+        NSynchronizerHolder fields(&generator.Get().Lock);
+        generator.Get().value = shapeValue.Get();
+    }
     if (valueControls[0] != nullptr) valueControls[0]->Actualise();
     generator.Get().ComputeWaveTable();
     Invalidate();
@@ -301,20 +313,17 @@ void NSignalGeneratorEditor::AddShapeControl(NControl* owner, int32_t kind, NLay
 }
 
 void NSignalGeneratorEditor::AddCustomShapeControls(NControl* owner, int32_t kind, NLayoutGrid* grid) {
-    envelopeDepthValue.Set(generator.Get().EnvelopeDepth);
     valueControls[1] = CreateLabelledValueControl(owner, kind, &envelopeDepthValue, u"EnvelopeDepth", "Custom shape");
     NButton* edit = AddEditButton(owner, grid);
     NEventBase::ConnectMember(&edit->clickEvent, this, &NSignalGeneratorEditor::OnEditCustomShape);
 }
 
 void NSignalGeneratorEditor::AddSmoothnessControl(NControl* owner, int32_t kind, NLayoutGrid* grid) {
-    smoothnessValue.Set(generator.Get().Smoothness);
     valueControls[3] = CreateLabelledValueControl(owner, kind, &smoothnessValue, u"Smoothness", "Smoothness");
     if (valueControls[3] != nullptr && grid != nullptr) grid->SetControlSpan(valueControls[3], 2, true);
 }
 
 void NSignalGeneratorEditor::AddStepControls(NControl* owner, int32_t kind, NLayoutGrid* grid) {
-    stepDepthValue.Set(generator.Get().StepDepth);
     valueControls[2] = CreateLabelledValueControl(owner, kind, &stepDepthValue, u"StepDepth", "Step sequencer");
     NButton* edit = AddEditButton(owner, grid);
     NEventBase::ConnectMember(&edit->clickEvent, this, &NSignalGeneratorEditor::OnStepSequencer);
@@ -332,7 +341,11 @@ void NSignalGeneratorEditor::LoadFromXML(NXMLItem* element) {
             NThrowGeneral(NFormatter(TranslateText(NString("Invalid caption type identifier to parse ({0}).")))
                               .AddString(text)
                               .GetResult());
-        generator.Get().value = shape;
+        {
+            // The host's automation writes and reads the shape on its own thread under the generator's lock.
+            NSynchronizerHolder fields(&generator.Get().Lock);
+            generator.Get().value = shape;
+        }
         shapeValue.Set(shape);
         generator.Get().ComputeWaveTable();
     }
@@ -346,10 +359,15 @@ void NSignalGeneratorEditor::UpdateLayout() {
 void NSignalGeneratorEditor::Actualise() {
     NSignalGenerator& g = generator.Get();
     Invalidate();
-    shapeValue.Set(g.value);
-    envelopeDepthValue.Set(g.EnvelopeDepth);
-    stepDepthValue.Set(g.StepDepth);
-    smoothnessValue.Set(g.Smoothness);
+    {
+        // The host's automation writes these settings on its own thread under the generator's lock; read
+        // without it, the two threads race on them (undefined behaviour).
+        NSynchronizerHolder fields(&g.Lock);
+        shapeValue.Set(g.value);
+        envelopeDepthValue.Set(g.EnvelopeDepth);
+        stepDepthValue.Set(g.StepDepth);
+        smoothnessValue.Set(g.Smoothness);
+    }
     for (NControlValue* control : valueControls)
         if (control != nullptr) control->Actualise();
     if (countControl != nullptr) countControl->Actualise();
@@ -387,10 +405,14 @@ void NSignalGeneratorEditor::UpdateHarmonicAxis() {
 
 void NSignalGeneratorEditor::OnMainValuesChange(NOnNotifyParams*) {
     NSignalGenerator& g = generator.Get();
-    g.value = shapeValue.Get();
-    g.EnvelopeDepth = envelopeDepthValue.Get();
-    g.StepDepth = stepDepthValue.Get();
-    g.Smoothness = smoothnessValue.Get();
+    {
+        // The host's automation reads these settings on its own thread under the generator's lock.
+        NSynchronizerHolder fields(&g.Lock);
+        g.value = shapeValue.Get();
+        g.EnvelopeDepth = envelopeDepthValue.Get();
+        g.StepDepth = stepDepthValue.Get();
+        g.Smoothness = smoothnessValue.Get();
+    }
     g.ComputeWaveTable();
     Invalidate();
     PostChanged();

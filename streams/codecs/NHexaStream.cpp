@@ -7,9 +7,19 @@ namespace {
 constexpr int32_t PieceBytes = 128;
 constexpr char Digits[] = "0123456789ABCDEF";
 
+// A stream made without a target has nothing to pass its work to: each operation fails as a service the
+// stream cannot give, rather than following the null target. An empty read or write asks nothing of the
+// target, so it answers as on any stream: 0 bytes, or nothing.
+NStream& HexaTarget(NStream* target, const char* service) {
+    if (target == nullptr) NStream::ThrowServiceNotImplemented(service);
+    return *target;
+}
+
 }  // namespace
 
 void NHexaStream::Write(const void* data, int32_t length) {
+    if (length < 1) return;
+    NStream& target = HexaTarget(target_, "write to stream");
     auto bytes = static_cast<const uint8_t*>(data);
     char text[2 * PieceBytes];
     while (length > 0) {
@@ -18,7 +28,7 @@ void NHexaStream::Write(const void* data, int32_t length) {
             text[2 * i] = Digits[bytes[i] >> 4];
             text[2 * i + 1] = Digits[bytes[i] & 15];
         }
-        target_->Write(text, 2 * n);
+        target.Write(text, 2 * n);
         bytes += n;
         length -= n;
     }
@@ -26,12 +36,13 @@ void NHexaStream::Write(const void* data, int32_t length) {
 
 int32_t NHexaStream::Read(void* buffer, int32_t length) {
     if (length < 1) return 0;
+    NStream& target = HexaTarget(target_, "read from stream");
     auto out = static_cast<uint8_t*>(buffer);
     char text[2 * PieceBytes];
     int32_t total = 0;
     while (length > 0) {
         int32_t want = length < PieceBytes ? length : PieceBytes;
-        int32_t got = target_->Read(text, 2 * want);
+        int32_t got = target.Read(text, 2 * want);
         if (got > 2 * want) got = 2 * want;
         int32_t n = got > 0 ? got / 2 : 0;
         for (int32_t i = 0; i < n; ++i) {
@@ -47,18 +58,19 @@ int32_t NHexaStream::Read(void* buffer, int32_t length) {
 }
 
 void NHexaStream::Seek(int64_t offset, int32_t origin) {
+    NStream& target = HexaTarget(target_, "seek in a stream");
     // Twice the offset, held at the 64-bit limits rather than overflowing.
     int64_t characters = offset > INT64_MAX / 2 ? INT64_MAX : offset < INT64_MIN / 2 ? INT64_MIN : 2 * offset;
-    target_->Seek(characters, origin);
+    target.Seek(characters, origin);
 }
 
-int64_t NHexaStream::GetPosition() { return target_->GetPosition() / 2; }
+int64_t NHexaStream::GetPosition() { return HexaTarget(target_, "get stream position").GetPosition() / 2; }
 
-void NHexaStream::Flush() { target_->Flush(); }
+void NHexaStream::Flush() { HexaTarget(target_, "flush stream").Flush(); }
 
-bool NHexaStream::IsEnd() { return target_->IsEnd(); }
+bool NHexaStream::IsEnd() { return HexaTarget(target_, "end of stream test").IsEnd(); }
 
-int64_t NHexaStream::GetSize() { return target_->GetSize() / 2; }
+int64_t NHexaStream::GetSize() { return HexaTarget(target_, "stream size detection").GetSize() / 2; }
 
 NString& StreamToHexText(NStream& stream, NString& out, bool fromStart) {
     if (fromStart) stream.Seek(0, NStream::FromStart);

@@ -3,6 +3,8 @@
 // reach the target as pairs of upper-case digits (high four bits first);
 // pairs read from the target (digits 0-9, A-F, a-f) come out as bytes.
 // Positions and sizes count bytes: one byte is two characters of the target.
+// Made without a target (IsOpen false), every operation throws
+// "Service \"<description>\" is not implemented." (code 1).
 
 #include "core/text/NString.h"
 #include "streams/NDispatchStream.h"

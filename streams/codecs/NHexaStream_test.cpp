@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "streams/NMemoryStream.h"
@@ -101,6 +102,43 @@ TEST(NHexaStream, PositionsCountBytes) {
     EXPECT_EQ(f.code, 1);
     f = Catch([&] { hex.GetSubstream(); });
     EXPECT_EQ(f.message, u"Service \"return substream\" is not implemented.");
+}
+
+TEST(NHexaStream, WithoutATargetEveryOperationThatReachesItFails) {
+    NHexaStream hex(nullptr);
+    char buffer[4] = {};
+    struct Case {
+        const char* service;
+        std::function<void()> operation;
+    } const cases[] = {
+        {"write to stream", [&] { hex.Write("\1", 1); }},
+        {"write to stream", [&] { hex.WriteFill(3); }},
+        {"write to stream", [&] { hex.WriteText(NString("x")); }},
+        {"read from stream", [&] { hex.Read(buffer, 2); }},
+        {"read from stream", [&] { hex.ReadLineRaw(buffer, 4); }},
+        {"seek in a stream", [&] { hex.Seek(0, NStream::FromStart); }},
+        {"get stream position", [&] { hex.GetPosition(); }},
+        {"flush stream", [&] { hex.Flush(); }},
+        {"end of stream test", [&] { hex.IsEnd(); }},
+        {"stream size detection", [&] { hex.GetSize(); }},
+        {"read from stream",
+         [&] {
+             NString text;
+             StreamToHexText(hex, text, false);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.service);
+        const Failure f = Catch(c.operation);
+        EXPECT_EQ(f.code, 1);
+        EXPECT_EQ(f.message, u"Service \"" + U16(NString(c.service)) + u"\" is not implemented.");
+    }
+    // An empty read or write needs no target.
+    EXPECT_NO_THROW(hex.Write("", 0));
+    int32_t read = -1;
+    EXPECT_NO_THROW(read = hex.Read(buffer, 0));
+    EXPECT_EQ(read, 0);
+    EXPECT_FALSE(hex.IsOpen());
 }
 
 TEST(NHexaStream, SeekDoublesTheOffsetWithoutOverflow) {

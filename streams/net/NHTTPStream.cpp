@@ -216,7 +216,8 @@ bool NHTTPStream::ReadReplyLine(NString& line) {
 }
 
 void NHTTPStream::ReadReply() {
-    // Each reply starts afresh: a redirect never sees an earlier reply's header.
+    // Each reply starts afresh: kept, an earlier reply's "Location" would answer
+    // for a later 3xx that has none and send the request where no server pointed it.
     replyHeaders_.Clear();
     contentLength_ = 0;
     status_ = -1;
@@ -265,13 +266,16 @@ void NHTTPStream::FollowRedirect() {
     uint16_t port = port_;
     const int32_t scheme = location.FindNoCase("://");
     if (scheme >= 0) {
-        // Only plain http is followed: an "https" address is never taken
-        // over port 80 without encryption, and nothing here speaks TLS.
+        // Only plain http is followed: an "https" address taken over port 80
+        // would send the request unencrypted where encryption was asked for
+        // (nothing here speaks TLS), and any other text before "://" names a
+        // server of another protocol, or none.
         if (location.Mid(0, scheme).CompareNoCase(NString("http")) != 0)
             ThrowReplyFailure("Cannot follow an HTTP redirect to an address other than plain http.");
         SplitURL(location, host, path, port);
     } else if (location.Length() >= 2 && location[0] == u'/' && location[1] == u'/') {
-        // "//host/path" names another host with the scheme left open.
+        // "//host/path" names another host with the scheme left open: joined to
+        // the current folder it would ask this server for a page it never named.
         ThrowReplyFailure("Cannot follow an HTTP redirect to an address other than plain http.");
     } else if (!location.IsEmpty() && location[0] == u'/') {
         // A path from the server's root: joined to the current folder it would name a page the server
@@ -280,9 +284,6 @@ void NHTTPStream::FollowRedirect() {
     } else {
         path = NFile::ReplaceFileName(path_, location);
     }
-    // A form goes only to the server it was meant for.
-    if (method_ == Post && (host.CompareNoCase(host_) != 0 || port != port_))
-        ThrowReplyFailure("The server redirected the form to another host; it was not sent again.");
     CheckHost(host);
     CheckNoControl(path, "path");
     Connect(host, port);

@@ -19,9 +19,10 @@
 //
 // Redirects (3xx with "Location"): an "http://" address moves to its host,
 // port and path; a location starting with "/" replaces the path; any other
-// location replaces the last segment of the path. A form is never sent
-// again to another host or port, and any scheme other than http ("https"
-// among them) is refused with a failure rather than followed or downgraded.
+// location replaces the last segment of the path. The same method goes again
+// with the same body, a form also to another host or port. Any scheme other
+// than http ("https" among them) is refused with a failure rather than
+// followed or downgraded.
 //
 // The request asks the server to close the connection; nothing here is
 // encrypted (no TLS), so what is sent can be read on the way.

@@ -201,25 +201,18 @@ TEST(NHTTPStream, RedirectFailures) {
     struct Case {
         const char* name;
         int32_t method;
-        std::string location;  // "{other}": an http address on another port
+        std::string location;
         const char* failure;
     } cases[] = {
         {"https", NHTTPStream::Get, "https://127.0.0.1/x",
          "Cannot follow an HTTP redirect to an address other than plain http."},
         {"scheme-relative", NHTTPStream::Get, "//127.0.0.1/x",
          "Cannot follow an HTTP redirect to an address other than plain http."},
-        {"form to another port", NHTTPStream::Post, "{other}",
-         "The server redirected the form to another host; it was not sent again."},
-        // Refused before any look-up of the name.
-        {"form to another host", NHTTPStream::Post, "http://other.invalid/x",
-         "The server redirected the form to another host; it was not sent again."},
+        {"form to https", NHTTPStream::Post, "https://127.0.0.1/x",
+         "Cannot follow an HTTP redirect to an address other than plain http."},
     };
     for (const Case& c : cases) {
-        ScriptedServer other({{"HTTP/1.0 200 OK\n\n", false, true}});
-        ASSERT_TRUE(other.Ok());
-        std::string location = c.location;
-        if (location == "{other}") location = "http://127.0.0.1:" + std::to_string(other.Port()) + "/x";
-        ScriptedServer server({{"HTTP/1.0 302 Found\nLocation: " + location + "\n\n", false, true}});
+        ScriptedServer server({{"HTTP/1.0 302 Found\nLocation: " + c.location + "\n\n", false, true}});
         ASSERT_TRUE(server.Ok());
         NHTTPStream http;
         Bound(http);
@@ -231,7 +224,29 @@ TEST(NHTTPStream, RedirectFailures) {
         int32_t code = 0;
         EXPECT_EQ(FailureOf([&] { http.SendRequest(1); }, &code), c.failure) << c.name;
         EXPECT_EQ(code, NException::HTTPReplyFailure) << c.name;
-        EXPECT_EQ(other.Requests().size(), 0u) << c.name;
+    }
+}
+
+// A form that its server sends on to another port or host goes there again with the same body.
+TEST(NHTTPStream, ARedirectedFormGoesAgainWithItsBody) {
+    for (const char* host : {"127.0.0.1", "localhost"}) {
+        ScriptedServer second({{"HTTP/1.0 200 OK\n\nthere", false, true}});
+        ASSERT_TRUE(second.Ok());
+        const std::string target = std::string(host) + ":" + std::to_string(second.Port());
+        ScriptedServer first({{"HTTP/1.0 307 Again\nLocation: http://" + target + "/x\n\n", false, true}});
+        ASSERT_TRUE(first.Ok());
+        NHTTPStream http;
+        Bound(http);
+        const NList<NAttribute> fields = Pairs({{"secret", "1"}});
+        http.OpenPost(Loopback, NString("/f"), &fields, first.Port());
+        EXPECT_TRUE(http.SendRequest(1)) << host;
+        EXPECT_EQ(ReadBody(http), "there") << host;
+        const auto sent = second.WaitForRequests(1);
+        ASSERT_EQ(sent.size(), 1u) << host;
+        EXPECT_EQ(sent[0],
+                  "POST /x HTTP/1.0\nContent-Type: application/x-www-form-urlencoded\nContent-Length: 8\nHost: " +
+                      target + "\nConnection: Close\n\nsecret=1")
+            << host;
     }
 }
 

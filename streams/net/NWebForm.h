@@ -38,7 +38,7 @@ NString MakeFormCheckCode();
 // Posts the form fields "email", "text", "subject", "hash" and, when
 // attachmentName is not empty, "attachementname" with "attachementhex"
 // (attachmentIsHex) or "attachement" to the address (SplitURL form), one
-// redirect on the same server allowed. "hash" is the upper-case MD5 of
+// redirect allowed. "hash" is the upper-case MD5 of
 // checkText, subject and email joined, in their 8-bit form
 // (NString::ToAscii: accented letters as their base letters); the fields go
 // out percent-encoded UTF-8 as typed.

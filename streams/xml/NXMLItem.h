@@ -150,6 +150,7 @@ public:
     // inclusive; the index of an equal name (without regard to case) or -1.
     static int32_t FindAttributeIndex(int32_t first, int32_t last, const NAttributeList& list, const NString& name);
     // Gives the empty target new copies of the source's pairs, in order.
+    // Also known as CopyStringPairList.
     static NAttributeList& CopyAttributeList(NAttributeList& target, const NAttributeList& source);
 
     // ---- Sub-items -------------------------------------------------------

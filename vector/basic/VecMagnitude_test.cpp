@@ -373,6 +373,149 @@ TEST_P(VecMagnitudeFormsTest, ScaledInt32UsesRoundToNearestWhateverTheCallersMod
     VecSetMxcsr(saved);
 }
 
+TEST_P(VecMagnitudeFormsTest, EveryFormGivesTheSameBitsAtEveryAlignment) {
+    // Heads, exchanged sources and loop variants only change how the values are moved: each form, with
+    // its arrays at any offsets from a 64-byte boundary, stores the bits it stores with all of them
+    // aligned, and nothing outside its destination.
+    struct Form {
+        const char* name;
+        size_t srcBytes[2];  // per element; 0 for a second array the form does not have
+        size_t dstBytes;
+        size_t align;  // the element alignment the Generic path takes
+        enum { Floats, Doubles, Integers } data;
+        void (*run)(const uint8_t* a, const uint8_t* b, uint8_t* d, int32_t n, int32_t s);
+    };
+    const Form Forms[] = {
+        {"split float",
+         {4, 4},
+         4,
+         4,
+         Form::Floats,
+         [](const uint8_t* a, const uint8_t* b, uint8_t* d, int32_t n, int32_t) {
+             ASSERT_EQ(VecMagnitudeSplitF32(reinterpret_cast<const float*>(a), reinterpret_cast<const float*>(b),
+                                            reinterpret_cast<float*>(d), n),
+                       VecOk);
+         }},
+        {"complex double",
+         {16, 0},
+         8,
+         8,
+         Form::Doubles,
+         [](const uint8_t* a, const uint8_t*, uint8_t* d, int32_t n, int32_t) {
+             ASSERT_EQ(VecMagnitudeCF64(reinterpret_cast<const double*>(a), reinterpret_cast<double*>(d), n), VecOk);
+         }},
+        {"split double",
+         {8, 8},
+         8,
+         8,
+         Form::Doubles,
+         [](const uint8_t* a, const uint8_t* b, uint8_t* d, int32_t n, int32_t) {
+             ASSERT_EQ(VecMagnitudeSplitF64(reinterpret_cast<const double*>(a), reinterpret_cast<const double*>(b),
+                                            reinterpret_cast<double*>(d), n),
+                       VecOk);
+         }},
+        {"16-bit pairs to float",
+         {4, 0},
+         4,
+         4,
+         Form::Integers,
+         [](const uint8_t* a, const uint8_t*, uint8_t* d, int32_t n, int32_t) {
+             ASSERT_EQ(VecMagnitudeCS16ToF32(reinterpret_cast<const int16_t*>(a), reinterpret_cast<float*>(d), n),
+                       VecOk);
+         }},
+        {"scaled 16-bit pairs",
+         {4, 0},
+         2,
+         2,
+         Form::Integers,
+         [](const uint8_t* a, const uint8_t*, uint8_t* d, int32_t n, int32_t s) {
+             ASSERT_EQ(VecMagnitudeScaledCS16(reinterpret_cast<const int16_t*>(a), reinterpret_cast<int16_t*>(d), n, s),
+                       VecOk);
+         }},
+        {"scaled split 16-bit",
+         {2, 2},
+         2,
+         2,
+         Form::Integers,
+         [](const uint8_t* a, const uint8_t* b, uint8_t* d, int32_t n, int32_t s) {
+             ASSERT_EQ(
+                 VecMagnitudeSplitScaledS16(reinterpret_cast<const int16_t*>(a), reinterpret_cast<const int16_t*>(b),
+                                            reinterpret_cast<int16_t*>(d), n, s),
+                 VecOk);
+         }},
+        {"scaled 32-bit pairs",
+         {8, 0},
+         4,
+         4,
+         Form::Integers,
+         [](const uint8_t* a, const uint8_t*, uint8_t* d, int32_t n, int32_t s) {
+             ASSERT_EQ(VecMagnitudeScaledCS32(reinterpret_cast<const int32_t*>(a), reinterpret_cast<int32_t*>(d), n, s),
+                       VecOk);
+         }},
+    };
+    // 3 with 2 reaches the split 16-bit form with its first array unaligned and its second aligned.
+    const size_t Offsets[] = {0, 1, 2, 3, 4, 6, 8, 12};
+    std::mt19937 rng(31);
+    for (const Form& form : Forms) {
+        for (int32_t n : {1, 2, 3, 5, 7, 8, 13, 16, 23, 40}) {
+            // Float parts of moderate size, doubles, and integers over their whole range.
+            std::vector<uint8_t> values[2];
+            for (int k = 0; k < 2; ++k) {
+                values[k].resize(form.srcBytes[k] * static_cast<size_t>(n));
+                if (form.data == Form::Floats) {
+                    const std::vector<float> f = RandomPairs(n, rng(), -30, 30);
+                    std::memcpy(values[k].data(), f.data(), values[k].size());
+                } else if (form.data == Form::Doubles) {
+                    std::uniform_real_distribution<double> u(-1e6, 1e6);
+                    for (size_t i = 0; i < values[k].size(); i += 8) {
+                        const double v = u(rng);
+                        std::memcpy(values[k].data() + i, &v, 8);
+                    }
+                } else {
+                    for (auto& byte : values[k]) byte = static_cast<uint8_t>(rng());
+                }
+            }
+            // Quiet NaNs with payloads, in one part of an element at a time (which of two payloads an
+            // addition passes on is the compiler's choice): they come out the same at every address.
+            if (form.data != Form::Integers) {
+                const size_t unit = form.data == Form::Floats ? 4 : 8;
+                for (int k = 0; k < 2; ++k) {
+                    for (size_t i = (3 + 5 * static_cast<size_t>(k)) * unit; i < values[k].size(); i += 10 * unit) {
+                        const uint32_t q32 = 0x7FC00001u + static_cast<uint32_t>(i);
+                        const uint64_t q64 = 0x7FF8000000000001ull + static_cast<uint64_t>(i);
+                        std::memcpy(values[k].data() + i, unit == 4 ? static_cast<const void*>(&q32) : &q64, unit);
+                    }
+                }
+            }
+            const int32_t s = n % 3 - 1;
+            const size_t dstSize = form.dstBytes * static_cast<size_t>(n);
+            auto place = [&](int k, size_t offset) {
+                GuardedBuffer b(values[k].size(), offset);
+                if (!values[k].empty()) std::memcpy(b.data(), values[k].data(), values[k].size());
+                return b;
+            };
+            GuardedBuffer a0 = place(0, 0), b0 = place(1, 0), want(dstSize, 0);
+            form.run(a0.data(), b0.data(), want.data(), n, s);
+            for (size_t offA : Offsets) {
+                for (size_t offB : Offsets) {
+                    for (size_t offD : Offsets) {
+                        if (Path() == VecPathGeneric &&
+                            (offA % form.align != 0 || offB % form.align != 0 || offD % form.align != 0)) {
+                            continue;
+                        }
+                        if (form.srcBytes[1] == 0 && offB != 0) continue;
+                        GuardedBuffer a = place(0, offA), b = place(1, offB), d(dstSize, offD);
+                        form.run(a.data(), b.data(), d.data(), n, s);
+                        ASSERT_EQ(std::memcmp(d.data(), want.data(), dstSize), 0)
+                            << form.name << ", " << n << " elements at " << offA << ", " << offB << ", " << offD;
+                        ASSERT_TRUE(d.GuardsIntact()) << form.name << ", " << n << " at " << offD;
+                    }
+                }
+            }
+        }
+    }
+}
+
 VEC_INSTANTIATE_PATHS(VecMagnitudeFormsTest);
 
 }  // namespace

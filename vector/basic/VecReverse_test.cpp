@@ -37,7 +37,9 @@ class VecReverseTest : public vectest::PathTest {
 protected:
     template <class T, class Copy, class InPlace>
     void Check(Copy copy, InPlace inPlace) {
-        for (size_t offset = 0; offset < 32; offset += sizeof(T)) {
+        // The SIMD kernels take vectors at any byte address; the Generic path takes element-aligned ones.
+        const size_t step = Path() == VecPathGeneric ? sizeof(T) : 1;
+        for (size_t offset = 0; offset < 32; offset += step) {
             for (int32_t n : {1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 18, 31, 32, 33, 63, 64, 65, 135, 136, 137, 300}) {
                 const std::vector<uint8_t> values = Elements<T>(n), expected = Reversed<T>(values);
                 std::vector<uint8_t> src(values);  // exactly n elements: a read past either end shows under ASan
@@ -46,6 +48,16 @@ protected:
                 ASSERT_EQ(std::memcmp(dst.data(), expected.data(), expected.size()), 0)
                     << sizeof(T) << "-byte, " << n << " at " << offset;
                 ASSERT_TRUE(dst.GuardsIntact()) << n << " at " << offset;
+                // The end of the source at other alignments.
+                for (size_t srcOffset : {0, 1, 2, 4, 8}) {
+                    if (srcOffset % step != 0) continue;
+                    GuardedBuffer placed(src.size(), srcOffset), out(src.size(), offset);
+                    std::memcpy(placed.data(), values.data(), values.size());
+                    copy(placed.as<T>(), out.as<T>(), n);
+                    ASSERT_EQ(std::memcmp(out.data(), expected.data(), expected.size()), 0)
+                        << sizeof(T) << "-byte, " << n << " from " << srcOffset << " to " << offset;
+                    ASSERT_TRUE(out.GuardsIntact()) << n << " from " << srcOffset << " to " << offset;
+                }
                 GuardedBuffer place(src.size(), offset);
                 std::memcpy(place.data(), values.data(), values.size());
                 inPlace(place.as<T>(), n);

@@ -660,11 +660,85 @@ inline __m128 MagnitudeInDouble(__m128 re, __m128 im) {
 
 inline __m128 IsInfinite(__m128 x) { return _mm_cmpeq_ps(_mm_and_ps(x, Bits(0x7FFFFFFFu)), Bits(0x7F800000u)); }
 
+// The kinds of load a loop variant uses: 16-byte aligned, two 8-byte moves (an address on an 8-byte
+// boundary), or unaligned.
+enum MoveKind { Aligned16, Aligned8, Unaligned };
+inline MoveKind KindOf(const void* p) {
+    return (Addr(p) & 15) == 0 ? Aligned16 : (Addr(p) & 7) == 0 ? Aligned8 : Unaligned;
+}
+
+template <int Kind>
+inline __m128i LoadI(const void* p) {
+    if (Kind == Aligned16) return _mm_load_si128(static_cast<const __m128i*>(p));
+    if (Kind == Aligned8) return _mm_unpacklo_epi64(Load8(p), Load8(static_cast<const uint8_t*>(p) + 8));
+    return LoadU(p);
+}
+// Stores are aligned or unaligned only.
+template <int Kind>
+inline void StoreI(void* p, __m128i v) {
+    if (Kind == Aligned16) {
+        StoreA(p, v);
+    } else {
+        StoreU(p, v);
+    }
+}
+template <int Kind>
+inline __m128 LoadPs(const void* p) {
+    return _mm_castsi128_ps(LoadI<Kind>(p));
+}
+template <int Kind>
+inline void StorePs(void* p, __m128 v) {
+    StoreI<Kind>(p, _mm_castps_si128(v));
+}
+template <int Kind>
+inline __m128d LoadPd(const void* p) {
+    return _mm_castsi128_pd(LoadI<Kind>(p));
+}
+template <int Kind>
+inline void StorePd(void* p, __m128d v) {
+    StoreI<Kind>(p, _mm_castpd_si128(v));
+}
+
+// Runs f.template operator()<A, B, ...>() with run-time flags as template arguments: the loop
+// variants are chosen once, outside the loop.
+template <bool... Chosen, class F>
+inline void WithFlags(F&& f) {
+    f.template operator()<Chosen...>();
+}
+template <bool... Chosen, class F, class... Rest>
+inline void WithFlags(F&& f, bool flag, Rest... rest) {
+    if (flag) {
+        WithFlags<Chosen..., true>(f, rest...);
+    } else {
+        WithFlags<Chosen..., false>(f, rest...);
+    }
+}
+
+template <class T>
+inline void Exchange(T& a, T& b) {
+    const T t = a;
+    a = b;
+    b = t;
+}
+
+inline __m128 BroadcastPs(__m128 v) { return _mm_shuffle_ps(v, v, 0); }
+// The element pairs 0, 1, 0, 1 of a register whose low 8 bytes hold two elements.
+inline __m128 RepeatPairPs(__m128 v) { return _mm_movelh_ps(v, v); }
+inline __m128i RepeatPair(__m128i v) { return _mm_unpacklo_epi64(v, v); }
+// One 4-byte unit at any address, in lane 0, or in every lane.
+inline __m128i Load4(const void* p) {
+    int32_t w;
+    std::memcpy(&w, p, 4);
+    return _mm_cvtsi32_si128(w);
+}
+inline __m128i Broadcast4(const void* p) { return _mm_shuffle_epi32(Load4(p), 0); }
+
 // Eight elements of VecMagnitudeCF32: all exact square roots when any squared magnitude is at most
 // 2^-126 or NaN, else all estimates; lanes whose squared magnitude overflowed take the double route.
+template <int SrcKind, int DstKind>
 inline void MagnitudeBlock8(const float* src, float* out) {
-    const __m128 v0 = _mm_loadu_ps(src), v1 = _mm_loadu_ps(src + 4), v2 = _mm_loadu_ps(src + 8),
-                 v3 = _mm_loadu_ps(src + 12);
+    const __m128 v0 = LoadPs<SrcKind>(src), v1 = LoadPs<SrcKind>(src + 4), v2 = LoadPs<SrcKind>(src + 8),
+                 v3 = LoadPs<SrcKind>(src + 12);
     const __m128 re0 = _mm_shuffle_ps(v0, v1, 0x88), im0 = _mm_shuffle_ps(v0, v1, 0xDD);
     const __m128 re1 = _mm_shuffle_ps(v2, v3, 0x88), im1 = _mm_shuffle_ps(v2, v3, 0xDD);
     const __m128 x0 = _mm_add_ps(_mm_mul_ps(re0, re0), _mm_mul_ps(im0, im0));
@@ -684,8 +758,13 @@ inline void MagnitudeBlock8(const float* src, float* out) {
         m0 = Select(inf0, MagnitudeInDouble(re0, im0), m0);
         m1 = Select(inf1, MagnitudeInDouble(re1, im1), m1);
     }
-    _mm_storeu_ps(out, m0);
-    _mm_storeu_ps(out + 4, m1);
+    StorePs<DstKind>(out, m0);
+    StorePs<DstKind>(out + 4, m1);
+}
+
+template <int SrcKind, int DstKind>
+void MagnitudeBlocksCF32(const float* src, float* dst, int64_t blocks) {
+    for (; blocks > 0; --blocks, src += 16, dst += 8) MagnitudeBlock8<SrcKind, DstKind>(src, dst);
 }
 
 void MagnitudeCF32(const float* src, float* dst, int32_t len) {
@@ -707,14 +786,36 @@ void MagnitudeCF32(const float* src, float* dst, int32_t len) {
         dst += 1;
         len -= 1;
     }
-    for (; len >= 8; len -= 8, src += 16, dst += 8) MagnitudeBlock8(src, dst);
+    // Three loop variants: both aligned; the destination aligned and the source not; the destination
+    // still unaligned, which happens only when it is not on a 4-byte boundary.
+    const int64_t blocks = len / 8;
+    if ((Addr(dst) & 15) != 0) {
+        MagnitudeBlocksCF32<Unaligned, Unaligned>(src, dst, blocks);
+    } else if ((Addr(src) & 15) == 0) {
+        MagnitudeBlocksCF32<Aligned16, Aligned16>(src, dst, blocks);
+    } else {
+        MagnitudeBlocksCF32<Unaligned, Aligned16>(src, dst, blocks);
+    }
+    src += 16 * blocks;
+    dst += 8 * blocks;
+    len -= static_cast<int32_t>(8 * blocks);
     if (len > 0) {
         // Tail as one more block: lanes past the end repeat the remaining elements, so they cannot change
         // the exact-or-estimate decision; nothing is read or written past the ends.
         float in[16], out[8];
         for (int32_t k = 0; k < 8; ++k) std::memcpy(in + 2 * k, src + 2 * (k % len), 8);
-        MagnitudeBlock8(in, out);
-        std::memcpy(dst, out, static_cast<size_t>(len) * 4);
+        MagnitudeBlock8<Unaligned, Unaligned>(in, out);
+        // The results go out in moves of fixed size: a copy of len floats would call out of the kernel.
+        const float* o = out;
+        if (len >= 4) {
+            _mm_storeu_ps(dst, _mm_loadu_ps(o));
+            o += 4, dst += 4, len -= 4;
+        }
+        if (len >= 2) {
+            Store8(dst, Load8(o));
+            o += 2, dst += 2, len -= 2;
+        }
+        if (len == 1) StoreF32(dst, _mm_load_ss(o));
     }
 }
 
@@ -733,41 +834,133 @@ inline __m128 MagnitudeSplit4(__m128 re, __m128 im) {
     return m;
 }
 
-void MagnitudeSplitF32(const float* re, const float* im, float* dst, int32_t len) {
-    int64_t i = 0;
-    for (; i + 4 <= len; i += 4) _mm_storeu_ps(dst + i, MagnitudeSplit4(_mm_loadu_ps(re + i), _mm_loadu_ps(im + i)));
-    if (i < len) {
-        float r[4], m[4], out[4];
-        const int32_t rest = len - i;
-        for (int k = 0; k < 4; ++k) {
-            r[k] = re[i + k % rest];
-            m[k] = im[i + k % rest];
-        }
-        _mm_storeu_ps(out, MagnitudeSplit4(_mm_loadu_ps(r), _mm_loadu_ps(m)));
-        std::memcpy(dst + i, out, static_cast<size_t>(rest) * 4);
+// The array read first (a) holds the real parts, or with Exchanged the imaginary ones; the sum is
+// formed as re² + im² either way (see MagnitudeSplitF32).
+template <int FirstKind, int SecondKind, int DstKind, bool Exchanged>
+void MagnitudeSplitBlocksF32(const float* a, const float* b, float* dst, int64_t blocks) {
+    for (; blocks > 0; --blocks, a += 8, b += 8, dst += 8) {
+        const __m128 a0 = LoadPs<FirstKind>(a), a1 = LoadPs<FirstKind>(a + 4);
+        const __m128 b0 = LoadPs<SecondKind>(b), b1 = LoadPs<SecondKind>(b + 4);
+        StorePs<DstKind>(dst, Exchanged ? MagnitudeSplit4(b0, a0) : MagnitudeSplit4(a0, b0));
+        StorePs<DstKind>(dst + 4, Exchanged ? MagnitudeSplit4(b1, a1) : MagnitudeSplit4(a1, b1));
     }
+}
+
+// The loop variant for the kinds of the two arrays, the destination's alignment and the order of the
+// arrays. Plain calls rather than a closure: the Avx path's copy then holds no 32-byte values.
+template <int FirstKind, int SecondKind>
+void MagnitudeSplitVariantF32(const float* a, const float* b, float* dst, int64_t blocks, bool dstAligned,
+                              bool exchanged) {
+    if (dstAligned) {
+        if (exchanged) {
+            MagnitudeSplitBlocksF32<FirstKind, SecondKind, Aligned16, true>(a, b, dst, blocks);
+        } else {
+            MagnitudeSplitBlocksF32<FirstKind, SecondKind, Aligned16, false>(a, b, dst, blocks);
+        }
+    } else if (exchanged) {
+        MagnitudeSplitBlocksF32<FirstKind, SecondKind, Unaligned, true>(a, b, dst, blocks);
+    } else {
+        MagnitudeSplitBlocksF32<FirstKind, SecondKind, Unaligned, false>(a, b, dst, blocks);
+    }
+}
+
+void MagnitudeSplitF32(const float* re, const float* im, float* dst, int32_t len) {
+    // Head: single elements, repeated in every lane, until the destination is 16-byte aligned.
+    while (len > 0 && (Addr(dst) & 0xC) != 0) {
+        StoreF32(dst, MagnitudeSplit4(BroadcastPs(LoadF32(re)), BroadcastPs(LoadF32(im))));
+        ++re, ++im, ++dst, --len;
+    }
+    // re² + im² is symmetric: the better-aligned array is read first, and the variant follows the
+    // alignment of each array. The sum is still written re² + im², as in the head and the tail; with two
+    // NaN parts which payload comes out stays the compiler's choice, which may commute the addition.
+    const bool exchanged = KindOf(im) < KindOf(re);
+    const float* a = exchanged ? im : re;
+    const float* b = exchanged ? re : im;
+    const int64_t blocks = len / 8;
+    const bool dstAligned = (Addr(dst) & 15) == 0;
+    switch (3 * KindOf(a) + KindOf(b)) {
+    case 3 * Aligned16 + Aligned16:
+        MagnitudeSplitVariantF32<Aligned16, Aligned16>(a, b, dst, blocks, dstAligned, exchanged);
+        break;
+    case 3 * Aligned16 + Aligned8:
+        MagnitudeSplitVariantF32<Aligned16, Aligned8>(a, b, dst, blocks, dstAligned, exchanged);
+        break;
+    case 3 * Aligned16 + Unaligned:
+        MagnitudeSplitVariantF32<Aligned16, Unaligned>(a, b, dst, blocks, dstAligned, exchanged);
+        break;
+    case 3 * Aligned8 + Aligned8:
+        MagnitudeSplitVariantF32<Aligned8, Aligned8>(a, b, dst, blocks, dstAligned, exchanged);
+        break;
+    case 3 * Aligned8 + Unaligned:
+        MagnitudeSplitVariantF32<Aligned8, Unaligned>(a, b, dst, blocks, dstAligned, exchanged);
+        break;
+    default: MagnitudeSplitVariantF32<Unaligned, Unaligned>(a, b, dst, blocks, dstAligned, exchanged); break;
+    }
+    re += 8 * blocks, im += 8 * blocks, dst += 8 * blocks;
+    int32_t rest = len - static_cast<int32_t>(8 * blocks);
+    // Tail in groups of four, two and one; the smaller groups repeat their elements in every lane.
+    if (rest >= 4) {
+        _mm_storeu_ps(dst, MagnitudeSplit4(_mm_loadu_ps(re), _mm_loadu_ps(im)));
+        re += 4, im += 4, dst += 4, rest -= 4;
+    }
+    if (rest >= 2) {
+        const __m128 m =
+            MagnitudeSplit4(RepeatPairPs(_mm_castsi128_ps(Load8(re))), RepeatPairPs(_mm_castsi128_ps(Load8(im))));
+        Store8(dst, _mm_castps_si128(m));
+        re += 2, im += 2, dst += 2, rest -= 2;
+    }
+    if (rest == 1) StoreF32(dst, MagnitudeSplit4(BroadcastPs(LoadF32(re)), BroadcastPs(LoadF32(im))));
 }
 
 inline __m128d MagnitudeF64(__m128d re, __m128d im) {
     return _mm_sqrt_pd(_mm_add_pd(_mm_mul_pd(re, re), _mm_mul_pd(im, im)));
 }
+// One complex double at any address, in lane 0.
+inline __m128d MagnitudeOneCF64(const double* src) {
+    const __m128d a = _mm_loadu_pd(src);
+    return MagnitudeF64(a, _mm_unpackhi_pd(a, a));
+}
 
 void MagnitudeCF64(const double* src, double* dst, int32_t len) {
-    int64_t i = 0;
-    for (; i + 2 <= len; i += 2) {
-        const __m128d a = _mm_loadu_pd(src + 2 * i), b = _mm_loadu_pd(src + 2 * i + 2);
-        _mm_storeu_pd(dst + i, MagnitudeF64(_mm_unpacklo_pd(a, b), _mm_unpackhi_pd(a, b)));
+    // One head element when the destination is 8 bytes past a 16-byte boundary.
+    if ((Addr(dst) & 15) == 8) {
+        StoreF64(dst, MagnitudeOneCF64(src));
+        src += 2, dst += 1, len -= 1;
     }
-    if (i < len) {
-        const __m128d a = _mm_loadu_pd(src + 2 * i);
-        StoreF64(dst + i, MagnitudeF64(a, _mm_unpackhi_pd(a, a)));
-    }
+    const int64_t blocks = len / 2;
+    WithFlags(
+        [&]<bool SrcAligned, bool DstAligned>() {
+            constexpr int S = SrcAligned ? Aligned16 : Unaligned, D = DstAligned ? Aligned16 : Unaligned;
+            const double* s = src;
+            double* d = dst;
+            for (int64_t k = 0; k < blocks; ++k, s += 4, d += 2) {
+                const __m128d a = LoadPd<S>(s), b = LoadPd<S>(s + 2);
+                StorePd<D>(d, MagnitudeF64(_mm_unpacklo_pd(a, b), _mm_unpackhi_pd(a, b)));
+            }
+        },
+        (Addr(src) & 15) == 0, (Addr(dst) & 15) == 0);
+    if (len & 1) StoreF64(dst + 2 * blocks, MagnitudeOneCF64(src + 4 * blocks));
 }
 
 void MagnitudeSplitF64(const double* re, const double* im, double* dst, int32_t len) {
-    int64_t i = 0;
-    for (; i + 2 <= len; i += 2) _mm_storeu_pd(dst + i, MagnitudeF64(_mm_loadu_pd(re + i), _mm_loadu_pd(im + i)));
-    if (i < len) StoreF64(dst + i, MagnitudeF64(LoadF64(re + i), LoadF64(im + i)));
+    // re² + im² is symmetric: the first array, whose alignment decides the head, is an 8-byte-aligned
+    // one whenever one is. The sum is still written re² + im² (see MagnitudeSplitF32).
+    const double* first = (Addr(re) & 7) != 0 ? im : re;
+    // One head element when the first array is 8 bytes past a 16-byte boundary.
+    if ((Addr(first) & 15) == 8) {
+        StoreF64(dst, MagnitudeF64(LoadF64(re), LoadF64(im)));
+        ++re, ++im, ++dst, --len;
+    }
+    const int64_t blocks = len / 2;
+    WithFlags(
+        [&]<bool ReAligned, bool ImAligned, bool DstAligned>() {
+            constexpr int A = ReAligned ? Aligned16 : Unaligned, B = ImAligned ? Aligned16 : Unaligned,
+                          D = DstAligned ? Aligned16 : Unaligned;
+            for (int64_t k = 0; k < 2 * blocks; k += 2)
+                StorePd<D>(dst + k, MagnitudeF64(LoadPd<A>(re + k), LoadPd<B>(im + k)));
+        },
+        (Addr(re) & 15) == 0, (Addr(im) & 15) == 0, (Addr(dst) & 15) == 0);
+    if (len & 1) StoreF64(dst + 2 * blocks, MagnitudeF64(LoadF64(re + 2 * blocks), LoadF64(im + 2 * blocks)));
 }
 
 // re² + im² of four interleaved 16-bit pairs as exact 32-bit integers; (-32768, -32768) wraps to the
@@ -775,24 +968,44 @@ void MagnitudeSplitF64(const double* re, const double* im, double* dst, int32_t 
 inline __m128i SquaredMagnitudeS16(__m128i pairs) { return _mm_madd_epi16(pairs, pairs); }
 inline __m128 AbsFloat(__m128i x) { return _mm_and_ps(_mm_cvtepi32_ps(x), Bits(0x7FFFFFFFu)); }
 
-void MagnitudeCS16ToF32(const int16_t* src, float* dst, int32_t len) {
-    const __m128 half = _mm_set1_ps(0.5f);
-    int64_t i = 0;
-    for (; i + 4 <= len; i += 4) {
-        const __m128 x = AbsFloat(SquaredMagnitudeS16(LoadU(src + 2 * i)));
-        _mm_storeu_ps(dst + i, EstimateSqrtGuarded(x, 0.5f, half));
-    }
-    if (i < len) {
-        int16_t in[8];
-        float out[4];
-        const int32_t rest = len - i;
-        for (int k = 0; k < 4; ++k) std::memcpy(in + 2 * k, src + 2 * (i + k % rest), 4);
-        const __m128 x = AbsFloat(SquaredMagnitudeS16(LoadU(in)));
-        _mm_storeu_ps(out, EstimateSqrtGuarded(x, 0.5f, half));
-        std::memcpy(dst + i, out, static_cast<size_t>(rest) * 4);
+inline __m128 MagnitudeCS16Group(__m128i pairs) {
+    return EstimateSqrtGuarded(AbsFloat(SquaredMagnitudeS16(pairs)), 0.5f, _mm_set1_ps(0.5f));
+}
+
+template <int DstKind>
+void MagnitudeBlocksCS16ToF32(const int16_t* src, float* dst, int64_t blocks) {
+    for (; blocks > 0; --blocks, src += 16, dst += 8) {
+        const __m128i p0 = LoadU(src), p1 = LoadU(src + 8);
+        StorePs<DstKind>(dst, MagnitudeCS16Group(p0));
+        StorePs<DstKind>(dst + 4, MagnitudeCS16Group(p1));
     }
 }
 
+void MagnitudeCS16ToF32(const int16_t* src, float* dst, int32_t len) {
+    // Head: single elements, repeated in every lane, until the destination is 16-byte aligned.
+    while (len > 0 && (Addr(dst) & 0xC) != 0) {
+        StoreF32(dst, MagnitudeCS16Group(Broadcast4(src)));
+        src += 2, ++dst, --len;
+    }
+    const int64_t blocks = len / 8;
+    if ((Addr(dst) & 15) == 0) {
+        MagnitudeBlocksCS16ToF32<Aligned16>(src, dst, blocks);
+    } else {
+        MagnitudeBlocksCS16ToF32<Unaligned>(src, dst, blocks);
+    }
+    src += 16 * blocks, dst += 8 * blocks;
+    int32_t rest = len - static_cast<int32_t>(8 * blocks);
+    // Tail in groups of four, two and one; the smaller groups repeat their elements in every lane.
+    if (rest >= 4) {
+        _mm_storeu_ps(dst, MagnitudeCS16Group(LoadU(src)));
+        src += 8, dst += 4, rest -= 4;
+    }
+    if (rest >= 2) {
+        Store8(dst, _mm_castps_si128(MagnitudeCS16Group(RepeatPair(Load8(src)))));
+        src += 4, dst += 2, rest -= 2;
+    }
+    if (rest == 1) StoreF32(dst, MagnitudeCS16Group(Broadcast4(src)));
+}
 // The nearest integer to sqrt(x)·2^-s, s in -15..15, for four lanes of x = re² + im² (32-bit, the one
 // overflow wrapped): a float estimate truncated to m, then an exact integer test whether the true
 // value lies above m + 1/2.
@@ -812,7 +1025,7 @@ struct ScaledS16Method {
     }
 
     __m128i Apply(__m128i x) const {
-        const __m128 e = EstimateSqrtGuarded(AbsFloat(x), 0.5f, half);
+        const __m128 e = EstimateSqrtGuarded(AbsFloat(x), 3.0f, half);
         __m128i m = _mm_cvttps_epi32(e);
         const __m128i limit = _mm_set1_epi32(32767);
         if (s <= 0) m = SelectI(_mm_cmpgt_epi32(m, limit), limit, m);
@@ -845,51 +1058,106 @@ inline int16_t ScaledS16Outside(int32_t x, int32_t s) {
     return (s == 16 && ux > (1u << 30)) ? 1 : 0;
 }
 
+inline int16_t Load2(const int16_t* p) {
+    int16_t v;
+    std::memcpy(&v, p, 2);
+    return v;
+}
+inline void StoreS16(int16_t* p, int16_t v) { std::memcpy(p, &v, 2); }
+inline int16_t ScaledS16Outside(int16_t re, int16_t im, int32_t s) {
+    const int32_t r = re, i = im;
+    return ScaledS16Outside(static_cast<int32_t>(static_cast<uint32_t>(r * r) + static_cast<uint32_t>(i * i)), s);
+}
+
 // Eight pairs (two registers of four) to eight saturated 16-bit results.
 inline __m128i ScaledS16Block(const ScaledS16Method& method, __m128i pairs0, __m128i pairs1) {
     return _mm_packs_epi32(method.Apply(SquaredMagnitudeS16(pairs0)), method.Apply(SquaredMagnitudeS16(pairs1)));
 }
+// The four-lane group step: four pairs to four results, in the low 8 bytes.
+inline __m128i ScaledS16Group(const ScaledS16Method& method, __m128i pairs) {
+    const __m128i r = method.Apply(SquaredMagnitudeS16(pairs));
+    return _mm_packs_epi32(r, r);
+}
 
-void ScaledS16Pairs(const int16_t* pairs, int16_t* dst, int32_t len, int32_t s) {
+template <int SrcKind>
+void ScaledS16PairBlocks(const ScaledS16Method& method, const int16_t* pairs, int16_t* dst, int64_t blocks) {
+    for (; blocks > 0; --blocks, pairs += 16, dst += 8)
+        StoreU(dst, ScaledS16Block(method, LoadI<SrcKind>(pairs), LoadI<SrcKind>(pairs + 8)));
+}
+
+void MagnitudeScaledCS16(const int16_t* src, int16_t* dst, int32_t len, int32_t s) {
     if (s < -15 || s > 15) {
-        for (int64_t i = 0; i < len; ++i) {
-            const int32_t re = pairs[2 * i], im = pairs[2 * i + 1];
-            dst[i] = ScaledS16Outside(
-                static_cast<int32_t>(static_cast<uint32_t>(re * re) + static_cast<uint32_t>(im * im)), s);
-        }
+        for (int64_t i = 0; i < len; ++i)
+            StoreS16(dst + i, ScaledS16Outside(Load2(src + 2 * i), Load2(src + 2 * i + 1), s));
         return;
     }
     const ScaledS16Method method(s);
-    int64_t i = 0;
-    for (; i + 8 <= len; i += 8)
-        StoreU(dst + i, ScaledS16Block(method, LoadU(pairs + 2 * i), LoadU(pairs + 2 * i + 8)));
-    if (i < len) {
-        int16_t in[16], out[8];
-        const int32_t rest = len - i;
-        for (int k = 0; k < 8; ++k) std::memcpy(in + 2 * k, pairs + 2 * (i + k % rest), 4);
-        StoreU(out, ScaledS16Block(method, LoadU(in), LoadU(in + 8)));
-        std::memcpy(dst + i, out, static_cast<size_t>(rest) * 2);
+    // Head: single elements through the group step, repeated in every lane, until the source is
+    // 16-byte aligned (judged by address bits 2 and 3).
+    while (len > 0 && (Addr(src) & 0xC) != 0) {
+        Store2(dst, ScaledS16Group(method, Broadcast4(src)));
+        src += 2, ++dst, --len;
     }
+    const int64_t blocks = len / 8;
+    if ((Addr(src) & 15) == 0) {
+        ScaledS16PairBlocks<Aligned16>(method, src, dst, blocks);
+    } else {
+        ScaledS16PairBlocks<Unaligned>(method, src, dst, blocks);
+    }
+    src += 16 * blocks, dst += 8 * blocks;
+    int32_t rest = len - static_cast<int32_t>(8 * blocks);
+    // Tail in groups of four, two and one; the smaller groups repeat their elements in every lane.
+    if (rest >= 4) {
+        Store8(dst, ScaledS16Group(method, LoadU(src)));
+        src += 8, dst += 4, rest -= 4;
+    }
+    if (rest >= 2) {
+        Store4(dst, ScaledS16Group(method, RepeatPair(Load8(src))));
+        src += 4, dst += 2, rest -= 2;
+    }
+    if (rest == 1) Store2(dst, ScaledS16Group(method, Broadcast4(src)));
 }
 
-void MagnitudeScaledCS16(const int16_t* src, int16_t* dst, int32_t len, int32_t s) { ScaledS16Pairs(src, dst, len, s); }
-
 void MagnitudeSplitScaledS16(const int16_t* re, const int16_t* im, int16_t* dst, int32_t len, int32_t s) {
-    // Interleave eight elements at a time into pairs and take the pair route.
-    int16_t pairs[16];
-    for (int64_t i = 0; i < len; i += 8) {
-        const int32_t count = len - i < 8 ? len - i : 8;
-        if (count == 8) {
-            const __m128i r = LoadU(re + i), m = LoadU(im + i);
-            StoreU(pairs, _mm_unpacklo_epi16(r, m));
-            StoreU(pairs + 8, _mm_unpackhi_epi16(r, m));
-        } else {
-            for (int32_t k = 0; k < count; ++k) {
-                pairs[2 * k] = re[i + k];
-                pairs[2 * k + 1] = im[i + k];
+    if (s < -15 || s > 15) {
+        for (int64_t i = 0; i < len; ++i) StoreS16(dst + i, ScaledS16Outside(Load2(re + i), Load2(im + i), s));
+        return;
+    }
+    // re² + im² is symmetric: the first array read is a 4-byte-aligned one whenever one is.
+    if ((Addr(re) & 3) != 0) Exchange(re, im);
+    const ScaledS16Method method(s);
+    // Head: single elements, interleaved into a pair and repeated in every lane, until the first array
+    // is 16-byte aligned (judged by address bits 1 to 3).
+    while (len > 0 && (Addr(re) & 0xE) != 0) {
+        const __m128i pair = _mm_unpacklo_epi16(_mm_cvtsi32_si128(Load2(re)), _mm_cvtsi32_si128(Load2(im)));
+        Store2(dst, ScaledS16Group(method, _mm_shuffle_epi32(pair, 0)));
+        ++re, ++im, ++dst, --len;
+    }
+    const int64_t blocks = len / 8;
+    WithFlags(
+        [&]<bool FirstAligned, bool SecondAligned, bool DstAligned>() {
+            constexpr int A = FirstAligned ? Aligned16 : Unaligned, B = SecondAligned ? Aligned16 : Unaligned,
+                          D = DstAligned ? Aligned16 : Unaligned;
+            for (int64_t k = 0; k < 8 * blocks; k += 8) {
+                const __m128i r = LoadI<A>(re + k), m = LoadI<B>(im + k);
+                StoreI<D>(dst + k, ScaledS16Block(method, _mm_unpacklo_epi16(r, m), _mm_unpackhi_epi16(r, m)));
             }
-        }
-        ScaledS16Pairs(pairs, dst + i, count, s);
+        },
+        (Addr(re) & 15) == 0, (Addr(im) & 15) == 0, (Addr(dst) & 15) == 0);
+    re += 8 * blocks, im += 8 * blocks, dst += 8 * blocks;
+    int32_t rest = len - static_cast<int32_t>(8 * blocks);
+    // Tail in groups of four, two and one; the smaller groups repeat their elements in every lane.
+    if (rest >= 4) {
+        Store8(dst, ScaledS16Group(method, _mm_unpacklo_epi16(Load8(re), Load8(im))));
+        re += 4, im += 4, dst += 4, rest -= 4;
+    }
+    if (rest >= 2) {
+        Store4(dst, ScaledS16Group(method, RepeatPair(_mm_unpacklo_epi16(Load4(re), Load4(im)))));
+        re += 2, im += 2, dst += 2, rest -= 2;
+    }
+    if (rest == 1) {
+        const __m128i pair = _mm_unpacklo_epi16(_mm_cvtsi32_si128(Load2(re)), _mm_cvtsi32_si128(Load2(im)));
+        Store2(dst, ScaledS16Group(method, _mm_shuffle_epi32(pair, 0)));
     }
 }
 
@@ -1050,9 +1318,11 @@ void PhaseSplitF32(const float* re, const float* im, float* dst, int64_t len) {
 }
 
 // ---------------------------------------------------------------------------------------------------
-// Reversal: 16-byte blocks reversed across their elements, the rest element by element. Unaligned
-// 16-byte moves serve every alignment, so no first-element step or alignment cases are needed: the bits
-// are those of a plain loop at every offset, in place or copied.
+// Reversal. The copies read the source from its end backwards and write the destination from its start
+// forwards; in place, elements are exchanged from both ends towards the middle. Every step reverses
+// the elements it moves, across a 16-byte block, within an 8-byte block or by swapping the bytes of a
+// 4-byte word, so each gives the bits of the plain loop; length and alignment choose only how many
+// elements a step moves.
 
 inline __m128i Reverse32(__m128i v) { return _mm_shuffle_epi32(v, 0x1B); }
 inline __m128i Reverse16(__m128i v) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(Reverse32(v), 0xB1), 0xB1); }
@@ -1060,46 +1330,273 @@ inline __m128i Reverse8(__m128i v) {
     const __m128i w = Reverse16(v);
     return _mm_or_si128(_mm_slli_epi16(w, 8), _mm_srli_epi16(w, 8));
 }
+// Within the low 8 bytes: the two 4-byte elements exchanged, or the four 2-byte elements reversed.
+inline __m128i Reverse32x2(__m128i v) { return _mm_shuffle_epi32(v, 0xE1); }
+inline __m128i Reverse16x4(__m128i v) { return _mm_shufflelo_epi16(v, 0x1B); }
 
-template <class T, __m128i (*Rev)(__m128i)>
-void ReverseCopy(const T* src, T* dst, int32_t len) {
-    constexpr int32_t Lanes = 16 / sizeof(T);
-    const T* end = src + len;
-    int64_t i = 0;
-    for (; i + 4 * Lanes <= len; i += 4 * Lanes) {
-        const __m128i a = LoadU(end - i - Lanes), b = LoadU(end - i - 2 * Lanes), c = LoadU(end - i - 3 * Lanes),
-                      e = LoadU(end - i - 4 * Lanes);
-        StoreU(dst + i, Rev(a));
-        StoreU(dst + i + Lanes, Rev(b));
-        StoreU(dst + i + 2 * Lanes, Rev(c));
-        StoreU(dst + i + 3 * Lanes, Rev(e));
-    }
-    for (; i + Lanes <= len; i += Lanes) StoreU(dst + i, Rev(LoadU(end - i - Lanes)));
-    for (; i < len; ++i) std::memcpy(dst + i, end - i - 1, sizeof(T));
+inline uint32_t LoadWord(const uint8_t* p) {
+    uint32_t w;
+    std::memcpy(&w, p, 4);
+    return w;
+}
+inline void StoreWord(uint8_t* p, uint32_t w) { std::memcpy(p, &w, 4); }
+inline uint32_t SwapBytes(uint32_t w) { return __builtin_bswap32(w); }
+
+// One exchange of elements of T at a and b.
+template <class T>
+inline void ExchangeAt(uint8_t* a, uint8_t* b) {
+    T x, y;
+    std::memcpy(&x, a, sizeof(T));
+    std::memcpy(&y, b, sizeof(T));
+    std::memcpy(a, &y, sizeof(T));
+    std::memcpy(b, &x, sizeof(T));
 }
 
-template <class T, __m128i (*Rev)(__m128i)>
-void ReverseInPlace(T* v, int32_t len) {
-    constexpr int32_t Lanes = 16 / sizeof(T);
-    T* lo = v;
-    T* hi = v + len;
-    // Both blocks are read before either is written; they never overlap.
-    while (hi - lo >= 2 * Lanes) {
-        const __m128i a = LoadU(lo), b = LoadU(hi - Lanes);
-        StoreU(lo, Rev(b));
-        StoreU(hi - Lanes, Rev(a));
-        lo += Lanes;
-        hi -= Lanes;
+// The h exchanges left between lo and hi with plain moves of T: four per step, then two, then one.
+template <class T>
+void ExchangeElements(uint8_t* lo, uint8_t* hi, int64_t h) {
+    constexpr int64_t E = sizeof(T);
+    for (; h >= 4; h -= 4, lo += 4 * E, hi -= 4 * E) {
+        for (int64_t k = 0; k < 4; ++k) ExchangeAt<T>(lo + k * E, hi - (k + 1) * E);
     }
-    while (hi - lo >= 2) {
-        T a, b;
-        std::memcpy(&a, lo, sizeof(T));
-        std::memcpy(&b, hi - 1, sizeof(T));
-        std::memcpy(lo, &b, sizeof(T));
-        std::memcpy(hi - 1, &a, sizeof(T));
-        ++lo;
-        --hi;
+    for (; h >= 2; h -= 2, lo += 2 * E, hi -= 2 * E) {
+        ExchangeAt<T>(lo, hi - E);
+        ExchangeAt<T>(lo + E, hi - 2 * E);
     }
+    if (h == 1) ExchangeAt<T>(lo, hi - E);
+}
+
+// The 8-byte blocks at lo and hi - 8 exchanged, the two 4-byte elements of each reversed.
+inline void ExchangeBlocks32x2(uint8_t* lo, uint8_t* hi) {
+    const __m128i a = Load8(lo), b = Load8(hi - 8);
+    Store8(lo, Reverse32x2(b));
+    Store8(hi - 8, Reverse32x2(a));
+}
+
+void ReverseCopyF32(const float* src, float* dst, int32_t len) {
+    const uint8_t* end = reinterpret_cast<const uint8_t*>(src) + 4 * int64_t{len};
+    uint8_t* d = reinterpret_cast<uint8_t*>(dst);
+    int64_t n = len;
+    if (n >= 16 && (Addr(d) & 15) == 0) {
+        // 16 elements a step as four 16-byte blocks, read aligned when the end of the source is.
+        WithFlags(
+            [&]<bool SrcAligned>() {
+                constexpr int S = SrcAligned ? Aligned16 : Unaligned;
+                for (; n >= 16; n -= 16, end -= 64, d += 64) {
+                    const __m128i a = LoadI<S>(end - 16), b = LoadI<S>(end - 32), c = LoadI<S>(end - 48),
+                                  e = LoadI<S>(end - 64);
+                    StoreA(d, Reverse32(a));
+                    StoreA(d + 16, Reverse32(b));
+                    StoreA(d + 32, Reverse32(c));
+                    StoreA(d + 48, Reverse32(e));
+                }
+            },
+            (Addr(end) & 15) == 0);
+    } else if ((Addr(d) & 7) == 4) {
+        // One element first, so that the 8-byte moves go to 8-byte boundaries.
+        std::memcpy(d, end - 4, 4);
+        d += 4, end -= 4, --n;
+    }
+    // Eight elements a step as four 8-byte moves, then two as one, then the last one.
+    for (; n >= 8; n -= 8, end -= 32, d += 32) {
+        const __m128i a = Load8(end - 8), b = Load8(end - 16), c = Load8(end - 24), e = Load8(end - 32);
+        Store8(d, Reverse32x2(a));
+        Store8(d + 8, Reverse32x2(b));
+        Store8(d + 16, Reverse32x2(c));
+        Store8(d + 24, Reverse32x2(e));
+    }
+    for (; n >= 2; n -= 2, end -= 8, d += 8) Store8(d, Reverse32x2(Load8(end - 8)));
+    if (n == 1) std::memcpy(d, end - 4, 4);
+}
+
+void ReverseInPlaceF32(float* v, int32_t len) {
+    uint8_t* lo = reinterpret_cast<uint8_t*>(v);
+    uint8_t* hi = lo + 4 * int64_t{len};
+    int64_t h = len / 2;
+    if ((len & 1) != 0 || (Addr(lo) & 3) != 0 || h < 8) {
+        ExchangeElements<uint32_t>(lo, hi, h);
+        return;
+    }
+    if ((16 - (Addr(lo) & 15)) % 16 == (Addr(hi) & 15)) {
+        // Both ends reach 16-byte alignment together: peel a single exchange and an 8-byte one as
+        // needed, then eight exchanges a step as two aligned 16-byte blocks from each end.
+        if ((Addr(lo) & 7) == 4) {
+            ExchangeAt<uint32_t>(lo, hi - 4);
+            lo += 4, hi -= 4, --h;
+        }
+        if ((Addr(lo) & 15) == 8) {
+            ExchangeBlocks32x2(lo, hi);
+            lo += 8, hi -= 8, h -= 2;
+        }
+        for (; h >= 8; h -= 8, lo += 32, hi -= 32) {
+            const __m128i a = _mm_load_si128(reinterpret_cast<const __m128i*>(lo)),
+                          b = _mm_load_si128(reinterpret_cast<const __m128i*>(lo + 16)),
+                          c = _mm_load_si128(reinterpret_cast<const __m128i*>(hi - 32)),
+                          e = _mm_load_si128(reinterpret_cast<const __m128i*>(hi - 16));
+            StoreA(lo, Reverse32(e));
+            StoreA(lo + 16, Reverse32(c));
+            StoreA(hi - 16, Reverse32(a));
+            StoreA(hi - 32, Reverse32(b));
+        }
+    } else if ((Addr(lo) & 7) == 4) {
+        // One exchange first, so that the 8-byte blocks lie on 8-byte boundaries.
+        ExchangeAt<uint32_t>(lo, hi - 4);
+        lo += 4, hi -= 4, --h;
+    }
+    // Four exchanges a step as two 8-byte blocks from each end, then two as one.
+    for (; h >= 4; h -= 4, lo += 16, hi -= 16) {
+        ExchangeBlocks32x2(lo, hi);
+        ExchangeBlocks32x2(lo + 8, hi - 8);
+    }
+    for (; h >= 2; h -= 2, lo += 8, hi -= 8) ExchangeBlocks32x2(lo, hi);
+    // A last exchange concerns the two middle elements, which are adjacent: one 8-byte block.
+    if (h == 1) Store8(lo, Reverse32x2(Load8(lo)));
+}
+
+void ReverseCopyS16(const int16_t* src, int16_t* dst, int32_t len) {
+    const uint8_t* end = reinterpret_cast<const uint8_t*>(src) + 2 * int64_t{len};
+    uint8_t* d = reinterpret_cast<uint8_t*>(dst);
+    int64_t n = len;
+    if (n >= 136 && (Addr(d) & 15) == 0) {
+        // 32 elements a step as four 16-byte blocks, read aligned when the end of the source is.
+        WithFlags(
+            [&]<bool SrcAligned>() {
+                constexpr int S = SrcAligned ? Aligned16 : Unaligned;
+                for (; n >= 32; n -= 32, end -= 64, d += 64) {
+                    const __m128i a = LoadI<S>(end - 16), b = LoadI<S>(end - 32), c = LoadI<S>(end - 48),
+                                  e = LoadI<S>(end - 64);
+                    StoreA(d, Reverse16(a));
+                    StoreA(d + 16, Reverse16(b));
+                    StoreA(d + 32, Reverse16(c));
+                    StoreA(d + 48, Reverse16(e));
+                }
+            },
+            (Addr(end) & 15) == 0);
+    }
+    if (n >= 4) {
+        if ((Addr(d) & 1) == 0 && (Addr(d) & 7) != 0) {
+            // One reversed block of four at the destination, which then moves on only to its next
+            // 8-byte boundary; the elements overlapped later are written again with the same values.
+            Store8(d, Reverse16x4(Load8(end - 8)));
+            const int64_t k = (8 - static_cast<int64_t>(Addr(d) & 7)) / 2;
+            d += 2 * k, end -= 2 * k, n -= k;
+        }
+        for (; n >= 16; n -= 16, end -= 32, d += 32) {
+            const __m128i a = Load8(end - 8), b = Load8(end - 16), c = Load8(end - 24), e = Load8(end - 32);
+            Store8(d, Reverse16x4(a));
+            Store8(d + 8, Reverse16x4(b));
+            Store8(d + 16, Reverse16x4(c));
+            Store8(d + 24, Reverse16x4(e));
+        }
+        for (; n >= 4; n -= 4, end -= 8, d += 8) Store8(d, Reverse16x4(Load8(end - 8)));
+    }
+    for (; n > 0; --n, end -= 2, d += 2) std::memcpy(d, end - 2, 2);
+}
+
+void ReverseInPlaceS16(int16_t* v, int32_t len) {
+    uint8_t* lo = reinterpret_cast<uint8_t*>(v);
+    uint8_t* hi = lo + 2 * int64_t{len};
+    int64_t h = len / 2;
+    if ((len & 1) == 0 && (Addr(lo) & 1) == 0 && h >= 16 && (8 - (Addr(lo) & 7)) % 8 == (Addr(hi) & 7)) {
+        // Both ends reach 8-byte alignment together: single exchanges up to it, then eight a step as
+        // two reversed 8-byte blocks from each end.
+        for (; (Addr(lo) & 7) != 0; lo += 2, hi -= 2, --h) ExchangeAt<uint16_t>(lo, hi - 2);
+        for (; h >= 8; h -= 8, lo += 16, hi -= 16) {
+            const __m128i a = Load8(lo), b = Load8(lo + 8), c = Load8(hi - 16), e = Load8(hi - 8);
+            Store8(lo, Reverse16x4(e));
+            Store8(lo + 8, Reverse16x4(c));
+            Store8(hi - 8, Reverse16x4(a));
+            Store8(hi - 16, Reverse16x4(b));
+        }
+    }
+    ExchangeElements<uint16_t>(lo, hi, h);
+}
+
+void ReverseCopyU8(const uint8_t* src, uint8_t* dst, int32_t len) {
+    const uint8_t* end = src + len;
+    uint8_t* d = dst;
+    int64_t n = len;
+    if (n >= 32 && (Addr(d) & 15) == 0 && (Addr(end) & 3) != 0) {
+        // 32 bytes a step as two byte-reversed 16-byte blocks.
+        for (; n >= 32; n -= 32, end -= 32, d += 32) {
+            const __m128i a = LoadU(end - 16), b = LoadU(end - 32);
+            StoreA(d, Reverse8(a));
+            StoreA(d + 16, Reverse8(b));
+        }
+    }
+    if (n >= 4) {
+        if ((Addr(d) & 3) != 0) {
+            // One byte-swapped word at the destination, which then moves on only to its next 4-byte
+            // boundary; the bytes overlapped later are written again with the same values.
+            StoreWord(d, SwapBytes(LoadWord(end - 4)));
+            const int64_t k = 4 - static_cast<int64_t>(Addr(d) & 3);
+            d += k, end -= k, n -= k;
+        }
+        for (; n >= 16; n -= 16, end -= 16, d += 16) {
+            const uint32_t a = LoadWord(end - 4), b = LoadWord(end - 8), c = LoadWord(end - 12), e = LoadWord(end - 16);
+            StoreWord(d, SwapBytes(a));
+            StoreWord(d + 4, SwapBytes(b));
+            StoreWord(d + 8, SwapBytes(c));
+            StoreWord(d + 12, SwapBytes(e));
+        }
+        for (; n >= 8; n -= 8, end -= 8, d += 8) {
+            const uint32_t a = LoadWord(end - 4), b = LoadWord(end - 8);
+            StoreWord(d, SwapBytes(a));
+            StoreWord(d + 4, SwapBytes(b));
+        }
+        if (n >= 4) {
+            // 4 to 7 bytes: one word, or two of which the second ends at the last byte.
+            const uint32_t a = LoadWord(end - 4), b = LoadWord(end - n);
+            StoreWord(d, SwapBytes(a));
+            if (n > 4) StoreWord(d + n - 4, SwapBytes(b));
+            return;
+        }
+    }
+    for (; n > 0; --n) *d++ = *--end;
+}
+
+// The words at lo and hi - 4 exchanged, each byte-swapped.
+inline void ExchangeWords(uint8_t* lo, uint8_t* hi) {
+    const uint32_t a = LoadWord(lo), b = LoadWord(hi - 4);
+    StoreWord(lo, SwapBytes(b));
+    StoreWord(hi - 4, SwapBytes(a));
+}
+
+void ReverseInPlaceU8(uint8_t* v, int32_t len) {
+    uint8_t* lo = v;
+    uint8_t* hi = v + len;
+    int64_t h = len / 2;
+    if ((len & 1) == 0 && h >= 24 && (4 - (Addr(lo) & 3)) % 4 == (Addr(hi) & 3)) {
+        // Both ends reach 4-byte alignment together: single exchanges up to it; when they also reach
+        // 16-byte alignment together, word exchanges up to that and sixteen a step as aligned 16-byte
+        // blocks from each end.
+        for (; (Addr(lo) & 3) != 0; --h) ExchangeAt<uint8_t>(lo++, --hi);
+        if ((16 - (Addr(lo) & 15)) % 16 == (Addr(hi) & 15)) {
+            for (; (Addr(lo) & 15) != 0; h -= 4, lo += 4, hi -= 4) ExchangeWords(lo, hi);
+            for (; h >= 16; h -= 16, lo += 16, hi -= 16) {
+                const __m128i a = _mm_load_si128(reinterpret_cast<const __m128i*>(lo)),
+                              b = _mm_load_si128(reinterpret_cast<const __m128i*>(hi - 16));
+                StoreA(lo, Reverse8(b));
+                StoreA(hi - 16, Reverse8(a));
+            }
+        }
+    }
+    // Eight exchanges a step as two byte-swapped words from each end, then four as one; then two
+    // single exchanges, then one.
+    for (; h >= 8; h -= 8, lo += 8, hi -= 8) {
+        ExchangeWords(lo, hi);
+        ExchangeWords(lo + 4, hi - 4);
+    }
+    if (h >= 4) {
+        ExchangeWords(lo, hi);
+        h -= 4, lo += 4, hi -= 4;
+    }
+    if (h >= 2) {
+        ExchangeAt<uint8_t>(lo, hi - 1);
+        ExchangeAt<uint8_t>(lo + 1, hi - 2);
+        h -= 2, lo += 2, hi -= 2;
+    }
+    if (h == 1) ExchangeAt<uint8_t>(lo, hi - 1);
 }
 
 }  // namespace
@@ -1133,10 +1630,8 @@ void VEC_NAME(VecMulConstF64Kernel)(const double* src, double value, double* dst
 
 void VEC_NAME(VecMagnitudeCF32Kernel)(const float* src, float* dst, int32_t len) { MagnitudeCF32(src, dst, len); }
 void VEC_NAME(VecPhaseCF32Kernel)(const float* src, float* dst, int32_t len) { PhaseCF32(src, dst, len); }
-void VEC_NAME(VecReverseF32Kernel)(const float* src, float* dst, int32_t len) {
-    ReverseCopy<float, Reverse32>(src, dst, len);
-}
-void VEC_NAME(VecReverseInPlaceF32Kernel)(float* srcDst, int32_t len) { ReverseInPlace<float, Reverse32>(srcDst, len); }
+void VEC_NAME(VecReverseF32Kernel)(const float* src, float* dst, int32_t len) { ReverseCopyF32(src, dst, len); }
+void VEC_NAME(VecReverseInPlaceF32Kernel)(float* srcDst, int32_t len) { ReverseInPlaceF32(srcDst, len); }
 
 const VecMoveKernels VEC_NAME(VecMoveKernels) = {&VEC_NAME(VecCopyF32Kernel), &VEC_NAME(VecZeroU8Kernel), &MoveF32};
 
@@ -1178,6 +1673,10 @@ const VecMagnitudeKernels VEC_NAME(VecMagnitudeKernels) = {
 const VecPhaseKernels VEC_NAME(VecPhaseKernels) = {&VEC_NAME(VecPhaseCF32Kernel), &PhaseSplitF32};
 
 const VecReverseKernels VEC_NAME(VecReverseKernels) = {
-    &VEC_NAME(VecReverseF32Kernel),      &VEC_NAME(VecReverseInPlaceF32Kernel), &ReverseCopy<int16_t, Reverse16>,
-    &ReverseInPlace<int16_t, Reverse16>, &ReverseCopy<uint8_t, Reverse8>,       &ReverseInPlace<uint8_t, Reverse8>,
+    &VEC_NAME(VecReverseF32Kernel),
+    &VEC_NAME(VecReverseInPlaceF32Kernel),
+    &ReverseCopyS16,
+    &ReverseInPlaceS16,
+    &ReverseCopyU8,
+    &ReverseInPlaceU8,
 };

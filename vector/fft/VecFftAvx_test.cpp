@@ -670,7 +670,7 @@ TEST(VecFftPermutations, BlockKernelInEveryAlignmentForm) {
 }
 
 // The permutation members of every SIMD path, for elements of 4, 8 and 16 bytes with the pair and the
-// block tables, against a naive bit reversal on buffers one byte off every alignment: in place twice
+// block tables, against a naive bit reversal on buffers at several alignments: in place twice
 // restores the input, out of place leaves the source alone; the pair members do nothing (in place)
 // or copy (out of place) below four elements.
 TEST(VecFftPermutations, MembersOfEveryElementSize) {
@@ -695,11 +695,17 @@ TEST(VecFftPermutations, MembersOfEveryElementSize) {
     const Member members[4][7] = {PERMUTATION_MEMBERS(Sse3), PERMUTATION_MEMBERS(Ssse3), PERMUTATION_MEMBERS(Sse41),
                                   PERMUTATION_MEMBERS(Avx)};
 #undef PERMUTATION_MEMBERS
-    std::vector<int32_t> table((size_t{1} << 12) + 64);
+    // Up to 2^18 elements, above the sizes where the out-of-place block members change their walk
+    // (65536 elements of 8 and 16 bytes, 131072 of 4); buffers at these offsets from a 64-byte boundary
+    // (source, destination) reach every member's aligned and unaligned moves, the large sizes both
+    // aligned and both not.
+    std::vector<int32_t> table((size_t{1} << 16) + 64);
+    const std::vector<std::pair<size_t, size_t>> Offsets = {{0, 0}, {8, 8}, {4, 4}, {1, 1}, {0, 8}},
+                                                 LargeOffsets = {{0, 0}, {1, 1}};
     for (int32_t path = VecPathSse3; path < VecPathCount; ++path) {
         if (!VecCodePathSupported(path)) continue;
         for (const Member& m : members[path - VecPathSse3]) {
-            for (int32_t L = m.pairTable ? 0 : 3; L <= 14; ++L) {
+            for (int32_t L = m.pairTable ? 0 : 3; L <= 18; ++L) {
                 const size_t n = size_t{1} << L, bytes = n * m.bytes;
                 std::fill(table.begin(), table.end(), 0);
                 if (m.pairTable) {
@@ -707,24 +713,32 @@ TEST(VecFftPermutations, MembersOfEveryElementSize) {
                 } else {
                     VecBitReverseBuildBlockTable(L, table.data());
                 }
-                std::vector<uint8_t> room(bytes + 1), want(bytes), copyRoom(bytes + 1);
-                uint8_t* data = room.data() + 1;
-                for (size_t b = 0; b < bytes; ++b) data[b] = static_cast<uint8_t>(b * 7 + b / 251);
-                const std::vector<uint8_t> input(data, data + bytes);
+                std::vector<uint8_t> input(bytes), want(bytes);
+                for (size_t b = 0; b < bytes; ++b) input[b] = static_cast<uint8_t>(b * 7 + b / 251);
                 for (size_t j = 0; j < n; ++j) {
                     const size_t r = VecFftReverseBits(static_cast<uint32_t>(j), L);
-                    std::memcpy(want.data() + r * m.bytes, data + j * m.bytes, m.bytes);
+                    std::memcpy(want.data() + r * m.bytes, input.data() + j * m.bytes, m.bytes);
                 }
-                if (m.copy != nullptr) {
-                    m.copy(data, copyRoom.data() + 1, int64_t(n), table.data());
-                    EXPECT_TRUE(std::equal(want.begin(), want.end(), copyRoom.data() + 1)) << path << " " << L;
-                    EXPECT_TRUE(std::equal(input.begin(), input.end(), data)) << path << " " << L;
+                for (const auto& [srcOffset, dstOffset] : L > 14 ? LargeOffsets : Offsets) {
+                    vectest::GuardedBuffer data(bytes, srcOffset);
+                    std::memcpy(data.data(), input.data(), bytes);
+                    if (m.copy != nullptr) {
+                        vectest::GuardedBuffer out(bytes, dstOffset);
+                        m.copy(data.data(), out.data(), int64_t(n), table.data());
+                        ASSERT_EQ(std::memcmp(out.data(), want.data(), bytes), 0)
+                            << "path " << path << " bytes " << m.bytes << " copy, bits " << L << " from " << srcOffset
+                            << " to " << dstOffset;
+                        ASSERT_EQ(std::memcmp(data.data(), input.data(), bytes), 0) << path << " " << L;
+                        ASSERT_TRUE(out.GuardsIntact()) << path << " " << L;
+                    }
+                    m.inPlace(data.data(), int64_t(n), table.data());
+                    ASSERT_EQ(std::memcmp(data.data(), want.data(), bytes), 0)
+                        << "path " << path << " bytes " << m.bytes << " pairs " << m.pairTable << " bits " << L
+                        << " at " << srcOffset;
+                    m.inPlace(data.data(), int64_t(n), table.data());
+                    ASSERT_EQ(std::memcmp(data.data(), input.data(), bytes), 0) << path << " " << L;
+                    ASSERT_TRUE(data.GuardsIntact()) << path << " " << L;
                 }
-                m.inPlace(data, int64_t(n), table.data());
-                EXPECT_TRUE(std::equal(want.begin(), want.end(), data))
-                    << "path " << path << " bytes " << m.bytes << " pairs " << m.pairTable << " bits " << L;
-                m.inPlace(data, int64_t(n), table.data());
-                EXPECT_TRUE(std::equal(input.begin(), input.end(), data)) << path << " " << L;
             }
         }
     }

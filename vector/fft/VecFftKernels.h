@@ -96,9 +96,10 @@ extern const VecFftSmallEntry VecFftSmallInverseTable[VecPathCount][VecFftSmallE
 //   VecBitReverseBlock128_<Q>            VecFftBitReverseC64_<Q>
 struct VecFftKernelSet {
     // Bit reversal of M complex values with the path's bitReverseTable (generic: pair list; vector
-    // paths: block table), in place and from src into a distinct dst.
-    void (*bitReverseInPlace)(float* data, int32_t M, const int32_t* table);
-    void (*bitReverseCopy)(const float* src, float* dst, int32_t M, const int32_t* table);
+    // paths: block table), in place and from src into a distinct dst. M is a 64-bit count on every
+    // path; the Generic row adapts the generic pair-list members, whose count is 32-bit.
+    void (*bitReverseInPlace)(float* data, int64_t M, const int32_t* table);
+    void (*bitReverseCopy)(const float* src, float* dst, int64_t M, const int32_t* table);
     // The M-point transforms with the bit reversal fused into the first pass (null on the generic
     // path): src natural order, dst natural order interleaved; src may equal dst. work: 8M bytes,
     // 16-byte aligned.
@@ -116,6 +117,8 @@ struct VecFftKernelSet {
     void (*inverseLarge)(const VecFftRealSpec* spec, const float* src, float* dst, int32_t m, void* work);
     // Forward: the M-point spectrum Z in data becomes the packed real spectrum (slot 0 is the
     // driver's). Inverse: the packed spectrum src becomes 2·Z in dst slots 1 .. M-1 (src may be dst).
+    // M is a 32-bit count here, on the vector paths too: the split and merge kernels of every path
+    // share that form.
     void (*recombineForward)(float* data, int32_t M, const float* table);
     void (*recombineInverse)(const float* src, float* dst, int32_t M, const float* table);
     // The path's in-place scaling of len floats.

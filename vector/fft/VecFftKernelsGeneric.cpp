@@ -452,6 +452,15 @@ void InverseLarge(const VecFftRealSpec* spec, const float* src, float* dst, int3
     GenericLarge<true>{spec, spec->scaleInverse == 1}.Run(src, dst, m, work);
 }
 
+// The row's bit reversal takes a 64-bit count; the generic members take the 32-bit one (M is at most
+// 2^26 here).
+void BitReverseInPlace(float* data, int64_t M, const int32_t* table) {
+    VecBitReverseInPlaceCF32_Generic(data, static_cast<int32_t>(M), table);
+}
+void BitReverseCopy(const float* src, float* dst, int64_t M, const int32_t* table) {
+    VecBitReverseCF32_Generic(src, dst, static_cast<int32_t>(M), table);
+}
+
 void ForwardBitRev(float* data, int32_t M, const float* twiddles, void*, int32_t) {
     RadixKernel<false>(data, M, twiddles);
 }
@@ -471,8 +480,8 @@ void VecFftComplexInverseCombine_Generic(float* data, int32_t total, int32_t blo
 }
 
 const VecFftKernelSet VecFftKernels_Generic = {
-    &VecBitReverseInPlaceCF32_Generic,
-    &VecBitReverseCF32_Generic,
+    &BitReverseInPlace,
+    &BitReverseCopy,
     nullptr,
     nullptr,
     &ForwardBitRev,

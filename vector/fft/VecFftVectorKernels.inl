@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "vector/basic/VecBasic.h"
 #include "vector/basic/VecBasicKernels.h"
@@ -33,6 +34,7 @@ namespace {
 constexpr int32_t PathIndex = VEC_FFT_CAT(VecPath, VEC_PATH);
 
 inline bool Aligned16(const void* p) { return (reinterpret_cast<uintptr_t>(p) & 15u) == 0; }
+inline bool Aligned8(const void* p) { return (reinterpret_cast<uintptr_t>(p) & 7u) == 0; }
 
 struct V {
     __m128 re;
@@ -760,8 +762,6 @@ template <class T>
 inline void Put(void* d, int64_t i, T v) {
     std::memcpy(static_cast<uint8_t*>(d) + i * int64_t{sizeof(T)}, &v, sizeof(T));
 }
-inline uint64_t Element(const float* d, int64_t i) { return Get<uint64_t>(d, i); }
-inline void PutElement(float* d, int64_t i, uint64_t v) { Put<uint64_t>(d, i, v); }
 
 // The 16-byte element of the wide permutations.
 struct Pair64 {
@@ -774,115 +774,174 @@ const int Rev2[4] = {0, 2, 1, 3};
 // The column passes: radix 4 when 2 or 4 index bits remain to be joined, else 8.
 inline int32_t ColumnRadix(int32_t bitsLeft) { return (bitsLeft == 2 || bitsLeft == 4) ? 4 : 8; }
 
-// Reads block j of src in its destination order.
-template <class T>
-inline void ReadBlock(const void* src, int64_t Q, int64_t j, T* block) {
-    for (int q = 0; q < 4; ++q) {
-        for (int u = 0; u < 4; ++u) block[4 * Rev2[u] + Rev2[q]] = Get<T>(src, q * Q + 4 * j + u);
+// 16-byte vectors at byte offset i of p, aligned or not.
+template <bool Aligned>
+inline __m128i LoadV(const void* p, int64_t i) {
+    const __m128i* a = reinterpret_cast<const __m128i*>(static_cast<const uint8_t*>(p) + i);
+    return Aligned ? _mm_load_si128(a) : _mm_loadu_si128(a);
+}
+template <bool Aligned>
+inline void StoreV(void* p, int64_t i, __m128i v) {
+    __m128i* a = reinterpret_cast<__m128i*>(static_cast<uint8_t*>(p) + i);
+    if (Aligned) {
+        _mm_store_si128(a, v);
+    } else {
+        _mm_storeu_si128(a, v);
     }
 }
-template <class T>
-inline void WriteBlock(void* dst, int64_t Q, int64_t p, const T* block) {
-    for (int row = 0; row < 4; ++row) {
-        for (int col = 0; col < 4; ++col) Put<T>(dst, row * Q + 4 * p + col, block[4 * row + col]);
-    }
+// The two 8-byte halves of v stored apart, at byte offsets i and i + 8.
+inline void StoreHalves(void* p, int64_t i, __m128i v) {
+    uint8_t* d = static_cast<uint8_t*>(p) + i;
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(d), v);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(d + 8), _mm_unpackhi_epi64(v, v));
 }
 
-// The 8-byte form of ReadBlock and WriteBlock in 128-bit moves: row r of the moved block is element
-// u = rev_2(r) of the source rows 0, 2, 1, 3. Aligned: the buffer is 16-byte aligned, and so is every
-// move (Q is a multiple of 2); otherwise unaligned loads and, in the out-of-place form, 8-byte stores.
-struct Block8 {
-    __m128d row[4][2];
+// The block forms by element size. Each reads a block as whole 16-byte vectors, rearranges it in
+// registers into its destination order, and writes it as whole vectors; Q (a multiple of 4) keeps every
+// row on a 16-byte boundary when the buffer is. The in-place walk writes with Write, the out-of-place
+// ones with WriteCopy. Out of place, the source is walked in falling block order up to SourceOrderLimit
+// elements, and above it the destination, in falling or rising order.
+
+// 4-byte elements: one vector per row; pairs of rows interleaved, then 8-byte halves exchanged.
+struct BlockRows4 {
+    struct Block {
+        __m128i row[4];
+    };
+    static constexpr int64_t SourceOrderLimit = 131072;
+    static constexpr bool DescendingDestination = false;
+    template <bool Aligned>
+    static Block Read(const void* src, int64_t Q, int64_t j) {
+        __m128i r[4];
+        for (int q = 0; q < 4; ++q) r[q] = LoadV<Aligned>(src, 4 * (q * Q + 4 * j));
+        const __m128i lo02 = _mm_unpacklo_epi32(r[0], r[2]), lo13 = _mm_unpacklo_epi32(r[1], r[3]);
+        const __m128i hi02 = _mm_unpackhi_epi32(r[0], r[2]), hi13 = _mm_unpackhi_epi32(r[1], r[3]);
+        return {{_mm_unpacklo_epi64(lo02, lo13), _mm_unpacklo_epi64(hi02, hi13), _mm_unpackhi_epi64(lo02, lo13),
+                 _mm_unpackhi_epi64(hi02, hi13)}};
+    }
+    template <bool Aligned>
+    static void Write(void* dst, int64_t Q, int64_t p, const Block& k) {
+        for (int r = 0; r < 4; ++r) StoreV<Aligned>(dst, 4 * (r * Q + 4 * p), k.row[r]);
+    }
+    template <bool Aligned>
+    static void WriteCopy(void* dst, int64_t Q, int64_t p, const Block& k) {
+        Write<Aligned>(dst, Q, p, k);
+    }
 };
-template <bool Aligned>
-inline __m128d LoadPair(const double* p) {
-    return Aligned ? _mm_load_pd(p) : _mm_loadu_pd(p);
-}
-template <bool Aligned = false>
-inline Block8 ReadBlock8(const void* src, int64_t Q, int64_t j) {
-    const double* s = static_cast<const double*>(src);
-    __m128d a[4], b[4];
-    for (int q = 0; q < 4; ++q) {
-        a[q] = LoadPair<Aligned>(s + q * Q + 4 * j);
-        b[q] = LoadPair<Aligned>(s + q * Q + 4 * j + 2);
+
+// 8-byte elements: two vectors per row; row r of the moved block is element u = rev_2(r) of the source
+// rows 0, 2, 1, 3, by exchanging 8-byte halves of vector pairs. Out of place and not both aligned,
+// each element is stored as one 8-byte unit.
+struct BlockRows8 {
+    struct Block {
+        __m128i row[4][2];
+    };
+    static constexpr int64_t SourceOrderLimit = 65536;
+    static constexpr bool DescendingDestination = false;
+    template <bool Aligned>
+    static Block Read(const void* src, int64_t Q, int64_t j) {
+        __m128i a[4], b[4];
+        for (int q = 0; q < 4; ++q) {
+            a[q] = LoadV<Aligned>(src, 8 * (q * Q + 4 * j));
+            b[q] = LoadV<Aligned>(src, 8 * (q * Q + 4 * j + 2));
+        }
+        Block k;
+        k.row[0][0] = _mm_unpacklo_epi64(a[0], a[2]);
+        k.row[0][1] = _mm_unpacklo_epi64(a[1], a[3]);
+        k.row[2][0] = _mm_unpackhi_epi64(a[0], a[2]);
+        k.row[2][1] = _mm_unpackhi_epi64(a[1], a[3]);
+        k.row[1][0] = _mm_unpacklo_epi64(b[0], b[2]);
+        k.row[1][1] = _mm_unpacklo_epi64(b[1], b[3]);
+        k.row[3][0] = _mm_unpackhi_epi64(b[0], b[2]);
+        k.row[3][1] = _mm_unpackhi_epi64(b[1], b[3]);
+        return k;
     }
-    Block8 k;
-    k.row[0][0] = _mm_unpacklo_pd(a[0], a[2]);
-    k.row[0][1] = _mm_unpacklo_pd(a[1], a[3]);
-    k.row[2][0] = _mm_unpackhi_pd(a[0], a[2]);
-    k.row[2][1] = _mm_unpackhi_pd(a[1], a[3]);
-    k.row[1][0] = _mm_unpacklo_pd(b[0], b[2]);
-    k.row[1][1] = _mm_unpacklo_pd(b[1], b[3]);
-    k.row[3][0] = _mm_unpackhi_pd(b[0], b[2]);
-    k.row[3][1] = _mm_unpackhi_pd(b[1], b[3]);
-    return k;
-}
-inline void WriteBlock8(void* dst, int64_t Q, int64_t p, const Block8& k) {
-    double* d = static_cast<double*>(dst);
-    for (int r = 0; r < 4; ++r) {
-        _mm_storeu_pd(d + r * Q + 4 * p, k.row[r][0]);
-        _mm_storeu_pd(d + r * Q + 4 * p + 2, k.row[r][1]);
-    }
-}
-inline void WriteBlock8Aligned(void* dst, int64_t Q, int64_t p, const Block8& k) {
-    double* d = static_cast<double*>(dst);
-    for (int r = 0; r < 4; ++r) {
-        _mm_store_pd(d + r * Q + 4 * p, k.row[r][0]);
-        _mm_store_pd(d + r * Q + 4 * p + 2, k.row[r][1]);
-    }
-}
-inline void WriteBlock8Halves(void* dst, int64_t Q, int64_t p, const Block8& k) {
-    double* d = static_cast<double*>(dst);
-    for (int r = 0; r < 4; ++r) {
-        for (int h = 0; h < 2; ++h) {
-            const __m128i v = _mm_castpd_si128(k.row[r][h]);
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(d + r * Q + 4 * p + 2 * h), v);
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(d + r * Q + 4 * p + 2 * h + 1), _mm_unpackhi_epi64(v, v));
+    template <bool Aligned>
+    static void Write(void* dst, int64_t Q, int64_t p, const Block& k) {
+        for (int r = 0; r < 4; ++r) {
+            StoreV<Aligned>(dst, 8 * (r * Q + 4 * p), k.row[r][0]);
+            StoreV<Aligned>(dst, 8 * (r * Q + 4 * p + 2), k.row[r][1]);
         }
     }
-}
+    template <bool Aligned>
+    static void WriteCopy(void* dst, int64_t Q, int64_t p, const Block& k) {
+        if (Aligned) {
+            Write<true>(dst, Q, p, k);
+            return;
+        }
+        for (int r = 0; r < 4; ++r) {
+            StoreHalves(dst, 8 * (r * Q + 4 * p), k.row[r][0]);
+            StoreHalves(dst, 8 * (r * Q + 4 * p + 2), k.row[r][1]);
+        }
+    }
+};
 
-// The 8-byte in-place chunk permutation, aligned or not; both forms do the same steps.
-template <bool Aligned>
-void BlockBitReverseInPlace8(void* data, int64_t M, const int32_t* t) {
+// 16-byte elements: four vectors per row, placed whole.
+struct BlockRows16 {
+    struct Block {
+        __m128i e[4][4];
+    };
+    static constexpr int64_t SourceOrderLimit = 65536;
+    static constexpr bool DescendingDestination = true;
+    template <bool Aligned>
+    static Block Read(const void* src, int64_t Q, int64_t j) {
+        Block k;
+        for (int q = 0; q < 4; ++q) {
+            for (int u = 0; u < 4; ++u) k.e[Rev2[u]][Rev2[q]] = LoadV<Aligned>(src, 16 * (q * Q + 4 * j + u));
+        }
+        return k;
+    }
+    template <bool Aligned>
+    static void Write(void* dst, int64_t Q, int64_t p, const Block& k) {
+        for (int r = 0; r < 4; ++r) {
+            for (int c = 0; c < 4; ++c) StoreV<Aligned>(dst, 16 * (r * Q + 4 * p + c), k.e[r][c]);
+        }
+    }
+    template <bool Aligned>
+    static void WriteCopy(void* dst, int64_t Q, int64_t p, const Block& k) {
+        Write<Aligned>(dst, Q, p, k);
+    }
+};
+
+template <size_t Bytes>
+using BlockRowsOf = std::conditional_t<Bytes == 4, BlockRows4, std::conditional_t<Bytes == 8, BlockRows8, BlockRows16>>;
+
+// The in-place block permutation: the blocks of the first quarter from the last to the first; a
+// partner block above is exchanged with it, both read before either is written.
+template <class Rows, bool Aligned>
+void BlockBitReverseInPlaceRows(void* data, int64_t M, const int32_t* t) {
     const int64_t Q = M / 4;
     for (int64_t j = M / 16 - 1; j >= 0; --j) {
         const int64_t p = t[j] / 8;
         if (p < j) continue;
-        const Block8 a = ReadBlock8<Aligned>(data, Q, j);
-        if (Aligned) {
-            if (p != j) WriteBlock8Aligned(data, Q, j, ReadBlock8<true>(data, Q, p));
-            WriteBlock8Aligned(data, Q, p, a);
-        } else {
-            if (p != j) WriteBlock8(data, Q, j, ReadBlock8<false>(data, Q, p));
-            WriteBlock8(data, Q, p, a);
-        }
+        const typename Rows::Block a = Rows::template Read<Aligned>(data, Q, j);
+        if (p != j) Rows::template Write<Aligned>(data, Q, j, Rows::template Read<Aligned>(data, Q, p));
+        Rows::template Write<Aligned>(data, Q, p, a);
     }
 }
 
-// The 8-byte out-of-place chunk permutation. Up to 65536 points it reads the source chunks in falling
-// order; above, it writes the destination chunks in rising order (the chunk map is its own inverse),
-// which keeps the writes of a large array sequential. The result is the same. The rising walk loads
-// each table entry one chunk ahead, so its last step reads entry M/16 and leaves it unused: the table
-// holds M/4 + 1 entries, so that read stays inside it.
-template <bool Aligned>
-void BlockBitReverseCopy8(const void* src, void* dst, int64_t M, const int32_t* t) {
+// The out-of-place block permutation. Up to the form's limit it reads the source blocks in falling
+// order; above, it writes the destination blocks in the form's order (the block map is its own
+// inverse), which keeps the writes of a large array sequential. The result is the same. The rising
+// walk loads each table entry one block ahead, so its last step reads entry M/16 and leaves it unused:
+// the table holds M/4 + 1 entries, so that read stays inside it.
+template <class Rows, bool Aligned>
+void BlockBitReverseCopyRows(const void* src, void* dst, int64_t M, const int32_t* t) {
     const int64_t Q = M / 4;
-    auto write = [&](int64_t p, const Block8& k) {
-        if (Aligned)
-            WriteBlock8Aligned(dst, Q, p, k);
-        else
-            WriteBlock8Halves(dst, Q, p, k);
-    };
-    if (M <= 65536) {
-        for (int64_t j = M / 16 - 1; j >= 0; --j) write(t[j] / 8, ReadBlock8<Aligned>(src, Q, j));
+    if (M <= Rows::SourceOrderLimit) {
+        for (int64_t j = M / 16 - 1; j >= 0; --j)
+            Rows::template WriteCopy<Aligned>(dst, Q, t[j] / 8, Rows::template Read<Aligned>(src, Q, j));
+        return;
+    }
+    if (Rows::DescendingDestination) {
+        for (int64_t p = M / 16 - 1; p >= 0; --p)
+            Rows::template WriteCopy<Aligned>(dst, Q, p, Rows::template Read<Aligned>(src, Q, t[p] / 8));
         return;
     }
     int32_t next = t[0];
     for (int64_t p = 0; p < M / 16; ++p) {
         const int32_t current = next;
         next = t[p + 1];
-        write(p, ReadBlock8<Aligned>(src, Q, current / 8));
+        Rows::template WriteCopy<Aligned>(dst, Q, p, Rows::template Read<Aligned>(src, Q, current / 8));
     }
 }
 
@@ -896,26 +955,10 @@ void BlockBitReverseInPlaceOf(void* data, int64_t M, const int32_t* t) {
         Put<T>(data, 6, e3);
         return;
     }
-    const int64_t Q = M / 4;
-    if constexpr (sizeof(T) == 8) {
-        if (Aligned16(data))
-            BlockBitReverseInPlace8<true>(data, M, t);
-        else
-            BlockBitReverseInPlace8<false>(data, M, t);
-        return;
-    }
-    for (int64_t j = M / 16 - 1; j >= 0; --j) {
-        const int64_t p = t[j] / 8;
-        if (p < j) continue;
-        T a[16], b[16];
-        ReadBlock<T>(data, Q, j, a);
-        if (p == j) {
-            WriteBlock<T>(data, Q, j, a);
-        } else {
-            ReadBlock<T>(data, Q, p, b);
-            WriteBlock<T>(data, Q, p, a);
-            WriteBlock<T>(data, Q, j, b);
-        }
+    if (Aligned16(data)) {
+        BlockBitReverseInPlaceRows<BlockRowsOf<sizeof(T)>, true>(data, M, t);
+    } else {
+        BlockBitReverseInPlaceRows<BlockRowsOf<sizeof(T)>, false>(data, M, t);
     }
 }
 
@@ -926,57 +969,47 @@ void BlockBitReverseCopyOf(const void* src, void* dst, int64_t M, const int32_t*
         for (int i = 0; i < 8; ++i) Put<T>(dst, i, Get<T>(src, Order[i]));
         return;
     }
-    const int64_t Q = M / 4;
-    if constexpr (sizeof(T) == 8) {
-        if (Aligned16(src) && Aligned16(dst))
-            BlockBitReverseCopy8<true>(src, dst, M, t);
-        else
-            BlockBitReverseCopy8<false>(src, dst, M, t);
-        return;
-    }
-    for (int64_t j = M / 16 - 1; j >= 0; --j) {
-        T a[16];
-        ReadBlock<T>(src, Q, j, a);
-        WriteBlock<T>(dst, Q, t[j] / 8, a);
+    if (Aligned16(src) && Aligned16(dst)) {
+        BlockBitReverseCopyRows<BlockRowsOf<sizeof(T)>, true>(src, dst, M, t);
+    } else {
+        BlockBitReverseCopyRows<BlockRowsOf<sizeof(T)>, false>(src, dst, M, t);
     }
 }
 
-void BlockBitReverseInPlace(float* data, int32_t M, const int32_t* t) {
+void BlockBitReverseInPlace(float* data, int64_t M, const int32_t* t) {
     BlockBitReverseInPlaceOf<uint64_t>(data, M, t);
 }
-void BlockBitReverseCopy(const float* src, float* dst, int32_t M, const int32_t* t) {
+void BlockBitReverseCopy(const float* src, float* dst, int64_t M, const int32_t* t) {
     BlockBitReverseCopyOf<uint64_t>(src, dst, M, t);
 }
 
-// The walk of the pair-list permutation of M elements (M >= 4): exchange4(a, b) for each pair, which
-// exchanges elements a <-> b, a+1 <-> M/2+b, M/2+a <-> b+1 and M/2+a+1 <-> M/2+b+1; then swap(i, j) for
-// the fixed points (the separator standing for k = 0).
-template <class Exchange4, class Swap>
-void PairListWalk(int64_t M, const int32_t* table, Exchange4 exchange4, Swap swap) {
-    const int64_t h = M / 2;
+// The walk of the pair-list permutation of M elements (M >= 4): pair(a, b) for each pair of entries,
+// then self(a) for each entry of the self list, the separator standing for a = 0 first.
+template <class PairStep, class SelfStep>
+void PairListWalk(const int32_t* table, PairStep pair, SelfStep self) {
     const int32_t* t = table;
     while (t[0] != 0) {
-        exchange4(t[0] / 2, t[1] / 2);
+        pair(int64_t{t[0] / 2}, int64_t{t[1] / 2});
         t += 2;
     }
     do {
-        const int64_t a = t[0] / 2;
-        swap(a + 1, h + a);
+        self(int64_t{t[0] / 2});
         ++t;
     } while (t[0] != 0);
 }
 
-// The walk with each exchange of four made of single swaps.
+// The walk in place with each step made of single swaps: a pair exchanges a <-> b, a+1 <-> M/2+b,
+// M/2+a <-> b+1 and M/2+a+1 <-> M/2+b+1; a self entry exchanges a+1 <-> M/2+a.
 template <class Swap>
 void PairListBySwaps(int64_t M, const int32_t* table, Swap swap) {
     const int64_t h = M / 2;
-    auto exchange4 = [&](int64_t a, int64_t b) {
+    auto pair = [&](int64_t a, int64_t b) {
         swap(a, b);
         swap(a + 1, h + b);
         swap(h + a, b + 1);
         swap(h + a + 1, h + b + 1);
     };
-    PairListWalk(M, table, exchange4, swap);
+    PairListWalk(table, pair, [&](int64_t a) { swap(a + 1, h + a); });
 }
 
 template <class T>
@@ -988,30 +1021,65 @@ void PairListInPlaceOf(void* data, int64_t M, const int32_t* table) {
     });
 }
 
-// The pair-list permutation of M interleaved points on a 16-byte aligned buffer: the four points at a
-// and M/2 + a and the four at b and M/2 + b are two-point vectors, and each exchange is a transpose of
-// their 8-byte halves.
-void PairListInPlaceVectors(float* data, int64_t M, const int32_t* table) {
+// The pair-list permutation of M 8-byte elements in 16-byte vectors: the elements at a and M/2 + a
+// and those at b and M/2 + b are two-element vectors, and each exchange of four is a transpose of their
+// 8-byte halves. Aligned, the vectors are loaded and stored whole; otherwise they are loaded unaligned
+// and stored as 8-byte units. The self walk moves single 8-byte elements.
+template <bool Aligned>
+void PairListInPlaceVectors(void* data, int64_t M, const int32_t* table) {
     const int64_t h = M / 2;
-    auto at = [data](int64_t point) { return reinterpret_cast<double*>(data + 2 * point); };
-    auto exchange4 = [&](int64_t a, int64_t b) {
-        const __m128d A = _mm_load_pd(at(a)), B = _mm_load_pd(at(h + a));
-        const __m128d C = _mm_load_pd(at(b)), D = _mm_load_pd(at(h + b));
-        _mm_store_pd(at(a), _mm_unpacklo_pd(C, D));
-        _mm_store_pd(at(h + a), _mm_unpackhi_pd(C, D));
-        _mm_store_pd(at(b), _mm_unpacklo_pd(A, B));
-        _mm_store_pd(at(h + b), _mm_unpackhi_pd(A, B));
+    auto store = [data](int64_t element, __m128i v) {
+        if (Aligned) {
+            StoreV<true>(data, 8 * element, v);
+        } else {
+            StoreHalves(data, 8 * element, v);
+        }
     };
-    auto swap = [data](int64_t i, int64_t j) {
-        const uint64_t v = Get<uint64_t>(data, i);
-        Put<uint64_t>(data, i, Get<uint64_t>(data, j));
-        Put<uint64_t>(data, j, v);
+    auto pair = [&](int64_t a, int64_t b) {
+        const __m128i A = LoadV<Aligned>(data, 8 * a), B = LoadV<Aligned>(data, 8 * (h + a));
+        const __m128i C = LoadV<Aligned>(data, 8 * b), D = LoadV<Aligned>(data, 8 * (h + b));
+        store(a, _mm_unpacklo_epi64(C, D));
+        store(h + a, _mm_unpackhi_epi64(C, D));
+        store(b, _mm_unpacklo_epi64(A, B));
+        store(h + b, _mm_unpackhi_epi64(A, B));
     };
-    PairListWalk(M, table, exchange4, swap);
+    auto self = [&](int64_t a) {
+        const uint64_t v = Get<uint64_t>(data, a + 1);
+        Put<uint64_t>(data, a + 1, Get<uint64_t>(data, h + a));
+        Put<uint64_t>(data, h + a, v);
+    };
+    PairListWalk(table, pair, self);
 }
 
-// The pair-list permutation of M interleaved points moved float by float.
-void PairListInPlaceFloats(float* data, int64_t M, const int32_t* table) {
+// The pair-list permutation of M 4-byte elements on an 8-byte boundary, two elements to an 8-byte unit:
+// the units at a, b, M/2 + a and M/2 + b exchange their 4-byte halves as a 2 x 2 transpose, and so do
+// the units at a and M/2 + a of a self entry.
+void PairListInPlaceUnits32(void* data, int64_t M, const int32_t* table) {
+    const int64_t h = M / 2;
+    auto load = [data](int64_t element) {
+        return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(static_cast<const uint8_t*>(data) + 4 * element));
+    };
+    auto store = [data](int64_t element, __m128i v) {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(static_cast<uint8_t*>(data) + 4 * element), v);
+    };
+    auto pair = [&](int64_t a, int64_t b) {
+        const __m128i A = load(a), B = load(b), C = load(h + a), D = load(h + b);
+        const __m128i toA = _mm_unpacklo_epi32(B, D), toB = _mm_unpacklo_epi32(A, C);
+        store(a, toA);
+        store(h + a, _mm_unpackhi_epi64(toA, toA));
+        store(b, toB);
+        store(h + b, _mm_unpackhi_epi64(toB, toB));
+    };
+    auto self = [&](int64_t a) {
+        const __m128i v = _mm_unpacklo_epi32(load(a), load(h + a));
+        store(a, v);
+        store(h + a, _mm_unpackhi_epi64(v, v));
+    };
+    PairListWalk(table, pair, self);
+}
+
+// The pair-list permutation of M 8-byte elements moved as 4-byte units.
+void PairListInPlaceFloats(void* data, int64_t M, const int32_t* table) {
     PairListBySwaps(M, table, [data](int64_t i, int64_t j) {
         for (int64_t f = 0; f < 2; ++f) {
             const uint32_t a = Get<uint32_t>(data, 2 * i + f);
@@ -1019,6 +1087,53 @@ void PairListInPlaceFloats(float* data, int64_t M, const int32_t* table) {
             Put<uint32_t>(data, 2 * j + f, a);
         }
     });
+}
+
+// The pair-list permutation of M 16-byte elements, each one vector, aligned or not.
+template <bool Aligned>
+void PairListInPlace128(void* data, int64_t M, const int32_t* table) {
+    PairListBySwaps(M, table, [data](int64_t i, int64_t j) {
+        const __m128i a = LoadV<Aligned>(data, 16 * i), b = LoadV<Aligned>(data, 16 * j);
+        StoreV<Aligned>(data, 16 * i, b);
+        StoreV<Aligned>(data, 16 * j, a);
+    });
+}
+
+// The out-of-place pair-list permutation of M elements of Units 4-byte units, moved unit by unit:
+// every element of dst is written once, and src is left unchanged. Below eight elements no table is
+// read.
+template <int Units>
+void PairListCopyUnits(const void* src, void* dst, int64_t M, const int32_t* table) {
+    auto move = [src, dst](int64_t from, int64_t to) {
+        for (int64_t u = 0; u < Units; ++u) Put<uint32_t>(dst, Units * to + u, Get<uint32_t>(src, Units * from + u));
+    };
+    if (M < 8) {
+        move(0, 0);
+        if (M == 4) {
+            move(2, 1);
+            move(1, 2);
+        }
+        if (M > 1) move(M - 1, M - 1);
+        return;
+    }
+    const int64_t h = M / 2;
+    auto pair = [&](int64_t a, int64_t b) {
+        move(a, b);
+        move(h + a, b + 1);
+        move(b, a);
+        move(h + b, a + 1);
+        move(a + 1, h + b);
+        move(h + a + 1, h + b + 1);
+        move(b + 1, h + a);
+        move(h + b + 1, h + a + 1);
+    };
+    auto self = [&](int64_t a) {
+        move(a, a);
+        move(h + a, a + 1);
+        move(a + 1, h + a);
+        move(h + a + 1, h + a + 1);
+    };
+    PairListWalk(table, pair, self);
 }
 
 }  // namespace
@@ -1030,7 +1145,7 @@ void VEC_FFT_NAME(VecFftBitReverseBlock)(float* buf, int64_t n, const int32_t* p
     if (n < 4) return;
     const uintptr_t address = reinterpret_cast<uintptr_t>(buf);
     if (address % 16 == 0) {
-        PairListInPlaceVectors(buf, n, pairTable);
+        PairListInPlaceVectors<true>(buf, n, pairTable);
     } else if (address % 8 == 0) {
         PairListInPlaceOf<uint64_t>(buf, n, pairTable);
     } else {
@@ -1051,33 +1166,42 @@ void PairListInPlace(float* data, int32_t M, const int32_t* table) {
 // In the last step lane 3 is the middle point on both sides; its results are dropped: slot M/2 changes
 // only by the sign of its imaginary part (forward) or is written first (inverse).
 
+// The data move as single points, one 8-byte unit each, so that they need only float alignment.
+// Two consecutive points from p in one vector.
+inline __m128 LoadTwoPoints(const float* p) {
+    const __m128i first = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+    const __m128i second = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + 2));
+    return _mm_castsi128_ps(_mm_unpacklo_epi64(first, second));
+}
+inline void StorePoint(float* p, __m128 v) { _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_castps_si128(v)); }
+inline void StorePointHigh(float* p, __m128 v) { StorePoint(p, _mm_movehl_ps(v, v)); }
+
 // Four consecutive points from p as real and imaginary parts, in order or reversed.
 inline V LoadPoints(const float* p) {
-    const __m128 a = _mm_loadu_ps(p), b = _mm_loadu_ps(p + 4);
+    const __m128 a = LoadTwoPoints(p), b = LoadTwoPoints(p + 4);
     return {_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)), _mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1))};
 }
 inline V LoadPointsReversed(const float* p) {
-    const __m128 a = _mm_loadu_ps(p), b = _mm_loadu_ps(p + 4);
+    const __m128 a = LoadTwoPoints(p), b = LoadTwoPoints(p + 4);
     return {_mm_shuffle_ps(b, a, _MM_SHUFFLE(0, 2, 0, 2)), _mm_shuffle_ps(b, a, _MM_SHUFFLE(1, 3, 1, 3))};
 }
-inline V Reversed(V v) {
-    return {_mm_shuffle_ps(v.re, v.re, _MM_SHUFFLE(0, 1, 2, 3)), _mm_shuffle_ps(v.im, v.im, _MM_SHUFFLE(0, 1, 2, 3))};
-}
 
-// Stores a step's results: all four lanes, or in the last step lanes 0 .. 2 only.
+// Stores a step's results point by point: all four lanes, or in the last step lanes 0 .. 2 only.
 inline void StorePairs(float* data, int32_t M, int32_t g, V low, V high, bool last) {
     float* lowAt = data + 2 * (4 * g + 1);
-    float* highAt = data + 2 * (M - 4 * g - 4);
+    float* highAt = data + 2 * (M - 4 * g - 1);  // lane j at highAt - 2j
+    const __m128 low01 = _mm_unpacklo_ps(low.re, low.im), low23 = _mm_unpackhi_ps(low.re, low.im);
+    const __m128 high01 = _mm_unpacklo_ps(high.re, high.im), high23 = _mm_unpackhi_ps(high.re, high.im);
+    StorePoint(lowAt, low01);
+    StorePointHigh(lowAt + 2, low01);
+    StorePoint(lowAt + 4, low23);
+    StorePoint(highAt, high01);
+    StorePointHigh(highAt - 2, high01);
+    StorePoint(highAt - 4, high23);
     if (!last) {
-        StoreInterleaved(lowAt, low);
-        StoreInterleaved(highAt, Reversed(high));
-        return;
+        StorePointHigh(lowAt + 6, low23);
+        StorePointHigh(highAt - 6, high23);
     }
-    float l[8], h[8];
-    StoreInterleaved(l, low);
-    StoreInterleaved(h, Reversed(high));
-    std::memcpy(lowAt, l, 24);
-    std::memcpy(highAt + 2, h + 2, 24);
 }
 
 // Step g of the forward split, in place.
@@ -1359,24 +1483,46 @@ void InverseLarge(const VecFftRealSpec* spec, const float* src, float* dst, int3
 }  // namespace
 
 // The permutations of elements of 4, 8 and 16 bytes by the pair table (in place: nothing to do below
-// four elements; out of place: a copy, then the exchanges) and by the block table (eight elements or
-// more). Moves are byte copies, so one form serves every alignment.
-#define VEC_FFT_PAIR_MEMBERS(Suffix, T)                                                                   \
-    void VEC_FFT_NAME(VecFftBitReversePairsInPlace##Suffix)(void* buf, int64_t n, const int32_t* table) { \
-        if (n >= 4) PairListInPlaceOf<T>(buf, n, table);                                                  \
+// four elements) and by the block table (eight elements or more). In place, the pair-list forms choose
+// their moves by the alignment of the buffer; out of place they move 4-byte units.
+void VEC_FFT_NAME(VecFftBitReversePairsInPlaceF32)(void* buf, int64_t n, const int32_t* table) {
+    if (n < 4) return;
+    if (Aligned8(buf)) {
+        PairListInPlaceUnits32(buf, n, table);
+    } else {
+        PairListInPlaceOf<uint32_t>(buf, n, table);
     }
-VEC_FFT_PAIR_MEMBERS(F32, uint32_t)
-VEC_FFT_PAIR_MEMBERS(, uint64_t)
-VEC_FFT_PAIR_MEMBERS(Wide, uint64_t)
-VEC_FFT_PAIR_MEMBERS(C64, Pair64)
-
-#define VEC_FFT_PAIR_COPY_MEMBERS(Suffix, T)                                                                        \
-    void VEC_FFT_NAME(VecFftBitReversePairs##Suffix)(const void* src, void* dst, int64_t n, const int32_t* table) { \
-        std::memcpy(dst, src, static_cast<size_t>(n) * sizeof(T));                                                  \
-        if (n >= 4) PairListInPlaceOf<T>(dst, n, table);                                                            \
+}
+void VEC_FFT_NAME(VecFftBitReversePairsInPlace)(void* buf, int64_t n, const int32_t* table) {
+    if (n < 4) return;
+    if (Aligned8(buf)) {
+        PairListInPlaceOf<uint64_t>(buf, n, table);
+    } else {
+        PairListInPlaceFloats(buf, n, table);
     }
-VEC_FFT_PAIR_COPY_MEMBERS(F32, uint32_t)
-VEC_FFT_PAIR_COPY_MEMBERS(, uint64_t)
+}
+void VEC_FFT_NAME(VecFftBitReversePairsInPlaceWide)(void* buf, int64_t n, const int32_t* table) {
+    if (n < 4) return;
+    if (Aligned16(buf)) {
+        PairListInPlaceVectors<true>(buf, n, table);
+    } else {
+        PairListInPlaceVectors<false>(buf, n, table);
+    }
+}
+void VEC_FFT_NAME(VecFftBitReversePairsInPlaceC64)(void* buf, int64_t n, const int32_t* table) {
+    if (n < 4) return;
+    if (Aligned16(buf)) {
+        PairListInPlace128<true>(buf, n, table);
+    } else {
+        PairListInPlace128<false>(buf, n, table);
+    }
+}
+void VEC_FFT_NAME(VecFftBitReversePairsF32)(const void* src, void* dst, int64_t n, const int32_t* table) {
+    PairListCopyUnits<1>(src, dst, n, table);
+}
+void VEC_FFT_NAME(VecFftBitReversePairs)(const void* src, void* dst, int64_t n, const int32_t* table) {
+    PairListCopyUnits<2>(src, dst, n, table);
+}
 
 #define VEC_FFT_BLOCK_MEMBERS(Suffix, T)                                                                       \
     void VEC_FFT_NAME(VecFftBitReverseInPlace##Suffix)(void* buf, int64_t n, const int32_t* table) {           \

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "core/NException.h"
 #include "core/files/NFile.h"
 #include "hosts/module/NModule.h"
 #include "streams/NStdFileStream.h"
@@ -77,6 +78,54 @@ TEST_F(NModuleServicesTest, ConfigurationsAreWrittenAsConfigurationDocuments) {
     NModule::SavePluginConfiguration(shared);
     EXPECT_NE(ReadFile(root + "/Orvendel/NPluginConfiguration.xml").find("<Configuration Surround=\"1\""),
               std::string::npos);
+}
+
+// A file that is there but cannot be read keeps the user's settings: saving over it fails and leaves it
+// as it was, while a missing file is written.
+TEST_F(NModuleServicesTest, SavingLeavesAnUnreadableFileAlone) {
+    struct Case {
+        const char* name;
+        bool global;
+        const char* onDisk;  // null: no file
+        bool written;
+    };
+    const Case cases[] = {
+        {"global, cut short", true, "<Configuration EditorMode=\"Kno", false},
+        {"plug-in, mismatched", false, "<Configuration><a></b></Configuration>", false},
+        {"global, missing", true, nullptr, true},
+        {"plug-in, missing", false, nullptr, true},
+    };
+    NModule module;
+    module.name = "Quindrel";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path =
+            ServicesUtf8(c.global ? module.GetGlobalConfigurationPath() : NModule::GetPluginConfigurationPath());
+        std::remove(path.c_str());
+        if (c.onDisk != nullptr) {
+            std::FILE* f = std::fopen(path.c_str(), "wb");
+            ASSERT_NE(f, nullptr);
+            std::fputs(c.onDisk, f);
+            std::fclose(f);
+        }
+        NXMLItem document;
+        document.SetAttribute("Surround", "1");
+        bool threw = false;
+        try {
+            if (c.global)
+                module.SaveGlobalConfiguration(document);
+            else
+                NModule::SavePluginConfiguration(document);
+        } catch (const NException&) {
+            threw = true;
+        }
+        EXPECT_EQ(threw, !c.written);
+        const std::string now = ReadFile(path);
+        if (c.written)
+            EXPECT_NE(now.find("<Configuration Surround=\"1\""), std::string::npos) << now;
+        else
+            EXPECT_EQ(now, c.onDisk);
+    }
 }
 
 TEST_F(NModuleServicesTest, DocumentationTexts) {

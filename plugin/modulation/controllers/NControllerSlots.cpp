@@ -99,7 +99,13 @@ namespace {
 bool Write(NModulationHost* plugin, int32_t index, double v) {
     if (plugin == nullptr || !std::isfinite(v)) return true;
     // Parameter values are normalised; a mapping may leave 0..1.
-    return plugin->SetParameter(index, std::fmin(std::fmax(v, 0.0), 1.0), false);
+    const double value = std::fmin(std::fmax(v, 0.0), 1.0);
+    if (!plugin->SetParameter(index, value, false)) return false;
+    // The host is told as well: otherwise it keeps showing the old value while the sound follows MIDI, and
+    // a host that writes its shown values into the project, or sets them again when it is reopened, undoes
+    // the change.
+    plugin->ReportMIDIParameterChange(index, value);
+    return true;
 }
 
 }  // namespace

@@ -50,6 +50,11 @@ public:
     virtual double Analyse(const float*, int32_t) noexcept { return 0.0; }
 };
 
+// Preset part: a modulator is kept by a preset manager, but the manager is not a member and the modulator
+// has no preset base of its own (that base adds nothing to it): the plug-in library lies below the presets
+// library, which serialises modulators. The manager of kind "NModulator" whose object is this modulator, with
+// no view, is NAdapterPresets::Modulator[i] in the presets layer; NAdapterPresets's constructor sets it up
+// once, so ResetToDefaults has no manager to set.
 class NLFO : public NParameterToEditContainer<NLFOParameter> {
 public:
     static constexpr int32_t Channels = 8;
@@ -72,6 +77,7 @@ public:
         NDynamicsSideChainChannel channels[Channels];
         NDynamicsSettings settings;
         NDynamicsProcessorFollower detector;
+        // Its ring buffer is released with it (also known as the release of the modulator's follower buffer).
         NDynamicsFollowerState state;
         // The user-drawn attack and release curves, which the detector reads in its custom modes.
         NDetectorCurves curves;
@@ -122,7 +128,8 @@ public:
     struct PitchBlock {
         NParameterInfo lfoModulation, minFrequency, maxFrequency, minRecognized, maxRecognized;
         NParameterInfo stabilization, speed, threshold, accuracy, autoTuneSpeed, autoTuneDepth;
-        // ConstructParameterInfoTriple is these three records' own construction (empty descriptions).
+        // ConstructParameterInfoTriple is these three records' own construction (empty descriptions),
+        // and their destruction (also known as DestroyParameterInfoArray) is their own.
         NParameterInfo shiftOctaves, shiftSemitones, shiftCents;
         bool autoTuneEnabled = false;
         NOwnerPointer<NModulatorPitchDetector> detector;  // may be empty
@@ -196,6 +203,7 @@ public:
     void AddTarget(int32_t position, int32_t parameterIndex);
     // A target's Value or MaxValue from a text in the target parameter's units
     // (clamped to 0..1); the input comes back unchanged.
+    // Also known as the end of LFOEditor::TargetValueText and LFOEditor::TargetMaxValueText.
     NString SetTargetValueFromText(int32_t position, bool maximum, const NString& text);
 
     // The parts of a settings document whose loading allocates (the target list, the MIDI envelope, the

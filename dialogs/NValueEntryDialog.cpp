@@ -1,0 +1,53 @@
+#include "dialogs/NValueEntryDialog.h"
+
+#include "controls/edit/NEdit.h"
+#include "controls/menus/NMenuValuePopups.h"
+#include "core/text/NCharFilter.h"
+#include "dialogs/NEditTextDialog.h"
+
+namespace {
+
+// The characters a value type reads; the filters are static, so they outlive every dialog.
+const NCharFilter::Interface* NValueEntryCharFilter(NValueTypeInfo::Filter filter) {
+    switch (filter) {
+    case NValueTypeInfo::Integer: return &NCharFilter::IntegerFilter::Instance;
+    case NValueTypeInfo::Float: return &NCharFilter::FloatFilter::Instance;
+    case NValueTypeInfo::All: break;
+    }
+    return &NCharFilter::AllFilter::Instance;
+}
+
+}  // namespace
+
+NValueEntryTextDialog::NValueEntryTextDialog(NControl* owner, const NSharedContent& prompt, const NString& initial,
+                                             NValueTypeInfo::Filter filter)
+    : window_(
+          std::make_unique<NEditTextDialog>(owner, prompt, initial, true, NString(), NValueEntryCharFilter(filter))) {
+    NEventBase::ConnectMember(&window_->OnText, this, &NValueEntryTextDialog::OnText);
+}
+
+NValueEntryTextDialog::~NValueEntryTextDialog() = default;
+
+void NValueEntryTextDialog::Show(NControl* owner) { window_->Show(owner); }
+
+NString NValueEntryTextDialog::GetText() { return window_->editor->GetText(); }
+
+void NValueEntryTextDialog::OnText(NOnStringParams*) {
+    NOnNotifyParams params;
+    params.sender = this;
+    accepted.CallNow(params);
+}
+
+std::unique_ptr<NValueMenu> NValueEntryDialogMaker::CreateMenu() { return NCreateMenuValueMenu(); }
+
+std::unique_ptr<NValueEntryDialog> NValueEntryDialogMaker::CreateEntryDialog(NControl* owner,
+                                                                             const NSharedContent& prompt,
+                                                                             const NString& initial,
+                                                                             NValueTypeInfo::Filter filter) {
+    return std::make_unique<NValueEntryTextDialog>(owner, prompt, initial, filter);
+}
+
+void InstallValueEntryDialog() {
+    static NValueEntryDialogMaker maker;
+    SetValuePopupMaker(&maker);
+}

@@ -1,0 +1,153 @@
+// The learn menus as the editor's buttons open them, clicked through the off-screen window system in the
+// editor a host opens: a modulator's pencil (left or right button) and a right click on its button, a
+// multiparameter's "Menu" pencil and a right click on its button. Each opens its own container's menu, a
+// choice made with the keys starts learning, and the same click while learning ends it without a menu.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+
+#include "controls/buttons/NButton.h"
+#include "controls/menus/NMenu.h"
+#include "gui/control/NKeyCodes.h"
+#include "plugin/modulation/controllers/NMultiParameter.h"
+#include "plugin/modulation/modulators/NLFO.h"
+#include "product/editor/NOrvendelEditorLinks.h"
+#include "product/editor/QuindrelEditorTestSupport.h"
+
+namespace {
+
+using NStringTestSupport::Utf8;
+
+class QuindrelLearnMenus : public QuindrelEditorFixture {
+protected:
+    void SetUp() override { StartSession("qd-learn-menus"); }
+
+    // A click on control through its window, at the middle of its top edge (a modulator button holds its
+    // switch at the left and its pencil at the right, a multiparameter button its value control at the
+    // bottom): left, or right when right.
+    void ClickOn(NControl* control, bool right) {
+        // A press just after a menu was hidden would be swallowed as part of its closing click.
+        system->AdvanceClock(1000);
+        const int32_t x = control->windowX + control->width / 2;
+        const int32_t y = control->windowY + std::min(3, control->height / 2);
+        NGuiTestSupport::Mouse(*system, control->topWindow, right ? NSystemEvent::RightDown : NSystemEvent::LeftDown, x,
+                               y, right ? NSystemEvent::RightButton : NSystemEvent::LeftButton);
+        NGuiTestSupport::Mouse(*system, control->topWindow, right ? NSystemEvent::RightUp : NSystemEvent::LeftUp, x, y);
+        Settle();
+    }
+    // Home, Down row times, then Enter, on the menu's window.
+    void ChooseRow(NMenu* menu, int32_t row) {
+        ASSERT_NE(menu, nullptr);
+        NGuiTestSupport::Key(*system, menu, NKeyCode::Home);
+        for (int32_t i = 0; i < row; ++i) NGuiTestSupport::Key(*system, menu, NKeyCode::Down);
+        NGuiTestSupport::Key(*system, menu, NKeyCode::Enter);
+        Settle();
+    }
+    static bool Shown(const NMenu* menu) { return menu != nullptr && menu->GetFlag(NControlFlag::WindowShown); }
+};
+
+TEST_F(QuindrelLearnMenus, TheButtonsOpenTheirContainersMenuAndEndLearning) {
+    ASSERT_NE(OpenEditor(), nullptr);
+    NOrvendelEditorParts* parts = plugin->EditorParts();
+    ASSERT_NE(parts, nullptr);
+    NLearnMenus& menus = plugin->EditorLinks().learnMenus;
+    NModulatorEditorSlots& slots = parts->modulatorSlots;
+    NMultiParameterControls& multi = parts->multiParameterControls;
+    auto multiMenuButton = [&](int32_t m) {
+        return static_cast<NButton*>(QuindrelFindControl(multi.buttons[m], NString(u"Menu")));
+    };
+
+    struct Case {
+        const char* name;
+        std::function<NControl*()> button;
+        bool right;
+        bool modulator;  // a modulator's, else a multiparameter's
+        int32_t index;
+        int32_t row;  // 0 "Learn", 1 "Clear & Learn"
+    };
+    const Case cases[] = {
+        {"modulator pencil", [&] { return slots.menuButtons[2]; }, false, true, 2, 0},
+        {"modulator pencil, right", [&] { return slots.menuButtons[0]; }, true, true, 0, 1},
+        {"modulator button, right", [&] { return slots.modulatorButtons[1]; }, true, true, 1, 0},
+        {"multiparameter pencil", [&] { return multiMenuButton(3); }, false, false, 3, 1},
+        {"multiparameter pencil, right", [&] { return multiMenuButton(0); }, true, false, 0, 0},
+        {"multiparameter button, right", [&] { return multi.buttons[2]; }, true, false, 2, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NControl* button = c.button();
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(button->IsVisibleOnScreen());
+        NLearnMenu* own = c.modulator ? &menus.modulatorMenus[c.index] : &menus.multiParameterMenus[c.index];
+        NParameterToEditListBase& container = c.modulator
+                                                  ? static_cast<NParameterToEditListBase&>(plugin->modulators[c.index])
+                                                  : plugin->multiParameters[c.index];
+        ClickOn(button, c.right);
+        ASSERT_TRUE(Shown(own->Menu()));
+        for (const NLearnMenu& other : menus.modulatorMenus) {
+            if (&other == own) continue;
+            EXPECT_FALSE(Shown(other.Menu()));
+        }
+        for (const NLearnMenu& other : menus.multiParameterMenus) {
+            if (&other == own) continue;
+            EXPECT_FALSE(Shown(other.Menu()));
+        }
+        ChooseRow(own->Menu(), c.row);
+        EXPECT_FALSE(Shown(own->Menu()));
+        EXPECT_TRUE(container.recording);
+        EXPECT_EQ(container.replaceOnRecord, c.row == 1);
+        if (c.modulator) {
+            EXPECT_EQ(Utf8(slots.modulatorButtons[c.index]->GetContent()->GetText()), "REC");
+        }
+
+        // The same click again ends learning and opens nothing.
+        NMenu* first = own->Menu();
+        ClickOn(button, c.right);
+        EXPECT_FALSE(container.recording);
+        EXPECT_EQ(own->Menu(), first);
+        EXPECT_FALSE(Shown(first));
+        if (c.modulator) {
+            EXPECT_EQ(Utf8(slots.modulatorButtons[c.index]->GetContent()->GetText()),
+                      "Modulator " + std::to_string(c.index + 1));
+        }
+    }
+}
+
+// Enter on a focused modulator pencil opens that modulator's learn menu, on a focused modulator button its
+// editor, and on the focused "LFOMenu" button the modulators menu, as a click does.
+TEST_F(QuindrelLearnMenus, EnterOnTheModulatorButtonsActsAsAClick) {
+    ASSERT_NE(OpenEditor(), nullptr);
+    NOrvendelEditorParts* parts = plugin->EditorParts();
+    ASSERT_NE(parts, nullptr);
+    NModulatorEditorSlots& slots = parts->modulatorSlots;
+    NLearnMenus& menus = plugin->EditorLinks().learnMenus;
+
+    slots.menuButtons[1]->SetFocus();
+    NGuiTestSupport::Key(*system, slots.menuButtons[1]->topWindow, NKeyCode::Enter);
+    Settle();
+    EXPECT_TRUE(Shown(menus.modulatorMenus[1].Menu()));
+    EXPECT_FALSE(Shown(menus.modulatorMenus[0].Menu()));
+    EXPECT_EQ(slots.OpenEditor(1), nullptr);  // the pencil's Enter stays with the pencil
+    NGuiTestSupport::Key(*system, menus.modulatorMenus[1].Menu(), NKeyCode::Escape);
+    Settle();
+
+    ASSERT_EQ(slots.OpenEditor(3), nullptr);
+    slots.modulatorButtons[3]->SetFocus();
+    NGuiTestSupport::Key(*system, slots.modulatorButtons[3]->topWindow, NKeyCode::Enter);
+    Settle();
+    EXPECT_NE(slots.OpenEditor(3), nullptr);
+
+    NModulatorsMenu& modulatorsMenu = plugin->EditorLinks().modulatorsMenu;
+    ASSERT_FALSE(Shown(modulatorsMenu.menu.Get()));
+    slots.modulatorsMenuButton->SetFocus();
+    NGuiTestSupport::Key(*system, slots.modulatorsMenuButton->topWindow, NKeyCode::Enter);
+    Settle();
+    ASSERT_TRUE(Shown(modulatorsMenu.menu.Get()));
+    NGuiTestSupport::Key(*system, modulatorsMenu.menu.Get(), NKeyCode::Escape);
+    Settle();
+}
+
+}  // namespace
