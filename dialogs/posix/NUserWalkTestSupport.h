@@ -21,6 +21,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <cctype>
 #include <cstdint>
 #include <deque>
 #include <fstream>
@@ -221,13 +223,17 @@ public:
     bool CloseAndCheck(NControl* window, const std::string& key) {
         Leftover leftover{window, key, {}};
         Collect(window, leftover.controls);
+        // A menu's road is Escape; another window's its own close button (in its caption, else its Close or
+        // Cancel button), else Escape where the window closes on it, else the system's close command.
         if (dynamic_cast<NMenuItem::Menu*>(window) != nullptr) {
             NGuiTestSupport::Key(system_, window, NKeyCode::Escape);
         } else if (NControl* close = CloseButton(window)) {
-            // The window's own close button, in its caption.
             const NVector2DT<int> point = HitPoint(window, close, false);
             NGuiTestSupport::Mouse(system_, window, NSystemEvent::MouseMove, point.x, point.y);
             NGuiTestSupport::Click(system_, window, point.x, point.y);
+        } else if (window->GetFlag(NControlFlag::CloseOnEscape)) {
+            system_.InjectFocus(window);
+            NGuiTestSupport::Key(system_, window, NKeyCode::Escape);
         } else {
             system_.InjectClose(window);
         }
@@ -484,10 +490,9 @@ private:
     void Prepare(NControl* window, NControl* c, Act act) {
         const NVector2DT<int> point = HitPoint(window, c, false);
         NGuiTestSupport::Mouse(system_, window, NSystemEvent::MouseMove, point.x, point.y);
-        if (IsKey(act)) {
-            system_.InjectFocus(window);
-            if (c->CanTakeFocus()) c->SetFocus();
-        }
+        // The focus too, for the mouse as well: a press moves it, and its frame is no effect of the press.
+        system_.InjectFocus(window);
+        if (c->CanTakeFocus()) c->SetFocus();
         Drain();
     }
 
@@ -585,6 +590,7 @@ private:
             row.effect = Interact(window, c, act, road_);
             if (row.effect.empty()) {
                 row.inert = Inertness(key, name, kind->name, act);
+                if (row.inert.empty()) row.inert = Situation(c, act);
                 if (row.inert.empty())
                     Fail(key + ": " + name + " (" + kind->name + "): " + ActName(act) + " shows nothing");
             }
@@ -596,6 +602,27 @@ private:
             }
         }
         return true;
+    }
+
+    // Why an interaction shows nothing in the control's present state, as its kind's description says.
+    static bool CanScroll(NControl* c) {
+        for (NControl* child : c->children)
+            if (dynamic_cast<NScrollBar*>(child) != nullptr && ShownControl(child) && child->IsEnabledInTree())
+                return true;
+        return false;
+    }
+    static std::string Situation(NControl* c, Act act) {
+        if (auto* box = dynamic_cast<NCheckBox*>(c); box != nullptr && box->group != nullptr && box->GetState() != 0)
+            return "the chosen box of an exclusive group stays chosen";
+        if (auto* button = dynamic_cast<NButton*>(c);
+            button != nullptr && button->nextInGroup != nullptr && button->IsSwitched())
+            return "the chosen member of a group stays chosen";
+        if (act == Act::Wheel &&
+            (dynamic_cast<NListBoxBase*>(c) != nullptr || dynamic_cast<NTreeControlBase*>(c) != nullptr ||
+             dynamic_cast<NScroller*>(c) != nullptr) &&
+            !CanScroll(c))
+            return "everything is shown: nothing to scroll";
+        return std::string();
     }
 
     std::string Inertness(const std::string& key, const std::string& name, const std::string& kind, Act act) const {

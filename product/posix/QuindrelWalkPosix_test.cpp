@@ -67,6 +67,17 @@ std::vector<Kind> ProductKinds() {
 std::vector<Inert> ProductInert() {
     return {
         {"value", Act::Click, "a press without a move keeps the value"},
+        // What these buttons do shows nowhere in the windows: the gain compensation measures the audio the host
+        // plays, the copy goes to the clipboard, the paste brings back the settings just copied, and the value
+        // made the default shows at the next reset.
+        {"button", Act::Click, "starts the gain compensation on the audio the host plays", "", "_Auto"},
+        {"button", Act::Enter, "starts the gain compensation on the audio the host plays", "", "_Auto"},
+        {"button", Act::Click, "copies the settings to the clipboard", "", "_copy"},
+        {"button", Act::Enter, "copies the settings to the clipboard", "", "_copy"},
+        {"button", Act::Click, "pastes the settings copied, which are those shown", "", "_paste"},
+        {"button", Act::Enter, "pastes the settings copied, which are those shown", "", "_paste"},
+        {"button", Act::Click, "makes the current value the default, used at the next reset", "", "_SetDefault"},
+        {"button", Act::Enter, "makes the current value the default, used at the next reset", "", "_SetDefault"},
         {"value", Act::DoubleClick, "a press without a move keeps the value"},
     };
 }
