@@ -75,7 +75,10 @@ public:
         return s;
     }
     // Private copy of a 0-terminated UTF-16 text (an empty text too: a
-    // private empty block); null gives the shared empty text.
+    // private empty block); null gives the shared empty text. UTF-16 text is
+    // char16_t throughout, wchar_t only at the Win32 boundary, so this and the
+    // one-unit constructor below take char16_t where a Win32 build would take
+    // wchar_t.
     NString(const char16_t* text);
     // Private copy of length code units (no terminator needed in the source);
     // null or length <= 0 gives the empty text.
