@@ -358,7 +358,10 @@ public:
     // space (tab to carriage return, space), an optional sign, digits with an
     // optional "." and fraction, an optional exponent; "inf", "infinity" and
     // "nan" in any case. The first character that cannot continue the number
-    // ends it, and so does any character beyond ASCII. No number gives 0.
+    // ends it, and so does any character beyond ASCII: reading the 8-bit
+    // copy of the text instead would take the low byte or the folded base of
+    // such a character, so that "1\u00E95" (folded to "1e5") or U+0131 (low
+    // byte "1") would read as digits, a plainly wrong number. No number gives 0.
     // Values too large give an infinity, values too small a zero of the same
     // sign.
     double ToDouble() const;
