@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "core/NException.h"
 #include "core/threads/NEvent.h"
 #include "core/containers/NList.h"
 #include "core/threads/NLock.h"
@@ -286,7 +287,8 @@ private:
 // it (the result is then -1).
 template <class Effect>
 int64_t NPluginInterfaceEntry(void* instance, int32_t opcode, NHostCallArgs& args) noexcept {
-    try {
+    // An NException is dropped, any other is reported; either way the host gets -1.
+    return NCatchAll("NPluginInterfaceEntry", int64_t{-1}, [&]() -> int64_t {
         NPlugin* plugin = static_cast<NPlugin*>(instance);
         std::unique_ptr<NPlugin> created;
         if (plugin == nullptr) {
@@ -299,9 +301,7 @@ int64_t NPluginInterfaceEntry(void* instance, int32_t opcode, NHostCallArgs& arg
         // A new instance lives on only when the call attached it.
         if (created && result == reinterpret_cast<intptr_t>(plugin)) created.release();
         return result;
-    } catch (...) {
-        return -1;
-    }
+    });
 }
 
 // The owner side of one effect instance.

@@ -1,5 +1,6 @@
 #include "gui/control/NControlInvalidator.h"
 
+#include "core/NException.h"
 #include "core/threads/NSynchronizationObject.h"
 #include "gui/control/NControl.h"
 #include "gui/windows/NWindows.h"
@@ -118,12 +119,9 @@ void NControlInvalidatorThread::RunPass() {
 
 int32_t NControlInvalidatorThread::Thread() {
     while (!IsStopRequested()) {
-        try {
-            RunPass();
-        } catch (...) {
-            // Nothing here is worth ending repaints for good: the next pass
-            // tries again.
-        }
+        // Nothing here is worth ending repaints for good: the next pass tries
+        // again. A failure other than the library's own is reported.
+        NCatchAll("NControlInvalidatorThread::Thread", [this] { RunPass(); });
         Sleep(PassPeriodMs);
     }
     return 0;
