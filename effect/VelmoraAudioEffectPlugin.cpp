@@ -370,5 +370,5 @@ extern "C" int64_t VelmoraAudioEffectPluginInterface(void* instance, int32_t opc
             return reinterpret_cast<intptr_t>(static_cast<NPlugin*>(new VelmoraAudioEffectPlugin()));
         });
     }
-    return NPluginInterfaceEntry<VelmoraAudioEffectPlugin>(instance, opcode, args);
+    return NPluginInterfaceEntry<VelmoraAudioEffectPlugin>(instance, opcode, args, "VelmoraAudioEffectPluginInterface");
 }

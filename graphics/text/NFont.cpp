@@ -10,7 +10,6 @@
 #include "core/NException.h"
 #include "core/containers/NSortedSearch.h"
 #include "core/files/NFile.h"
-#include "core/text/NStringList.h"
 #include "core/text/format/NFormatter.h"
 #include "core/text/NStringList.h"
 #include "graphics/bitmaps/NAlphaMask.h"

@@ -119,8 +119,11 @@ void NControlInvalidatorThread::RunPass() {
 
 int32_t NControlInvalidatorThread::Thread() {
     while (!IsStopRequested()) {
-        // Nothing here is worth ending repaints for good: the next pass tries
-        // again. A failure other than the library's own is reported.
+        // A failed pass ends nothing: ending the thread, as its procedure
+        // would, would leave every meter and graph fed from the audio
+        // unrepainted for the rest of the session. The next pass tries again;
+        // a failure other than the library's own is reported here, where it
+        // is caught.
         NCatchAll("NControlInvalidatorThread::Thread", [this] { RunPass(); });
         Sleep(PassPeriodMs);
     }
