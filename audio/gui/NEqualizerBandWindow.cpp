@@ -61,11 +61,8 @@ NEqualizerBandWindow::NEqualizerBandWindow(NEqualizerEditor& owner, int32_t inde
         "<name>Band settings</name> window contains settings for the particular band and can be displayed by "
         "right-clicking on a band or from a band list (if provided)."));
     // The band presets: copy and paste of the whole band.
-    presets.Target = &bandStore;
-    presets.Name = NString("EqBand");
-    presets.Description = EqualizerBandWindowText("Equalizer band");
-    presets.Extensions = "neqb";
-    presets.RefreshAfterLoad = true;
+    presets.SetIdentity(&bandStore, NString("EqBand"), EqualizerBandWindowText("Equalizer band"), "neqb", NString(),
+                        NString(), true);
     presets.CreateCaptionButtons(this, true, false);
     copyButton = presets.CopyButton;
     pasteButton = presets.PasteButton;
