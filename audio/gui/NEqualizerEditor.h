@@ -71,6 +71,7 @@ public:
     // The shown band window closed: the refreshes leave it alone from now on.
     void ForgetBandWindow(NOnNotifyParams* params);
     // Replaces the band window with a new one for band (0..5; others ignored), shown over the editor.
+    // Also known as NEqualizerBase::OpenBandWindow.
     void OpenBandWindow(int32_t band);
 
     // NEqualizerView: after a model change of band (-1: all), the controls, icons and the band window follow.
@@ -97,27 +98,41 @@ public:
     void OnBandOptionChange(NOnNotifyParams* params);
 
     NEqualizerBase& equalizer;
+    // Also known as NEqualizerBase::frequencyAxis.
     NAxisRendererFrequencyLog frequencyAxis{NEqualizerBase::MinX, NEqualizerBase::MaxX};
+    // Also known as NEqualizerBase::gainAxis.
     NAxisRendererVolumedBValues gainAxis;
+    // Also known as NEqualizerBase::bandControls.
     NList<NControl*> bandControls[EqualizerBandCount];
+    // Also known as NEqualizerBase::bandValueControls.
     NControl* bandValueControls[2 * EqualizerBandCount] = {};
+    // Also known as NEqualizerBase::gainControls.
     NList<NControl*> gainControls[EqualizerBandCount];
+    // Also known as NEqualizerBase::bandIcons.
     NControl* bandIcons[EqualizerBandCount] = {};
     // The picture of each band type ("eq" and the type's word among the module's resources); a missing one
     // stays empty and the type is named in words instead.
+    // Also known as NEqualizerBase::bandImages.
     NBitmap bandImages[NEqualizerBase::MaxBandType + 1];
+    // Also known as NEqualizerBase::bandGraph.
     NEqualizerBandGraph bandGraph;
     NEqualizerShapeGraph shapeGraph0;
     NEqualizerShapeGraph shapeGraph1;
+    // Also known as NEqualizerBase::shapeGraphs.
     NEqualizerShapeGraph* shapeGraphs[2] = {&shapeGraph0, &shapeGraph1};
+    // Also known as NEqualizerBase::autoListenGraph.
     NEqualizerAutoListenGraph autoListenGraph;
+    // Also known as NEqualizerBase::areasGraph.
     NEqualizerAreasGraph areasGraph;  // draws the equalizer's areas
     // The edge frequencies as vertical lines, bound to the values the equalizer's owner provides (null: none);
     // an owner that shows them adds them to the editor.
+    // Also known as NEqualizerBase::highPassLine.
     NLineGraphVerticalLogFrequency highPassLine;
+    // Also known as NEqualizerBase::lowPassLine.
     NLineGraphVerticalLogFrequency lowPassLine;
     // The last band window made; it stays until the next one replaces it (deleting it from its own close
     // event would free it while that event runs).
+    // Also known as NEqualizerBase::bandWindow.
     NOwnerPointer<NEqualizerBandWindow> bandWindow;
     // Whether that window is shown: the refreshes keep it up to date until it closes.
     bool bandWindowShown = false;
