@@ -168,8 +168,10 @@ public:
 
         // The gain in dB of the copied filters at 10^x Hz; 0 dB when there is nothing to evaluate.
         // A denominator of exactly zero throws NException "Complex division by zero.".
+        // Also known as NEqualizerBase::EqShapeGraph::ResponseAt.
         double ResponseAt(double x) const;
     };
+    // Also known as NEqualizerBase::EqShapeGraph::TakeSnapshot.
     void TakeSnapshot(ResponseSnapshot& snapshot) const;
 
     // Also known as the point list of bandGraph: the editor's band graph edits these records in place.
