@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "audio/equalizer/NEqualizerProcessor.h"
@@ -53,6 +54,16 @@ public:
     void ReportParameterChange(int32_t index, double value) override {
         reports.push_back({index, value});
         if (windowLock != nullptr) writeHolds.push_back(windowLock->OwnWriteHolds());
+        if (processingLock != nullptr) {
+            // Another thread finds the lock taken exactly when this report runs under it.
+            bool taken = false;
+            std::thread probe([&] {
+                taken = processingLock->Lock(0) != NSynchronizer::Acquired;
+                if (!taken) processingLock->Unlock();
+            });
+            probe.join();
+            underProcessingLock.push_back(taken);
+        }
     }
     void QueueAutomationUpdate() override {}
     bool IsRegistered() const noexcept override { return true; }
@@ -64,6 +75,8 @@ public:
     std::vector<std::pair<int32_t, double>> reports;
     NERWLock* windowLock = nullptr;  // when set, the holds of it each report runs under
     std::vector<int32_t> writeHolds;
+    NLock* processingLock = nullptr;  // when set, whether each report runs while it is held
+    std::vector<bool> underProcessingLock;
 };
 
 class EqualizerEditorTest : public ::testing::Test {
@@ -172,6 +185,34 @@ TEST_F(EqualizerEditorTest, BandChangesByTheMouseHoldTheWindowExclusivelyButAWhe
         c.change();
         ASSERT_FALSE(sink.writeHolds.empty());
         for (int32_t holds : sink.writeHolds) EXPECT_EQ(holds > 0, c.exclusive);
+    }
+}
+
+TEST_F(EqualizerEditorTest, DragAndWheelStepsAnnounceTheChangeWhileHoldingTheEqualizersLock) {
+    const NEqualizerBase::BandPoint& band = equalizer.bands[3];
+    const int32_t px = PixelX(band.x), py = PixelY(band.y);
+    sink.processingLock = &processingLock;
+    const struct {
+        const char* name;
+        bool press;       // a left press first, pressDx pixels beside the point
+        int32_t pressDx;  // 0 on the point, -30 on its left width handle
+        std::function<void()> step;
+    } cases[] = {
+        {"a point drag", true, 0, [&] { Send(NSystemEvent::MouseMove, px + 20, py - 10, NSystemEvent::LeftButton); }},
+        {"a width drag", true, -30, [&] { Send(NSystemEvent::MouseMove, px - 70, py, NSystemEvent::LeftButton); }},
+        {"a wheel step", false, 0, [&] { Send(NSystemEvent::Wheel, PixelX(band.x), PixelY(band.y), 0, -120); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.press) {
+            ASSERT_EQ(
+                Send(NSystemEvent::LeftDown, PixelX(band.x) + c.pressDx, PixelY(band.y), NSystemEvent::LeftButton), 1);
+        }
+        sink.underProcessingLock.clear();
+        c.step();
+        ASSERT_FALSE(sink.underProcessingLock.empty());
+        for (bool held : sink.underProcessingLock) EXPECT_TRUE(held);
+        Send(NSystemEvent::LeftUp, px, py);
     }
 }
 
