@@ -468,6 +468,25 @@ TEST_F(EqualizerEditorTest, RightClickOnAPointOpensItsBandWindowWhoseControlsEdi
     EXPECT_EQ(editorSide->bandWindow->band, &equalizer.bands[0]);
 }
 
+// A harmonic switch clicked in the band window after the band's harmonics changed elsewhere (here the
+// model's own way in) keeps that change: the switches follow the band before the click writes them back.
+TEST_F(EqualizerEditorTest, HarmonicSwitchesFollowBandChangesMadeWhileTheWindowIsShown) {
+    editorSide->OpenBandWindow(3);
+    NEqualizerBandWindow* bandWindow = editorSide->bandWindow.Get();
+    ASSERT_NE(bandWindow, nullptr);
+    EXPECT_TRUE(Drain(system));
+    NEqualizerBase::BandPoint changed = equalizer.bands[3];
+    changed.harmonics[2] = false;
+    equalizer.SetBand(3, changed);
+    EXPECT_EQ(bandWindow->harmonicChecks[2]->GetState(), 0);
+    NCheckBox* box = bandWindow->harmonicChecks[5];
+    Click(system, bandWindow, box->windowX + 3, box->windowY + 3);
+    EXPECT_TRUE(Drain(system));
+    EXPECT_FALSE(equalizer.bands[3].harmonics[5]);
+    EXPECT_FALSE(equalizer.bands[3].harmonics[2]);
+    EXPECT_TRUE(equalizer.bands[3].harmonics[4]);
+}
+
 // A quality factor typed into the Q control's text entry (a Shift+click on it) is the band's Q; a text that
 // is no number leaves the band alone.
 TEST_F(EqualizerEditorTest, AQualityTypedIntoTheBandWindowsQFieldIsTheBandsQ) {
