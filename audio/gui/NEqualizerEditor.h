@@ -59,10 +59,12 @@ public:
     NEqualizerEditor& operator=(const NEqualizerEditor&) = delete;
 
     // Makes the graph editor "EqEditor" under parent (owned by it), sets it up and records it as editor.
+    // Also known as NEqualizerBase::CreateEditor.
     NGraphEditor* CreateEditor(NControl* parent);
     // Builds the band point images (a failure ends the set-up with its exception); adds band graph, listening graph, response graphs 0 and 1 and the areas graph in that order (all but the
     // listening graph on top, so the band points get the mouse first and are drawn over everything); shows response 0 in the style colour,
     // or both in their own colours with showTwoResponses; ranges, value texts, axes and help.
+    // Also known as NEqualizerBase::SetUpEditor.
     void SetUpEditor(NGraphEditor& target);
 
     // The band graph's events: a changed band goes to the model; a right click opens the band's window.
@@ -93,6 +95,7 @@ public:
     // The band and kind of the sending control are reported to the plug-in; then Update and a repaint.
     void ReportBandParameters(NControl* control);
     // A value control of a band changed: report, then refresh every band's controls.
+    // Also known as NEqualizerBase::OnBandValueChange; the two around it are NEqualizerBase's too.
     void OnBandValueChange(NOnNotifyParams* params);
     // An option without automation changed: Update, repaint, refresh.
     void OnBandOptionChange(NOnNotifyParams* params);
@@ -136,7 +139,7 @@ public:
     NOwnerPointer<NEqualizerBandWindow> bandWindow;
     // Whether that window is shown: the refreshes keep it up to date until it closes.
     bool bandWindowShown = false;
-    NGraphEditor* editor = nullptr;  // owned by its parent control
+    NGraphEditor* editor = nullptr;  // owned by its parent control; also known as NEqualizerBase::editor
     // The kind of value controls the band window makes: 0 sliders, 1 knobs, 2 value buttons; null: 0.
     const int32_t* editorMode = nullptr;
     NList<ControlTag> tags;
