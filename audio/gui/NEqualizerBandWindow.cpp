@@ -63,7 +63,7 @@ NEqualizerBandWindow::NEqualizerBandWindow(NEqualizerEditor& owner, int32_t inde
     // The band presets: copy and paste of the whole band.
     presets.Target = &bandStore;
     presets.Name = NString("EqBand");
-    presets.Description = EqualizerBandWindowText("Equalizer band");
+    presets.Description = NString("Equalizer band");
     presets.Extensions = "neqb";
     presets.RefreshAfterLoad = true;
     presets.CreateCaptionButtons(this, true, false);
