@@ -57,6 +57,7 @@ void NEqualizerBandGraph::LoadBandPointImages(NGraphEditor& editor) {
     const NColor* colors = BandColors();
     for (int32_t i = 0; i < EqualizerBandCount; ++i) {
         // The picture is grey: it takes the band colour's hue and saturation and keeps its own lightness.
+        // Colorize proper keeps each pixel's own saturation and would leave every point grey.
         images[i].Tint(colors[i]);
         if (font == nullptr) continue;
         NString number;
