@@ -188,7 +188,9 @@ TEST_F(EqualizerEditorTest, BandChangesByTheMouseHoldTheWindowExclusivelyButAWhe
     }
 }
 
-TEST_F(EqualizerEditorTest, DragAndWheelStepsAnnounceTheChangeWhileHoldingTheEqualizersLock) {
+// The equalizer's lock is the plug-in's processing lock: a band's announcement, which reaches the host, runs
+// after it is let go, never while the audio thread would wait for it.
+TEST_F(EqualizerEditorTest, DragAndWheelStepsAnnounceTheChangeAfterLettingTheEqualizersLockGo) {
     const NEqualizerBase::BandPoint& band = equalizer.bands[3];
     const int32_t px = PixelX(band.x), py = PixelY(band.y);
     sink.processingLock = &processingLock;
@@ -211,7 +213,7 @@ TEST_F(EqualizerEditorTest, DragAndWheelStepsAnnounceTheChangeWhileHoldingTheEqu
         sink.underProcessingLock.clear();
         c.step();
         ASSERT_FALSE(sink.underProcessingLock.empty());
-        for (bool held : sink.underProcessingLock) EXPECT_TRUE(held);
+        for (bool held : sink.underProcessingLock) EXPECT_FALSE(held);
         Send(NSystemEvent::LeftUp, px, py);
     }
 }
