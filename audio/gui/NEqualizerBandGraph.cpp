@@ -168,15 +168,12 @@ int32_t NEqualizerBandGraph::OnEvent(NGraphEditor& editor, NSystemEvent& event) 
     const int32_t y = event.y - editor.windowY;
     const bool ctrl = (event.modifiers & NSystemEvent::Ctrl) != 0;
     const bool inside = Inside(editor, x, y);
-    // The end of a drag or wheel step, after the change was limited under the equalizer's lock: the change
-    // is announced only once that lock is let go. The announcement reaches the host's automation callback,
-    // and the equalizer's lock is the plug-in's processing lock, for which the audio thread waits: a host
-    // that waits for its audio thread inside that callback would hang both. A changed band is clamped
-    // before anyone hears of it, so that neither the host nor the filter design ever sees a value outside
-    // the ranges.
+    // The end of a drag or wheel step, called with the equalizer's lock held: the change is announced
+    // before the lock is let go. A changed band is clamped before anyone hears of it, so that neither the
+    // host nor the filter design ever sees a value outside the ranges.
     auto endStep = [&](int32_t index) {
+        Normalize();
         Fire(PointChanged, index);
-        editor.Invalidate();
     };
     switch (event.type) {
     case NSystemEvent::LeftDown: {
@@ -213,9 +210,9 @@ int32_t NEqualizerBandGraph::OnEvent(NGraphEditor& editor, NSystemEvent& event) 
                 }
                 if (!keepX) band.x = nx;
                 if (!keepY) band.y = ny;
-                Normalize();
+                endStep(dragIndex);
             }
-            endStep(dragIndex);
+            editor.Invalidate();
             lastMouseX = x;
             lastMouseY = y;
             return 1;
@@ -227,9 +224,9 @@ int32_t NEqualizerBandGraph::OnEvent(NGraphEditor& editor, NSystemEvent& event) 
                 NSynchronizerHolder hold(equalizer.lock, -1);
                 BandPoint& band = equalizer.bands[widthDragIndex];
                 band.q = std::clamp(band.q - d * (ctrl ? 0.0005 : 0.005), 0.0, 1.0);
-                Normalize();
+                endStep(widthDragIndex);
             }
-            endStep(widthDragIndex);
+            editor.Invalidate();
             if (x != lastMouseX || y != lastMouseY) {
                 // The pointer goes back to where the drag started, so the handle can be dragged without end.
                 if (!editor.SetCursorPosition(lastMouseX, lastMouseY)) {
@@ -292,9 +289,9 @@ int32_t NEqualizerBandGraph::OnEvent(NGraphEditor& editor, NSystemEvent& event) 
             NSynchronizerHolder hold(equalizer.lock, -1);
             BandPoint& band = equalizer.bands[hit];
             band.q = std::clamp(band.q + steps * (ctrl ? 0.0005 : 0.025), 0.0, 1.0);
-            Normalize();
+            endStep(hit);
         }
-        endStep(hit);
+        editor.Invalidate();
         return 1;
     }
     default: return 0;

@@ -188,9 +188,8 @@ TEST_F(EqualizerEditorTest, BandChangesByTheMouseHoldTheWindowExclusivelyButAWhe
     }
 }
 
-// The equalizer's lock is the plug-in's processing lock: a band's announcement, which reaches the host, runs
-// after it is let go, never while the audio thread would wait for it.
-TEST_F(EqualizerEditorTest, DragAndWheelStepsAnnounceTheChangeAfterLettingTheEqualizersLockGo) {
+// A drag or wheel step announces the changed band while the equalizer's lock is still held.
+TEST_F(EqualizerEditorTest, DragAndWheelStepsAnnounceTheChangeWhileHoldingTheEqualizersLock) {
     const NEqualizerBase::BandPoint& band = equalizer.bands[3];
     const int32_t px = PixelX(band.x), py = PixelY(band.y);
     sink.processingLock = &processingLock;
@@ -213,7 +212,7 @@ TEST_F(EqualizerEditorTest, DragAndWheelStepsAnnounceTheChangeAfterLettingTheEqu
         sink.underProcessingLock.clear();
         c.step();
         ASSERT_FALSE(sink.underProcessingLock.empty());
-        for (bool held : sink.underProcessingLock) EXPECT_FALSE(held);
+        for (bool held : sink.underProcessingLock) EXPECT_TRUE(held);
         Send(NSystemEvent::LeftUp, px, py);
     }
 }
