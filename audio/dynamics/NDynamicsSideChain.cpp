@@ -20,7 +20,8 @@ constexpr double SideChainTwoPi = 6.283185307179586;
 constexpr int32_t SmoothingChunk = 256;
 
 // dst = src k, and dst += src k: the hand-written routines when the processor has SSE, else the same
-// formula in a plain loop.
+// formula in a plain loop. SideChainAddScaled is also known as AddScaledBlock, the effect engine's scaled
+// addition: that one lives in the library built on this one, which this file cannot call.
 void SideChainMulConst(float* dst, const float* src, int32_t count, float k) noexcept {
     if (CpuHasSse) {
         SseMulConstF32(dst, src, count, k);
