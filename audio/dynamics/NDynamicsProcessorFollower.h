@@ -114,7 +114,7 @@ public:
     double rmsCoef = 0.0;
     double holdCoef = 0.0;
     double attackCoef = 0.0;
-    int32_t releaseTimeMode = 0;
+    int32_t releaseTimeMode = 0;  // with UpdateReleaseTime's switch on it, also known as releaseTimeRoutine
     double fixedReleaseCoef = 0.0;
     int32_t attackMode = 3;
     int32_t releaseMode = 3;

@@ -97,7 +97,8 @@ public:
     // Called at once on the GUI thread with the band's index.
     NEvent<NOnItemParams<int32_t>> PointRightClicked;
     NEvent<NOnItemParams<int32_t>> PointChanged;
-    // The text shown for a dragged point instead of the editor's point text; none for the equalizer.
+    // The text shown for a dragged point instead of the editor's point text; none for the equalizer. A plain
+    // function owns nothing, so no ownership kind is kept and the destructor has nothing to delete.
     using PointTextFunction = NString (*)(NEqualizerBandGraph& graph, const BandPoint& band);
     PointTextFunction pointTextFunction = nullptr;
 

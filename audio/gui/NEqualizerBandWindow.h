@@ -71,9 +71,9 @@ public:
     // Reads the band from the clipboard's "EqBand" document (the "paste" caption button); the window and
     // the editor follow through OnBandPresetLoaded. Without such data nothing changes.
     void PasteBand();
-    // Also known as NEqualizerBase::NBandWindow::OnPaste.
     // A band preset was loaded: the window shows the band again (type buttons, values, switches), the
     // equalizer recomputes and the editor's views follow. Nothing is reported to the host.
+    // Also known as NEqualizerBase::NBandWindow::OnPaste.
     void OnBandPresetLoaded(NOnNotifyParams* params);
 
     NEqualizerBase::BandPoint* band;
