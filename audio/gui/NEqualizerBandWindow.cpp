@@ -96,11 +96,8 @@ NEqualizerBandWindow::NEqualizerBandWindow(NEqualizerEditor& owner, int32_t inde
         button->minimalClientHeight = 35;
         rowLayout->AddControl(button);
         typeButtons[i] = button;
-        // No parameter kind: a new type publishes all the band's parameters that changed, since the type
-        // decides which of them the band uses, and a gain inverted in this window reports nothing itself: a
-        // host recording automation would otherwise replay the old gain over it. The button's click event
-        // also fires for Enter, unlike the mouse's.
-        editor.TagControl(button, bandIndex, -1);
+        // The button's click event also fires for Enter, unlike the mouse's.
+        editor.TagControl(button, bandIndex, NEqualizerAutomation::Type);
         NEventBase::ConnectMember(&button->clickEvent, this, &NEqualizerBandWindow::OnTypeClick);
         NEventBase::ConnectMember(&button->leftDoubleClick, this, &NEqualizerBandWindow::CloseOnDoubleClick);
     }

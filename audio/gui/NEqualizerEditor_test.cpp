@@ -370,8 +370,8 @@ TEST_F(EqualizerEditorTest, RightClickOnAPointOpensItsBandWindowWhoseControlsEdi
     equalizer.SetBand(3, changed);
     EXPECT_EQ(Utf8(bandWindow->gainControl->content->GetText()), "-6.00 dB");
 
-    // A type button sets the type, publishes every parameter of the band that changed (a gain inverted in
-    // the window reaches the host with it) and updates the enabled states and the slope texts.
+    // A type button sets the type, publishes the band's type alone (a gain inverted in the window stays
+    // unreported) and updates the enabled states and the slope texts.
     bandWindow->OnInvertGain(nullptr);
     sink.reports.clear();
     Click(system, bandWindow, bandWindow->typeButtons[NAudioFilters::LowPass6]->windowX + 3,
@@ -379,7 +379,7 @@ TEST_F(EqualizerEditorTest, RightClickOnAPointOpensItsBandWindowWhoseControlsEdi
     EXPECT_TRUE(Drain(system));
     EXPECT_EQ(band.type, NAudioFilters::LowPass6);
     EXPECT_TRUE(sink.Reported(3 * 7 + NEqualizerAutomation::Type));
-    EXPECT_TRUE(sink.Reported(3 * 7 + NEqualizerAutomation::Gain));
+    EXPECT_FALSE(sink.Reported(3 * 7 + NEqualizerAutomation::Gain));
     // Enter on a focused type button chooses its type too.
     bandWindow->typeButtons[NAudioFilters::Notch]->SetFocus();
     Key(system, bandWindow, NKeyCode::Enter);
