@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "core/text/NTranslationTable.h"
+#include "core/text/format/NFormatter.h"
 
 NException::~NException() = default;
 
@@ -34,11 +35,8 @@ void NThrowIndexOutOfRange() { NThrowGeneral("Index out of range."); }
 void NThrowOutOfMemory() { NThrowGeneral(TranslateText("Out of memory.")); }
 
 NString FormatSystemExceptionReport(const NString& qualifiedName) {
-    // Deliberately not passed through TranslateText. The format's one
-    // placeholder is its end, so the name is simply appended.
-    NString report("SYSTEM EXCEPTION! ");
-    report.Append(qualifiedName);
-    return report;
+    // Deliberately not passed through TranslateText.
+    return NFormatter(NString("SYSTEM EXCEPTION! {0}")).AddString(qualifiedName).GetResult();
 }
 
 void NReportSystemException(const char* qualifiedName) noexcept {

@@ -43,10 +43,14 @@ private:
 // The hook every user-visible message format passes through before its
 // placeholders are filled: the text's translation in context from the
 // installed translation table (core/text/NTranslationTable.h); the text
-// unchanged without a table or an entry.
+// unchanged without a table or an entry. The controls' translation lookup
+// asks the hook for this; no code of the program installs a table, so in the
+// shipped program every text comes back unchanged and the context is unused.
 NString TranslateText(const NString& text, const NString& context = NString());
 
-// The library's debug-message sink; silent unless a sink is installed.
+// The library's debug-message sink: it does nothing unless a sink is
+// installed, and the program installs none (tests install one to count the
+// reports of the catch-all rule).
 void LogDebugMessage(const NString& text);
 
 using NDebugMessageSink = void (*)(const NString& text);

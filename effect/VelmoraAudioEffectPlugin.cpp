@@ -366,11 +366,9 @@ void VelmoraAudioEffectPlugin::CommitParameters(NPluginPreparedParameters& base)
 extern "C" int64_t VelmoraAudioEffectPluginInterface(void* instance, int32_t opcode, NHostCallArgs& args) noexcept {
     if (instance == nullptr && opcode == 7) {
         // The answer is the new instance: the caller holds it from here on.
-        try {
+        return NCatchAll("VelmoraAudioEffectPluginInterface", int64_t{-1}, []() -> int64_t {
             return reinterpret_cast<intptr_t>(static_cast<NPlugin*>(new VelmoraAudioEffectPlugin()));
-        } catch (...) {
-            return -1;
-        }
+        });
     }
-    return NPluginInterfaceEntry<VelmoraAudioEffectPlugin>(instance, opcode, args);
+    return NPluginInterfaceEntry<VelmoraAudioEffectPlugin>(instance, opcode, args, "VelmoraAudioEffectPluginInterface");
 }

@@ -1,5 +1,7 @@
 #include "plugin/NMIDIProcessor.h"
 
+#include <type_traits>
+
 #include "core/NException.h"
 #include "core/text/NString.h"
 
@@ -9,13 +11,11 @@ namespace {
 // dropped, any other is reported to the debug-message hook.
 template <class Body>
 auto Guarded(const char* method, Body body) noexcept -> decltype(body()) {
-    try {
-        return body();
-    } catch (const NException&) {
-    } catch (...) {
-        LogDebugMessage(NString::Printf("SYSTEM EXCEPTION! %s", method));
-    }
-    return decltype(body())();
+    using Result = decltype(body());
+    if constexpr (std::is_void_v<Result>)
+        NCatchAll(method, body);
+    else
+        return NCatchAll(method, Result(), body);
 }
 
 }  // namespace

@@ -407,11 +407,9 @@ void NPluginHost::DetachListener(void* listener) {
 }
 
 int64_t NPluginHost::HostCallbackEntry(void* host, int32_t opcode, NHostCallArgs& args) noexcept {
-    try {
+    return NCatchAll("NPluginHost::HostCallbackEntry", int64_t{-1}, [&]() -> int64_t {
         return host != nullptr ? static_cast<NPluginHost*>(host)->HandlePluginCall(opcode, args) : -1;
-    } catch (...) {
-        return -1;
-    }
+    });
 }
 
 bool NPluginHost::SetUserValue(int32_t key, void* pointer) noexcept {

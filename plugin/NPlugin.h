@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "core/NException.h"
 #include "core/threads/NEvent.h"
 #include "core/containers/NList.h"
 #include "core/threads/NLock.h"
@@ -283,10 +284,13 @@ private:
 // instance gives -1, as an instance nobody holds would leak or, deleted,
 // leave its answer (a description address) dangling. Opcode 7 returns the
 // instance; every other opcode goes to its Dispatch. Exceptions never leave
-// it (the result is then -1).
+// it (the result is then -1). A foreign exception is reported under
+// qualifiedName, the name of the exported function this body serves.
 template <class Effect>
-int64_t NPluginInterfaceEntry(void* instance, int32_t opcode, NHostCallArgs& args) noexcept {
-    try {
+int64_t NPluginInterfaceEntry(void* instance, int32_t opcode, NHostCallArgs& args,
+                              const char* qualifiedName = "NPluginInterfaceEntry") noexcept {
+    // An NException is dropped, any other is reported; either way the host gets -1.
+    return NCatchAll(qualifiedName, int64_t{-1}, [&]() -> int64_t {
         NPlugin* plugin = static_cast<NPlugin*>(instance);
         std::unique_ptr<NPlugin> created;
         if (plugin == nullptr) {
@@ -299,9 +303,7 @@ int64_t NPluginInterfaceEntry(void* instance, int32_t opcode, NHostCallArgs& arg
         // A new instance lives on only when the call attached it.
         if (created && result == reinterpret_cast<intptr_t>(plugin)) created.release();
         return result;
-    } catch (...) {
-        return -1;
-    }
+    });
 }
 
 // The owner side of one effect instance.

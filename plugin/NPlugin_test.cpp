@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -132,6 +133,51 @@ TEST_F(NPluginTest, InterfaceFunctionWithoutInstance) {
     EXPECT_EQ(counts.alive, 1);
     EXPECT_EQ(TestEffectInterface(instance, 7, none), reinterpret_cast<intptr_t>(instance));
     EXPECT_EQ(TestEffectInterface(instance, 1, none), 0);
+}
+
+// An effect whose query 102 fails in the way the test asks.
+class FailingTestEffect : public PluginTestEffect {
+public:
+    enum Failure { None, Library, Foreign };
+    static Failure failure;
+    int32_t Query102() override {
+        if (failure == Library) NThrowGeneral("query failed");
+        if (failure == Foreign) throw std::runtime_error("query failed");
+        return 1;
+    }
+};
+FailingTestEffect::Failure FailingTestEffect::failure = FailingTestEffect::None;
+
+std::vector<std::string> debugReports;
+void RecordDebugReport(const NString& text) {
+    NDataBlockHolder bytes = text.ToUTF8(true);
+    debugReports.emplace_back(reinterpret_cast<const char*>(bytes->data));
+}
+
+TEST_F(NPluginTest, InterfaceFunctionKeepsEveryExceptionFromTheHost) {
+    NHostCallArgs none;
+    void* instance = reinterpret_cast<void*>(NPluginInterfaceEntry<FailingTestEffect>(nullptr, 0, none));
+    ASSERT_NE(instance, nullptr);
+    const NDebugMessageSink previous = SetDebugMessageSink(&RecordDebugReport);
+    struct Case {
+        FailingTestEffect::Failure failure;
+        int64_t result;
+        std::vector<std::string> reports;
+    };
+    const Case cases[] = {
+        {FailingTestEffect::None, 1, {}},
+        {FailingTestEffect::Library, -1, {}},
+        {FailingTestEffect::Foreign, -1, {"SYSTEM EXCEPTION! NPluginInterfaceEntry"}},
+    };
+    for (const Case& c : cases) {
+        FailingTestEffect::failure = c.failure;
+        debugReports.clear();
+        EXPECT_EQ(NPluginInterfaceEntry<FailingTestEffect>(instance, 102, none), c.result) << c.failure;
+        EXPECT_EQ(debugReports, c.reports) << c.failure;
+    }
+    SetDebugMessageSink(previous);
+    FailingTestEffect::failure = FailingTestEffect::None;
+    EXPECT_EQ(NPluginInterfaceEntry<FailingTestEffect>(instance, 1, none), 0);
 }
 
 TEST_F(NPluginTest, CreateFailures) {

@@ -30,6 +30,23 @@ public:
     NClipboardManagerT(const NClipboardManagerT&) = delete;
     NClipboardManagerT& operator=(const NClipboardManagerT&) = delete;
 
+    // Who the manager works for and how it shows itself (also known as
+    // NPresetManagerBase::SetIdentity): owner becomes Target, View is cleared, the identifier
+    // (the root element and clipboard name), the title and the two dialog captions are shared
+    // into Name, Description, LoadCaption and SaveCaption, the extension pointer and the refresh
+    // flag are kept as given.
+    void SetIdentity(T* owner, const NString& identifier, const NString& title, const char* extension,
+                     const NString& loadCaption, const NString& saveCaption, bool refreshAfterLoad) {
+        Target = owner;
+        View = nullptr;
+        Name = identifier;
+        Description = title;
+        LoadCaption = loadCaption;
+        SaveCaption = saveCaption;
+        Extensions = extension;
+        RefreshAfterLoad = refreshAfterLoad;
+    }
+
     // Reads the file at path (compressed as SaveToFile writes it, or plain XML) into Target, then
     // refreshes View when RefreshAfterLoad is set and posts OnChange. A file without any element
     // fails like a broken one. Any failure throws NException

@@ -26,11 +26,13 @@ void NMemoryStream::Write(const void* data, int32_t length) {
     MakePrivate();
     int64_t needed = static_cast<int64_t>(position_) + length;
     if (needed < size_) needed = size_;
+    // The block's size is 32-bit: a stream past it would wrap its size and write outside the block.
     if (needed > INT32_MAX) NThrowOutOfMemory();
     if (needed > block_->size) {
         int64_t capacity = block_->size;
         if (capacity > 0) {
             while (capacity < needed) capacity *= 2;
+            // The last doubling may pass the 32-bit size; the largest size still holds what is needed.
             if (capacity > INT32_MAX) capacity = INT32_MAX;
         } else {
             capacity = needed;

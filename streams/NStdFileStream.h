@@ -35,7 +35,10 @@ public:
     // one) and a new, empty one is made.
     static constexpr uint8_t OpenCreate = 4;
     // With OpenWrite: a new, empty file is made only when no file of that
-    // name exists; an existing one is left alone and the open fails.
+    // name exists; an existing one is left alone and the open fails. For
+    // savers that must never replace a file they did not make (another
+    // saver's temporary file, a file that appeared since its name was
+    // chosen): with OpenCreate they would destroy its data.
     static constexpr uint8_t OpenNew = 8;
 
     // Not open until Open.

@@ -61,7 +61,8 @@ int32_t NStream::Read(void*, int32_t) { ThrowServiceNotImplemented("read from st
 
 int32_t NStream::ReadLineRaw(char* buffer, int32_t size) {
     if (size <= 1) {
-        // No room for any byte: only the terminator fits (if anything does).
+        // No room for any byte: only the terminator fits. A size of 0 leaves
+        // no room even for that, and storing it would write past the buffer.
         if (size == 1) buffer[0] = 0;
         return LineTooLong;
     }
@@ -166,6 +167,7 @@ NString& StreamToText(NStream& stream, NString& out, bool fromStart) {
     for (;;) {
         int32_t n = stream.Read(block, static_cast<int32_t>(sizeof block));
         if (n <= 0) break;
+        // A stream answering more than it was asked must not make us read past the block.
         if (n > static_cast<int32_t>(sizeof block)) n = static_cast<int32_t>(sizeof block);
         // Zeros become line feeds; then every control character but tab and
         // line feed goes, so CR LF line ends come out as single line feeds.

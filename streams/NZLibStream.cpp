@@ -8,8 +8,9 @@
 
 struct NZLibStream::State {
     z_stream z{};
-    // Inflate reported the end of the compressed data: later reads give 0
-    // instead of asking a source that has nothing more to give.
+    // Inflate reported the end of the compressed data: later reads give 0.
+    // Asking the source again would find nothing once its bytes are used up
+    // and report the whole, valid data as invalid content.
     bool ended = false;
 };
 
@@ -112,6 +113,7 @@ void NZLibStream::Finish() {
         result = deflate(&z, Z_FINISH);
         int32_t produced = BlockSize - static_cast<int32_t>(z.avail_out);
         if (produced > 0) target_->Write(out, produced);
+        // Once the data is complete a further call produces nothing more.
     } while (z.avail_out == 0 && result != Z_STREAM_END);
     ReleaseState();
 }
@@ -140,6 +142,7 @@ int32_t NZLibStream::Read(void* buffer, int32_t length) {
             position_ += count;
             return count;
         }
+        // A broken state record (Z_STREAM_ERROR) never moves again: continuing would spin for ever.
         if (result == Z_NEED_DICT || result == Z_DATA_ERROR || result == Z_MEM_ERROR || result == Z_STREAM_ERROR)
             ThrowInvalidContent(NException::StreamFailure);
         // With input and room on both sides inflate always moves; guard

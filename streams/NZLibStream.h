@@ -18,10 +18,12 @@ class NZLibStream : public NStream {
 public:
     // Unbound: no target, no zlib state.
     NZLibStream() noexcept;
-    // Releases the binding without ever throwing: an unfinished compression
-    // is abandoned (its target holds incomplete data that no reader accepts)
-    // and reported through LogDebugMessage. Call Finish and End to hear
-    // about failures.
+    // Releases the binding without ever throwing: a failure thrown from a
+    // destructor ends the program (owning holders destroy without letting it
+    // through, and so does unwinding from another failure). An unfinished
+    // compression is abandoned (its target holds incomplete data that no
+    // reader accepts) and reported through LogDebugMessage. Call Finish and
+    // End to hear about failures.
     ~NZLibStream() override;
 
     // Ends an earlier binding (End: an unfinished compression throws "ZLIB

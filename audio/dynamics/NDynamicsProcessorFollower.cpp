@@ -7,6 +7,7 @@
 #include "streams/xml/NXMLItem.h"
 #include "vector/basic/VecBasic.h"
 #include "vector/math/VecMath.h"
+#include "vector/sse/VecSseRoutines.h"
 
 namespace {
 
@@ -305,9 +306,17 @@ void NDynamicsProcessorFollower::ProcessBlock(NDynamicsFollowerState& state, flo
         if (x[i] > 1e30f) x[i] = 1e30f;
     }
     double level = state.level;
+    // A state not prepared for this follower's ring would index past its ring: it detects peaks instead.
     const bool ringReady =
         !peakMode && trueRms && state.ringLength >= 1 && static_cast<size_t>(state.ringLength) <= state.ring.size();
-    if (count > 0 && !peakMode && !trueRms) VecAssertDone(VecMulConstInPlaceF32(static_cast<float>(rmsFeed), x, count));
+    if (count > 0 && !peakMode && !trueRms) {
+        const float feed = static_cast<float>(rmsFeed);
+        if (CpuHasSse) {
+            SseMulConstInPlaceF32(x, count, feed);
+        } else {
+            for (int32_t i = 0; i < count; ++i) x[i] *= feed;
+        }
+    }
     for (int32_t i = 0; i < count; ++i) {
         const double v = x[i];
         if (peakMode || (trueRms && !ringReady)) {

@@ -114,15 +114,18 @@ public:
     double rmsCoef = 0.0;
     double holdCoef = 0.0;
     double attackCoef = 0.0;
-    int32_t releaseTimeMode = 0;
+    int32_t releaseTimeMode = 0;  // with UpdateReleaseTime's switch on it, also known as releaseTimeRoutine
     double fixedReleaseCoef = 0.0;
     int32_t attackMode = 3;
     int32_t releaseMode = 3;
     // The release-time block. For the automatic modes k1 is the step and k0 the slope (-step); for "Linear 2"
     // and "Opto" k0 is the slope; "Linear 1" keeps its square-root law's factors in them.
+    // releaseSampleRate is also known as the block's sampleRate.
     double k0 = 0.0, k1 = 0.0, minTime = 0.001, maxTime = 0.01, threshold = 0.3, releaseSampleRate = 44100.0;
     bool thresholdFree = false;  // modes 4 and 5 with a threshold of 0
-    // The owner's custom shapes (not owned); null for the flat shapes.
+    // The owner's custom shapes (not owned); null for the flat shapes. Also known as attackShape,
+    // releaseShape and their computers attackShapeComputer, releaseShapeComputer.
+    // attackMode and releaseMode are also known as attackCurve and releaseCurve, chosen by a switch.
     NDynamicsCustomShapes* shapes = nullptr;
     // The owner's processing lock (not owned), under which the shapes are edited and set up.
     NSynchronizer* processingLock = nullptr;
@@ -142,7 +145,8 @@ struct NDynamicsFollowerState {
     double blockMax = 0.0;
     double releaseCoef = 0.0;
     double releaseTime = 0.0;  // samples (modes 1 and 2)
-    std::vector<float> ring;   // capacity a power of two
+    // With the four members after it also known as rmsWindow (its capacity is ring.size()).
+    std::vector<float> ring;  // capacity a power of two
     int32_t ringIndex = 0;
     int32_t ringLength = 1;
     double ringSum = 0.0;

@@ -7,6 +7,7 @@
 #include "streams/xml/NXMLItem.h"
 #include "vector/basic/VecBasic.h"
 #include "vector/iir/VecIir.h"
+#include "vector/sse/VecSseRoutines.h"
 
 using NAudioFilters::Biquad;
 using State = NDynamicsSideChainChannel::FilterState;
@@ -14,8 +15,28 @@ using State = NDynamicsSideChainChannel::FilterState;
 namespace {
 
 constexpr double SideChainTwoPi = 6.283185307179586;
-// Spectral smoothing works through these in pieces, so that no block length needs a larger buffer.
+// Spectral smoothing works through its work buffers in pieces of this length, held on the stack: buffers
+// grown to the block length would allocate on the audio thread whenever a longer block arrives.
 constexpr int32_t SmoothingChunk = 256;
+
+// dst = src k, and dst += src k: the hand-written routines when the processor has SSE, else the same
+// formula in a plain loop. SideChainAddScaled is also known as AddScaledBlock, the effect engine's scaled
+// addition: that one lives in the library built on this one, which this file cannot call.
+void SideChainMulConst(float* dst, const float* src, int32_t count, float k) noexcept {
+    if (CpuHasSse) {
+        SseMulConstF32(dst, src, count, k);
+        return;
+    }
+    for (int32_t i = 0; i < count; ++i) dst[i] = src[i] * k;
+}
+
+void SideChainAddScaled(float* dst, const float* src, int32_t count, float k) noexcept {
+    if (CpuHasSse) {
+        SseAddScaledF32(dst, src, count, k);
+        return;
+    }
+    for (int32_t i = 0; i < count; ++i) dst[i] += src[i] * k;
+}
 
 void Design(Biquad& s, int32_t type, double f, double fs, double q, double gainDb) {
     const double w0 = SideChainTwoPi * f / fs;
@@ -143,12 +164,23 @@ void NDynamicsSideChain::QuadratureMagnitude(const float* i, const float* q, flo
     const float b = static_cast<float>(std::cos(3.141592653589793 / 4));
     const float c = static_cast<float>(std::sin(3.0 * 3.141592653589793 / 4));
     const float e = static_cast<float>(std::cos(3.0 * 3.141592653589793 / 4));
-    for (int32_t k = 0; k < count; ++k) {
-        float v = std::fabs(a * i[k] + b * q[k]);
-        v += std::fabs(c * i[k] + e * q[k]);
-        v += std::fabs(i[k]);
-        v += std::fabs(q[k]);
-        out[k] = v * 0.35355338f;
+    // Block by block: m = |a i + b q|, m += |c i + e q|, m += |i|, m += |q|, out = m 0.35355338. The inputs
+    // are read to the end before out is written, so out may be one of them.
+    float m[SmoothingChunk], t[SmoothingChunk];
+    for (int32_t at = 0; at < count; at += SmoothingChunk) {
+        const int32_t n = count - at < SmoothingChunk ? count - at : SmoothingChunk;
+        SideChainMulConst(m, i + at, n, a);
+        SideChainAddScaled(m, q + at, n, b);
+        VecAssertDone(VecAbsInPlaceF32(m, n));
+        SideChainMulConst(t, i + at, n, c);
+        SideChainAddScaled(t, q + at, n, e);
+        VecAssertDone(VecAbsInPlaceF32(t, n));
+        VecAssertDone(VecAddInPlaceF32(t, m, n));
+        VecAssertDone(VecAbsF32(i + at, t, n));
+        VecAssertDone(VecAddInPlaceF32(t, m, n));
+        VecAssertDone(VecAbsF32(q + at, t, n));
+        VecAssertDone(VecAddInPlaceF32(t, m, n));
+        SideChainMulConst(out + at, m, n, 0.35355338f);
     }
 }
 

@@ -65,7 +65,8 @@ public:
     static bool IsContinuous(int32_t index) noexcept;
 
     // Reports the kinds firstKind..lastKind of band whose values moved by 1e-50 or more since their
-    // last report; nothing without a sink or before the sink is registered.
+    // last report; nothing without a sink or before the sink is registered. Also known as
+    // RefreshCachedParameters.
     void ReportChanges(int32_t band, int32_t firstKind, int32_t lastKind);
     // Takes every current value as reported.
     void RefreshLastValues();

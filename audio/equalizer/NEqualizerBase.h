@@ -20,6 +20,7 @@
 #include "values/NValueNumber.h"
 
 class NSynchronizer;
+class NValueQ;
 
 inline constexpr int32_t EqualizerBandCount = 6;
 inline constexpr int32_t EqualizerMaxSections = 104;
@@ -45,6 +46,9 @@ public:
     static constexpr double DefaultQ = 0.8746168546108518;  // 0.9670623167325063^4: Q 0.7071
     static constexpr int32_t MaxBandType = NAudioFilters::Notch;
     static constexpr int32_t MaxOrder = 9;
+
+    // The value type through which controls edit a band's q, defined below.
+    using NValueQ = ::NValueQ;
 
     struct BandPoint {
         double x = 3.0;  // log10 Hz
@@ -164,10 +168,13 @@ public:
 
         // The gain in dB of the copied filters at 10^x Hz; 0 dB when there is nothing to evaluate.
         // A denominator of exactly zero throws NException "Complex division by zero.".
+        // Also known as NEqualizerBase::EqShapeGraph::ResponseAt.
         double ResponseAt(double x) const;
     };
+    // Also known as NEqualizerBase::EqShapeGraph::TakeSnapshot.
     void TakeSnapshot(ResponseSnapshot& snapshot) const;
 
+    // Also known as the point list of bandGraph: the editor's band graph edits these records in place.
     BandPoint bands[EqualizerBandCount];
     bool autoListenEnabled = false;
     int32_t listenBand = -1;
@@ -180,8 +187,8 @@ public:
     int32_t highPassType = 1;
     int32_t lowPassType = 1;
     // The edge frequencies (log10 Hz) the owner binds; null when it provides no edge filter.
-    double* highPassFrequency = nullptr;
-    double* lowPassFrequency = nullptr;
+    double* highPassFrequency = nullptr;  // also known as the value highPassLine points to
+    double* lowPassFrequency = nullptr;   // also known as the value lowPassLine points to
     double sampleRate = 0.0;
     NAudioFilters::Biquad sections[EqualizerMaxSections];
     int32_t sectionCount = 0;

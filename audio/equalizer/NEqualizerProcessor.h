@@ -49,7 +49,9 @@ public:
     static bool PrepareStates(FilterState* states);
     // Releases every state of the StateCount records and clears them (the filter bank's
     // ReleaseFilterBankStates; FilterState with PrepareStates and this is NAudioFilters::FilterState's Init
-    // and Release).
+    // and Release). Also known as NEqualizerBase::FreeFilterStates. The edge cascades' records 104..123
+    // are released here too: their owner has no other release, and leaving them would leak their states
+    // at every side chain's end.
     static void FreeFilterStates(FilterState* states);
 
     // The filter cascade's step (FilterCascade). Filters count samples from input to output (may be equal)

@@ -85,7 +85,8 @@ struct BiquadCascade {
 
     // Butterworth high-pass (low-pass) of the slope slopeIndex: 0 is one first-order section
     // (6 dB/oct), k = 1..10 is 12 k dB/oct from the k sections of ButterworthQTable row k. Sections
-    // beyond count keep their old contents. A slope index outside 0..10 is limited into it.
+    // beyond count keep their old contents. A slope index outside 0..10 is limited into it, since
+    // it would otherwise read past the end of the table.
     void DesignHighPass(double frequency, double sampleRate, int32_t slopeIndex);
     void DesignLowPass(double frequency, double sampleRate, int32_t slopeIndex);
 };
@@ -100,10 +101,22 @@ struct SectionBankRow {
     double gain;  // dB
 };
 
+// A fixed bank of sections followed by the number of them in use.
+template <int32_t N>
+struct BiquadBank {
+    Biquad sections[N];
+    int32_t count = N;
+};
+
 // Designs count sections from the rows of table; a row whose frequency lies above half the sample rate
-// becomes a pass-through. The count is an argument of its own rather than the last field of a bank record:
-// the tables are plain constant arrays of rows.
+// becomes a pass-through.
 void DesignSectionBank(Biquad* sections, int32_t count, double sampleRate, const SectionBankRow* table);
+
+// Designs every section of bank in use from its row of table.
+template <int32_t N>
+void DesignSectionBank(BiquadBank<N>& bank, double sampleRate, const SectionBankRow* table) {
+    DesignSectionBank(bank.sections, bank.count < N ? bank.count : N, sampleRate, table);
+}
 
 // The phase-splitting all-pass bank: four filters of two sections each, filter i being sections 2i
 // and 2i + 1. Row r holds eight (frequency in Hz, Q) pairs; pair i feeds section 2i and pair i + 4

@@ -204,6 +204,14 @@ TEST(SectionBank, RowsAboveNyquistPassThrough) {
     EXPECT_EQ(bank[1].b0, 1.0);
     EXPECT_EQ(bank[1].b1 + bank[1].b2 + bank[1].negA1 + bank[1].negA2, 0.0);
     EXPECT_EQ(bank[1].changeCounter, 2);
+
+    // A bank record designs the sections its count holds and leaves the rest.
+    BiquadBank<3> record;
+    record.count = 2;
+    DesignSectionBank(record, 96000.0, rows);
+    EXPECT_EQ(record.sections[0].changeCounter, 1);
+    EXPECT_EQ(record.sections[1].type, LowShelf);
+    EXPECT_EQ(record.sections[2].changeCounter, 0);
 }
 
 TEST(AllPassFilterBank, SectionsFollowTheTableAndPassAllFrequencies) {

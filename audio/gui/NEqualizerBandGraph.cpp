@@ -57,6 +57,7 @@ void NEqualizerBandGraph::LoadBandPointImages(NGraphEditor& editor) {
     const NColor* colors = BandColors();
     for (int32_t i = 0; i < EqualizerBandCount; ++i) {
         // The picture is grey: it takes the band colour's hue and saturation and keeps its own lightness.
+        // Colorize proper keeps each pixel's own saturation and would leave every point grey.
         images[i].Tint(colors[i]);
         if (font == nullptr) continue;
         NString number;
@@ -167,12 +168,12 @@ int32_t NEqualizerBandGraph::OnEvent(NGraphEditor& editor, NSystemEvent& event) 
     const int32_t y = event.y - editor.windowY;
     const bool ctrl = (event.modifiers & NSystemEvent::Ctrl) != 0;
     const bool inside = Inside(editor, x, y);
-    // A changed band is clamped before anyone hears of it, so that neither the host nor the filter design
-    // ever sees a value outside the ranges.
+    // The end of a drag or wheel step, called with the equalizer's lock held: the change is announced
+    // before the lock is let go. A changed band is clamped before anyone hears of it, so that neither the
+    // host nor the filter design ever sees a value outside the ranges.
     auto endStep = [&](int32_t index) {
         Normalize();
         Fire(PointChanged, index);
-        editor.Invalidate();
     };
     switch (event.type) {
     case NSystemEvent::LeftDown: {
@@ -209,9 +210,9 @@ int32_t NEqualizerBandGraph::OnEvent(NGraphEditor& editor, NSystemEvent& event) 
                 }
                 if (!keepX) band.x = nx;
                 if (!keepY) band.y = ny;
-                Normalize();
+                endStep(dragIndex);
             }
-            endStep(dragIndex);
+            editor.Invalidate();
             lastMouseX = x;
             lastMouseY = y;
             return 1;
@@ -223,9 +224,9 @@ int32_t NEqualizerBandGraph::OnEvent(NGraphEditor& editor, NSystemEvent& event) 
                 NSynchronizerHolder hold(equalizer.lock, -1);
                 BandPoint& band = equalizer.bands[widthDragIndex];
                 band.q = std::clamp(band.q - d * (ctrl ? 0.0005 : 0.005), 0.0, 1.0);
-                Normalize();
+                endStep(widthDragIndex);
             }
-            endStep(widthDragIndex);
+            editor.Invalidate();
             if (x != lastMouseX || y != lastMouseY) {
                 // The pointer goes back to where the drag started, so the handle can be dragged without end.
                 if (!editor.SetCursorPosition(lastMouseX, lastMouseY)) {
@@ -288,8 +289,9 @@ int32_t NEqualizerBandGraph::OnEvent(NGraphEditor& editor, NSystemEvent& event) 
             NSynchronizerHolder hold(equalizer.lock, -1);
             BandPoint& band = equalizer.bands[hit];
             band.q = std::clamp(band.q + steps * (ctrl ? 0.0005 : 0.025), 0.0, 1.0);
+            endStep(hit);
         }
-        endStep(hit);
+        editor.Invalidate();
         return 1;
     }
     default: return 0;
@@ -328,6 +330,9 @@ int32_t NEqualizerBandGraph::OnLeftDoubleClick(NGraphEditor& editor, int32_t x, 
         }
     }
     if (nearest < 0) return 0;
+    // Written under the lock like every other whole-band change, and clamped: a pointer in the client
+    // rectangle but outside the plot maps to values beyond the ranges, and the audio side copies the bands
+    // under this lock, so it would otherwise design from a half-written or out-of-range band.
     {
         NSynchronizerHolder hold(equalizer.lock, -1);
         BandPoint revived;
@@ -365,6 +370,9 @@ void NEqualizerBandGraph::Draw(NGraphEditor& editor, NDrawer& drawer) {
     NSavedClipRect savedClip(drawer);
     drawer.SetClipRect(savedClip.rect.Intersected(editor.frameRect));
     NColor base = GetItemColor(0, drawer);
+    base.red = static_cast<uint8_t>(255 - base.red);
+    base.green = static_cast<uint8_t>(255 - base.green);
+    base.blue = static_cast<uint8_t>(255 - base.blue);
     const uint32_t p = std::min<uint32_t>(255u, (base.alpha * drawer.GetStateAlpha()) / 255u);
     const NColor* colors = BandColors();
     NSynchronizerHolder hold(equalizer.lock, -1);
@@ -405,7 +413,8 @@ void NEqualizerBandGraph::Draw(NGraphEditor& editor, NDrawer& drawer) {
     }
     if (HasFlags(DraggingPoint) && dragIndex >= 0) {
         const BandPoint& band = equalizer.bands[dragIndex];
-        editor.pointText = editor.GetPointText(NVector2DT<double>{band.x, band.y});
+        editor.pointText = pointTextFunction != nullptr ? pointTextFunction(*this, band)
+                                                        : editor.GetPointText(NVector2DT<double>{band.x, band.y});
     } else if (HasFlags(DraggingWidth) && widthDragIndex >= 0) {
         editor.pointText = GetWidthText(equalizer.bands[widthDragIndex]);
     }

@@ -19,6 +19,8 @@
 
 class NSynchronizer;
 
+// Also known as NEqualizerBase::BandGraphType, the instance of NPullPointGraph over the equalizer's bands
+// (its point list is NEqualizerBase::bands, its lock the equalizer's lock).
 class NEqualizerBandGraph : public NGraph {
 public:
     using BandPoint = NEqualizerBase::BandPoint;
@@ -52,13 +54,17 @@ public:
     // number; a switched-off band at about a fifth of the
     // alpha. While a point or a handle is dragged, its text becomes the editor's hint.
     void Draw(NGraphEditor& editor, NDrawer& drawer) override;
+    // Also known as NPullPointGraph::ProcessEvent.
     int32_t OnEvent(NGraphEditor& editor, NSystemEvent& event) override;
     // "move" while a point is dragged or over a point, "hollow" while a handle is dragged, "arrowlr" over a
     // handle, else -1.
+    // Also known as NPullPointGraph::GetCursor.
     int32_t GetCursorAt(NGraphEditor& editor, int32_t x, int32_t y) override;
+    // Also known as NEqualizerBase::BandGraphType::GetHelpInfo.
     void AddHelpInfo(NXMLItem& help) override;
     void UpdateTransform(NGraphEditor& editor) override;
-    // The six bands as "point" sub-items, every field.
+    // The six bands as "point" sub-items, every field. With LoadState also known as
+    // NPullPointList<NEqualizerBase::BandPoint>::Store.
     bool SaveState(NXMLItem& item) override;
     // Reads the "point" sub-items (any case) into the bands in order, clamps them and announces every band
     // read; bands without an item stay as they are.
@@ -83,7 +89,7 @@ public:
     NGraphTransform transform;
     int32_t dragIndex = -1;
     int32_t widthDragIndex = -1;
-    int32_t lastMouseX = 0;
+    int32_t lastMouseX = 0;  // with lastMouseY also known as lastMouse
     int32_t lastMouseY = 0;
     int32_t rightPressIndex = -1;
     int32_t hitRadius = 5;
@@ -91,10 +97,15 @@ public:
     // Called at once on the GUI thread with the band's index.
     NEvent<NOnItemParams<int32_t>> PointRightClicked;
     NEvent<NOnItemParams<int32_t>> PointChanged;
+    // The text shown for a dragged point instead of the editor's point text; none for the equalizer. A plain
+    // function owns nothing, so no ownership kind is kept and the destructor has nothing to delete.
+    using PointTextFunction = NString (*)(NEqualizerBandGraph& graph, const BandPoint& band);
+    PointTextFunction pointTextFunction = nullptr;
 
 private:
     // Editor coordinates of a band's point, truncated towards zero.
     void PointPixel(const BandPoint& band, int32_t& x, int32_t& y) const;
+    // Fire(PointChanged, index) is also known as NPullPointGraph::NotifyChanged.
     void Fire(NEvent<NOnItemParams<int32_t>>& event, int32_t index);
     void SetActive(int32_t index);
     bool Inside(const NGraphEditor& editor, int32_t x, int32_t y) const;

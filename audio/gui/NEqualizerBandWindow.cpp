@@ -61,11 +61,7 @@ NEqualizerBandWindow::NEqualizerBandWindow(NEqualizerEditor& owner, int32_t inde
         "<name>Band settings</name> window contains settings for the particular band and can be displayed by "
         "right-clicking on a band or from a band list (if provided)."));
     // The band presets: copy and paste of the whole band.
-    presets.Target = &bandStore;
-    presets.Name = NString("EqBand");
-    presets.Description = EqualizerBandWindowText("Equalizer band");
-    presets.Extensions = "neqb";
-    presets.RefreshAfterLoad = true;
+    presets.SetIdentity(&bandStore, NString("EqBand"), NString("Equalizer band"), "neqb", NString(), NString(), true);
     presets.CreateCaptionButtons(this, true, false);
     copyButton = presets.CopyButton;
     pasteButton = presets.PasteButton;
@@ -96,9 +92,8 @@ NEqualizerBandWindow::NEqualizerBandWindow(NEqualizerEditor& owner, int32_t inde
         button->minimalClientHeight = 35;
         rowLayout->AddControl(button);
         typeButtons[i] = button;
-        // No parameter kind: a new type publishes all the band's parameters, since the type decides which
-        // of them the band uses. The button's click event also fires for Enter, unlike the mouse's.
-        editor.TagControl(button, bandIndex, -1);
+        // The button's click event also fires for Enter, unlike the mouse's.
+        editor.TagControl(button, bandIndex, NEqualizerAutomation::Type);
         NEventBase::ConnectMember(&button->clickEvent, this, &NEqualizerBandWindow::OnTypeClick);
         NEventBase::ConnectMember(&button->leftDoubleClick, this, &NEqualizerBandWindow::CloseOnDoubleClick);
     }

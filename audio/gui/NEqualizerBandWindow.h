@@ -22,6 +22,7 @@ class NControlValue;
 class NEqualizerEditor;
 class NSwitcher;
 
+// Also known as NEqualizerBase::NBandWindow.
 class NEqualizerBandWindow : public NControl {
 public:
     static constexpr int32_t TypeCount = NEqualizerBase::MaxBandType + 1;
@@ -46,7 +47,9 @@ public:
     void OnOrderChange(NOnNotifyParams* params);
     // A harmonic switch changed: its state goes into the band, then the editor reports and refreshes.
     void OnHarmonicCheck(NOnNotifyParams* params);
-    // The switches show the band's harmonics again.
+    // The switches show the band's harmonics again. The editor calls it with every refresh of the shown
+    // window: a switch clicked later writes all sixteen mirrors back, so a stale one would undo a change
+    // made elsewhere (a loaded preset, the host).
     void UpdateHarmonicChecks();
 
     // What the band presets store: the band record, read into a copy that is clamped and put in place
@@ -70,10 +73,11 @@ public:
     void PasteBand();
     // A band preset was loaded: the window shows the band again (type buttons, values, switches), the
     // equalizer recomputes and the editor's views follow. Nothing is reported to the host.
+    // Also known as NEqualizerBase::NBandWindow::OnPaste.
     void OnBandPresetLoaded(NOnNotifyParams* params);
 
     NEqualizerBase::BandPoint* band;
-    NEqualizerEditor& editor;
+    NEqualizerEditor& editor;  // editor.equalizer is also known as equalizer
     int32_t bandIndex;
     NOkCancelButtons buttons;
     NButton* typeButtons[TypeCount] = {};
@@ -87,7 +91,7 @@ public:
     NCheckBox* harmonicChecks[EqualizerMaxHarmonics] = {};
     int8_t harmonicStates[EqualizerMaxHarmonics] = {};
     BandStore bandStore{*this};
-    NClipboardManagerT<BandStore> presets;
+    NClipboardManagerT<BandStore> presets;       // also known as clipboard
     NCaptionButton* copyButton = nullptr;        // owned by the window
     NCaptionButton* pasteButton = nullptr;       // owned by the window
     NCaptionButton* invertGainButton = nullptr;  // owned by the "General" panel

@@ -194,8 +194,10 @@ void NEqualizerEditor::BandsChanged(int32_t band) {
     for (NControl* control : bandControls[band]) EqualizerEditorRefresh(control);
     EqualizerEditorRefresh(bandValueControls[band]);
     UpdateBandIcon(band);
-    if (bandWindowShown && bandWindow.Get() != nullptr)
+    if (bandWindowShown && bandWindow.Get() != nullptr) {
         for (NControlValue* control : bandWindow->valueControls) control->Actualise();
+        bandWindow->UpdateHarmonicChecks();
+    }
     if (editor != nullptr) editor->Invalidate();
 }
 
@@ -207,8 +209,10 @@ void NEqualizerEditor::UpdateBandControls() {
     }
     editor->Invalidate();
     for (int32_t b = 0; b < EqualizerBandCount; ++b) UpdateBandIcon(b);
-    if (bandWindowShown && bandWindow.Get() != nullptr)
+    if (bandWindowShown && bandWindow.Get() != nullptr) {
         for (NControlValue* control : bandWindow->valueControls) control->Actualise();
+        bandWindow->UpdateHarmonicChecks();
+    }
 }
 
 void NEqualizerEditor::UpdateBandIcon(int32_t b) {

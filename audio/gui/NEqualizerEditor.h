@@ -59,10 +59,12 @@ public:
     NEqualizerEditor& operator=(const NEqualizerEditor&) = delete;
 
     // Makes the graph editor "EqEditor" under parent (owned by it), sets it up and records it as editor.
+    // Also known as NEqualizerBase::CreateEditor.
     NGraphEditor* CreateEditor(NControl* parent);
     // Builds the band point images (a failure ends the set-up with its exception); adds band graph, listening graph, response graphs 0 and 1 and the areas graph in that order (all but the
     // listening graph on top, so the band points get the mouse first and are drawn over everything); shows response 0 in the style colour,
     // or both in their own colours with showTwoResponses; ranges, value texts, axes and help.
+    // Also known as NEqualizerBase::SetUpEditor.
     void SetUpEditor(NGraphEditor& target);
 
     // The band graph's events: a changed band goes to the model; a right click opens the band's window.
@@ -71,6 +73,7 @@ public:
     // The shown band window closed: the refreshes leave it alone from now on.
     void ForgetBandWindow(NOnNotifyParams* params);
     // Replaces the band window with a new one for band (0..5; others ignored), shown over the editor.
+    // Also known as NEqualizerBase::OpenBandWindow.
     void OpenBandWindow(int32_t band);
 
     // NEqualizerView: after a model change of band (-1: all), the controls, icons and the band window follow.
@@ -92,36 +95,51 @@ public:
     // The band and kind of the sending control are reported to the plug-in; then Update and a repaint.
     void ReportBandParameters(NControl* control);
     // A value control of a band changed: report, then refresh every band's controls.
+    // Also known as NEqualizerBase::OnBandValueChange; the two around it are NEqualizerBase's too.
     void OnBandValueChange(NOnNotifyParams* params);
     // An option without automation changed: Update, repaint, refresh.
     void OnBandOptionChange(NOnNotifyParams* params);
 
     NEqualizerBase& equalizer;
+    // Also known as NEqualizerBase::frequencyAxis.
     NAxisRendererFrequencyLog frequencyAxis{NEqualizerBase::MinX, NEqualizerBase::MaxX};
+    // Also known as NEqualizerBase::gainAxis.
     NAxisRendererVolumedBValues gainAxis;
+    // Also known as NEqualizerBase::bandControls.
     NList<NControl*> bandControls[EqualizerBandCount];
+    // Also known as NEqualizerBase::bandValueControls.
     NControl* bandValueControls[2 * EqualizerBandCount] = {};
+    // Also known as NEqualizerBase::gainControls.
     NList<NControl*> gainControls[EqualizerBandCount];
+    // Also known as NEqualizerBase::bandIcons.
     NControl* bandIcons[EqualizerBandCount] = {};
     // The picture of each band type ("eq" and the type's word among the module's resources); a missing one
     // stays empty and the type is named in words instead.
+    // Also known as NEqualizerBase::bandImages.
     NBitmap bandImages[NEqualizerBase::MaxBandType + 1];
+    // Also known as NEqualizerBase::bandGraph.
     NEqualizerBandGraph bandGraph;
     NEqualizerShapeGraph shapeGraph0;
     NEqualizerShapeGraph shapeGraph1;
+    // Also known as NEqualizerBase::shapeGraphs.
     NEqualizerShapeGraph* shapeGraphs[2] = {&shapeGraph0, &shapeGraph1};
+    // Also known as NEqualizerBase::autoListenGraph.
     NEqualizerAutoListenGraph autoListenGraph;
+    // Also known as NEqualizerBase::areasGraph.
     NEqualizerAreasGraph areasGraph;  // draws the equalizer's areas
     // The edge frequencies as vertical lines, bound to the values the equalizer's owner provides (null: none);
     // an owner that shows them adds them to the editor.
+    // Also known as NEqualizerBase::highPassLine.
     NLineGraphVerticalLogFrequency highPassLine;
+    // Also known as NEqualizerBase::lowPassLine.
     NLineGraphVerticalLogFrequency lowPassLine;
     // The last band window made; it stays until the next one replaces it (deleting it from its own close
     // event would free it while that event runs).
+    // Also known as NEqualizerBase::bandWindow.
     NOwnerPointer<NEqualizerBandWindow> bandWindow;
     // Whether that window is shown: the refreshes keep it up to date until it closes.
     bool bandWindowShown = false;
-    NGraphEditor* editor = nullptr;  // owned by its parent control
+    NGraphEditor* editor = nullptr;  // owned by its parent control; also known as NEqualizerBase::editor
     // The kind of value controls the band window makes: 0 sliders, 1 knobs, 2 value buttons; null: 0.
     const int32_t* editorMode = nullptr;
     NList<ControlTag> tags;

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "audio/equalizer/NEqualizerProcessor.h"
@@ -53,6 +54,16 @@ public:
     void ReportParameterChange(int32_t index, double value) override {
         reports.push_back({index, value});
         if (windowLock != nullptr) writeHolds.push_back(windowLock->OwnWriteHolds());
+        if (processingLock != nullptr) {
+            // Another thread finds the lock taken exactly when this report runs under it.
+            bool taken = false;
+            std::thread probe([&] {
+                taken = processingLock->Lock(0) != NSynchronizer::Acquired;
+                if (!taken) processingLock->Unlock();
+            });
+            probe.join();
+            underProcessingLock.push_back(taken);
+        }
     }
     void QueueAutomationUpdate() override {}
     bool IsRegistered() const noexcept override { return true; }
@@ -64,6 +75,8 @@ public:
     std::vector<std::pair<int32_t, double>> reports;
     NERWLock* windowLock = nullptr;  // when set, the holds of it each report runs under
     std::vector<int32_t> writeHolds;
+    NLock* processingLock = nullptr;  // when set, whether each report runs while it is held
+    std::vector<bool> underProcessingLock;
 };
 
 class EqualizerEditorTest : public ::testing::Test {
@@ -172,6 +185,35 @@ TEST_F(EqualizerEditorTest, BandChangesByTheMouseHoldTheWindowExclusivelyButAWhe
         c.change();
         ASSERT_FALSE(sink.writeHolds.empty());
         for (int32_t holds : sink.writeHolds) EXPECT_EQ(holds > 0, c.exclusive);
+    }
+}
+
+// A drag or wheel step announces the changed band while the equalizer's lock is still held.
+TEST_F(EqualizerEditorTest, DragAndWheelStepsAnnounceTheChangeWhileHoldingTheEqualizersLock) {
+    const NEqualizerBase::BandPoint& band = equalizer.bands[3];
+    const int32_t px = PixelX(band.x), py = PixelY(band.y);
+    sink.processingLock = &processingLock;
+    const struct {
+        const char* name;
+        bool press;       // a left press first, pressDx pixels beside the point
+        int32_t pressDx;  // 0 on the point, -30 on its left width handle
+        std::function<void()> step;
+    } cases[] = {
+        {"a point drag", true, 0, [&] { Send(NSystemEvent::MouseMove, px + 20, py - 10, NSystemEvent::LeftButton); }},
+        {"a width drag", true, -30, [&] { Send(NSystemEvent::MouseMove, px - 70, py, NSystemEvent::LeftButton); }},
+        {"a wheel step", false, 0, [&] { Send(NSystemEvent::Wheel, PixelX(band.x), PixelY(band.y), 0, -120); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.press) {
+            ASSERT_EQ(
+                Send(NSystemEvent::LeftDown, PixelX(band.x) + c.pressDx, PixelY(band.y), NSystemEvent::LeftButton), 1);
+        }
+        sink.underProcessingLock.clear();
+        c.step();
+        ASSERT_FALSE(sink.underProcessingLock.empty());
+        for (bool held : sink.underProcessingLock) EXPECT_TRUE(held);
+        Send(NSystemEvent::LeftUp, px, py);
     }
 }
 
@@ -328,8 +370,8 @@ TEST_F(EqualizerEditorTest, RightClickOnAPointOpensItsBandWindowWhoseControlsEdi
     equalizer.SetBand(3, changed);
     EXPECT_EQ(Utf8(bandWindow->gainControl->content->GetText()), "-6.00 dB");
 
-    // A type button sets the type, publishes every parameter of the band that changed (a gain inverted in
-    // the window reaches the host with it) and updates the enabled states and the slope texts.
+    // A type button sets the type, publishes the band's type alone (a gain inverted in the window stays
+    // unreported) and updates the enabled states and the slope texts.
     bandWindow->OnInvertGain(nullptr);
     sink.reports.clear();
     Click(system, bandWindow, bandWindow->typeButtons[NAudioFilters::LowPass6]->windowX + 3,
@@ -337,7 +379,7 @@ TEST_F(EqualizerEditorTest, RightClickOnAPointOpensItsBandWindowWhoseControlsEdi
     EXPECT_TRUE(Drain(system));
     EXPECT_EQ(band.type, NAudioFilters::LowPass6);
     EXPECT_TRUE(sink.Reported(3 * 7 + NEqualizerAutomation::Type));
-    EXPECT_TRUE(sink.Reported(3 * 7 + NEqualizerAutomation::Gain));
+    EXPECT_FALSE(sink.Reported(3 * 7 + NEqualizerAutomation::Gain));
     // Enter on a focused type button chooses its type too.
     bandWindow->typeButtons[NAudioFilters::Notch]->SetFocus();
     Key(system, bandWindow, NKeyCode::Enter);
@@ -425,6 +467,25 @@ TEST_F(EqualizerEditorTest, RightClickOnAPointOpensItsBandWindowWhoseControlsEdi
     editorSide->OpenBandWindow(0);
     ASSERT_NE(editorSide->bandWindow.Get(), nullptr);
     EXPECT_EQ(editorSide->bandWindow->band, &equalizer.bands[0]);
+}
+
+// A harmonic switch clicked in the band window after the band's harmonics changed elsewhere (here the
+// model's own way in) keeps that change: the switches follow the band before the click writes them back.
+TEST_F(EqualizerEditorTest, HarmonicSwitchesFollowBandChangesMadeWhileTheWindowIsShown) {
+    editorSide->OpenBandWindow(3);
+    NEqualizerBandWindow* bandWindow = editorSide->bandWindow.Get();
+    ASSERT_NE(bandWindow, nullptr);
+    EXPECT_TRUE(Drain(system));
+    NEqualizerBase::BandPoint changed = equalizer.bands[3];
+    changed.harmonics[2] = false;
+    equalizer.SetBand(3, changed);
+    EXPECT_EQ(bandWindow->harmonicChecks[2]->GetState(), 0);
+    NCheckBox* box = bandWindow->harmonicChecks[5];
+    Click(system, bandWindow, box->windowX + 3, box->windowY + 3);
+    EXPECT_TRUE(Drain(system));
+    EXPECT_FALSE(equalizer.bands[3].harmonics[5]);
+    EXPECT_FALSE(equalizer.bands[3].harmonics[2]);
+    EXPECT_TRUE(equalizer.bands[3].harmonics[4]);
 }
 
 // A quality factor typed into the Q control's text entry (a Shift+click on it) is the band's Q; a text that

@@ -30,6 +30,7 @@ void NEqualizerShapeGraph::UpdateTransform(NGraphEditor& editor) {
 double NEqualizerShapeGraph::LimitedResponseAt(double x) const {
     const double r = GainRange();
     const double e = snapshot.ResponseAt(x);
+    // A NaN (a section gone unstable) would reach the rasteriser as a coordinate; it is drawn at the floor.
     if (std::isnan(e)) return -r;
     return std::clamp(e, -r, r);
 }

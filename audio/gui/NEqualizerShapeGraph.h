@@ -10,6 +10,7 @@
 #include "audio/equalizer/NEqualizerBase.h"
 #include "controls/graphs/NGraph.h"
 
+// Also known as NFunctionGraphT<NEqualizerBase::EqShapeGraph>, the class of NEqualizerBase::shapeGraphs.
 class NEqualizerShapeGraph : public NGraph {
 public:
     NEqualizerShapeGraph(NEqualizerBase& equalizer, int32_t index);
@@ -26,9 +27,12 @@ public:
     // The response in dB of the last copy at log10 Hz x, limited to -R .. R.
     double LimitedResponseAt(double x) const;
 
-    NEqualizerBase& equalizer;
+    NEqualizerBase& equalizer;  // also known as owner
     int32_t index;
+    // Also known as the copied fields of NEqualizerBase::EqShapeGraph (sampleRate .. lowPass).
     NEqualizerBase::ResponseSnapshot snapshot;
+    // Also known as xOffset, pixelsPerUnit, unitsPerPixel, pixelLeft (x.offset, x.scale, x.inverseScale,
+    // x.origin) and yOffset, yScale, yOrigin (y.offset, y.scale, y.origin); xMin .. yMax are GetRanges.
     NGraphTransform transform;
     double baseValue = 0.0;  // dB the area is filled from
     bool drawLine = true;

@@ -77,5 +77,6 @@ public:
     static NString ToHexText(const NBigInteger& number);
 
 private:
+    // Freed with the number (also known as NBigInteger::FreeWords).
     std::vector<uint32_t> words_;
 };

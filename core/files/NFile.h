@@ -28,7 +28,8 @@ struct DirectoryReader;
 
 // One group of an extension filter. The extensions are without '.', sorted
 // with NStringList::Sort; an empty list accepts every file. The name is for
-// file dialogs and plays no part here.
+// file dialogs and plays no part here. Its destructor clears the list, then
+// drops the name (also known as DestroyStringListMember).
 struct NFileFilter {
     NString name;
     NStringList extensions;

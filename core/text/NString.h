@@ -75,7 +75,10 @@ public:
         return s;
     }
     // Private copy of a 0-terminated UTF-16 text (an empty text too: a
-    // private empty block); null gives the shared empty text.
+    // private empty block); null gives the shared empty text. UTF-16 text is
+    // char16_t throughout, wchar_t only at the Win32 boundary, so this and the
+    // one-unit constructor below take char16_t where a Win32 build would take
+    // wchar_t.
     NString(const char16_t* text);
     // Private copy of length code units (no terminator needed in the source);
     // null or length <= 0 gives the empty text.
@@ -355,7 +358,10 @@ public:
     // space (tab to carriage return, space), an optional sign, digits with an
     // optional "." and fraction, an optional exponent; "inf", "infinity" and
     // "nan" in any case. The first character that cannot continue the number
-    // ends it, and so does any character beyond ASCII. No number gives 0.
+    // ends it, and so does any character beyond ASCII: reading the 8-bit
+    // copy of the text instead would take the low byte or the folded base of
+    // such a character, so that "1\u00E95" (folded to "1e5") or U+0131 (low
+    // byte "1") would read as digits, a plainly wrong number. No number gives 0.
     // Values too large give an infinity, values too small a zero of the same
     // sign.
     double ToDouble() const;

@@ -107,8 +107,11 @@ void NSortRange(T* items, int32_t first, int32_t last, Compare compare) {
             } while (boundary > first && compare(items[boundary], items[pivot]) == 0);
         }
 
-        // Recursing into the smaller part keeps the stack shallow on any input;
-        // the parts are disjoint, so the order does not change the result.
+        // Recursing into the smaller part keeps the stack shallow on any input:
+        // always recursing into the left part nests once per item on input
+        // that defeats the median of three, and a long list then overflows the
+        // stack (a crash). The parts are disjoint, so the order does not change
+        // the result.
         if (boundary - first < last - i) {
             NSortRange(items, first, boundary, compare);
             first = i;

@@ -5,7 +5,9 @@
 //
 // The rule:
 // - Encoding: a surrogate pair becomes one 4-byte sequence; an unpaired
-//   surrogate becomes U+FFFD (EF BF BD).
+//   surrogate becomes U+FFFD (EF BF BD). Dropping it instead, and with it the
+//   unit after a lone high surrogate, would lose characters without a trace
+//   (a lone high surrogate before "A" would take the "A" with it).
 // - Decoding: the shortest forms of U+0000..U+10FFFF other than surrogates
 //   are decoded; each maximal part of an ill-formed sequence becomes one
 //   U+FFFD: a stray continuation byte, a lead byte that starts no sequence

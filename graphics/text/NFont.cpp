@@ -392,13 +392,15 @@ void NFont::SetSystemFontsFolder(const NString& folder) {
 
 namespace {
 
-// The font list in the order of NFontDescriptor::Compare. The standard stable sort stands in for a
-// quicksort finished by selection sort: the same order for every comparison, and descriptors that compare
-// equal keep the order of the scan, so the list is the same on every run.
-void SortFontDescriptors(NList<NFontDescriptor*>& fonts) {
-    std::stable_sort(fonts.begin(), fonts.end(), [](const NFontDescriptor* a, const NFontDescriptor* b) {
-        return NFontDescriptor::Compare(*a, *b) < 0;
-    });
+// Sorts fonts[first..last] (clipped to the list) by NFontDescriptor::Compare: the quicksort of
+// NStringList::Sort, finished by its selection sort. Descriptors that compare equal may come out in
+// either order; the scan reads the folder in the same order every time, so the list does too.
+void SortFontDescriptors(NList<NFontDescriptor*>& fonts, int32_t first, int32_t last) {
+    if (first < 0) first = 0;
+    if (last > fonts.Count() - 1) last = fonts.Count() - 1;
+    if (first >= last) return;
+    NSortRange(fonts.Items(), first, last,
+               [](const NFontDescriptor* a, const NFontDescriptor* b) { return NFontDescriptor::Compare(*a, *b); });
 }
 
 }  // namespace
@@ -439,7 +441,7 @@ void NFont::ReScanSystemFonts() noexcept {
             }
         });
         // Also after a failure part way, so that the lookups' bisection holds.
-        SortFontDescriptors(fonts);
+        SortFontDescriptors(fonts, 0, fonts.Count() - 1);
     });
 }
 

@@ -1,5 +1,6 @@
 #include "gui/control/NControlInvalidator.h"
 
+#include "core/NException.h"
 #include "core/threads/NSynchronizationObject.h"
 #include "gui/control/NControl.h"
 #include "gui/windows/NWindows.h"
@@ -122,12 +123,12 @@ void NControlInvalidatorThread::RunPass() {
 
 int32_t NControlInvalidatorThread::Thread() {
     while (!IsStopRequested()) {
-        try {
-            RunPass();
-        } catch (...) {
-            // Nothing here is worth ending repaints for good: the next pass
-            // tries again.
-        }
+        // A failed pass ends nothing: ending the thread, as its procedure
+        // would, would leave every meter and graph fed from the audio
+        // unrepainted for the rest of the session. The next pass tries again;
+        // a failure other than the library's own is reported here, where it
+        // is caught.
+        NCatchAll("NControlInvalidatorThread::Thread", [this] { RunPass(); });
         Sleep(PassPeriodMs);
     }
     return 0;

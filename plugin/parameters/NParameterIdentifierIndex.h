@@ -33,5 +33,5 @@ private:
 
 // The sum over the letter words of a (maximal runs of ASCII letters) of the
 // longest prefix of the word found anywhere in b, ignoring ASCII case; 0 for
-// a text without letters.
+// a text without letters. Also known as ParameterIDSimilarity.
 int32_t WordMatchScore(const NString& a, const NString& b);

@@ -43,6 +43,7 @@ int32_t NHexaStream::Read(void* buffer, int32_t length) {
     while (length > 0) {
         int32_t want = length < PieceBytes ? length : PieceBytes;
         int32_t got = target.Read(text, 2 * want);
+        // A target answering more than it was asked must not make us decode past the scratch text.
         if (got > 2 * want) got = 2 * want;
         int32_t n = got > 0 ? got / 2 : 0;
         for (int32_t i = 0; i < n; ++i) {
@@ -79,6 +80,7 @@ NString& StreamToHexText(NStream& stream, NString& out, bool fromStart) {
     for (;;) {
         int32_t n = stream.Read(block, PieceBytes);
         if (n <= 0) break;
+        // A stream answering more than it was asked must not make us read past the block.
         if (n > PieceBytes) n = PieceBytes;
         int32_t length = out.Length();
         out.Reserve(length + 2 * n + 1);

@@ -104,6 +104,7 @@ void NBufferingStream::WritePlainBlock(int32_t count) {
         modification_->AfterEncode(coded_.data());
         target_->Write(coded_.data(), CodedSize());
     } else if (count > 0) {
+        // A count the processor set past the block must not make us write bytes beyond it.
         target_->Write(plain_.data(), std::min(count, PlainSize()));
     }
 }
@@ -132,9 +133,10 @@ void NBufferingStream::Finish() {
     rawPosition_ = 0;
 }
 
-// Reads one coded block from the target; a target that hands out fewer
-// bytes per call (a socket, a piecewise reader) is asked again, so only the
-// end of the data gives a short block.
+// Reads one coded block from the target. A target that hands out fewer
+// bytes per call (a socket, a piecewise reader) is asked again: taken from a
+// single read, such a piece would pass for the short last block and come out
+// undecoded, corrupting the data. So only the end of the data gives a short block.
 int32_t NBufferingStream::FillCodedBlock() {
     int32_t got = 0;
     while (got < CodedSize()) {
@@ -183,6 +185,7 @@ int32_t NBufferingStream::Read(void* buffer, int32_t length) {
             plainPosition_ = n;
             rawPosition_ = 0;
         } else {
+            // As on writing: a count the processor set outside the block is held inside it.
             count = std::clamp(count, 0, CodedSize());
             int32_t n = std::min(count, wanted);
             std::memcpy(out + done, coded_.data(), static_cast<size_t>(n));

@@ -17,8 +17,9 @@ public:
     static constexpr int32_t EntryCount = 7;
     // In this order: ampersand amp (first, so that no inserted ampersand is
     // escaped again), lt, gt, apos, quot, the line feed #10 and the carriage
-    // return #13 (as a reference it outlives the line reading, which drops
-    // every carriage return of the input).
+    // return #13. The line reading drops every carriage return of the input,
+    // so one written as it is would be lost from a value or text on every
+    // save and load; as a reference it comes back.
     static const Entry Entries[EntryCount];
 
     NEntityTable() = default;

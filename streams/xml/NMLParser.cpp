@@ -1249,7 +1249,10 @@ bool NMLParser::Parse(NMLReader& reader) {
                         if (reader.ReadSpecial() != u'>') Fail("Invalid element finishing sequence.");
                         FinishAttributes();
                         // "<?name/>" is a processing instruction like "<?name?>": no element
-                        // is opened (its end below is never reported, so none could close).
+                        // is opened. Its end below is never reported, so an element opened here
+                        // would stay open: a declaration written "<?xml ... />" would become the
+                        // top element "?xml" holding the real one, a wrong tree that no save
+                        // writes back as it was read.
                         if (name.CharAt(0) != u'?' && OnElement(name, attributes_, false)) {
                             DeleteAttributes();
                             return true;

@@ -256,6 +256,7 @@ private:
     SharedTexts shared_;
 };
 
+// Also known as NMLParser<NAttribute, NList<NAttribute,2>>.
 class NMLParser : public NObject {
 public:
     NMLParser() = default;

@@ -573,8 +573,9 @@ NXMLItem* NXMLItem::TreeIterator::Next() {
 void NXMLItem::TreeIterator::RemoveCurrent() {
     NXMLItem* item = current_;
     if (item == nullptr) ThrowIteratorNotInitialized();
-    // The removed item's own pair goes now, so nothing refers to it once it
-    // is deleted.
+    // The removed item's own pair goes now, and the current item becomes
+    // none rather than keeping the removed item's address until the next
+    // step: GetItem would hand out an item that is already deleted.
     if (!stack_.IsEmpty() && stack_.Top().item == item) stack_.Pop();
     current_ = nullptr;
     NXMLItem* parent = item->parent_;

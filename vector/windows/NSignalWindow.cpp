@@ -93,7 +93,15 @@ void ComputeSignalWindow(NSignalWindow& window, int32_t n, int32_t type, bool co
     if (CpuHasSse) {
         SseSumF32(v, count, &sum);
     } else {
-        for (int32_t i = 0; i < count; ++i) sum += v[i];
+        // Four values per pass into the one sum, so the order of the additions is that of the plain loop.
+        int32_t i = 0;
+        for (; i + 4 <= count; i += 4) {
+            sum += v[i];
+            sum += v[i + 1];
+            sum += v[i + 2];
+            sum += v[i + 3];
+        }
+        for (; i < count; ++i) sum += v[i];
     }
     window.sum = sum;
     float squares = 0.0f;

@@ -47,6 +47,8 @@ public:
     // ReadInt32, ReadInt16 and ReadUInt8 end all further reading when their
     // argument gave no character at all (empty, or not starting with a digit
     // or "-"); ReadInt64 always goes on with the next argument.
+    // The result is taken by reference where a pointer to it could be null
+    // and would then be written through (a crash).
     NTextScanner& ReadInt64(int64_t& result);
     NTextScanner& ReadInt32(int32_t& result);
     NTextScanner& ReadInt16(int16_t& result);

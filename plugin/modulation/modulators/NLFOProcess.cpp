@@ -14,6 +14,7 @@
 #include "plugin/modulation/NModulationHost.h"
 #include "plugin/modulation/NModulationLocks.h"
 #include "vector/basic/VecBasic.h"
+#include "vector/sse/VecSseRoutines.h"
 
 namespace {
 
@@ -217,7 +218,14 @@ double NLFO::FollowerOutput(const float* const* live, int32_t count, int32_t m) 
             const float threshold = static_cast<float>(fb.threshold.v.f.value);
             for (int32_t j = 0; j < count; ++j) d[j] = d[j] >= threshold ? 1.0f : 0.0f;
         }
-        if (m > 1) VecAssertDone(VecMulConstInPlaceF32(1.0f / static_cast<float>(m), d, count));
+        if (m > 1) {
+            const float share = 1.0f / static_cast<float>(m);
+            if (CpuHasSse) {
+                SseMulConstInPlaceF32(d, count, share);
+            } else {
+                for (int32_t j = 0; j < count; ++j) d[j] *= share;
+            }
+        }
         fb.detector.ProcessBlock(fb.state, d, count);
         level = d[count - 1];
     }
