@@ -617,6 +617,13 @@ private:
         if (auto* button = dynamic_cast<NButton*>(c);
             button != nullptr && button->nextInGroup != nullptr && button->IsSwitched())
             return "the chosen member of a group stays chosen";
+        const bool pointing = act == Act::Click || act == Act::DoubleClick || act == Act::Arrows || act == Act::Enter;
+        if (auto* list = dynamic_cast<NListBoxBase*>(c); list != nullptr && pointing && list->GetCount() <= 1)
+            return "a list of at most one row, which is the chosen one";
+        if (auto* tree = dynamic_cast<NTreeControlBase*>(c); tree != nullptr && pointing && tree->shownRows <= 1)
+            return "a tree of one row, which is the chosen one";
+        if (auto* edit = dynamic_cast<NEdit*>(c); edit != nullptr && act != Act::Escape && edit->GetText().IsEmpty())
+            return "an empty field: the caret stays at its start";
         if (act == Act::Wheel &&
             (dynamic_cast<NListBoxBase*>(c) != nullptr || dynamic_cast<NTreeControlBase*>(c) != nullptr ||
              dynamic_cast<NScroller*>(c) != nullptr) &&

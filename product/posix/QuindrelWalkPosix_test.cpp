@@ -77,6 +77,7 @@ std::vector<Inert> ProductInert() {
         {"button", Act::Click, "pastes the settings copied, which are those shown", "", "_paste"},
         {"button", Act::Enter, "pastes the settings copied, which are those shown", "", "_paste"},
         {"button", Act::Click, "makes the current value the default, used at the next reset", "", "_SetDefault"},
+        {"button", Act::Enter, "picks the colour the click before picked already", "NColorEditor", "Editor_"},
         {"button", Act::Enter, "makes the current value the default, used at the next reset", "", "_SetDefault"},
         {"value", Act::DoubleClick, "a press without a move keeps the value"},
     };
@@ -142,7 +143,46 @@ TEST(QuindrelWalk, TheProductAsItShips) {
         for (const std::string& fault : walker.Failures()) ADD_FAILURE() << fault;
     }
 
+    // Shown windows of the GUI (the embedded editors among them).
+    const auto shown = [&] {
+        std::vector<NControl*> windows;
+        for (NControl* w : NWindows::Root()->topLevelWindows) {
+            bool visible = false;
+            system->IsVisible(w, visible);
+            if (visible) windows.push_back(w);
+        }
+        return windows;
+    };
+    EXPECT_EQ(shown(), std::vector<NControl*>{editor}) << "the walk closed every window it opened";
+
+    // The same module's editor through the other interface: attached to a host window of its own, it paints
+    // there; removed, it leaves nothing shown.
+    {
+        auto vst3 = QdVst3Plugin::Enter(&GetPluginFactory, error);
+        ASSERT_TRUE(vst3) << error;
+        int32_t width = 0, height = 0;
+        ASSERT_TRUE(vst3->EditorSize(width, height));
+        NOffscreenHostWindow host3;
+        host3.width = width;
+        host3.height = height;
+        std::vector<uint32_t> pixels3(size_t(width) * size_t(height));
+        host3.pixels = pixels3.data();
+        ASSERT_TRUE(vst3->OpenEditor(&host3));
+        NControl* editor3 = nullptr;
+        for (NControl* w : NWindows::Root()->topLevelWindows)
+            if (system->GetNativeParent(w) == &host3) editor3 = w;
+        ASSERT_NE(editor3, nullptr);
+        for (int32_t i = 0; i < 4 && host3.processMessages != nullptr; ++i) host3.processMessages(host3.system);
+        EXPECT_GT(host3.paints, 0);
+        vst3->CloseEditor();
+        for (int32_t i = 0; i < 4; ++i) system->ProcessPendingMessages();
+        EXPECT_EQ(shown(), std::vector<NControl*>{editor});
+    }
+
     plugin->Dispatch(Vst2EditClose);
+    for (int32_t i = 0; i < 4; ++i) system->ProcessPendingMessages();
+    EXPECT_TRUE(shown().empty()) << "the editor closed by the host leaves no window shown";
+    EXPECT_EQ(system->GetCaptureWindow(), nullptr);
     plugin.reset();
 }
 
