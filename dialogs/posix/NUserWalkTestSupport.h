@@ -56,6 +56,9 @@
 #include "controls/trees/NTreeControlBase.h"
 #include "controls/values/NControlValue.h"
 #include "controls/values/NProgressBar.h"
+#include "controls/values/NSwitcher.h"
+#include "controls/colors/NColorEditor.h"
+#include "controls/edit/NKeyboardControl.h"
 #include "core/files/NFile.h"
 #include "core/files/NPath.h"
 #include "core/text/NStringTestSupport.h"
@@ -119,6 +122,8 @@ inline std::vector<Kind> StandardKinds() {
     const std::vector<Act> mouse{Act::Click, Act::DoubleClick, Act::RightClick, Act::Wheel, Act::Drag};
     return {
         {"check box", Is<NCheckBox>(), {Act::Click, Act::Enter}},
+        // A switcher steps its value with the wheel and the arrows, and a click or Enter opens its menu.
+        {"switcher", Is<NSwitcher>(), {Act::Click, Act::Wheel, Act::Arrows, Act::Enter}, false},
         // The right click puts back the default that the wheel moved the value from.
         {"value",
          Is<NControlValue>(),
@@ -143,6 +148,9 @@ inline std::vector<Kind> StandardKinds() {
          {Act::Click},
          false},
         {"static text", Is<NStatic>(), {}, false, "a static text"},
+        {"colour field", Is<NColorEditorField>(), {Act::Click, Act::Drag}, false},
+        {"on-screen keyboard", Is<NKeyboardControl>(), {}},
+        {"spacer", Is<NSpacer>(), {}, false, "an empty space of a layout"},
         {"panel", Is<NPanel>(), {}},
         {"colour box", Is<NColorBox>(), {}},
         {"control holder", IsExactly<NControl>(), {}},
@@ -167,6 +175,10 @@ struct Step {
     std::string name;
     int32_t ordinal = 0;
 };
+
+// The reasons of the inert table's entries that stand for interactions seen to show nothing whose
+// controls' descriptions were not yet read to tell a fault from a state that shows nothing begin with this.
+constexpr const char* UnexaminedMark = "not yet examined: ";
 
 // One interaction walked: where, what, and what was seen (empty: nothing) or the inert reason.
 struct Row {
@@ -271,10 +283,16 @@ public:
         return n;
     }
     int32_t Closed() const noexcept { return closed_; }
+    int32_t Unexamined() const {
+        int32_t n = 0;
+        for (const Row& row : rows_) n += row.inert.rfind(UnexaminedMark, 0) == 0 ? 1 : 0;
+        return n;
+    }
     std::string Summary() const {
         return std::to_string(walked_.size()) + " windows, " + std::to_string(controls_.size()) + " controls, " +
                std::to_string(rows_.size()) + " interactions, " + std::to_string(Count(false)) + " effects seen, " +
-               std::to_string(Count(true)) + " inert, " + std::to_string(failures_.size()) + " faults";
+               std::to_string(Count(true) - Unexamined()) + " inert, " + std::to_string(Unexamined()) +
+               " showing nothing and not yet examined, " + std::to_string(failures_.size()) + " faults";
     }
     // The table of what the walk reached, one interaction a line (tab-separated), windows first.
     void WriteTable(const std::string& path, const std::vector<std::string>& unreached) const {

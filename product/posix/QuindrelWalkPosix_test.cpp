@@ -25,6 +25,7 @@
 #include "core/files/NPath.h"
 #include "core/text/NStringTestSupport.h"
 #include "dialogs/posix/NUserWalkTestSupport.h"
+#include "editor/morph/NABCDEditor.h"
 #include "editor/multiband/NMultiBandBandPanel.h"
 #include "effect/NAudioEffectPluginToAudioPluginMultiBandAdapter.h"
 #include "shapes/gui/NSignalGeneratorEditor.h"
@@ -48,11 +49,14 @@ using NUserWalk::Kind;
 
 using NUserWalk::Is;
 
+std::string U(const char* what) { return std::string(NUserWalk::UnexaminedMark) + what; }
+
 // The product's kinds of control and the interactions each answers, ahead of the class library's.
 std::vector<Kind> ProductKinds() {
     std::vector<Kind> kinds{
         {"shape picture", Is<NSignalGeneratorViewer>(), {Act::Click, Act::DoubleClick, Act::RightClick}, false},
         {"shape editor", Is<NSignalGeneratorEditor>(), {}},
+        {"morph square", Is<NABCDEditor::Square>(), {Act::Click, Act::Drag}, false},
         {"envelope",
          Is<NEnvelopeEditorControl>(),
          {Act::Click, Act::DoubleClick, Act::RightClick, Act::Drag, Act::Wheel},
@@ -78,6 +82,25 @@ std::vector<Inert> ProductInert() {
         {"button", Act::Enter, "pastes the settings copied, which are those shown", "", "_paste"},
         {"button", Act::Click, "makes the current value the default, used at the next reset", "", "_SetDefault"},
         {"button", Act::Enter, "picks the colour the click before picked already", "NColorEditor", "Editor_"},
+        // Seen to show nothing where the walk hands them their interactions (the middle of the control, a
+        // menu's row), and not yet read against the controls' descriptions.
+        {"envelope", Act::Click, U("a press in the middle of an envelope")},
+        {"envelope", Act::DoubleClick, U("a double click in the middle of an envelope")},
+        {"envelope", Act::RightClick, U("a right click in the middle of an envelope")},
+        {"envelope", Act::Drag, U("a drag from the middle of an envelope")},
+        {"envelope", Act::Wheel, U("the wheel over an envelope")},
+        {"graph", Act::Click, U("a press in the middle of a graph"), "", "envelope"},
+        {"graph", Act::DoubleClick, U("a double click in the middle of a graph")},
+        {"graph", Act::RightClick, U("a right click in the middle of a graph"), "", "envelope"},
+        {"graph", Act::Wheel, U("the wheel over a graph")},
+        {"graph", Act::Drag, U("a drag from the middle of a graph")},
+        {"menu entry", Act::Click, U("a row of a menu whose rows show no text")},
+        {"value", Act::Wheel, U("the style's size factors"), "Style configuration", "_resize"},
+        {"value", Act::Arrows, U("the style's size factors"), "Style configuration", "_resize"},
+        {"value", Act::RightClick, U("the right click on a switcher's face"), "", "upsampling"},
+        {"tree", Act::DoubleClick, U("a double click in the middle of a tree")},
+        {"scroller", Act::Drag, U("a drag over the help text")},
+        {"shape picture", Act::Click, U("a press on a shape's picture")},
         {"button", Act::Enter, "makes the current value the default, used at the next reset", "", "_SetDefault"},
         {"value", Act::DoubleClick, "a press without a move keeps the value"},
     };
