@@ -206,7 +206,9 @@ public:
         const std::string key = WindowKey(window);
         walked_.insert(key);
         reached_.push_back(key);
-        WalkControls(window, key);
+        // The window the program showed first stays until its program closes it: an interaction that closes
+        // it (or hides it behind another window's opening) is a fault.
+        if (!WalkControls(window, key)) Fail(key + ": " + resume_.first + " closed it");
         open_.pop_back();
     }
     // Runs open, which shows a window modally as the program does, and walks the window from its loop; a
@@ -376,6 +378,14 @@ public:
     }
 
 private:
+    // The window's page: which of its own parts show (a wizard shows one page of several). A control is walked
+    // on every page it shows on.
+    static std::string PageOf(NControl* window) {
+        std::string page = "@";
+        for (NControl* child : window->children)
+            if (ShownControl(child)) page += Utf8(child->GetId()) + ",";
+        return page;
+    }
     static NControl* CloseButton(NControl* c) {
         for (NControl* child : c->children) {
             if (dynamic_cast<NButton*>(child) != nullptr && ShownControl(child) && Utf8(child->GetId()).size() >= 19 &&
@@ -531,16 +541,23 @@ private:
             NControl* c = nullptr;
             std::string id;
             std::map<std::string, int32_t> seen;
+            const std::string page = PageOf(window);
+            std::map<std::string, int32_t>& later = later_[key];
+            int32_t laterAct = -1;
             for (NControl* k : controls) {
                 const std::string n = ControlName(k);
-                const std::string kid = n + "#" + std::to_string(seen[n]++);
-                if (first ? kid == fromId : done.count(kid) == 0) {
+                const std::string kid = n + "#" + std::to_string(seen[n]++) + page;
+                if (first ? kid == fromId : done.count(kid) == 0 || later.count(kid) != 0) {
                     c = k;
                     id = kid;
+                    if (!first && later.count(kid) != 0) {
+                        laterAct = later[kid];
+                        later.erase(kid);
+                    }
                     break;
                 }
             }
-            const int32_t startAct = first ? fromAct : 0;
+            const int32_t startAct = first ? fromAct : laterAct >= 0 ? laterAct : 0;
             if (first && c == nullptr) {
                 first = false;
                 continue;
@@ -555,6 +572,7 @@ private:
 
     // The interactions of one control from act from on; false when one of them closed the window.
     bool WalkControl(NControl* window, const std::string& key, NControl* c, const std::string& id, int32_t from) {
+        const std::string page = PageOf(window);
         const Kind* kind = KindOf(c);
         const std::string name = ControlName(c);
         // Controls of parts that differ only by a number (band 2's panel and band 1's, the menus of the four
@@ -567,7 +585,7 @@ private:
                                          [](char ch) { return ch >= '0' && ch <= '9'; }),
                           pattern.begin() + std::ptrdiff_t(last));
         if (from == 0 && kind != nullptr && !kind->acts.empty()) {
-            const auto [first, isNew] = patterns_.insert({key + "/" + pattern, name});
+            const auto [first, isNew] = patterns_.insert({key + page + "/" + pattern, name});
             if (!isNew) {
                 controls_.insert(key + "/" + id);
                 rows_.push_back(Row{key, name, kind->name, "-", "", "walked as " + first->second});
@@ -613,6 +631,12 @@ private:
                     Fail(key + ": " + name + " (" + kind->name + "): " + ActName(act) + " shows nothing");
             }
             rows_.push_back(row);
+            if (Shown(window) && PageOf(window) != page && a + 1 < int32_t(kind->acts.size())) {
+                // The window shows another page (a wizard's Next): that page is walked first, the rest of
+                // this control's interactions when its page shows again.
+                later_[key][id] = a + 1;
+                return true;
+            }
             if (!Shown(window)) {
                 resume_ = {id, Step{false, 0, a + 1}};
                 hasResume_ = true;
@@ -635,6 +659,8 @@ private:
         if (auto* button = dynamic_cast<NButton*>(c);
             button != nullptr && button->nextInGroup != nullptr && button->IsSwitched())
             return "the chosen member of a group stays chosen";
+        if (act == Act::Escape && c->topWindow != nullptr && !c->topWindow->GetFlag(NControlFlag::CloseOnEscape))
+            return "the window does not close on Escape";
         const bool pointing = act == Act::Click || act == Act::DoubleClick || act == Act::Arrows || act == Act::Enter;
         if (auto* list = dynamic_cast<NListBoxBase*>(c); list != nullptr && pointing && list->GetCount() <= 1)
             return "a list of at most one row, which is the chosen one";
@@ -885,8 +911,9 @@ private:
     std::set<std::string> controls_;
     std::set<std::string> expandedMenus_;
     std::set<std::string> kindsWalked_;
-    std::map<std::string, std::string> patterns_;        // per window and id path without its digits: the first
-    std::map<std::string, std::set<std::string>> done_;  // per window: the controls walked
+    std::map<std::string, std::string> patterns_;  // per window and id path without its digits: the first
+    std::map<std::string, std::set<std::string>> done_;
+    std::map<std::string, std::map<std::string, int32_t>> later_;  // per window: controls to go on with
     std::vector<Leftover> leftovers_;
     std::vector<NControl*> open_;                // the windows the walk is inside, outermost first
     std::vector<std::vector<NControl*>> known_;  // per running interaction: the windows shown before it

@@ -121,8 +121,10 @@ public:
         editor->EmbedInParentWindow(nativeParent);
         plugin.SetEditorOpen(true);
         // Shown as it is, not as a modeless dialog: a window shown that way closes as soon as another window
-        // takes the focus, and the editor would go whenever one of its own windows opened.
+        // takes the focus, and the editor would go whenever one of its own windows opened. It takes the focus,
+        // as the host's window gives it to the editor it opens.
         editor->ShowWindow();
+        editor->Activate();
         return true;
     }
 
