@@ -197,6 +197,8 @@ public:
 
     // What the caller watches besides the windows: a text naming what changed since the last call, or empty.
     std::function<std::string()> watch;
+    // Windows that show one of several pages (a wizard): their controls are walked on every page.
+    std::function<bool(NControl*)> hasPages;
     // Interactions a user could not take back within the walk (ending the program, say): never tried, listed.
     std::function<std::string(NControl* window, NControl* control, Act act)> skip;
 
@@ -380,7 +382,8 @@ public:
 private:
     // The window's page: which of its own parts show (a wizard shows one page of several). A control is walked
     // on every page it shows on.
-    static std::string PageOf(NControl* window) {
+    std::string PageOf(NControl* window) const {
+        if (!hasPages || !hasPages(window)) return std::string();
         std::string page = "@";
         for (NControl* child : window->children)
             if (ShownControl(child)) page += Utf8(child->GetId()) + ",";

@@ -80,6 +80,7 @@ TEST(SetupWalk, TheWizardAndTheUninstallerAsTheProgramRunsThem) {
 
     {
         NUserWalk::Walker walker(*system, NUserWalk::StandardKinds(), SetupInert());
+        walker.hasPages = [](NControl* window) { return dynamic_cast<NSetupWindow*>(window) != nullptr; };
         walker.WalkModal([&] {
             auto window = std::make_unique<NSetupWindow>(&definition);
             window->ShowModal(nullptr);
