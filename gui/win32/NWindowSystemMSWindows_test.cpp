@@ -703,11 +703,12 @@ TEST_F(Desktop, AnEmbeddedWindowKeepsItsPlaceInItsHostWhenItsFrameIsDragged) {
         int32_t width, height;  // afterwards; the place stays 30, 40
     };
     const Step steps[] = {
-        {"the bottom-right corner", 297, 197, 40, 24, 340, 224},
-        {"the right edge, inwards", 337, 100, -60, 0, 280, 224},
-        {"the bottom edge", 150, 221, 0, 16, 280, 240},
-        {"the left edge is the host's", 2, 100, -30, 0, 280, 240},
-        {"the top edge is the host's, and the window does not move", 150, 2, 20, 30, 280, 240},
+        // The dragged edges go to the release point: the size becomes the pointer's place in the window.
+        {"the bottom-right corner", 297, 197, 40, 24, 337, 221},
+        {"the right edge, inwards", 334, 100, -60, 0, 274, 221},
+        {"the bottom edge", 150, 218, 0, 16, 274, 234},
+        {"the left edge is the host's", 2, 100, -30, 0, 274, 234},
+        {"the top edge is the host's, and the window does not move", 150, 2, 20, 30, 274, 234},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.name);
