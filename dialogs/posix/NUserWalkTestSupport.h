@@ -340,12 +340,15 @@ private:
             Fail(leftover.key + ": keeps the mouse capture after closing");
             clean = false;
         }
-        for (NControl* control : leftover.controls)
-            if (system_.GetTimerInterval(control) > 0) {
-                Fail(leftover.key + ": a timer of " + Utf8(control->GetId()) + " runs on after closing");
-                clean = false;
-                break;
-            }
+        // A window deleted took its controls' timers with it, and their addresses may belong to others by now:
+        // only a window that still exists, hidden, can leave a timer behind.
+        if (IsTopLevel(leftover.window))
+            for (NControl* control : leftover.controls)
+                if (system_.GetTimerInterval(control) > 0) {
+                    Fail(leftover.key + ": a timer of " + Utf8(control->GetId()) + " runs on after closing");
+                    clean = false;
+                    break;
+                }
         return clean;
     }
 
