@@ -292,6 +292,8 @@ public:
     virtual void AfterHostBlock() {}
     // The next block takes every parameter value at once instead of ramping to it. Any thread.
     void RequestNoSmoothing() noexcept { noSmoothing_.store(true, std::memory_order_relaxed); }
+    // Whether that request waits for the next block. Any thread.
+    bool NoSmoothingRequested() const noexcept { return noSmoothing_.load(std::memory_order_relaxed); }
     // Marks the calling thread (on) as the one that writes a host's held values under the processing lock
     // outside a block, or clears the mark (off). Work that the blocks would wait for if it ran under that
     // lock (a filter design) is left to the plug-in's next look on another thread while its thread is marked.

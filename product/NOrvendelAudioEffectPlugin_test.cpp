@@ -681,6 +681,41 @@ TEST_F(ProductPlugin, AStateTakenBeforeABlockWritesAHeldBandLimitWithoutDesignin
     vst3->release();
 }
 
+// Whether the next block was to take every value at once when a load first took the processing lock.
+struct UnsmoothedAtFirstHold {
+    static inline NOrvendelAudioEffectPlugin* plugin = nullptr;
+    static inline thread_local int holds = 0;
+    static inline thread_local bool requested = false;
+    static void Observe(NSynchronizer* lock, bool taken) {
+        if (!taken || plugin == nullptr || lock != plugin->NAudioPlugin::ProcessingLock()) return;
+        if (holds++ == 0) requested = plugin->NoSmoothingRequested();
+    }
+};
+
+// Settings pasted while the plug-in runs: a block that starts before the paste takes the processing lock
+// plays the old values, so the request to take the pasted values at once is made only after they are read,
+// and the next block still finds it.
+TEST_F(ProductPlugin, PastedSettingsAskForUnsmoothedValuesOnlyOnceTheyAreRead) {
+    NGuiTestSupport::Session session(new NTestStyle);
+    auto plugin = Make();
+    plugin->SetSampleRate(48000);
+    plugin->SetRequestedChannels(2, 2);
+    plugin->InitProcessing();
+    NSettingsPluginLink link(*plugin, plugin->MultiBand(), NPluginConfiguration(NString("unused")));
+    OnCopySettings(link);
+    Blocks blocks(256);
+    plugin->ProcessAudio(blocks.inPointers, blocks.outPointers, blocks.n, true);  // uses up any request
+    ASSERT_FALSE(plugin->NoSmoothingRequested());
+
+    UnsmoothedAtFirstHold::plugin = plugin.get();
+    SetLockObserver(&UnsmoothedAtFirstHold::Observe);
+    OnPasteSettings(link);
+    SetLockObserver(nullptr);
+    ASSERT_GE(UnsmoothedAtFirstHold::holds, 1);
+    EXPECT_FALSE(UnsmoothedAtFirstHold::requested) << "a block before the reads would use the request up";
+    EXPECT_TRUE(plugin->NoSmoothingRequested());
+}
+
 // The host moves a band limit on its audio thread between blocks, where the change is only marked, while
 // the preset-switch thread designs the crossover: the design reads the limits only under the processing
 // lock the host writes them under (a ThreadSanitizer build reports any other read), and the last limit is
