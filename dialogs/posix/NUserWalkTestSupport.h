@@ -255,8 +255,10 @@ public:
         }
         Drain();
         ++closed_;
-        if (window->GetFlag(NControlFlag::ShownModally) && Shown(window)) {
-            // A modal window goes once its loop, which runs this walk, gets back control: checked then.
+        if (window->GetFlag(NControlFlag::ShownModally) && IsTopLevel(window) && NativelyVisible(window)) {
+            // A modal window goes once its loop, which runs this walk, gets back control: checked then. Its
+            // loop may have been asked to end already (Cancel sets the result at once), and until the loop
+            // returns the window is still shown, its focused edit's caret still blinking.
             leftovers_.push_back(std::move(leftover));
             return true;
         }
@@ -278,10 +280,6 @@ public:
     // ---- Results --------------------------------------------------------------------------------------
 
     const std::vector<std::string>& Failures() const noexcept { return failures_; }
-    // Faults found and not mended yet, each named by a part of its text: listed in the table as open, so that
-    // the walk goes on guarding everything else.
-    void KnownFault(const std::string& text) { knownFaults_.push_back(text); }
-    const std::vector<std::string>& KnownFaultsSeen() const noexcept { return knownSeen_; }
     const std::vector<Row>& Rows() const noexcept { return rows_; }
     std::set<std::string> Windows() const { return walked_; }
     int32_t ControlCount() const noexcept { return int32_t(controls_.size()); }
@@ -300,8 +298,7 @@ public:
         return std::to_string(walked_.size()) + " windows, " + std::to_string(controls_.size()) + " controls, " +
                std::to_string(rows_.size()) + " interactions, " + std::to_string(Count(false)) + " effects seen, " +
                std::to_string(Count(true) - Unexamined()) + " inert, " + std::to_string(Unexamined()) +
-               " showing nothing and not yet examined, " + std::to_string(failures_.size()) + " faults, " +
-               std::to_string(knownSeen_.size()) + " open faults known";
+               " showing nothing and not yet examined, " + std::to_string(failures_.size()) + " faults";
     }
     // The table of what the walk reached, one interaction a line (tab-separated), windows first.
     void WriteTable(const std::string& path, const std::vector<std::string>& unreached) const {
@@ -315,7 +312,6 @@ public:
                     (r.effect.empty() ? (r.inert.empty() ? "NOTHING" : "inert: " + r.inert) : r.effect) + "\n";
         text += "# faults\n";
         for (const std::string& f : failures_) text += "fault\t" + f + "\n";
-        for (const std::string& f : knownSeen_) text += "open fault\t" + f + "\n";
         NStdFileStream file(NString(path.c_str()), NStdFileStream::OpenWrite | NStdFileStream::OpenCreate);
         file.Write(text.data(), int32_t(text.size()));
     }
@@ -362,6 +358,11 @@ private:
         for (NControl* w : NWindows::Root()->topLevelWindows)
             if (w == window) return true;
         return false;
+    }
+    bool NativelyVisible(NControl* window) {
+        bool visible = false;
+        system_.IsVisible(window, visible);
+        return visible;
     }
     bool Shown(NControl* window) {
         if (!IsTopLevel(window)) return false;
@@ -450,14 +451,7 @@ private:
             if (kind == nullptr || kind->walksChildren) Collect(child, out);
         }
     }
-    void Fail(const std::string& text) {
-        for (const std::string& known : knownFaults_)
-            if (text.find(known) != std::string::npos) {
-                knownSeen_.push_back(text);
-                return;
-            }
-        failures_.push_back(text);
-    }
+    void Fail(const std::string& text) { failures_.push_back(text); }
 
     // The state a user sees, before and after an interaction.
     struct Seen {
@@ -925,8 +919,6 @@ private:
     std::vector<Inert> inert_;
     std::vector<Row> rows_;
     std::vector<std::string> failures_;
-    std::vector<std::string> knownFaults_;
-    std::vector<std::string> knownSeen_;
     std::set<std::string> walked_;
     std::vector<std::string> reached_;
     std::set<std::string> controls_;

@@ -145,9 +145,6 @@ TEST(QuindrelWalk, TheProductAsItShips) {
     size_t openedSeen = 0;
     {
         NUserWalk::Walker walker(*system, ProductKinds(), ProductInert());
-        // Still open: after the note window closes, a timer of its e-mail field is found running, though every
-        // caret start of the field is matched by a stop; the cause is not found yet.
-        walker.KnownFault(": a timer of email runs on after closing");
         walker.watch = [&] {
             std::string seen;
             for (const auto& [index, value] : plugin->TakeAutomation())
