@@ -107,6 +107,11 @@ std::vector<Inert> ProductInert() {
 }
 
 TEST(QuindrelWalk, TheProductAsItShips) {
+#if defined(__SANITIZE_THREAD__)
+    // The walk drives the windows from the GUI thread alone, so the thread checker has nothing to find in it,
+    // and under it the walk takes many minutes; the sanitizer build of every test runs it.
+    GTEST_SKIP() << "the walk runs on the GUI thread alone";
+#endif
     if (std::getenv("QD_WALK_CHILD") == nullptr) {
         NUserWalk::RunAsNewUserInChild("QuindrelWalk.TheProductAsItShips");
         return;
