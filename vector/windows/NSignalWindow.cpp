@@ -50,10 +50,11 @@ void ComputeSignalWindow(NSignalWindow& window, int32_t n, int32_t type, bool co
         if (count >= 3 && type == 2) VecAssertDone(VecWindowHannF32(v, count));
         if (count >= 3 && type == 3) VecAssertDone(VecWindowBlackmanF32(v, count));
         if (count >= 3 && type == 6) VecAssertDone(VecWindowBartlettF32(v, count));
-    } else if (count < 2 || type == 0) {
+    } else if (type == 0 || (count < 2 && type != 8)) {
+        // The formulas over n - 1 points have no value below 2 points; Kaiser's runs over n and has one.
         for (int32_t i = 0; i < count; ++i) v[i] = 1.0f;
     } else {
-        const double d = 1.0 / (count - 1);
+        const double d = count > 1 ? 1.0 / (count - 1) : 0.0;
         double beta = 0.0, i0Beta = 1.0;
         if (type == 8) {
             beta = window.parameter < 20.0 ? 0.0 : 0.1102 * (window.parameter - 8.7);

@@ -23,7 +23,7 @@ extern const char* const NSignalWindowTypeNames[9];
 
 // Fills the window with size n and the given type: Hann, Blackman and Bartlett through the vector
 // library's window operations, the others by their formulas in double precision (denominator n - 1;
-// Kaiser uses n). Windows of fewer than 2 points are all 1. With complement set, the first n/2 values
+// Kaiser uses n). Windows of fewer than 2 points are all 1, except Kaiser's. With complement set, the first n/2 values
 // become 1 minus the value n/2 points on. Stores type, size, sum and sum of squares. A type outside
 // 0..8 throws NException "Unknown signal window type." after type, size and count were stored.
 void ComputeSignalWindow(NSignalWindow& window, int32_t n, int32_t type, bool complement);

@@ -157,6 +157,11 @@ TEST(SignalWindow, DocumentedValuesComplementAndUnknownType) {
     w.parameter = 10;  // below 20 dB: beta 0, rectangular
     ComputeSignalWindow(w, 7, 8, false);
     for (float v : w.values) EXPECT_EQ(1.0f, v);
+    // One Kaiser point: I0(0) / I0(beta) (the formula runs over n, not n - 1).
+    w.parameter = 60;
+    ComputeSignalWindow(w, 1, 8, false);
+    const double beta = 0.1102 * (60 - 8.7);
+    EXPECT_NEAR(1.0 / BesselI0(&beta), w.values[0], 1e-9);
     // Counts shrink and grow with the list's capacity rule.
     ComputeSignalWindow(w, 100, 2, false);
     EXPECT_EQ(128, w.values.Capacity());
