@@ -31,10 +31,10 @@ public:
     NClipboardManagerT& operator=(const NClipboardManagerT&) = delete;
 
     // Who the manager works for and how it shows itself (also known as
-    // NPresetManagerBase::SetIdentity): owner becomes Target, View is cleared, the identifier
-    // (the root element and clipboard name), the title and the two dialog captions are shared
-    // into Name, Description, LoadCaption and SaveCaption, the extension pointer and the refresh
-    // flag are kept as given.
+    // NPresetManagerBase::SetIdentity and NClipboardManagerT::Set): owner becomes Target, View is
+    // cleared, the identifier (the root element and clipboard name), the title and the two dialog
+    // captions are shared into Name, Description, LoadCaption and SaveCaption, the extension
+    // pointer and the refresh flag are kept as given.
     void SetIdentity(T* owner, const NString& identifier, const NString& title, const char* extension,
                      const NString& loadCaption, const NString& saveCaption, bool refreshAfterLoad) {
         Target = owner;

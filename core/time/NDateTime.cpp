@@ -60,8 +60,10 @@ int32_t NDateTime::ToDayNumber(const NDate& date) {
 }
 
 void NDateTime::FromDayNumber(NDate& result, int32_t dayNumber) {
-    // Day numbers before 0001-01-01 have no calendar here; those beyond the
-    // last 16-bit year end there.
+    // Before 0001-01-01 the day count and the leap-year rule part ways (the
+    // count gives the years -3, -7, ... 366 days, the rule none), so years there
+    // would end on a 32nd of December, a date that does not exist: day numbers
+    // below 0 give 0001-01-01. Those beyond the last 16-bit year end there.
     const int32_t lastDay = FirstDayOfYear(32767) + 364;
     if (dayNumber < 0) dayNumber = 0;
     if (dayNumber > lastDay) dayNumber = lastDay;
