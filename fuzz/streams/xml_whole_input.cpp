@@ -1,6 +1,6 @@
-// The reader's ways through UTF-8 input read alike: the whole input at once (what Load does,
-// with its plain tags, layouts, guessed lengths and one-word texts) and line by line through the
-// codec, and the whole input decoded in small pieces. All read the same tree, or refuse with the
+// The reader's ways through UTF-8 input read alike: the whole input at once (with its plain
+// tags, layouts, guessed lengths and one-word texts) and line by line through the codec (what
+// Load does), and the whole input decoded in small pieces. All read the same tree, or refuse with the
 // same message.
 
 #include "fuzz/FuzzSupport.h"

@@ -33,7 +33,7 @@ public:
     void FreeLookup() noexcept;
     bool HasLookup() const noexcept { return lookup_ != nullptr; }
 
-    // Every occurrence of the six characters replaced by "&name;"; one pass
+    // Every occurrence of the seven characters replaced by "&name;"; one pass
     // through the lookup when there is one, else entry by entry. Both give
     // the same text; a text with nothing to escape is returned shared.
     NString Encode(const NString& text) const;

@@ -1146,8 +1146,9 @@ void NMLParser::FinishAttributes() {
             }
         } else {
             // A stable sort of the pairs taken newest first gives the same
-            // list without the quadratic cost of inserting into the middle
-            // of a long list.
+            // list. Inserting each into the middle of a long list costs the
+            // square of the count: a document from outside with a tag of a
+            // few hundred thousand pairs would hold the load for minutes.
             std::reverse(first, last);
             std::stable_sort(first, last,
                              [](const NAttribute& a, const NAttribute& b) { return a.name.CompareNoCase(b.name) < 0; });

@@ -357,6 +357,31 @@ TEST(NXMLReader, InputWithoutMarkup) {
     EXPECT_EQ(out.dump, "<Config>\n");
 }
 
+// The parse ends at the top element's end tag, and the input is read line by
+// line: what follows the document stays in the stream, beyond the text
+// stream's one buffer.
+TEST(NXMLReader, LoadStopsReadingAtTheTopElementsEnd) {
+    struct Case {
+        std::string head;  // the document and the lines read with it
+        const char* dump;
+    };
+    const Case cases[] = {
+        {"<a/>\n", "<a>\n"},
+        {"<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<a x=\"1\">\n\t<b/>\n</a>\n", "<a> [x=1]\n  <b>\n"},
+    };
+    for (const Case& c : cases) {
+        std::string bytes = c.head;
+        while (bytes.size() < 200000) bytes += "<c/>\n";
+        NMemoryStream stream;
+        stream.Write(bytes.data(), static_cast<int32_t>(bytes.size()));
+        stream.Seek(0, NStream::FromStart);
+        NXMLItem item;
+        EXPECT_TRUE(item.Load(stream));
+        EXPECT_EQ(Dump(item), c.dump);
+        EXPECT_LE(stream.GetPosition(), static_cast<int64_t>(c.head.size()) + NTextStream::DefaultCapacity);
+    }
+}
+
 TEST(NXMLReader, FailureKeepsWhatWasBuilt) {
     // Elements still open when the reading stops, by a failure or by the end
     // of the input, keep every sub-item read, in order and linked.

@@ -215,8 +215,10 @@ public:
 
     // Reads one XML document from the stream's current position into this
     // item (its attributes, text and sub-items are replaced; its name is set
-    // from the document). True when a document was read, false when the
-    // input held no markup. Syntax failures throw code 256 with a message
+    // from the document). The stream is read a line at a time through a
+    // 1024-byte buffer, up to the top element's end tag: what follows it is
+    // left in the stream, but for what that buffer took. True when a
+    // document was read, false when the input held no markup. Syntax failures throw code 256 with a message
     // beginning "Invalid file contents. "; the item then holds what was
     // built so far. A tag that repeats an attribute name keeps the pair read
     // last; invalid UTF-8 reads as U+FFFD (core/text/NUnicode.h), so whatever is

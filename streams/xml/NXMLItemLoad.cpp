@@ -1,6 +1,6 @@
 // NXMLItem::Load: the reader's tree builder (NLibraryInternals::NXMLParser)
-// run over one stream read as UTF-8, or as UTF-16 after its byte-order mark (a
-// declaration may switch the codec).
+// run over one stream read line by line as UTF-8, or as UTF-16 after its
+// byte-order mark (a declaration may switch the codec).
 
 #include "core/NException.h"
 #include "core/text/NString.h"
@@ -43,9 +43,9 @@ bool NXMLItem::Load(NStream& stream) {
     NTextStreamReadScope discard(textStream);
     TakeByteOrderMark(textStream);
 
+    // Read line by line through the text stream's buffer: the parse stops at the top element's end tag,
+    // so nothing far beyond the document is taken from the stream.
     NMLReader reader(&textStream);
-    // UTF-8 input (nearly every document) is decoded whole in one pass.
-    if (textStream.codec == &NEncoding::UTF8()) reader.ReadWholeInput();
     if (!parser.Parse(reader)) return false;
     if (name.IsEmpty()) NThrowGeneral(TranslateText("The XML does not contain any elements."));
     return true;
