@@ -452,5 +452,7 @@ void NEqualizerBandGraph::LoadState(NXMLItem& item) {
         }
         Normalize();
     }
+    // Every band read is announced, as an edit is: left unannounced, the equalizer would go on filtering
+    // through the sections of the bands it had before while the graph shows the restored ones.
     for (int32_t i = 0; i < read; ++i) Fire(PointChanged, i);
 }
