@@ -191,6 +191,8 @@ public:
     virtual int32_t RandomizeParameters(double amount);
     // Has every drawn shape among the special parameters (kind 0) randomised
     // from its stored presets through the installed shape randomizer.
+    // Also known as virtual operation 16 (each kind-0 entry's preset manager
+    // runs NPresetManagerT::StoreSettings, here GenerateRandomSettings).
     virtual void RandomizeSpecialItems();
     virtual int64_t Command(int64_t, int64_t) { return -1; }
     // LoadParameters and RandomizeParameters in two steps (NPluginPreparedParameters), with the same result

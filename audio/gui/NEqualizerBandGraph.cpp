@@ -32,12 +32,13 @@ struct EqualizerBandGraphColors {
     }
 };
 
+// Built while the module loads, the colours before the pictures, and destroyed at exit in the reverse order.
+const EqualizerBandGraphColors equalizerBandGraphColors;
+NBitmap equalizerBandGraphImages[EqualizerBandCount];
+
 }  // namespace
 
-NBitmap* NEqualizerBandGraph::BandPointImages() noexcept {
-    static NBitmap images[EqualizerBandCount];
-    return images;
-}
+NBitmap* NEqualizerBandGraph::BandPointImages() noexcept { return equalizerBandGraphImages; }
 
 namespace {
 bool equalizerBandGraphImagesLoaded = false;
@@ -69,12 +70,7 @@ void NEqualizerBandGraph::LoadBandPointImages(NGraphEditor& editor) {
     }
 }
 
-// The colours and the point pictures are made on first use, not at load: the values are the same, and a
-// plug-in whose editor never opens makes none of the GUI's objects.
-const NColor* NEqualizerBandGraph::BandColors() noexcept {
-    static const EqualizerBandGraphColors colors;
-    return colors.table;
-}
+const NColor* NEqualizerBandGraph::BandColors() noexcept { return equalizerBandGraphColors.table; }
 
 bool NEqualizerBandGraph::TypeHasQ(int32_t type) noexcept {
     return type != NAudioFilters::LowPass6 && type != NAudioFilters::HighPass6;

@@ -99,9 +99,12 @@ public:
     // length), so the output is the input delayed by Count() samples. Input
     // and output may be the same buffer (not otherwise overlapping). An empty
     // ring passes the input through (there is no position to advance modulo 0).
-    // One loop of pieces, each ending at the ring's end (and at the 128-sample
-    // temporary when in place), gives the same samples as separate paths for
-    // short rings, long rings and single samples, with one code path to test.
+    // Separate buffers: a ring at least as long as the block takes two copies
+    // (out of the ring, then into it), a ring of 16 or more chunks of its own
+    // length, a shorter ring one sample at a time. In place: pieces of up to
+    // 128 samples through a temporary of 128 when block and ring both hold
+    // 128, else of up to 16 through one of 16 when both hold 16, else one
+    // sample at a time.
     void DelayExchange(const T* input, T* output, int32_t n) noexcept {
         if (n <= 0) return;
         const int32_t length = count_;
@@ -109,34 +112,67 @@ public:
             if (input != output) std::memmove(output, input, static_cast<size_t>(n) * sizeof(T));
             return;
         }
-        constexpr int32_t TempLength = 128;
-        T temp[TempLength];
-        const bool inPlace = input == output;
-        int32_t position = start_;
-        int32_t done = 0;
-        while (done < n) {
-            int32_t piece = n - done;
-            if (piece > length - position) piece = length - position;
-            size_t bytes;
-            if (inPlace) {
-                if (piece > TempLength) piece = TempLength;
-                bytes = static_cast<size_t>(piece) * sizeof(T);
-                std::memcpy(temp, input + done, bytes);
-                std::memcpy(output + done, items_ + position, bytes);
-                std::memcpy(items_ + position, temp, bytes);
+        if (input != output) {
+            if (length >= n) {
+                ExchangeWithRing(input, output, n);
+            } else if (length >= 16) {
+                for (int32_t done = 0; done < n; done += length)
+                    ExchangeWithRing(input + done, output + done, n - done < length ? n - done : length);
             } else {
-                bytes = static_cast<size_t>(piece) * sizeof(T);
-                std::memcpy(output + done, items_ + position, bytes);
-                std::memcpy(items_ + position, input + done, bytes);
+                ExchangeSampleBySample(input, output, n);
             }
-            position += piece;
-            if (position == length) position = 0;
-            done += piece;
+        } else if (n >= 128 && length >= 128) {
+            ExchangeInPlace<128>(output, n);
+        } else if (n >= 16 && length >= 16) {
+            ExchangeInPlace<16>(output, n);
+        } else {
+            ExchangeSampleBySample(input, output, n);
+        }
+    }
+
+private:
+    // m samples (at most the ring length) out of the ring into output, then
+    // from input into the ring, each copy split where the ring wraps; the
+    // position advances by m.
+    void ExchangeWithRing(const T* input, T* output, int32_t m) noexcept {
+        const int32_t length = count_;
+        const int32_t first = m < length - start_ ? m : length - start_;
+        const size_t head = static_cast<size_t>(first) * sizeof(T);
+        const size_t tail = static_cast<size_t>(m - first) * sizeof(T);
+        std::memcpy(output, items_ + start_, head);
+        std::memcpy(output + first, items_, tail);
+        std::memcpy(items_ + start_, input, head);
+        std::memcpy(items_, input + first, tail);
+        start_ += m;
+        if (start_ >= length) start_ -= length;
+    }
+
+    // One sample at a time (input and output may be the same buffer).
+    void ExchangeSampleBySample(const T* input, T* output, int32_t n) noexcept {
+        const int32_t length = count_;
+        int32_t position = start_;
+        for (int32_t i = 0; i < n; ++i) {
+            const T sample = input[i];
+            output[i] = items_[position];
+            items_[position] = sample;
+            if (++position == length) position = 0;
         }
         start_ = position;
     }
 
-private:
+    // In place, in pieces of up to Piece samples (Piece at most the ring
+    // length), each input piece kept in a temporary while the ring's samples
+    // take its place in the buffer.
+    template <int32_t Piece>
+    void ExchangeInPlace(T* data, int32_t n) noexcept {
+        T temp[Piece];
+        for (int32_t done = 0; done < n; done += Piece) {
+            const int32_t m = n - done < Piece ? n - done : Piece;
+            std::memcpy(temp, data + done, static_cast<size_t>(m) * sizeof(T));
+            ExchangeWithRing(temp, data + done, m);
+        }
+    }
+
     // Grows the storage to the capacity rule of length when it is smaller.
     void GrowTo(int32_t length) {
         if (capacity_ >= length) return;

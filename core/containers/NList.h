@@ -179,9 +179,10 @@ public:
     }
 
     // Takes over the source's elements, appended in order; the source is
-    // left empty with no array. An empty target takes over the array itself.
+    // left empty with no array (also one that held none). An empty target
+    // takes over the array itself.
     void MoveAppend(NList& source) {
-        if (&source == this || source.count_ == 0) return;
+        if (&source == this) return;
         if (count_ == 0) {
             *this = std::move(source);
             return;

@@ -256,6 +256,13 @@ TEST(NList, MoveAppendAndAppendCopies) {
     EXPECT_EQ(Contents(target), (std::vector<int32_t>{1, 2, 3, 4, 5, 6}));
     EXPECT_EQ(target.Capacity(), 8);
     EXPECT_EQ(source.Capacity(), 0);
+    // A source emptied but still holding its array gives the array up too.
+    for (int32_t v : {7, 8, 9}) source.Add(v);
+    source.RemoveAll();
+    target.MoveAppend(source);
+    EXPECT_EQ(target.Count(), 6);
+    EXPECT_EQ(source.Capacity(), 0);
+    EXPECT_EQ(source.Items(), nullptr);
 
     int live = 0;
     NList<Tracked*> records;

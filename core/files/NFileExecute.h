@@ -35,7 +35,10 @@ bool WindowsBatchCommandLine(const NString& program, const NString* arguments, i
 
 // The web address that NFile::ExecuteWWW opens, or the empty text when it is
 // refused. An address without ':' gets "http://" in front; only http and https
-// addresses are opened (scheme without regard to case); spaces, quotes,
+// addresses are opened (scheme without regard to case): anything else with a
+// ':' (a path such as C:/x.exe, file:, a script scheme) would start a program
+// or hand the text to whatever its scheme names, unsafe input for an address
+// that a preset or a page may supply. Spaces, quotes,
 // control and non-ASCII characters are percent-encoded (as UTF-8), so that
 // the address stays one word for whatever program receives it.
 NString WebAddress(const NString& address);

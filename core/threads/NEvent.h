@@ -30,6 +30,9 @@ class NEvent;
 
 // Every parameter record begins with these two words. Posting writes the
 // processor into the first; the second is the object that raised the event.
+// Also known as: `queue` is the record's sender word, which a post replaces
+// by the processor; `sender` is the record's first value (the thread of
+// NOnThreadNotifyParams {sender; thread}).
 struct NEventParams {
     NEventProcessor* queue = nullptr;
     NObject* sender = nullptr;

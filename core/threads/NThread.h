@@ -59,7 +59,10 @@ public:
     // system thread: exit code back to -2, stop request cleared, the object
     // can be started again. True when there was no thread or it ended in
     // time; false when the time passed (the thread is kept and can be waited
-    // for again) or when called on the thread itself.
+    // for again: a handle closed while the thread still runs could never be
+    // waited for, and the destructor would then free the object under the
+    // running body) or when called on the thread itself (it would wait for
+    // itself forever).
     //
     // While the library unloads (IsLibraryDetaching), the thread is made to
     // end at its next safe point (its next IsStopRequested or Sleep) without

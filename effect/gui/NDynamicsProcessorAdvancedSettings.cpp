@@ -240,6 +240,9 @@ void NDynamicsProcessorAdvancedSettings::OnControlChange(NOnNotifyParams*) {
 
 void NDynamicsProcessorAdvancedSettings::OnShapeChange(NOnNotifyParams*) { PostChanged(); }
 
+// The switch is the side-chain settings' equalizer flag (SideChainEqEnabled). By the window's own rule the
+// panel's contents follow it and the whole window, not the button alone, is refreshed and laid out again; the
+// owner learns of the change through the window's change event, on which it prepares the follower again.
 void NDynamicsProcessorAdvancedSettings::OnEqualizerEnable(NOnItemParams<NCaptionButton*>*) {
     const bool on = sideChainEqButton->IsSwitched();
     {

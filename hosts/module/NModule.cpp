@@ -135,6 +135,8 @@ void NModule::Initialize() {
     // library's entry chose for this processor when the system loaded it.
     RegisterService("NVectorCodePath", [](NModule*, NTag*) -> int64_t { return VecCurrentCodePath(); });
     const NString file = NFileSystem::ModuleFileName(instanceHandle);
+    // A name the system could not give whole (longer than the buffer) would name another file, and the
+    // resources and data folders would be looked for beside it: the path a loading host handed in stays.
     if (!file.IsEmpty()) path = NFile::MakeAbsolutePath(file);
     LoadBuiltInResources();
     if (name.IsEmpty()) name = NFile::GetFileNameWithoutExtension(path);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <functional>
 #include <thread>
 #include <vector>
@@ -147,6 +148,39 @@ TEST_F(NModuleTest, NamedServices) {
     for (int i = 1; i < NModule::MaxServices; ++i) module.RegisterService("Filler", &Doubling);
     module.RegisterService("Late", &Doubling);
     EXPECT_EQ(module.RunService("Late", arguments), -1);
+}
+
+// A host built on the class library lays the four tags of a service's argument block out as
+// {32-bit kind; 64-bit payload} each and hands the block over by address; the service reads the tags
+// as the host wrote them, and the host reads a result left in a tag the same way.
+TEST_F(NModuleTest, ServiceArgumentBlocksKeepTheHostsLayout) {
+    RecordingModule module;
+    module.RegisterService("Double", &Doubling);
+    module.RegisterService("Kinds", [](NModule*, NTag* arguments) -> int64_t {
+        int64_t kinds = 0;
+        for (int32_t k = 0; k < 4; ++k) kinds = kinds * 10 + arguments[k].Kind();
+        return kinds;
+    });
+    NLoadedLibrary record{"loaded", &module, &module};
+
+    int64_t value = 21;
+    alignas(8) unsigned char block[64] = {};
+    for (int32_t k = 0; k < 4; ++k) block[16 * k] = 1;  // kind 1 in every tag, payloads null
+    const uintptr_t address = reinterpret_cast<uintptr_t>(&value);
+    for (int32_t b = 0; b < 8; ++b) block[8 + b] = static_cast<unsigned char>(uint64_t(address) >> (8 * b));
+    NTag arguments[4];
+    static_assert(sizeof(arguments) == sizeof(block));
+    std::memcpy(static_cast<void*>(arguments), block, sizeof(block));
+    EXPECT_EQ(NModule::CallService(record, "Double", arguments), 42);
+    EXPECT_EQ(NModule::CallService(record, "Kinds", arguments), 1111) << "a not-owned null is kind 1";
+
+    arguments[1].SetNotOwned(reinterpret_cast<NObject*>(&value));
+    std::memcpy(block, static_cast<const void*>(arguments), sizeof(block));
+    EXPECT_EQ(block[16], 1);
+    uint64_t payload = 0;
+    for (int32_t b = 0; b < 8; ++b) payload |= uint64_t(block[24 + b]) << (8 * b);
+    EXPECT_EQ(payload, uint64_t(address));
+    for (NTag& tag : arguments) tag.Reset();  // nothing owned: nothing deleted
 }
 
 TEST_F(NModuleTest, DllLoadedLeavesTheRecordWhenNothingAnswers) {

@@ -158,7 +158,9 @@ bool SystemFolder(int32_t kind, NString& folder) {
     }
     size_t length = std::wcslen(buffer);
     if (kind == 2) {
-        // The folder above the user's documents.
+        // The folder above the user's documents. Documents at a drive's root (D:\) give the drive: the
+        // directory part of "D:" would be the empty text, which callers would complete with the current
+        // directory.
         while (length > 0 && buffer[length - 1] != L'\\' && buffer[length - 1] != L'/') --length;
         if (length > 0) --length;
     }

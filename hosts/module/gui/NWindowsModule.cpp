@@ -28,6 +28,7 @@ void NWindowsModule::DLLLoaded(NLoadedLibrary& record) {
     if (root == nullptr) return;
     NTag arguments[4];
     arguments[0].SetNotOwned(root);
+    for (int32_t k = 1; k < 4; ++k) arguments[k].SetNotOwned(nullptr);
     struct ResetLastToFirst {
         NTag* tags;
         ~ResetLastToFirst() {

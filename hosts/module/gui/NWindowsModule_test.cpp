@@ -1,5 +1,6 @@
 // The GUI module: its three named services and the GUI root it deletes when it owns it. Handing the root to a
-// loaded library is tested with the product's module (product/QuindrelModule_test.cpp).
+// loaded library is tested with the product's module (product/QuindrelModule_test.cpp), and what the loaded
+// library's service is handed with a stand-in library below.
 
 #include "hosts/module/gui/NWindowsModule.h"
 
@@ -7,6 +8,7 @@
 
 #include <vector>
 
+#include "core/files/NFileSystem.h"
 #include "gui/control/NControlTestSupport.h"
 #include "gui/windows/NWindows.h"
 #include "gui/offscreen/NWindowSystemOffscreen.h"
@@ -59,6 +61,40 @@ TEST_F(NWindowsModuleTest, TheConfigurationServiceTakesTheGivenRoot) {
     arguments[0].Reset();
     EXPECT_EQ(module.RunService("NWindowsConfiguration", arguments), 0);
     EXPECT_EQ(NWindows::Root(), nullptr);
+    delete root;
+}
+
+// What the loaded library's configuration service was handed: the four tags' kinds and the first payload.
+int64_t handedKinds = 0;
+void* handedRoot = nullptr;
+
+int64_t RecordConfiguration(NModule*, NTag* arguments) {
+    handedKinds = 0;
+    for (int32_t k = 0; k < 4; ++k) handedKinds = handedKinds * 10 + arguments[k].Kind();
+    handedRoot = arguments[0].Payload();
+    return 0;
+}
+
+// A system library stands in for a loaded one: it has no module entry, so the record keeps the module
+// it was given, whose configuration service records what it is handed.
+TEST_F(NWindowsModuleTest, ALoadedLibraryIsHandedTheRootInFourNotOwnedTags) {
+#ifdef _WIN32
+    const NString system("kernel32.dll");
+#else
+    const NString system("libc.so.6");
+#endif
+    NWindows* root = NewRoot();
+    NWindows::SetRoot(root);
+    NModule loaded;
+    loaded.RegisterService("NWindowsConfiguration", &RecordConfiguration);
+    NLoadedLibrary record{system, NFileSystem::OpenLibrary(system), &loaded};
+    ASSERT_NE(record.handle, nullptr);
+    module.DLLLoaded(record);
+    EXPECT_EQ(record.module, &loaded);
+    EXPECT_EQ(handedKinds, 1111) << "the window system, then three not-owned nulls";
+    EXPECT_EQ(handedRoot, static_cast<void*>(static_cast<NObject*>(root)));
+    NFileSystem::CloseLibrary(record.handle);
+    NWindows::SetRoot(nullptr);
     delete root;
 }
 
