@@ -215,7 +215,10 @@ public:
     }
     // Runs open, which shows a window modally as the program does, and walks the window from its loop; a
     // window that one of its own controls closed is opened again by open to go on.
-    void WalkModal(const std::function<void()>& open) {
+    // approach: the road a user takes in that window, every time it opens, to the part of it still to walk (a
+    // wizard's later pages by its Next button); the window is walked from there although walked before.
+    void WalkModal(const std::function<void()>& open, std::function<void(NControl*)> approach = {}) {
+        approach_ = std::move(approach);
         std::vector<Step> steps;
         for (int32_t again = 0; again < 200; ++again) {
             pending_.assign(steps.begin(), steps.end());
@@ -232,6 +235,7 @@ public:
             resume.name = resume_.first;
             steps = {resume};
         }
+        approach_ = nullptr;
     }
 
     // Closes an open window by its own close road (a menu: Escape; any other: the system's close command)
@@ -884,11 +888,19 @@ private:
         opened_.push_back(key);
         const std::vector<Step> outerRoad = road_;
         bool stillOpen = true;
+        const bool approached = approach_ && open_.size() == 1;
+        if (approached) {
+            approach_(window);
+            Drain();
+        }
         if (!pending_.empty() && !pending_.front().row) {
             const Step step = pending_.front();
             pending_.pop_front();
             road_.push_back(step);
             stillOpen = WalkControls(window, key, step.name, step.act);
+        } else if (approached) {
+            if (walked_.insert(key).second) reached_.push_back(key);
+            stillOpen = WalkControls(window, key);
         } else if (walked_.insert(key).second && kindsWalked_.insert(KindKey(window)).second &&
                    int32_t(open_.size()) <= 8) {
             // One window of a kind is walked (the editor of modulator 1 stands for those of 2 to 4); the
@@ -938,6 +950,7 @@ private:
     std::string opener_;
     std::pair<std::string, Step> resume_;
     bool hasResume_ = false;
+    std::function<void(NControl*)> approach_;
     int32_t closed_ = 0;
     int32_t idleWithoutWalk_ = 0;
 };

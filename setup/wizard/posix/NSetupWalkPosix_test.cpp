@@ -18,6 +18,7 @@
 #include "core/text/NStringTestSupport.h"
 #include "dialogs/posix/NUserWalkTestSupport.h"
 #include "gui/offscreen/NWindowSystemOffscreen.h"
+#include "gui/windows/NGuiTestSupport.h"
 #include "gui/windows/NWindows.h"
 #include "hosts/module/NModule.h"
 #include "setup/app/NSetupApplication.h"
@@ -62,6 +63,10 @@ TEST(SetupWalk, TheWizardAndTheUninstallerAsTheProgramRunsThem) {
     auto* system = dynamic_cast<NWindowSystemOffscreen*>(NWindows::Root()->WindowSystem());
     ASSERT_NE(system, nullptr);
     NFile::SetCurrentDirectory(home);
+    // What every system the program installs on has: the registry's list of uninstall entries.
+    NFile::CreatePath(CombinePaths(NFile::GetSystemPath(1),
+                                   NString("Registry/HKEY_LOCAL_MACHINE/software/microsoft/windows/currentversion/"
+                                           "uninstall")));
 
     const std::string target = NStringTestSupport::Utf8(CombinePaths(home, NString("installed")));
     NLargeResourceLibrary definition;
@@ -81,9 +86,23 @@ TEST(SetupWalk, TheWizardAndTheUninstallerAsTheProgramRunsThem) {
     {
         NUserWalk::Walker walker(*system, NUserWalk::StandardKinds(), SetupInert());
         walker.hasPages = [](NControl* window) { return dynamic_cast<NSetupWindow*>(window) != nullptr; };
-        walker.WalkModal([&] {
+        const auto wizard = [&] {
             auto window = std::make_unique<NSetupWindow>(&definition);
             window->ShowModal(nullptr);
+        };
+        walker.WalkModal(wizard);
+        // The pages after the components', as the installer runs them: the user goes on with Next to the
+        // directory page, whose folders lie in a new folder of the user's; its Next installs into them (the
+        // processing page, which shows while the installation runs) and shows the end page.
+        walker.WalkModal(wizard, [&](NControl* window) {
+            auto* setup = dynamic_cast<NSetupWindow*>(window);
+            if (setup == nullptr) return;
+            for (int32_t page = 0; page < 3; ++page) {
+                NControl* next = setup->nextButton;
+                NGuiTestSupport::Click(*system, window, next->windowX + next->width / 2,
+                                       next->windowY + next->height / 2);
+                walker.Drain();
+            }
         });
         // The uninstaller of an installation, as the installed copy runs it beside its "setup.state".
         const NString installation = CombinePaths(home, NString("installation"));
