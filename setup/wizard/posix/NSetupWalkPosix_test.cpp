@@ -39,6 +39,10 @@ std::vector<Inert> SetupInert() {
     return {
         {"value", Act::Click, "a press without a move keeps the value"},
         {"value", Act::DoubleClick, "a press without a move keeps the value"},
+        // The directory dialog shows the whole machine, opened down to the folder of the row: which folder lies
+        // under the pointer depends on the machine's folders, and one without sub-folders has nothing to open.
+        {"tree", Act::DoubleClick, "a folder without sub-folders has nothing to open", "NDirectoryDialog"},
+        {"tree", Act::Enter, "a folder without sub-folders has nothing to open", "NDirectoryDialog"},
     };
 }
 
