@@ -128,8 +128,9 @@ TEST(SetupWalk, TheWizardAndTheUninstallerAsTheProgramRunsThem) {
         NFile::SetCurrentDirectory(home);
 
         const std::vector<std::string> unreached{
-            "the update manager's list: it needs the maker's update server, which the setup program's end-to-end "
-            "test runs"};
+            "the update manager's list: it needs an update server whose lists the maker's key signed; the setup "
+            "program's end-to-end test serves one on port 80 of a network namespace of its own, to a program "
+            "built with the tests' key"};
         walker.WriteTable(NUserWalk::OutputFolder(QD_SCREEN_DEFAULT_DIR) + "/setup-walk.txt", unreached);
         std::printf("The setup walk: %s\n", walker.Summary().c_str());
         for (const std::string& fault : walker.Failures()) ADD_FAILURE() << fault;
