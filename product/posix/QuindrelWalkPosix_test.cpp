@@ -168,9 +168,6 @@ TEST(QuindrelWalk, TheProductAsItShips) {
         const std::vector<std::string> unreached{
             "the directory dialog: the plug-in has none, its one chooser being the file dialog; the directory "
             "dialog is the setup program's, opened from its directory page (the setup walk reaches it)",
-            "the surround settings: their button is made only when the settings window opens with surround on; "
-            "the surround box closes the settings window, and the walk's way back into it goes on with the "
-            "box's next interaction, which turns surround off again",
             "the editor through VST3: the same windows; opened, painted and closed below, not walked again"};
         walker.WriteTable(NUserWalk::OutputFolder(QD_SCREEN_DEFAULT_DIR) + "/walk.txt", unreached);
         std::printf("The walk: %s\n", walker.Summary().c_str());
