@@ -128,9 +128,11 @@ TEST(SetupWalk, TheWizardAndTheUninstallerAsTheProgramRunsThem) {
         NFile::SetCurrentDirectory(home);
 
         const std::vector<std::string> unreached{
-            "the update manager's list: it needs an update server whose lists the maker's key signed; the setup "
-            "program's end-to-end test serves one on port 80 of a network namespace of its own, to a program "
-            "built with the tests' key"};
+            "the update manager's list: the manager asks port 80 of the host the installation names (the "
+            "maker's by default) for lists the maker's key signed; only the setup program's end-to-end test, "
+            "root in a network namespace of its own and with a program built for the tests' key, serves one",
+            "the update manager from the uninstaller's Update: pressed, it would reach for the maker's server; "
+            "the walk presses Uninstall first, which turns Update off"};
         walker.WriteTable(NUserWalk::OutputFolder(QD_SCREEN_DEFAULT_DIR) + "/setup-walk.txt", unreached);
         std::printf("The setup walk: %s\n", walker.Summary().c_str());
         for (const std::string& fault : walker.Failures()) ADD_FAILURE() << fault;
