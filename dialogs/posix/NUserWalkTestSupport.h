@@ -215,7 +215,10 @@ public:
     }
     // Runs open, which shows a window modally as the program does, and walks the window from its loop; a
     // window that one of its own controls closed is opened again by open to go on.
-    void WalkModal(const std::function<void()>& open) {
+    // approach: the road a user takes in that window, every time it opens, to the part of it still to walk (a
+    // wizard's later pages by its Next button); the window is walked from there although walked before.
+    void WalkModal(const std::function<void()>& open, std::function<void(NControl*)> approach = {}) {
+        approach_ = std::move(approach);
         std::vector<Step> steps;
         for (int32_t again = 0; again < 200; ++again) {
             pending_.assign(steps.begin(), steps.end());
@@ -232,6 +235,7 @@ public:
             resume.name = resume_.first;
             steps = {resume};
         }
+        approach_ = nullptr;
     }
 
     // Closes an open window by its own close road (a menu: Escape; any other: the system's close command)
@@ -548,6 +552,11 @@ private:
                       int32_t fromAct = 0) {
         std::set<std::string>& done = done_[key];
         bool first = !fromId.empty();
+        // A window opened again after one of its controls closed it may show controls of a kind it did not show
+        // before (its digits aside: a message box counts its ids on, a colour list grows), made only when it
+        // opens in the state that control left (a button shown only with an option on): they are walked first,
+        // before the control's next interaction changes that state again.
+        const std::set<std::string> shownBefore = lastShown_[key];
         for (int32_t guard = 0; guard < 10000; ++guard) {
             std::vector<NControl*> controls;
             Collect(window, controls);
@@ -557,6 +566,27 @@ private:
             const std::string page = PageOf(window);
             std::map<std::string, int32_t>& later = later_[key];
             int32_t laterAct = -1;
+            std::set<std::string>& shown = lastShown_[key];
+            shown.clear();
+            for (NControl* k : controls) shown.insert(Unnumbered(k) + page);
+            bool fresh = false;
+            for (NControl* k : controls) {
+                const std::string n = ControlName(k);
+                const std::string kid = n + "#" + std::to_string(seen[n]++) + page;
+                if (first && done.count(kid) == 0 && shownBefore.count(Unnumbered(k) + page) == 0 &&
+                    !shownBefore.empty()) {
+                    c = k;
+                    id = kid;
+                    fresh = true;
+                    break;
+                }
+            }
+            if (fresh) {
+                done.insert(id);
+                if (!WalkControl(window, key, c, id, 0)) return false;
+                continue;
+            }
+            seen.clear();
             for (NControl* k : controls) {
                 const std::string n = ControlName(k);
                 const std::string kid = n + "#" + std::to_string(seen[n]++) + page;
@@ -581,6 +611,13 @@ private:
             if (!WalkControl(window, key, c, id, startAct)) return false;
         }
         return true;
+    }
+
+    static std::string Unnumbered(NControl* c) {
+        std::string path = Utf8(c->GetIdPath(200));
+        path.erase(std::remove_if(path.begin(), path.end(), [](char ch) { return ch >= '0' && ch <= '9'; }),
+                   path.end());
+        return path;
     }
 
     // The interactions of one control from act from on; false when one of them closed the window.
@@ -884,11 +921,22 @@ private:
         opened_.push_back(key);
         const std::vector<Step> outerRoad = road_;
         bool stillOpen = true;
+        const bool approached = approach_ && open_.size() == 1;
+        if (approached) {
+            approach_(window);
+            Drain();
+        }
         if (!pending_.empty() && !pending_.front().row) {
             const Step step = pending_.front();
             pending_.pop_front();
             road_.push_back(step);
+            // The window shown again, or one shown in its place (an error box where the program no longer
+            // finds what the window showed): either is reached.
+            if (walked_.insert(key).second) reached_.push_back(key);
             stillOpen = WalkControls(window, key, step.name, step.act);
+        } else if (approached) {
+            if (walked_.insert(key).second) reached_.push_back(key);
+            stillOpen = WalkControls(window, key);
         } else if (walked_.insert(key).second && kindsWalked_.insert(KindKey(window)).second &&
                    int32_t(open_.size()) <= 8) {
             // One window of a kind is walked (the editor of modulator 1 stands for those of 2 to 4); the
@@ -927,6 +975,7 @@ private:
     std::map<std::string, std::string> patterns_;  // per window and id path without its digits: the first
     std::map<std::string, std::set<std::string>> done_;
     std::map<std::string, std::map<std::string, int32_t>> later_;  // per window: controls to go on with
+    std::map<std::string, std::set<std::string>> lastShown_;       // per window: the id paths it last showed
     std::vector<Leftover> leftovers_;
     std::vector<NControl*> open_;                // the windows the walk is inside, outermost first
     std::vector<std::vector<NControl*>> known_;  // per running interaction: the windows shown before it
@@ -938,6 +987,7 @@ private:
     std::string opener_;
     std::pair<std::string, Step> resume_;
     bool hasResume_ = false;
+    std::function<void(NControl*)> approach_;
     int32_t closed_ = 0;
     int32_t idleWithoutWalk_ = 0;
 };

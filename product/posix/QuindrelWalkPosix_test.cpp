@@ -166,9 +166,8 @@ TEST(QuindrelWalk, TheProductAsItShips) {
         walker.WalkOpenWindow(editor);
 
         const std::vector<std::string> unreached{
-            "the directory dialog: no control of the windows walked opens it",
-            "the surround settings: its button shows only with surround on, and turning surround on rebuilds "
-            "the settings window, which the walk then closes",
+            "the directory dialog: the plug-in has none, its one chooser being the file dialog; the directory "
+            "dialog is the setup program's, opened from its directory page (the setup walk reaches it)",
             "the editor through VST3: the same windows; opened, painted and closed below, not walked again"};
         walker.WriteTable(NUserWalk::OutputFolder(QD_SCREEN_DEFAULT_DIR) + "/walk.txt", unreached);
         std::printf("The walk: %s\n", walker.Summary().c_str());

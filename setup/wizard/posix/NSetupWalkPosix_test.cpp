@@ -18,6 +18,7 @@
 #include "core/text/NStringTestSupport.h"
 #include "dialogs/posix/NUserWalkTestSupport.h"
 #include "gui/offscreen/NWindowSystemOffscreen.h"
+#include "gui/windows/NGuiTestSupport.h"
 #include "gui/windows/NWindows.h"
 #include "hosts/module/NModule.h"
 #include "setup/app/NSetupApplication.h"
@@ -38,6 +39,10 @@ std::vector<Inert> SetupInert() {
     return {
         {"value", Act::Click, "a press without a move keeps the value"},
         {"value", Act::DoubleClick, "a press without a move keeps the value"},
+        // The directory dialog shows the whole machine, opened down to the folder of the row: which folder lies
+        // under the pointer depends on the machine's folders, and one without sub-folders has nothing to open.
+        {"tree", Act::DoubleClick, "a folder without sub-folders has nothing to open", "NDirectoryDialog"},
+        {"tree", Act::Enter, "a folder without sub-folders has nothing to open", "NDirectoryDialog"},
     };
 }
 
@@ -62,6 +67,10 @@ TEST(SetupWalk, TheWizardAndTheUninstallerAsTheProgramRunsThem) {
     auto* system = dynamic_cast<NWindowSystemOffscreen*>(NWindows::Root()->WindowSystem());
     ASSERT_NE(system, nullptr);
     NFile::SetCurrentDirectory(home);
+    // What every system the program installs on has: the registry's list of uninstall entries.
+    NFile::CreatePath(CombinePaths(NFile::GetSystemPath(1),
+                                   NString("Registry/HKEY_LOCAL_MACHINE/software/microsoft/windows/currentversion/"
+                                           "uninstall")));
 
     const std::string target = NStringTestSupport::Utf8(CombinePaths(home, NString("installed")));
     NLargeResourceLibrary definition;
@@ -81,9 +90,23 @@ TEST(SetupWalk, TheWizardAndTheUninstallerAsTheProgramRunsThem) {
     {
         NUserWalk::Walker walker(*system, NUserWalk::StandardKinds(), SetupInert());
         walker.hasPages = [](NControl* window) { return dynamic_cast<NSetupWindow*>(window) != nullptr; };
-        walker.WalkModal([&] {
+        const auto wizard = [&] {
             auto window = std::make_unique<NSetupWindow>(&definition);
             window->ShowModal(nullptr);
+        };
+        walker.WalkModal(wizard);
+        // The pages after the components', as the installer runs them: the user goes on with Next to the
+        // directory page, whose folders lie in a new folder of the user's; its Next installs into them (the
+        // processing page, which shows while the installation runs) and shows the end page.
+        walker.WalkModal(wizard, [&](NControl* window) {
+            auto* setup = dynamic_cast<NSetupWindow*>(window);
+            if (setup == nullptr) return;
+            for (int32_t page = 0; page < 3; ++page) {
+                NControl* next = setup->nextButton;
+                NGuiTestSupport::Click(*system, window, next->windowX + next->width / 2,
+                                       next->windowY + next->height / 2);
+                walker.Drain();
+            }
         });
         // The uninstaller of an installation, as the installed copy runs it beside its "setup.state".
         const NString installation = CombinePaths(home, NString("installation"));
@@ -105,8 +128,11 @@ TEST(SetupWalk, TheWizardAndTheUninstallerAsTheProgramRunsThem) {
         NFile::SetCurrentDirectory(home);
 
         const std::vector<std::string> unreached{
-            "the update manager's list: it needs the maker's update server, which the setup program's end-to-end "
-            "test runs"};
+            "the update manager's list: the manager asks port 80 of the host the installation names (the "
+            "maker's by default) for lists the maker's key signed; only the setup program's end-to-end test, "
+            "root in a network namespace of its own and with a program built for the tests' key, serves one",
+            "the update manager from the uninstaller's Update: pressed, it would reach for the maker's server; "
+            "the walk presses Uninstall first, which turns Update off"};
         walker.WriteTable(NUserWalk::OutputFolder(QD_SCREEN_DEFAULT_DIR) + "/setup-walk.txt", unreached);
         std::printf("The setup walk: %s\n", walker.Summary().c_str());
         for (const std::string& fault : walker.Failures()) ADD_FAILURE() << fault;
