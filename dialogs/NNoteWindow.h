@@ -54,7 +54,8 @@ public:
     // The author's details into author: "Name", "Email", "WWW" attributes for the fields that are not empty,
     // the notes (when not empty) as its text; an empty field leaves what author held.
     static void StoreAuthor(const NNoteWindowWithAttachement& window, NXMLItem& author);
-    // SendNoteWithAttachement. Sends the window's form to the web form at address with subject and checkText:
+    // Also known as SendNoteWithAttachement.
+    // Sends the window's form to the web form at address with subject and checkText:
     // the text "TESTING PRESET" and a line "Name: ", "E-mail: ", "WWW: " or "Notes: " with the text of each
     // field that is not empty (every line ended by a line feed), the e-mail field as the sender, and the bytes
     // of attachment from its start as hexadecimal text named attachmentName. Send failures pass on as

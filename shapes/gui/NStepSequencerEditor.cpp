@@ -346,8 +346,9 @@ bool NStepSequencerEditor::LoadPreset(NXMLItem& preset) {
     if (preset.HasAttribute(NString("Count")))
         *graph.count = std::clamp(NStorageValues::ReadInteger(preset.GetAttribute()), StepSequencerEditorMinimumCount,
                                   NStepSequencerGraphBase::MaxSteps);
-    // A preset's levels stay within the graph's range: a huge level read from a damaged preset (infinite once
-    // it is a float) would otherwise reach the generator's table and the sound.
+    // A preset's levels stay within the graph's range: the storage only keeps a level finite, so a damaged
+    // preset's level of up to 3e38 would otherwise become the modulation's size and overflow the sound to
+    // infinity.
     float levels[NStepSequencerGraphBase::MaxSteps];
     storage.StoreFloatArray(levels, NString("Item"), 0);
     const double lowest = std::min(graph.minimum, graph.maximum), highest = std::max(graph.minimum, graph.maximum);
