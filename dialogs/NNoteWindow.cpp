@@ -8,6 +8,7 @@
 #include "gui/layout/NLayoutGrid.h"
 #include "gui/layout/NLayoutSide.h"
 #include "gui/layout/NLayoutSwitch.h"
+#include "streams/codecs/NHexaStream.h"
 #include "streams/net/NWebForm.h"
 #include "streams/xml/NXMLItem.h"
 
@@ -133,4 +134,25 @@ void NNoteWindowWithAttachement::StoreAuthor(const NNoteWindowWithAttachement& w
     if (!email.IsEmpty()) author.SetAttribute(NString("Email"), email);
     if (!website.IsEmpty()) author.SetAttribute(NString("WWW"), website);
     if (!notes.IsEmpty()) author.text = notes;
+}
+
+void NNoteWindowWithAttachement::Send(const NNoteWindowWithAttachement& window, NStream& attachment,
+                                      const NString& address, const NString& subject, const NString& checkText,
+                                      const NString& attachmentName) {
+    auto textOf = [](const NEdit* edit) { return edit != nullptr ? edit->GetText() : NString(); };
+    NString message("TESTING PRESET\n");
+    const struct {
+        const char* label;
+        const NEdit* edit;
+    } lines[] = {{"Name: ", window.nameEdit},
+                 {"E-mail: ", window.emailEdit},
+                 {"WWW: ", window.websiteEdit},
+                 {"Notes: ", window.notesEdit}};
+    for (const auto& line : lines) {
+        const NString text = textOf(line.edit);
+        if (!text.IsEmpty()) message += NString(line.label) + text + NString("\n");
+    }
+    NString data;
+    StreamToHexText(attachment, data, true);
+    SendWebFormMessage(address, subject, checkText, message, textOf(window.emailEdit), attachmentName, data, true);
 }

@@ -19,6 +19,7 @@ class NButton;
 class NEdit;
 class NLayoutBottom;
 class NMultiLineEdit;
+class NStream;
 class NXMLItem;
 
 class NNoteWindow : public NWindow {
@@ -53,6 +54,14 @@ public:
     // The author's details into author: "Name", "Email", "WWW" attributes for the fields that are not empty,
     // the notes (when not empty) as its text; an empty field leaves what author held.
     static void StoreAuthor(const NNoteWindowWithAttachement& window, NXMLItem& author);
+    // Also known as SendNoteWithAttachement.
+    // Sends the window's form to the web form at address with subject and checkText:
+    // the text "TESTING PRESET" and a line "Name: ", "E-mail: ", "WWW: " or "Notes: " with the text of each
+    // field that is not empty (every line ended by a line feed), the e-mail field as the sender, and the bytes
+    // of attachment from its start as hexadecimal text named attachmentName. Send failures pass on as
+    // SendWebFormMessage throws them.
+    static void Send(const NNoteWindowWithAttachement& window, NStream& attachment, const NString& address,
+                     const NString& subject, const NString& checkText, const NString& attachmentName);
 
     NEdit* nameEdit = nullptr;     // "name"
     NEdit* emailEdit = nullptr;    // "email"

@@ -5,24 +5,10 @@
 #include "core/text/NCharFilter.h"
 #include "dialogs/NEditTextDialog.h"
 
-namespace {
-
-// The characters a value type reads; the filters are static, so they outlive every dialog.
-const NCharFilter::Interface* NValueEntryCharFilter(NValueTypeInfo::Filter filter) {
-    switch (filter) {
-    case NValueTypeInfo::Integer: return &NCharFilter::IntegerFilter::Instance;
-    case NValueTypeInfo::Float: return &NCharFilter::FloatFilter::Instance;
-    case NValueTypeInfo::All: break;
-    }
-    return &NCharFilter::AllFilter::Instance;
-}
-
-}  // namespace
-
 NValueEntryTextDialog::NValueEntryTextDialog(NControl* owner, const NSharedContent& prompt, const NString& initial,
                                              NValueTypeInfo::Filter filter)
-    : window_(
-          std::make_unique<NEditTextDialog>(owner, prompt, initial, true, NString(), NValueEntryCharFilter(filter))) {
+    : window_(std::make_unique<NEditTextDialog>(owner, prompt, initial, true, NString(),
+                                                NValueTypeInfo{filter}.CharFilter())) {
     NEventBase::ConnectMember(&window_->OnText, this, &NValueEntryTextDialog::OnText);
 }
 

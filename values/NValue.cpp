@@ -8,6 +8,15 @@ const NValueTypeInfo NValueTypeInfo::AllText{NValueTypeInfo::All};
 const NValueTypeInfo NValueTypeInfo::IntegerNumber{NValueTypeInfo::Integer};
 const NValueTypeInfo NValueTypeInfo::FloatNumber{NValueTypeInfo::Float};
 
+const NCharFilter::Interface* NValueTypeInfo::CharFilter() const noexcept {
+    switch (filter) {
+    case Integer: return &NCharFilter::IntegerFilter::Instance;
+    case Float: return &NCharFilter::FloatFilter::Instance;
+    case All: break;
+    }
+    return &NCharFilter::AllFilter::Instance;
+}
+
 namespace {
 std::atomic<NValueContentFactory> contentFactory{nullptr};
 }

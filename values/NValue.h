@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "core/NObject.h"
+#include "core/text/NCharFilter.h"
 #include "core/text/NString.h"
 #include "core/containers/NTag.h"
 
@@ -35,6 +36,9 @@ struct NValueTypeInfo {
         Float = 2,    // digits, "-" and "."
     };
     Filter filter;
+
+    // The shared character filter of the kind: the All, Integer or Float filter.
+    const NCharFilter::Interface* CharFilter() const noexcept;
 
     static const NValueTypeInfo AllText;
     static const NValueTypeInfo IntegerNumber;

@@ -374,6 +374,14 @@ TEST(NValueNumber, OtherStorageWidths) {
     EXPECT_EQ(f.Get(), 1.0);
     EXPECT_EQ(&f.GetTypeInfo(), &NValueTypeInfo::FloatNumber);
     EXPECT_EQ(&big.GetTypeInfo(), &NValueTypeInfo::IntegerNumber);
+    // Each type hands out the shared filter that suits typing it.
+    const struct {
+        const NValueTypeInfo& info;
+        const NCharFilter::Interface* filter;
+    } filters[] = {{f.GetTypeInfo(), &NCharFilter::FloatFilter::Instance},
+                   {big.GetTypeInfo(), &NCharFilter::IntegerFilter::Instance},
+                   {NValueTypeInfo::AllText, &NCharFilter::AllFilter::Instance}};
+    for (const auto& c : filters) EXPECT_EQ(c.info.CharFilter(), c.filter);
 }
 
 // The equalizer's Q value is built on the double number value: it replaces

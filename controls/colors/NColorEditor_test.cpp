@@ -412,6 +412,23 @@ TEST_F(ColorEditors, CopyAndPasteCarryTheColourBetweenEditors) {
     EXPECT_EQ(Utf8(copied.text), "12345678");
     EXPECT_EQ(copied.AttributeCount(), 0);
 
+    // The bytes of the format: four lines, each ended by a line feed, no terminating zero. Data of other
+    // formats stays; a second copy replaces the first.
+    NClipboard::SetData(NClipboard::TextFormat, NString::WidenToUTF16Data(NString("kept"), false));
+    editor->SetColor(NValueLink<NColor>(NColor::FromRGBA(10, 0, 255, 128)), true);
+    editor->copyButton->OnCaptionButtonClick.CallNow(*std::make_unique<NOnItemParams<NCaptionButton*>>());
+    editor->SetColor(NValueLink<NColor>(NColor::FromRGBA(255, 255, 255, 255)), true);
+    editor->copyButton->OnCaptionButtonClick.CallNow(*std::make_unique<NOnItemParams<NCaptionButton*>>());
+    NDataBlockHolder raw(NDataBlock::Create());
+    NClipboard::GetData(NColorEditor::ClipboardFormat(), raw);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(raw->data), static_cast<size_t>(raw->size)),
+              "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<NColor>\n\tFFFFFFFF\n</NColor>\n");
+    EXPECT_EQ(raw->size, 68);
+    NDataBlockHolder text(NDataBlock::Create());
+    NClipboard::GetData(NClipboard::TextFormat, text);
+    EXPECT_EQ(text->size, 8);
+    EXPECT_EQ(Utf8(NColor::FromRGBA(10, 0, 255, 128).ToHexString()), "0A00FF80");
+
     // The root's name is not looked at.
     NXMLItem foreign;
     foreign.name = NString("Foo");

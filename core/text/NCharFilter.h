@@ -18,8 +18,10 @@ class Interface {
 public:
     virtual ~Interface() = default;
     // True when the filter accepts *c.
+    // Also known as Accept.
     virtual bool IsAllowed(const char16_t* c) const = 0;
     // The classes of characters the filter is meant for (bits above).
+    // Also known as Kind.
     virtual uint8_t GetCharacterClasses() const = 0;
 };
 

@@ -8,6 +8,7 @@
 #include "editor/settings/NSettingsPluginLink.h"
 #include "effect/NAudioEffectPluginToAudioPluginAdapter.h"
 #include "gui/content/NContentData.h"
+#include "streams/NMemoryStream.h"
 #include "streams/NStorage.h"
 #include "streams/net/NWebForm.h"
 #include "streams/xml/NXMLItem.h"
@@ -65,23 +66,9 @@ void OnContactByMail(NSettingsPluginLink&, NControl* menuWindow) {
 
 void SendPresetReport(const NNoteWindowWithAttachement& window, const NXMLItem& document, const NString& address,
                       const NString& subject, const NString& checkText, const NString& attachmentName) {
-    // One line for each field the user filled in, each ended by a line feed.
-    NString message("TESTING PRESET\n");
-    const struct {
-        const char* label;
-        NEdit* edit;
-    } lines[] = {{"Name: ", window.nameEdit},
-                 {"E-mail: ", window.emailEdit},
-                 {"WWW: ", window.websiteEdit},
-                 {"Notes: ", window.notesEdit}};
-    for (const auto& line : lines) {
-        const NString text = NContactFormEditText(line.edit);
-        if (!text.IsEmpty()) message += NString(line.label) + text + NString("\n");
-    }
-    NXMLItem holder;
-    NXMLItem::WriteXMLAsBinary(holder, document, false);
-    SendWebFormMessage(address, subject, checkText, message, NContactFormEditText(window.emailEdit), attachmentName,
-                       holder.text, true);
+    NMemoryStream attachment;
+    document.Save(attachment, false, NString("utf-8"));
+    NNoteWindowWithAttachement::Send(window, attachment, address, subject, checkText, attachmentName);
 }
 
 void SendPreset(NSettingsPluginLink& link, NControl* commandWindow) {

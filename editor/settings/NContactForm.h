@@ -27,11 +27,8 @@ void OnContactForm(NSettingsPluginLink& link, NControl* menuWindow);
 // an information box over menuWindow says so.
 void OnContactByMail(NSettingsPluginLink& link, NControl* menuWindow);
 
-// Posts document (indented UTF-8, as hexadecimal) as the attachment attachmentName with the message
-// "TESTING PRESET" and a line "Name: ", "E-mail: ", "WWW: " or "Notes: " with the text of each field that is
-// not empty, every line ended by a line feed. Failures throw NException as SendWebFormMessage throws them.
-// SendNoteWithAttachement: the document goes as a binary value of the form, not as a stream written out
-// as hexadecimal text; the message text and the fields are the same.
+// Posts document (written indented in UTF-8 into memory) as the attachment attachmentName of the window's
+// form (NNoteWindowWithAttachement::Send). Failures throw NException as SendWebFormMessage throws them.
 void SendPresetReport(const NNoteWindowWithAttachement& window, const NXMLItem& document, const NString& address,
                       const NString& subject, const NString& checkText, const NString& attachmentName);
 

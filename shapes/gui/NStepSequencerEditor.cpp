@@ -340,10 +340,15 @@ bool NStepSequencerEditor::SavePreset(NXMLItem& preset, int32_t index, NControl*
 
 bool NStepSequencerEditor::LoadPreset(NXMLItem& preset) {
     const NStorage storage{false, &preset};
+    // The count is kept within the range the window's count tracker holds it in from the moment it binds it:
+    // the step axis makes one label per step, so a damaged preset's count of a few billion would hang the
+    // window, and the opener's own steps are never more than MaxSteps.
     if (preset.HasAttribute(NString("Count")))
         *graph.count = std::clamp(NStorageValues::ReadInteger(preset.GetAttribute()), StepSequencerEditorMinimumCount,
                                   NStepSequencerGraphBase::MaxSteps);
-    // A preset's levels stay within what the graph can draw, and its types within the step shapes.
+    // A preset's levels stay within the graph's range: the storage only keeps a level finite, so a damaged
+    // preset's level of up to 3e38 would otherwise become the modulation's size and overflow the sound to
+    // infinity.
     float levels[NStepSequencerGraphBase::MaxSteps];
     storage.StoreFloatArray(levels, NString("Item"), 0);
     const double lowest = std::min(graph.minimum, graph.maximum), highest = std::max(graph.minimum, graph.maximum);

@@ -102,7 +102,9 @@ public:
     // quiet), "Count", the levels as "Item<i>" and, with a generator, the types as "Types<i>". A cancelled
     // name stores nothing: false. Loading keeps the count within 2..MaxSteps, the levels within the graph's range and the
     // types within the step shapes, then announces the change and refreshes the window.
+    // Also known as NStepSequencerEditor::SavePresetValues.
     bool SavePreset(NXMLItem& preset, int32_t index, NControl* parent, bool quiet);
+    // Also known as NStepSequencerEditor::LoadPresetValues.
     bool LoadPreset(NXMLItem& preset);
 
     // The 32 x 32 picture of a step type: the shape filled in the inverse of the colour, outlined in it.
