@@ -9,8 +9,6 @@ class NDispatchStream : public NStream {
 public:
     explicit NDispatchStream(NStream* target) noexcept : target_(target) {}
 
-    NStream* Target() const noexcept { return target_; }
-
 protected:
     NStream* target_;
 };

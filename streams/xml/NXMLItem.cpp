@@ -10,7 +10,6 @@
 #include "core/NException.h"
 #include "core/text/format/NFormatter.h"
 #include "core/text/NStringArena.h"
-#include "core/containers/NSortedSearch.h"
 #include "core/text/NString.h"
 #include "streams/xml/NXMLPages.h"
 #include "streams/xml/NXMLStack.h"
@@ -19,13 +18,6 @@
 namespace {
 
 [[noreturn]] void ThrowIteratorNotInitialized() { NThrowGeneral("XML item iterator has not been initialized."); }
-
-// The index before which a pair named name goes in a name-sorted list: the
-// first pair whose name is not smaller, else the end.
-int32_t SortedInsertIndex(const NAttributeList& list, const NString& name) {
-    return NLowerBound(list.Items(), list.Count(),
-                       [&](const NAttribute& pair) { return pair.name.CompareNoCase(name); });
-}
 
 // The binding of MixRandomly to the module's shared random generator.
 uint32_t DrawShared(void*) { return NextRandom(); }
@@ -265,8 +257,7 @@ void NXMLItem::SetAttachment(int32_t kind, NObject* attachment) {
 // ---- Attributes ---------------------------------------------------------------
 
 int32_t NXMLItem::FindAttributeIndex(int32_t first, int32_t last, const NAttributeList& list, const NString& name) {
-    return NFindSorted(list.Items(), list.Count(), first, last,
-                       [&](const NAttribute& pair) { return pair.name.CompareNoCase(name); });
+    return list.FindSortedByName(first, last, name);
 }
 
 NAttributeList& NXMLItem::CopyAttributeList(NAttributeList& target, const NAttributeList& source) {
@@ -284,9 +275,8 @@ void NXMLItem::SetAttribute(const NString& attributeName, const NString& value) 
     }
     // The pair is made before the list changes: the texts handed in may be
     // this list's own.
-    NAttribute pair(attributeName, value);
-    const int32_t at = SortedInsertIndex(attributes_, attributeName);
-    attributes_.Insert(at, std::move(pair));
+    const NAttribute pair(attributeName, value);
+    const int32_t at = attributes_.InsertSortedByName(pair);
     if (cachedAttribute_ >= at) ++cachedAttribute_;
 }
 

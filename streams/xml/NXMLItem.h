@@ -77,6 +77,7 @@ template <>
 struct NListArrayMemory<std::unique_ptr<NXMLItem>> : NXMLListArrayMemory {};
 
 // Attribute pairs, sorted by name (NString::CompareNoCase).
+// Also known as NList<NAttribute,2>.
 using NAttributeList = NList<NAttribute>;
 
 // Owned sub-items, in document order.

@@ -13,9 +13,11 @@
 namespace {
 
 // A document written in UTF-16 begins with the byte-order mark FF FE (the writer puts it there).
-// Read as UTF-8, its first zero byte would end the input, so such a document is read in UTF-16
-// from the start. The first bytes go into the text stream's buffer, where the UTF-8 codec reads
-// them again when they hold no mark. A failing stream reads as empty here, as in the codecs.
+// Read as UTF-8, each of its zero bytes would end a line, leaving one character to a line: every
+// name would break after its first character and our own UTF-16 output would not load. So such a
+// document is read in UTF-16 from the start. The first bytes go into the text stream's buffer,
+// where the UTF-8 codec reads them again when they hold no mark. A failing stream reads as empty
+// here, as in the codecs.
 void TakeByteOrderMark(NTextStream& ts) {
     int32_t got = 0;
     try {
