@@ -41,6 +41,7 @@ public:
     static NString IconAndInfoRowText(const NString& title, const NString& info, int32_t icon);
 
     // Posts OnItemChosen (sender: the item) and returns the value.
+    // Also known as NMenuItem::PostClick.
     uint64_t FireChosen();
 
     // Hands the sub-menu over (owned: deleted with the item); the previous owned one is deleted.
