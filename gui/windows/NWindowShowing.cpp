@@ -68,14 +68,27 @@ void HideWindow(NControl* window) {
     {
         auto hold = window->LockExclusive();
         // A capture held in the closing window ends with it: a child left captured would take the mouse
-        // events of the window's next showing, before the pointer ever pressed it.
-        if (window->capturedChild != nullptr) {
+        // events of the window's next showing, before the pointer ever pressed it, and a capture the window
+        // took itself (a press on its own background, a frame drag) would keep the mouse from every other
+        // window while this one is off the screen. A capture another window holds is left alone: the system's
+        // release is not per window, and a pop-up closing on its timer would end a drag in the main window.
+        const bool heldByWindow = window->GetFlag(NControlFlag::LeftButtonHeld) ||
+                                  window->GetFlag(NControlFlag::RightButtonHeld) ||
+                                  window->GetFlag(NControlFlag::MiddleButtonHeld) ||
+                                  window->GetFlag(NControlFlag::BeingMoved) || window->resizeDrag != 0;
+        if (window->capturedChild != nullptr || heldByWindow) {
             for (NControl* c = window; c != nullptr;) {
                 NControl* next = c->capturedChild;
                 c->capturedChild = nullptr;
                 c = next;
             }
             if (NWindowSystem* windowSystem = NControl::GetWindowSystem()) windowSystem->SetMouseCapture(window, false);
+            // The press or drag ends with the capture: no release reaches a hidden window to end it later.
+            for (NControlFlag held :
+                 {NControlFlag::LeftButtonHeld, NControlFlag::RightButtonHeld, NControlFlag::MiddleButtonHeld,
+                  NControlFlag::BeingMoved, NControlFlag::MouseTrackingOff})
+                window->SetFlag(held, false);
+            window->resizeDrag = 0;
         }
         window->SetFlag(NControlFlag::Visible, false);
     }
