@@ -174,10 +174,10 @@ int32_t NControl::ShowModal(NControl* owner) {
         auto hold = window->LockExclusive();
         window->SetFlag(NControlFlag::ShownModally, false);
         window->SetFlag(NControlFlag::WindowShown, false);
-        // Closed as every window is: what it showed goes first, or a window shown from the dialog would stay
-        // open and keep blocking the dialog's owner.
-        for (int32_t i = 0; i < window->ownedWindows.Count(); ++i) NWindow::DoClose(window->ownedWindows[i]);
+        // Closed as every window is: its state is kept, then what it showed goes, or a window shown from the
+        // dialog would stay open and keep blocking the dialog's owner.
         SaveStateOnClose(window);
+        for (int32_t i = 0; i < window->ownedWindows.Count(); ++i) NWindow::DoClose(window->ownedWindows[i]);
         // Hidden first, then told: a handler of the hidden event finds the window already off the screen.
         HideWindow(window);
         window->SendHideEvent();
@@ -219,6 +219,11 @@ void NWindow::Close(NControl* window, int32_t result) {
 
 void NWindow::DoClose(NControl* window) {
     auto hold = window->LockExclusive();
+    // A window already off the screen was closed before (or never shown): closing it again would write its
+    // state once more and tell its controls a second time that they are hidden. What it owns is closed all
+    // the same.
+    const bool shown = IsNativelyVisible(window);
+    if (shown) SaveStateOnClose(window);
     // Closing an owned window leaves it in this list.
     for (int32_t i = 0; i < window->ownedWindows.Count(); ++i) DoClose(window->ownedWindows[i]);
     // A window shown without a loop stops blocking its owners once it is closed.
@@ -226,8 +231,7 @@ void NWindow::DoClose(NControl* window) {
         window->SetFlag(NControlFlag::ShownModally, false);
         window->SetFlag(NControlFlag::CancelByClosing, false);
     }
-    if (!IsNativelyVisible(window)) return;
-    SaveStateOnClose(window);
+    if (!shown) return;
     // Hidden first, then told, as at the end of a modal loop.
     HideWindow(window);
     window->SendHideEvent();
