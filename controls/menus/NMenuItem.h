@@ -53,6 +53,7 @@ public:
     }
 
     // What the list draws and measures.
+    // Also known as GetSharedContentReference (the menu item's form).
     NSharedContent GetContent() const { return content; }
     // Menu rows are not found by text.
     NString GetText() const { return NString(); }
