@@ -236,16 +236,24 @@ TEST_P(Showing, ClosingAWindowEndsTheCaptureAChildHoldsAndHidesItBeforeTellingIt
         // A window shown without a loop stays open on a system close, so that case is a modal one.
         {"modal system close", true, [](Driver& d, NControl* w) { d.Close(w); }},
         {"modal Close", true, [](Driver&, NControl* w) { NWindow::Close(w, 1); }},
-        {"Close after a press on the window itself", false, [](Driver&, NControl* w) { NWindow::Close(w, 1); }, true},
-        {"modal Close after a press on the window itself", true, [](Driver&, NControl* w) { NWindow::Close(w, 1); },
-         true},
     };
     for (const CaptureCloseCase& c : cases)
         CheckCloseEndsTheCapture(*driver, GetParam().name, owner.get(), Window(u"dialog", 150, 120), c);
-    // Without an owner no activation follows the close to end the capture on its way.
-    for (const CaptureCloseCase& c : cases)
-        if (c.pressOnWindow)
-            CheckCloseEndsTheCapture(*driver, GetParam().name, nullptr, Window(u"dialog", 150, 120), c);
+}
+
+// A capture the window took itself (a press on its own background). Without an owner no activation follows
+// the close to end the capture on its way. A test of its own, the modeless case first: on a desktop system a
+// window shown without a loop after another such window has closed does not take the press's capture under
+// Wine.
+TEST_P(Showing, ClosingAWindowEndsTheCaptureItHoldsItself) {
+    auto owner = Window(u"owner");
+    owner->Show(nullptr);
+    Drain(*driver);
+    const CaptureCloseCase close{"Close", false, [](Driver&, NControl* w) { NWindow::Close(w, 1); }, true};
+    const CaptureCloseCase modalClose{"modal Close", true, [](Driver&, NControl* w) { NWindow::Close(w, 1); }, true};
+    CheckCloseEndsTheCapture(*driver, GetParam().name, nullptr, Window(u"dialog", 150, 120), close);
+    CheckCloseEndsTheCapture(*driver, GetParam().name, nullptr, Window(u"dialog", 150, 120), modalClose);
+    CheckCloseEndsTheCapture(*driver, GetParam().name, owner.get(), Window(u"dialog", 150, 120), modalClose);
 }
 
 // The same by the close without a result. A test of its own: on a desktop system a window shown without
