@@ -17,6 +17,8 @@ bool FolderPicture(const NString& folder, NBitmap& icon) {
                 NStdFileStream stream(file, NStdFileStream::OpenRead);
                 NBitmap loaded;
                 loaded.LoadPNG(stream);
+                // Every failed read throws, so a read image has pixels; the check only keeps an empty
+                // bitmap from wiping the caller's icon.
                 if (loaded.Width() > 0 && loaded.Height() > 0) {
                     icon.CopyFrom(loaded);
                     return true;

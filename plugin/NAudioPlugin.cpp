@@ -81,6 +81,8 @@ double NAudioPlugin::AutomationAdapter::ParseValueName(int32_t, const NString& t
 
 void NAudioPlugin::AutomationAdapter::Randomize(double amount) {
     if (!IsRandomizable()) return;
+    // The uniform number is the framework's one form, (r & 0x7FFF) / 32767, as every randomizer of the
+    // plug-in draws it (DrawUniform), not a product with 1/32767, which differs in the last bit.
     for (int32_t k = 0; k < subValueCount; ++k) {
         double v;
         if (amount < 1.0) {

@@ -79,6 +79,7 @@ public:
 
         virtual int32_t Query() { return 0; }
         virtual void Hook() {}
+        // Also known as NAudioPlugin::AutomationAdapter::SetNormalized (the flag: quiet).
         virtual void SetValue(int32_t, double, bool) {}
         // SetValue only when v differs from the current value by 1e-50 or more.
         void SetValueIfChanged(int32_t sub, double v, bool silent);
@@ -97,11 +98,13 @@ public:
         // Whether the sub-value has a ramp slot (SetRamping then redirects writes to it and readers
         // follow it); only such values are smoothed across a block.
         virtual bool HasRampSlot(int32_t) { return false; }
+        // Also known as NAudioPlugin::AutomationAdapter::SetSmoothing.
         virtual void SetRamping(int32_t, bool) {}
         virtual int32_t GetType(int32_t) { return 1; }
         virtual double GetDefaultValue(int32_t) { return 0.5; }
         virtual void ConnectEditor() {}
         virtual void UpdateEditor() {}
+        // Also known as NAudioPlugin::AutomationAdapter::CanRandomize.
         virtual bool IsRandomizable() { return true; }
         // Every sub-value moved by up to amount around its value (clamped to
         // 0..1), or drawn anew for an amount of 1 or more; one draw of the
@@ -147,6 +150,7 @@ public:
     // ---- Parameters ----
     virtual int32_t GetParameterCount() { return nonTemporaryParameterCount; }
     virtual void ApplyParameters() {}
+    // Also known as NAudioPlugin::IsParameterUsed.
     virtual bool IsParameterAvailable(int32_t) { return true; }
     // The randomizable flag of the host parameter holding the index; false for none.
     bool CanRandomizeParameter(int32_t index);
@@ -452,6 +456,8 @@ protected:
     // new value across the n samples; true when one does (and n > 1). Process(k): the ramps advance
     // by the k samples just processed. Finish: every value sits on its target, ramps or not (after a
     // block that took its values at once, too). Each step ends with ApplyParameterChanges.
+    // Also known as NAudioPlugin::BeginParameterSmoothing, StepParameterSmoothing and EndParameterSmoothing;
+    // the restart flag is the no-smoothing request (RequestNoSmoothing).
     virtual bool InterpolationPrepare(int32_t count);
     virtual void InterpolationProcess(int32_t done);
     virtual void InterpolationFinish();

@@ -224,6 +224,7 @@ public:
     // points; otherwise (and in drawing mode) CollectMenuPoints.
     bool ChooseMenuPoints(int32_t x, int32_t y, NList<NEnvelopePoint*>& menuPoints);
     // Appends the selected points in order, or every point when none is selected.
+    // Also known as NEnvelopeGraph::CollectEditedPoints (the graph's model half keeps it).
     void CollectMenuPoints(NList<NEnvelopePoint*>& menuPoints);
     // The index of a point of the envelope, or -1 when it is not one of them.
     int32_t IndexOfPoint(const NEnvelopePoint* point) const noexcept;

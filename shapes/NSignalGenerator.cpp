@@ -15,6 +15,7 @@
 #include "streams/xml/NXMLItem.h"
 #include "vector/basic/VecBasic.h"
 #include "vector/math/VecMath.h"
+#include "vector/sse/VecSseRoutines.h"
 
 namespace {
 
@@ -500,7 +501,12 @@ void NSignalGenerator::NormalizeTable(float* dst, const float* src, int32_t n) {
     }
     if (!(hi - lo >= 1e-20f)) return;
     const float k = 1.0f / (hi - lo);
-    for (int32_t i = 0; i < n; ++i) dst[i] = (src[i] - lo) * k;
+    for (int32_t i = 0; i < n; ++i) dst[i] = src[i] - lo;
+    // Each product is rounded on its own on both paths, so they give the same table.
+    if (CpuHasSse)
+        SseMulConstInPlaceF32(dst, n, k);
+    else
+        for (int32_t i = 0; i < n; ++i) dst[i] *= k;
 }
 
 NString NSignalGenerator::GetModeName(int32_t mode) {

@@ -15,6 +15,7 @@
 #include "shapes/EditorsTestSupport.h"
 #include "shapes/NEnvelopeComputer.h"
 #include "streams/NStorage.h"
+#include "vector/sse/VecSseRoutines.h"
 
 using editorstest::Attr;
 using editorstest::ParseXML;
@@ -65,6 +66,30 @@ TEST(NSignalGeneratorBanks, EveryShapeMatchesTheIndependentModel) {
         EXPECT_NEAR(NSignalGenerator::StepShape(13)[k], NSignalGenerator::StepShape(14)[k], 1e-6f);
     }
     EXPECT_EQ(NSignalGenerator::GetStepShapeName(36), NString("Wobble 4 mirror"));
+}
+
+TEST(NSignalGenerator, NormalizeTableOnBothPaths) {
+    struct Case {
+        std::vector<float> in, out;
+    };
+    // A flat table is left untouched (the 9s stay); seven values reach the tail after a group of four.
+    const Case cases[] = {
+        {{2, 2, 2}, {9, 9, 9}}, {{1, 3}, {0, 1}}, {{-1, 0, 1, 3, 7, 5, 3}, {0, 0.125f, 0.25f, 0.5f, 1, 0.75f, 0.5f}}};
+    const uint8_t saved = CpuHasSse;
+    for (uint8_t sse : {uint8_t(0), uint8_t(1)}) {
+        CpuHasSse = sse;
+        for (const Case& c : cases) {
+            std::vector<float> out(c.in.size(), 9.0f);
+            NSignalGenerator::NormalizeTable(out.data(), c.in.data(), static_cast<int32_t>(c.in.size()));
+            EXPECT_EQ(out, c.out) << int(sse);
+            std::vector<float> inPlace = c.in;
+            NSignalGenerator::NormalizeTable(inPlace.data(), inPlace.data(), static_cast<int32_t>(inPlace.size()));
+            if (c.out[0] != 9.0f) {
+                EXPECT_EQ(inPlace, c.out) << int(sse);
+            }
+        }
+    }
+    CpuHasSse = saved;
 }
 
 TEST(NSignalGenerator, DefaultsHoldTheSine) {

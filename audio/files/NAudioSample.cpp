@@ -90,10 +90,19 @@ void NAudioSample::AllocateWithRate(int32_t channels, int32_t rate, int32_t fram
 void NAudioSample::DeinterleavePairs(float* first, float* second, const void* source, int32_t words) noexcept {
     const uint8_t* bytes = static_cast<const uint8_t*>(source);
     const int32_t pairs = words / 2;
-    for (int32_t i = 0; i < pairs; ++i) {
-        std::memcpy(&first[i], bytes + 8 * i, 4);
-        std::memcpy(&second[i], bytes + 8 * i + 4, 4);
+    auto pair = [&](int32_t i) {
+        std::memcpy(&first[i], bytes + 8 * static_cast<int64_t>(i), 4);
+        std::memcpy(&second[i], bytes + 8 * static_cast<int64_t>(i) + 4, 4);
+    };
+    // Four pairs at a time, then the rest one by one.
+    int32_t i = 0;
+    for (; i + 4 <= pairs; i += 4) {
+        pair(i);
+        pair(i + 1);
+        pair(i + 2);
+        pair(i + 3);
     }
+    for (; i < pairs; ++i) pair(i);
 }
 
 void NAudioSample::SwapSampleBytes(uint8_t* bytes, int32_t byteCount, int32_t bytesPerSample) noexcept {

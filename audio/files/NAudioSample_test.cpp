@@ -260,11 +260,12 @@ TEST(NAudioSampleAllocation, LengthsAProcessCannotAddressAreOutOfMemory) {
 }
 
 TEST(NAudioSample, DeinterleavesPairsOfWords) {
-    const float source[7] = {1, 2, 3, 4, 5, 6, 7};
-    float a[4] = {-1, -1, -1, -1}, b[4] = {-1, -1, -1, -1};
-    NAudioSample::DeinterleavePairs(a, b, source, 7);
-    EXPECT_EQ(std::vector<float>(a, a + 4), (std::vector<float>{1, 3, 5, -1}));
-    EXPECT_EQ(std::vector<float>(b, b + 4), (std::vector<float>{2, 4, 6, -1}));
+    // Five whole pairs: a group of four and one more; the odd last word is left.
+    const float source[11] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+    float a[6] = {-1, -1, -1, -1, -1, -1}, b[6] = {-1, -1, -1, -1, -1, -1};
+    NAudioSample::DeinterleavePairs(a, b, source, 11);
+    EXPECT_EQ(std::vector<float>(a, a + 6), (std::vector<float>{1, 3, 5, 7, 9, -1}));
+    EXPECT_EQ(std::vector<float>(b, b + 6), (std::vector<float>{2, 4, 6, 8, 10, -1}));
 }
 
 TEST(NAudioConvert, ExtendedFloatsAndRatesRoundHalvesUp) {

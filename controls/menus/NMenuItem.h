@@ -41,6 +41,7 @@ public:
     static NString IconAndInfoRowText(const NString& title, const NString& info, int32_t icon);
 
     // Posts OnItemChosen (sender: the item) and returns the value.
+    // Also known as NMenuItem::PostClick.
     uint64_t FireChosen();
 
     // Hands the sub-menu over (owned: deleted with the item); the previous owned one is deleted.
@@ -52,6 +53,7 @@ public:
     }
 
     // What the list draws and measures.
+    // Also known as GetSharedContentReference (the menu item's form).
     NSharedContent GetContent() const { return content; }
     // Menu rows are not found by text.
     NString GetText() const { return NString(); }

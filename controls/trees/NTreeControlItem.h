@@ -55,6 +55,7 @@ struct NTreeControlItem {
 
     bool HasChildren() const noexcept { return !children.IsEmpty(); }
     // One more reference to the item's own content.
+    // Also known as GetSharedContentReference (the tree-control item's form).
     NSharedContent GetContent() const { return content; }
     // The content's text; empty without a content.
     NString GetText() const;

@@ -295,6 +295,7 @@ public:
         Clear();
     }
 
+    // Also known as DeleteChildTreeItems, on a tree item's child list.
     // Pointer lists of owned tree nodes: empties the list and frees its
     // array. Unless detach, every non-null node is deleted first (its
     // destructor takes its own children with it); with detach the nodes live

@@ -68,7 +68,9 @@ NString NFileListBox::GetItemDisplayText(const NFileListBoxItem& item) const {
 void NFileListBox::SortItems() {
     auto hold = LockExclusive();
     if (items == nullptr || items->Count() < 2) return;
-    // Stable, so that entries shown alike keep their order.
+    // Stable, so that entries shown alike keep their order: the order bidirectional bubble passes give, without
+    // their quadratic count of comparisons, which on a folder of thousands of files would hold the GUI
+    // thread (and the window lock) for seconds.
     NStableSortRange(items->Items(), 0, items->Count() - 1, FileListCompare);
 }
 
@@ -124,6 +126,12 @@ NString NFileListBox::GetCurrentItemText() const {
     auto hold = LockShared();
     const NFileListBoxItem* item = GetCurrentItem();
     return item != nullptr && !item->IsDirectory() ? item->name : NString();
+}
+
+NString NFileListBox::GetSelectedFilePath() const {
+    auto hold = LockShared();
+    const NString text = GetCurrentItemText();
+    return text.IsEmpty() ? NString() : CombinePaths(GetDirectory(), text);
 }
 
 NString NFileListBox::GetCurrentItemData() const {

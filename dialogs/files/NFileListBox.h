@@ -74,6 +74,9 @@ public:
     NString GetCurrentItemPath() const;
     // The current entry's name; empty without items and for a directory.
     NString GetCurrentItemText() const;
+    // The directory joined with the current entry's name (GetCurrentItemText); empty when that name is empty:
+    // without items and for a directory (shared lock).
+    NString GetSelectedFilePath() const;
     // The current entry's display text; empty without items.
     NString GetCurrentItemData() const;
     // A file's name without its extension when the filter holds exactly one extension; else the name.

@@ -197,15 +197,18 @@ TEST_F(FileListBoxTest, CurrentEntryTextDataAndPath) {
     MakeList(true);
     EXPECT_TRUE(list->GetCurrentItemText().IsEmpty());
     EXPECT_TRUE(list->GetCurrentItemData().IsEmpty());
+    EXPECT_TRUE(list->GetSelectedFilePath().IsEmpty());
     list->ListDirectory(Path("d"), &wav);
     EXPECT_EQ(Utf8(list->GetCurrentItemText()), "song.wav");
     EXPECT_EQ(Utf8(list->GetCurrentItemData()), "song");
     EXPECT_EQ(list->GetCurrentItemPath(), Path("d/song.wav"));
+    EXPECT_EQ(list->GetSelectedFilePath(), Path("d/song.wav"));
     list->SetSelectedIndex(1, false);
     // A directory has no file name to offer.
     EXPECT_TRUE(list->GetCurrentItemText().IsEmpty());
     EXPECT_EQ(Utf8(list->GetCurrentItemData()), "sub");
     EXPECT_EQ(list->GetCurrentItemPath(), Path("d/sub"));
+    EXPECT_TRUE(list->GetSelectedFilePath().IsEmpty());
     EXPECT_EQ(list->FindItemByName(NString("SONG.WAV")), 0);
     EXPECT_EQ(list->FindItemByName(NString("song")), -1);
 }

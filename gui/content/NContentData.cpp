@@ -62,7 +62,6 @@ void NContentData::Clear() {
     textFlags = DefaultTextFlags;
     textOpacity = 255;
     colorIndex = 0;
-    explicitColor = NColor();
     textCallback = nullptr;
     font = -1;
     pictureFlags = 0;

@@ -81,7 +81,8 @@ public:
     // Back to the defaults: flags 0, empty text, text flags 8, opacities 255, colour index 0, font -1,
     // mask colour index 1, picture kind 0 and no picture, picture position 1, space 0, no callbacks, no
     // custom object, no attached value; an owned bitmap, an owned custom object and the rich text are
-    // deleted, a bitmap or custom object that is not owned is only forgotten. Borders and alignment stay.
+    // deleted, a bitmap or custom object that is not owned is only forgotten. Borders, alignment and the
+    // explicit colour stay.
     void Clear();
 
     // The text; with a text callback, the callback's answer.

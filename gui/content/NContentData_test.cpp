@@ -94,8 +94,13 @@ TEST(NContentData, RichTextFromTextTakesTheSingleLineBitAndClearsTheRest) {
     NContentData content;
     content.SetText("old");
     content.SetStdIcon(3);
+    content.colorIndex = -1;
+    content.explicitColor = NColor::FromRGBA(10, 20, 30, 255);
     content.textFlags = NContentData::DefaultTextFlags | NContentData::SingleLineTextFlag;
     content.SetSTMLFromText("one two");
+    // The reset takes the colour index back to 0 and leaves the explicit colour as it was.
+    EXPECT_EQ(content.colorIndex, 0);
+    EXPECT_EQ(content.explicitColor, NColor::FromRGBA(10, 20, 30, 255));
     ASSERT_NE(content.GetSTML(), nullptr);
     EXPECT_TRUE(content.GetSTML()->singleLine);
     EXPECT_EQ(Describe(content), "flags08 stml[P3s(\"one two\")]");

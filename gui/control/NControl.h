@@ -849,6 +849,7 @@ public:
     // The caption's close button: closes from the user when the window's OnCloseRequest agrees.
     static void OnCloseButton(NControl* window, NOnClickParams* params);
     // Hides the window and every window it owns, reactivates the owner and calls the closed handlers.
+    // Also known as NControl::Close (windows and pop-ups are the controls that close).
     static void DoClose(NControl* window);
     // Prepares the window before it is shown.
     static void PrepareToShow(NControl* window);

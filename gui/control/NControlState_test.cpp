@@ -244,6 +244,44 @@ TEST_F(StateFiles, WrittenWhenClosedUnlessCancelledAndConfirmedOnly) {
     NWindow::Close(later.get(), 1);
 }
 
+// A window that moves its owner when it is told it is hidden.
+class MovesOwnerWhenHidden : public NWindow {
+public:
+    using NWindow::NWindow;
+    int32_t OnEvent(NSystemEvent* event) override {
+        if (event->type == NSystemEvent::Hidden && ownerWindow != nullptr) ownerWindow->x = 300;
+        return NWindow::OnEvent(event);
+    }
+};
+
+TEST_F(StateFiles, AClosingWindowKeepsItsStateBeforeWhatItOwnsCloses) {
+    for (bool modal : {false, true}) {
+        if (NFile::Exists(PathOf("Owner.winstate"))) NFile::Delete(PathOf("Owner.winstate"));
+        auto owner = NGuiTestSupport::MakeWindow("Owner", 30, 40, 120, 80);
+        owner->SetFlag(NControlFlag::SaveStateAutomatically);
+        owner->SetFlag(NControlFlag::SaveWindowPosition);
+        auto owned = NGuiTestSupport::MakeWindow<MovesOwnerWhenHidden>("Owned", 200, 40, 80, 60, owner.get());
+        NControl* shownOwner = owner.get();
+        if (modal) {
+            NGuiTestSupport::Script script(session.System(),
+                                           {[&] { owned->Show(shownOwner); }, [&] { NWindow::Close(shownOwner, 1); }});
+            owner->ShowModal(nullptr);
+        } else {
+            owner->Show(nullptr);
+            owned->Show(owner.get());
+            NWindow::Close(owner.get(), 1);
+        }
+        // The move the owned window's closing makes comes after the owner's state was written.
+        EXPECT_EQ(owner->x, 300) << modal;
+        auto later = NGuiTestSupport::MakeWindow("Owner", 500, 500, 120, 80);
+        later->SetFlag(NControlFlag::SaveStateAutomatically);
+        later->SetFlag(NControlFlag::SaveWindowPosition);
+        later->Show(nullptr);
+        EXPECT_EQ(later->x, 30) << modal;
+        NWindow::Close(later.get(), 1);
+    }
+}
+
 TEST_F(StateFiles, AFailedWriteLeavesThePreviousFile) {
     auto editor = MakeEditor(100, 120, 400, 300);
     new Remembering(editor.get(), "List", 7);

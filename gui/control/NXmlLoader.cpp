@@ -202,6 +202,8 @@ void NControl::NXmlLoader::FinishLayout(NControl* parent, NLayout* layout, NXMLI
 
 void NControl::NXmlLoader::FinishControl(NControl* parent, NControl* control, NXMLItem* element, uint8_t addToLayout) {
     control->LoadFromXML(element);
+    // A parent without layouts has no last one to place the control in: reaching for it would read past the
+    // list.
     if (addToLayout == 0 || parent->clientControl == control || parent->layouts.IsEmpty()) return;
     NLayout* newest = parent->layouts[parent->layouts.Count() - 1];
     newest->AddControl(control);

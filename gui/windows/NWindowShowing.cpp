@@ -68,14 +68,27 @@ void HideWindow(NControl* window) {
     {
         auto hold = window->LockExclusive();
         // A capture held in the closing window ends with it: a child left captured would take the mouse
-        // events of the window's next showing, before the pointer ever pressed it.
-        if (window->capturedChild != nullptr) {
+        // events of the window's next showing, before the pointer ever pressed it, and a capture the window
+        // took itself (a press on its own background, a frame drag) would keep the mouse from every other
+        // window while this one is off the screen. A capture another window holds is left alone: the system's
+        // release is not per window, and a pop-up closing on its timer would end a drag in the main window.
+        const bool heldByWindow = window->GetFlag(NControlFlag::LeftButtonHeld) ||
+                                  window->GetFlag(NControlFlag::RightButtonHeld) ||
+                                  window->GetFlag(NControlFlag::MiddleButtonHeld) ||
+                                  window->GetFlag(NControlFlag::BeingMoved) || window->resizeDrag != 0;
+        if (window->capturedChild != nullptr || heldByWindow) {
             for (NControl* c = window; c != nullptr;) {
                 NControl* next = c->capturedChild;
                 c->capturedChild = nullptr;
                 c = next;
             }
             if (NWindowSystem* windowSystem = NControl::GetWindowSystem()) windowSystem->SetMouseCapture(window, false);
+            // The press or drag ends with the capture: no release reaches a hidden window to end it later.
+            for (NControlFlag held :
+                 {NControlFlag::LeftButtonHeld, NControlFlag::RightButtonHeld, NControlFlag::MiddleButtonHeld,
+                  NControlFlag::BeingMoved, NControlFlag::MouseTrackingOff})
+                window->SetFlag(held, false);
+            window->resizeDrag = 0;
         }
         window->SetFlag(NControlFlag::Visible, false);
     }
@@ -161,10 +174,10 @@ int32_t NControl::ShowModal(NControl* owner) {
         auto hold = window->LockExclusive();
         window->SetFlag(NControlFlag::ShownModally, false);
         window->SetFlag(NControlFlag::WindowShown, false);
-        // Closed as every window is: what it showed goes first, or a window shown from the dialog would stay
-        // open and keep blocking the dialog's owner.
-        for (int32_t i = 0; i < window->ownedWindows.Count(); ++i) NWindow::DoClose(window->ownedWindows[i]);
+        // Closed as every window is: its state is kept, then what it showed goes, or a window shown from the
+        // dialog would stay open and keep blocking the dialog's owner.
         SaveStateOnClose(window);
+        for (int32_t i = 0; i < window->ownedWindows.Count(); ++i) NWindow::DoClose(window->ownedWindows[i]);
         // Hidden first, then told: a handler of the hidden event finds the window already off the screen.
         HideWindow(window);
         window->SendHideEvent();
@@ -206,6 +219,11 @@ void NWindow::Close(NControl* window, int32_t result) {
 
 void NWindow::DoClose(NControl* window) {
     auto hold = window->LockExclusive();
+    // A window already off the screen was closed before (or never shown): closing it again would write its
+    // state once more and tell its controls a second time that they are hidden. What it owns is closed all
+    // the same.
+    const bool shown = IsNativelyVisible(window);
+    if (shown) SaveStateOnClose(window);
     // Closing an owned window leaves it in this list.
     for (int32_t i = 0; i < window->ownedWindows.Count(); ++i) DoClose(window->ownedWindows[i]);
     // A window shown without a loop stops blocking its owners once it is closed.
@@ -213,8 +231,7 @@ void NWindow::DoClose(NControl* window) {
         window->SetFlag(NControlFlag::ShownModally, false);
         window->SetFlag(NControlFlag::CancelByClosing, false);
     }
-    if (!IsNativelyVisible(window)) return;
-    SaveStateOnClose(window);
+    if (!shown) return;
     // Hidden first, then told, as at the end of a modal loop.
     HideWindow(window);
     window->SendHideEvent();

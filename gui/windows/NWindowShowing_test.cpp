@@ -171,12 +171,14 @@ TEST_P(Showing, TheStatesOfShowingAndClosing) {
     }
 }
 
-// A close of a window whose child holds the capture (shown modally or not, closed by close): the capture
-// ends, and the window is off the screen by the time it and its controls hear that they are hidden.
+// A close of a window whose child holds the capture, or that holds it itself after a press on its own
+// background (shown modally or not, closed by close): the capture ends, and the window is off the screen by
+// the time it and its controls hear that they are hidden.
 struct CaptureCloseCase {
     const char* name;
     bool modal;
     std::function<void(Driver&, NControl*)> close;
+    bool pressOnWindow = false;
 };
 
 void CheckCloseEndsTheCapture(Driver& driver, const std::string& systemName, NControl* owner,
@@ -189,9 +191,12 @@ void CheckCloseEndsTheCapture(Driver& driver, const std::string& systemName, NCo
     child->height = 30;
     child->UpdateWindowPosition();
     NControl* capturedBeforeClose = nullptr;
-    auto press = [&] { Mouse(driver, window.get(), NSystemEvent::LeftDown, 20, 20, NSystemEvent::LeftButton); };
+    NControl* systemCaptureBeforeClose = nullptr;
+    const int32_t at = c.pressOnWindow ? 100 : 20;
+    auto press = [&] { Mouse(driver, window.get(), NSystemEvent::LeftDown, at, at, NSystemEvent::LeftButton); };
     auto close = [&] {
         capturedBeforeClose = window->capturedChild;
+        systemCaptureBeforeClose = driver.CaptureWindow();
         c.close(driver, window.get());
     };
     if (c.modal) {
@@ -215,7 +220,8 @@ void CheckCloseEndsTheCapture(Driver& driver, const std::string& systemName, NCo
         close();
         Drain(driver);
     }
-    EXPECT_EQ(capturedBeforeClose, child);
+    EXPECT_EQ(capturedBeforeClose, c.pressOnWindow ? nullptr : child);
+    EXPECT_EQ(systemCaptureBeforeClose, window.get());
     EXPECT_EQ(window->capturedChild, nullptr);
     EXPECT_NE(driver.CaptureWindow(), window.get());
     EXPECT_EQ(window->shownWhenHidden, std::vector<bool>{false});
@@ -233,6 +239,21 @@ TEST_P(Showing, ClosingAWindowEndsTheCaptureAChildHoldsAndHidesItBeforeTellingIt
     };
     for (const CaptureCloseCase& c : cases)
         CheckCloseEndsTheCapture(*driver, GetParam().name, owner.get(), Window(u"dialog", 150, 120), c);
+}
+
+// A capture the window took itself (a press on its own background). Without an owner no activation follows
+// the close to end the capture on its way. A test of its own, the modeless case first: on a desktop system a
+// window shown without a loop after another such window has closed does not take the press's capture under
+// Wine.
+TEST_P(Showing, ClosingAWindowEndsTheCaptureItHoldsItself) {
+    auto owner = Window(u"owner");
+    owner->Show(nullptr);
+    Drain(*driver);
+    const CaptureCloseCase close{"Close", false, [](Driver&, NControl* w) { NWindow::Close(w, 1); }, true};
+    const CaptureCloseCase modalClose{"modal Close", true, [](Driver&, NControl* w) { NWindow::Close(w, 1); }, true};
+    CheckCloseEndsTheCapture(*driver, GetParam().name, nullptr, Window(u"dialog", 150, 120), close);
+    CheckCloseEndsTheCapture(*driver, GetParam().name, nullptr, Window(u"dialog", 150, 120), modalClose);
+    CheckCloseEndsTheCapture(*driver, GetParam().name, owner.get(), Window(u"dialog", 150, 120), modalClose);
 }
 
 // The same by the close without a result. A test of its own: on a desktop system a window shown without

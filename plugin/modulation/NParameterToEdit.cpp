@@ -232,6 +232,7 @@ bool IsRandomTargetCandidate(NModulationHost& host, int32_t index) {
 // A candidate drawn with the shared generator (the new state's high half
 // modulo the candidates, so that a generator state picks the parameter it
 // always did); -1, with nothing drawn, when there is none.
+// Also known as NAudioPlugin::PickRandomParameter, reached through the modulation host.
 int32_t PickRandomModulationTarget(NModulationHost& host) {
     std::vector<int32_t> candidates;
     const int32_t count = host.GetParameterCount();

@@ -8,19 +8,21 @@ void UpsampleZeroStuffed(const float* in, float* out, int32_t n, int32_t k) noex
     constexpr float tiny = 1e-15f;
     if (k < 1) k = 1;
     const float gain = static_cast<float>(k);
-    if (k == 2) {
-        for (int32_t i = 0; i < n; ++i) {
-            out[2 * i] = (in[i] + tiny) * gain;
-            out[2 * i + 1] = tiny;
+    if (k == 2 || k == 4) {
+        // Four inputs at a time, then the rest one by one.
+        auto frame = [&](int32_t i) {
+            float* f = out + static_cast<int64_t>(i) * k;
+            f[0] = (in[i] + tiny) * gain;
+            for (int32_t j = 1; j < k; ++j) f[j] = tiny;
+        };
+        int32_t i = 0;
+        for (; i + 4 <= n; i += 4) {
+            frame(i);
+            frame(i + 1);
+            frame(i + 2);
+            frame(i + 3);
         }
-    } else if (k == 4) {
-        for (int32_t i = 0; i < n; ++i) {
-            float* frame = out + 4 * i;
-            frame[0] = (in[i] + tiny) * gain;
-            frame[1] = tiny;
-            frame[2] = tiny;
-            frame[3] = tiny;
-        }
+        for (; i < n; ++i) frame(i);
     } else {
         for (int32_t i = 0; i < n; ++i) {
             float* frame = out + static_cast<int64_t>(i) * k;

@@ -50,6 +50,8 @@ public:
     // a running glide reverses (mode 1) or turns upward (mode 2), a resting
     // one starts towards the other end; the knob then shows 1 in mode 1 while
     // rising and 0 otherwise, so a trigger knob falls back at once.
+    // Also known as NAudioEffectPluginToAudioPluginAdapter::NLFO::UpdateSweepDirection (the multiparameter
+    // owns it).
     void UpdateSweepDirection();
     // Whether the switch shows on: mode 1 and rising, or resting at 1.
     bool SwitchState() const noexcept;
