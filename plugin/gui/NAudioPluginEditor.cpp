@@ -121,11 +121,8 @@ public:
         editor->EmbedInParentWindow(nativeParent);
         plugin.SetEditorOpen(true);
         // Shown as it is, not as a modeless dialog: a window shown that way closes as soon as another window
-        // takes the focus, and the editor would go whenever one of its own windows opened. It is activated
-        // too: without that, the user's first Shift+click on a knob of the editor just opened brings up no
-        // box to type the value in.
+        // takes the focus, and the editor would go whenever one of its own windows opened.
         editor->ShowWindow();
-        editor->Activate();
         return true;
     }
 
