@@ -856,8 +856,9 @@ int32_t NEdit::OnEvent(NSystemEvent* event) {
     }
     case NSystemEvent::FocusGained: StartCaretBlink(); break;
     case NSystemEvent::FocusLost: StopCaretBlink(); break;
-    // A closed window's edit keeps the focus inside it but no longer has it: its caret timer would go on
-    // ticking for a window nobody sees.
+    // A closed window's edit keeps the focus inside it but no longer has it: in a window kept after closing
+    // (a value's entry box, a multiparameter's editor) its caret timer would go on ticking for a window
+    // nobody sees, until the window is deleted.
     case NSystemEvent::Hidden: StopCaretBlink(); break;
     default: break;
     }

@@ -620,7 +620,7 @@ NControllerEditorWindow* NAudioEffectPluginToAudioPluginAdapter::OpenMIDISetting
     auto* window = new NControllerEditorWindow(this);  // owned by the holder below
     openMIDISettings = window;
     midiSettingsHolder.Set(window, true);
-    NCatchAll("LFOEditor", [&] { window->Show(nullptr); });
+    NCatchAll("LFOEditor", [&] { window->ShowWindow(); });
     return window;
 }
 

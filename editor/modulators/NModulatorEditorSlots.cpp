@@ -143,7 +143,7 @@ NModulatorEditorSlots::LFOEditor* NModulatorEditorSlots::OpenModulatorEditor(int
     kept_[index] = std::move(editor);
     NCatchAll("LFOEditor", [&] {
         NEventBase::ConnectMember(&window->closed, this, &NModulatorEditorSlots::OnModulatorEditorClosed);
-        window->Show(nullptr);
+        window->ShowWindow();
     });
     return window;
 }

@@ -137,6 +137,7 @@ void NWindowSystemOffscreen::DestroyNativeWindow(NControl* window) {
     {
         NMessageLoopCounterHolder counted(&loopCounter_, false);
         if (focus_ == window) focus_ = nullptr;
+        if (focusToldAtPress_ == window) focusToldAtPress_ = nullptr;
         if (capture_ == window) capture_ = nullptr;
         if (foreground_ == window) foreground_ = nullptr;
         if (cursorWindow_ == window) cursorWindow_ = nullptr;
@@ -785,6 +786,16 @@ void NWindowSystemOffscreen::HandleInput(const Message& message) {
         // message follows, and the dispatch rules pass the activation on); the dispatch activates the others.
         if (mouseEnabled && !hadFocus && IsActivatingType(event.type) && !window->IsNotBlockedByModal())
             Activate(window);
+        // On the desktop a press activates an inactive window, and the window hears of its focus, before the
+        // press arrives: told only afterwards, its activation would release the mouse capture the press had
+        // taken, and the release would never reach the pressed control.
+        if (mouseEnabled && !hadFocus && IsActivatingType(event.type) && window->IsNotBlockedByModal()) {
+            Activate(window);
+            if (focus_ == window) {
+                focusToldAtPress_ = window;
+                NWindowDispatch::FocusGained(window);
+            }
+        }
         const int32_t answer = NWindowDispatch::DispatchMouseEvent(window, event, IsActivatingType(event.type),
                                                                    hadFocus, mouseEnabled, Now());
         if (answer == 0 && event.type >= NSystemEvent::LeftDoubleClick &&
@@ -830,7 +841,8 @@ void NWindowSystemOffscreen::HandleMessage(const Message& message) {
         case Message::Input: HandleInput(message); break;
         case Message::Close: NWindowDispatch::CloseRequest(window); break;
         case Message::FocusGained:
-            if (focus_ == window) NWindowDispatch::FocusGained(window);
+            if (focus_ == window && focusToldAtPress_ != window) NWindowDispatch::FocusGained(window);
+            if (focusToldAtPress_ == window) focusToldAtPress_ = nullptr;
             break;
         case Message::FocusLost: NWindowDispatch::FocusLost(window, message.control); break;
         case Message::Paint: Paint(window); break;

@@ -121,10 +121,8 @@ public:
         editor->EmbedInParentWindow(nativeParent);
         plugin.SetEditorOpen(true);
         // Shown as it is, not as a modeless dialog: a window shown that way closes as soon as another window
-        // takes the focus, and the editor would go whenever one of its own windows opened. It takes the focus,
-        // as the host's window gives it to the editor it opens.
+        // takes the focus, and the editor would go whenever one of its own windows opened.
         editor->ShowWindow();
-        editor->Activate();
         return true;
     }
 

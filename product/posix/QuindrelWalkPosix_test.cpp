@@ -13,7 +13,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -24,6 +26,9 @@
 #include "core/files/NFile.h"
 #include "core/files/NPath.h"
 #include "core/text/NStringTestSupport.h"
+#include "controls/menus/NMenu.h"
+#include "gui/windows/NCaptionButton.h"
+#include "gui/windows/NGuiTestSupport.h"
 #include "dialogs/posix/NUserWalkTestSupport.h"
 #include "editor/morph/NABCDEditor.h"
 #include "editor/multiband/NMultiBandBandPanel.h"
@@ -47,6 +52,7 @@ using NUserWalk::Act;
 using NUserWalk::Inert;
 using NUserWalk::Kind;
 
+using NStringTestSupport::Utf8;
 using NUserWalk::Is;
 
 std::string U(const char* what) { return std::string(NUserWalk::UnexaminedMark) + what; }
@@ -106,6 +112,55 @@ std::vector<Inert> ProductInert() {
     };
 }
 
+// The module as a host meets it, with the style installed where the setup program puts it: entered through
+// its VST2 entry, started, and its editor opened in a host's off-screen window.
+struct HostedEditor {
+    std::unique_ptr<QdVst2Plugin> plugin;
+    NOffscreenHostWindow host;
+    std::vector<uint32_t> pixels;
+    NWindowSystemOffscreen* system = nullptr;
+    NControl* editor = nullptr;
+
+    void Open() {
+        const NString styles = CombinePaths(NFile::GetSystemPath(1), NString("NTexturedStyles"));
+        NFile::CreatePath(styles);
+        NFile::CopyFile(CombinePaths(NFile::GetDirectory(QdTestModulePath(QD_QUINDREL_MODULE)), NString("nstyle.nrf")),
+                        CombinePaths(styles, NString("Default (light).nrf")));
+        ASSERT_EQ(NWindows::Root(), nullptr);
+        std::string error;
+        plugin = QdVst2Plugin::Enter(&VSTPluginMain, error);
+        ASSERT_TRUE(plugin) << error;
+        ASSERT_TRUE(plugin->Start(48000.0, 512));
+        Vst2Rect* rect = nullptr;
+        ASSERT_NE(plugin->Dispatch(Vst2EditGetRect, 0, 0, &rect), 0);
+        ASSERT_NE(rect, nullptr);
+        host.width = rect->right - rect->left;
+        host.height = rect->bottom - rect->top;
+        pixels.resize(size_t(host.width) * size_t(host.height));
+        host.pixels = pixels.data();
+        ASSERT_EQ(plugin->Dispatch(Vst2EditOpen, 0, 0, &host), 1);
+        for (int32_t i = 0; i < 4; ++i) plugin->Dispatch(Vst2EditIdle);
+        ASSERT_NE(NWindows::Root(), nullptr);
+        system = dynamic_cast<NWindowSystemOffscreen*>(NWindows::Root()->WindowSystem());
+        ASSERT_NE(system, nullptr);
+        for (NControl* w : NWindows::Root()->topLevelWindows)
+            if (system->GetNativeParent(w) == &host) editor = w;
+        ASSERT_NE(editor, nullptr);
+    }
+    bool Visible(NControl* window) const {
+        bool visible = false;
+        system->IsVisible(window, visible);
+        return visible;
+    }
+    // Shown windows of the GUI (the embedded editors among them).
+    std::vector<NControl*> Shown() const {
+        std::vector<NControl*> windows;
+        for (NControl* w : NWindows::Root()->topLevelWindows)
+            if (Visible(w)) windows.push_back(w);
+        return windows;
+    }
+};
+
 TEST(QuindrelWalk, TheProductAsItShips) {
 #if defined(__SANITIZE_THREAD__)
     // The walk drives the windows from the GUI thread alone, so the thread checker has nothing to find in it,
@@ -116,34 +171,12 @@ TEST(QuindrelWalk, TheProductAsItShips) {
         NUserWalk::RunAsNewUserInChild("QuindrelWalk.TheProductAsItShips");
         return;
     }
-    // What the setup program installs: the module's style as the default style of the user's folder.
-    const NString styles = CombinePaths(NFile::GetSystemPath(1), NString("NTexturedStyles"));
-    NFile::CreatePath(styles);
-    NFile::CopyFile(CombinePaths(NFile::GetDirectory(QdTestModulePath(QD_QUINDREL_MODULE)), NString("nstyle.nrf")),
-                    CombinePaths(styles, NString("Default (light).nrf")));
-    ASSERT_EQ(NWindows::Root(), nullptr);
-
+    HostedEditor hosted;
+    ASSERT_NO_FATAL_FAILURE(hosted.Open());
+    auto& plugin = hosted.plugin;
+    NWindowSystemOffscreen* system = hosted.system;
+    NControl* editor = hosted.editor;
     std::string error;
-    auto plugin = QdVst2Plugin::Enter(&VSTPluginMain, error);
-    ASSERT_TRUE(plugin) << error;
-    ASSERT_TRUE(plugin->Start(48000.0, 512));
-    Vst2Rect* rect = nullptr;
-    ASSERT_NE(plugin->Dispatch(Vst2EditGetRect, 0, 0, &rect), 0);
-    ASSERT_NE(rect, nullptr);
-    NOffscreenHostWindow host;
-    host.width = rect->right - rect->left;
-    host.height = rect->bottom - rect->top;
-    std::vector<uint32_t> pixels(size_t(host.width) * size_t(host.height));
-    host.pixels = pixels.data();
-    ASSERT_EQ(plugin->Dispatch(Vst2EditOpen, 0, 0, &host), 1);
-    for (int32_t i = 0; i < 4; ++i) plugin->Dispatch(Vst2EditIdle);
-    ASSERT_NE(NWindows::Root(), nullptr);
-    auto* system = dynamic_cast<NWindowSystemOffscreen*>(NWindows::Root()->WindowSystem());
-    ASSERT_NE(system, nullptr);
-    NControl* editor = nullptr;
-    for (NControl* w : NWindows::Root()->topLevelWindows)
-        if (system->GetNativeParent(w) == &host) editor = w;
-    ASSERT_NE(editor, nullptr);
 
     const std::string opened =
         NStringTestSupport::Utf8(CombinePaths(NString(std::getenv("HOME")), NString("opened.txt")));
@@ -174,16 +207,7 @@ TEST(QuindrelWalk, TheProductAsItShips) {
         for (const std::string& fault : walker.Failures()) ADD_FAILURE() << fault;
     }
 
-    // Shown windows of the GUI (the embedded editors among them).
-    const auto shown = [&] {
-        std::vector<NControl*> windows;
-        for (NControl* w : NWindows::Root()->topLevelWindows) {
-            bool visible = false;
-            system->IsVisible(w, visible);
-            if (visible) windows.push_back(w);
-        }
-        return windows;
-    };
+    const auto shown = [&] { return hosted.Shown(); };
     EXPECT_EQ(shown(), std::vector<NControl*>{editor}) << "the walk closed every window it opened";
 
     // The same module's editor through the other interface: attached to a host window of its own, it paints
@@ -215,6 +239,112 @@ TEST(QuindrelWalk, TheProductAsItShips) {
     EXPECT_TRUE(shown().empty()) << "the editor closed by the host leaves no window shown";
     EXPECT_EQ(system->GetCaptureWindow(), nullptr);
     plugin.reset();
+}
+
+// A control of the window found by its own id, depth first.
+NControl* FindById(NControl* c, const char* id) {
+    if (c->GetId() == NString(id)) return c;
+    for (int32_t i = 0; i < c->children.Count(); ++i)
+        if (NControl* found = FindById(c->children[i], id)) return found;
+    return nullptr;
+}
+
+// A point of the window where the control itself, not one inside it, takes the press.
+bool PointOn(NControl* window, NControl* c, int32_t& x, int32_t& y) {
+    for (int32_t row = 1; row < 8; ++row)
+        for (int32_t column = 1; column < 8; ++column) {
+            x = c->windowX + column * c->width / 8;
+            y = c->windowY + row * c->height / 8;
+            if (window->ControlAtPoint(x, y) == c) return true;
+        }
+    return false;
+}
+
+// A control of the window that takes no input (a label, a panel's face) and that a press reaches.
+NControl* FindPassive(NControl* window, NControl* c) {
+    int32_t x = 0, y = 0;
+    if (c != window && c->GetFlag(NControlFlag::Passive) && c->IsVisibleOnScreen() && PointOn(window, c, x, y))
+        return c;
+    for (int32_t i = 0; i < c->children.Count(); ++i)
+        if (NControl* found = FindPassive(window, c->children[i])) return found;
+    return nullptr;
+}
+
+// The windows the editor opens beside itself stay shown while the user goes back to the editor: a click in
+// the editor's free space leaves them where they were.
+TEST(QuindrelWalk, WindowsOpenedFromTheEditorStayWhenTheEditorIsClicked) {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the windows are driven from the GUI thread alone";
+#endif
+    if (std::getenv("QD_WALK_CHILD") == nullptr) {
+        NUserWalk::RunAsNewUserInChild("QuindrelWalk.WindowsOpenedFromTheEditorStayWhenTheEditorIsClicked");
+        return;
+    }
+    HostedEditor hosted;
+    ASSERT_NO_FATAL_FAILURE(hosted.Open());
+    NWindowSystemOffscreen& system = *hosted.system;
+    NControl* editor = hosted.editor;
+    const auto click = [&](NControl* window, NControl* c) {
+        int32_t x = 0, y = 0;
+        ASSERT_TRUE(PointOn(window, c, x, y)) << Utf8(c->GetIdPath(200));
+        NGuiTestSupport::Mouse(system, window, NSystemEvent::MouseMove, x, y);
+        NGuiTestSupport::Click(system, window, x, y);
+        ASSERT_TRUE(NGuiTestSupport::Drain(system));
+    };
+    // The main menu's entry of the given command, chosen by a click (its rows are rich text, found by value).
+    const auto chooseFromMainMenu = [&](uint64_t command) {
+        int32_t settings = -1;
+        for (int32_t i = 0; i < editor->captionButtons.Count(); ++i)
+            if (editor->captionButtons[i]->id == NString("settings")) settings = i;
+        ASSERT_GE(settings, 0);
+        NControl* panel = nullptr;
+        for (int32_t i = 0; i < editor->children.Count(); ++i)
+            if (editor->children[i]->GetId() == NString("CaptionPanel")) panel = editor->children[i];
+        ASSERT_NE(panel, nullptr);
+        NControl* button = FindById(panel, ("Button" + std::to_string(settings)).c_str());
+        ASSERT_NE(button, nullptr);
+        ASSERT_NO_FATAL_FAILURE(click(editor, button));
+        NMenuItem::Menu* menu = nullptr;
+        for (NControl* w : hosted.Shown())
+            if (auto* m = dynamic_cast<NMenuItem::Menu*>(w)) menu = m;
+        ASSERT_NE(menu, nullptr);
+        for (int32_t i = 0; i < menu->GetCount(); ++i) {
+            const NMenuItem* item = menu->GetItemAt(i);
+            if (item == nullptr || !item->IsEnabled() || item->value != command) continue;
+            const NRect r = menu->GetItemRect(i);
+            const int32_t x = menu->windowX + (r.left + r.right) / 2, y = menu->windowY + (r.top + r.bottom) / 2;
+            NGuiTestSupport::Mouse(system, menu, NSystemEvent::MouseMove, x, y);
+            NGuiTestSupport::Click(system, menu, x, y);
+            ASSERT_TRUE(NGuiTestSupport::Drain(system));
+            return;
+        }
+        FAIL() << "no entry " << command;
+    };
+    struct Case {
+        const char* window;  // the id of the window opened
+        std::function<void()> open;
+    };
+    const Case cases[] = {
+        {"ModulatorEditor", [&] { click(editor, FindById(editor, "lfo0")); }},
+        {"MIDISettings", [&] { chooseFromMainMenu(0); }},  // "MIDI settings"
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.window);
+        ASSERT_NO_FATAL_FAILURE(c.open());
+        NControl* opened = nullptr;
+        for (NControl* w : hosted.Shown())
+            if (w->GetId() == NString(c.window)) opened = w;
+        ASSERT_NE(opened, nullptr) << "the road opens the window";
+        NControl* passive = FindPassive(editor, editor);
+        ASSERT_NE(passive, nullptr);
+        ASSERT_NO_FATAL_FAILURE(click(editor, passive));
+        EXPECT_TRUE(hosted.Visible(opened)) << "a click in the editor leaves the window shown";
+        NWindow::Close(opened, 2);
+        ASSERT_TRUE(NGuiTestSupport::Drain(system));
+    }
+    hosted.plugin->Dispatch(Vst2EditClose);
+    ASSERT_TRUE(NGuiTestSupport::Drain(system));
+    hosted.plugin.reset();
 }
 
 }  // namespace
