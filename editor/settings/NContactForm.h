@@ -30,8 +30,8 @@ void OnContactByMail(NSettingsPluginLink& link, NControl* menuWindow);
 // Posts document (indented UTF-8, as hexadecimal) as the attachment attachmentName with the message
 // "TESTING PRESET" and a line "Name: ", "E-mail: ", "WWW: " or "Notes: " with the text of each field that is
 // not empty, every line ended by a line feed. Failures throw NException as SendWebFormMessage throws them.
-// SendNoteWithAttachement: the document goes as a binary value of the form, not as a stream written out
-// as hexadecimal text; the message text and the fields are the same.
+// Also known as SendNoteWithAttachement; it takes the document rather than a stream of it: its plain
+// binary value is the hexadecimal text of the same bytes, the message text and the fields are the same.
 void SendPresetReport(const NNoteWindowWithAttachement& window, const NXMLItem& document, const NString& address,
                       const NString& subject, const NString& checkText, const NString& attachmentName);
 
