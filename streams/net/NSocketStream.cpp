@@ -97,6 +97,9 @@ NString NNetEntity::AddressText() const {
         .GetResult();
 }
 
+// Read from the text itself, not from its 8-bit form: cutting each unit to
+// its low 8 bits would read U+2031 (per ten thousand sign) as the digit 1, so
+// "\u203127.0.0.1" would connect to 127.0.0.1, a host nobody named.
 bool NNetEntity::ParseDottedAddress(const NString& text, uint32_t& networkAddress) {
     // The numeric forms the system's classic address parser takes: one to four parts joined by ".",
     // each decimal, octal after a leading 0 or hexadecimal after "0x"; the last part fills the bytes
