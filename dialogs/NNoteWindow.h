@@ -32,7 +32,8 @@ public:
     // The texts of the e-mail and note edits.
     NString GetEmail() const;
     NString GetNote() const;
-    // SendNote. Sends the window's e-mail address and note (no attachment) to the web form at address with subject
+    // Also known as SendNote.
+    // Sends the window's e-mail address and note (no attachment) to the web form at address with subject
     // and checkText (SendWebFormMessage). An empty note throws NException "You did not specify any note."
     // and sends nothing; send failures pass on as SendWebFormMessage throws them.
     static void Send(const NNoteWindow& window, const NString& address, const NString& subject,

@@ -67,6 +67,7 @@ public:
     // The clipboard format "EqBand", registered once.
     static uint32_t ClipboardFormat();
     // Puts the band, every field, on the clipboard as an "EqBand" XML document (the "copy" caption button).
+    // Also known as CopyBandPointToClipboard.
     void CopyBand();
     // Reads the band from the clipboard's "EqBand" document (the "paste" caption button); the window and
     // the editor follow through OnBandPresetLoaded. Without such data nothing changes.

@@ -220,11 +220,16 @@ int32_t NBigInteger::Divide(const NBigInteger& dividend, const NBigInteger& divi
 int32_t NBigInteger::ModPow(NBigInteger& result, const NBigInteger& base, const NBigInteger& exponent,
                             const NBigInteger& modulus) {
     const int32_t count = std::max({base.Count(), exponent.Count(), modulus.Count()});
+    // A zero modulus has no remainders: -1 as for a number of no words.
     if (base.Count() == 0 || exponent.Count() == 0 || modulus.Count() == 0 || modulus.IsZero()) return -1;
     CheckSize(count);
     const WordVector m = ToWords(modulus);
+    // The base reduced and the result started at 1, every exponent bit
+    // squaring it: a result started at the base would come back unreduced
+    // for the exponent 1 and as the base for the exponent 0, both plainly
+    // wrong.
     WordVector b = Modulo(ToWords(base), m);
-    WordVector x = Modulo(WordVector{1}, m);  // exponent 0: 1 mod m
+    WordVector x = Modulo(WordVector{1}, m);
     const int32_t bits = 32 * Length(exponent.Words(), exponent.Count());
     for (int32_t bit = bits - 1; bit >= 0; --bit) {
         x = Modulo(MultiplyAny(x, x), m);
@@ -286,6 +291,9 @@ bool NBigInteger::ModInverse(NBigInteger& result, const NBigInteger& a, const NB
     return true;
 }
 
+// From the system source: words drawn from a generator seeded with the
+// clock would let anyone who knows roughly when a key was made compute its
+// primes, and so its private exponent.
 void NBigInteger::Randomize(NBigInteger& number) { NSecureRandomFill(number.Words(), number.Count() * 4); }
 
 bool NBigInteger::IsProbablePrime(const NBigInteger& number, int32_t rounds) {
@@ -293,11 +301,15 @@ bool NBigInteger::IsProbablePrime(const NBigInteger& number, int32_t rounds) {
     CheckSize(n);
     if (n == 0) return false;
     const uint32_t* w = number.Words();
+    // 2 and the odd primes up to 107 are prime, 1 is not: calling them
+    // composite because they are even or divide themselves would be a
+    // plainly wrong answer, and 1 would leave number - 1 = 0 without a
+    // lowest set bit for the loop below.
     if (n == 1 && w[0] == 2) return true;
     if ((w[0] & 1) == 0 || (n == 1 && w[0] == 1)) return false;
     WordVector quotient(static_cast<size_t>(n));
     for (uint32_t p : SmallPrimes) {
-        if (n == 1 && w[0] == p) return true;  // a small prime is prime, not divisible
+        if (n == 1 && w[0] == p) return true;
         if (DivideByWord(quotient.data(), w, p, n) == 0) return false;
     }
     // number - 1 = 2^s × r with r odd.
@@ -312,7 +324,12 @@ bool NBigInteger::IsProbablePrime(const NBigInteger& number, int32_t rounds) {
     NBigInteger modulus(0, n), one(1, n), last(0, n);
     std::copy(numberWords.begin(), numberWords.end(), modulus.Words());
     std::copy(minusOne.begin(), minusOne.end(), last.Words());
-    // Bases uniform enough in 2 .. number - 2: random words reduced modulo number - 3, plus 2.
+    // Bases uniform enough in 2 .. number - 2: random words from the system
+    // source reduced modulo number - 3, plus 2. One-word bases 2 + r / 32767
+    // × (2^32 - 1) from the run-time library's generator could only be 1 or
+    // 2 below 131078, and the base-2 strong pseudoprimes there whose factors
+    // all exceed 107 (42799, 88357 = 149 × 593 and four more) would pass as
+    // primes, a plainly wrong answer.
     WordVector range = numberWords;
     SubtractInPlace(range, WordVector{3});
     for (int32_t round = 0; round < rounds; ++round) {

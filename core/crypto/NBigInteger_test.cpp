@@ -116,7 +116,8 @@ TEST(NBigInteger, ProbablePrimes) {
         {"1", false},
         {"4", false},
         {"9", false},
-        {"2FB7", false},  // 12215 = 5·7·349
+        {"2FB7", false},   // 12215 = 5·7·349
+        {"15925", false},  // 88357 = 149·593, a strong pseudoprime to base 2
         {"1FFFFFFFFFFFFFFD", false},
         {"FFFFFFFFFFFFFFC5", true},                  // 2^64 - 59
         {"7FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF", true},  // 2^127 - 1

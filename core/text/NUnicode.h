@@ -14,7 +14,11 @@
 //   (C0, C1, F5..FF), a sequence broken by a byte that cannot continue it
 //   (that byte is then read afresh) or cut by the end of the data. Overlong
 //   forms, encoded surrogates and values above U+10FFFF break at their
-//   second byte, since no well-formed sequence starts that way.
+//   second byte, since no well-formed sequence starts that way. Taking a
+//   broken sequence as U+0001 together with the byte that broke it, dropping
+//   stray bytes and letting encoded surrogates through would lose characters
+//   without a trace (C3 41 would lose its "A") and give text with lone
+//   surrogates, which no encoder writes back as they came.
 // So decoded text is always well-formed UTF-16 and encodes back to the bytes
 // it came from wherever those were well formed; text written and read again
 // comes back the same.

@@ -72,10 +72,8 @@ void NClipboardManagerT<T>::Copy(NOnItemParams<NCaptionButton*>*) {
     if (ClipboardFormat == 0) ClipboardFormat = int32_t(RegisterClipboardFormatName(Name));
     try {
         NXMLItem root(Name);
-        {
-            auto hold = Window->LockShared();
-            Target->Store(NStorage{true, &root});
-        }
+        auto hold = Window->LockShared();
+        Target->Store(NStorage{true, &root});
         NXMLItem::SaveToClipboard(uint32_t(ClipboardFormat), root);
     } catch (const NException&) {
         // The clipboard refused: nothing was copied, nothing else changes.

@@ -394,10 +394,18 @@ NDataBlockHolder UTF8Codec::Encode(const NString& text, bool terminate) const {
 }
 
 bool UTF8Codec::ReadLine(NTextStream& stream, NString& line) const {
-    UnitBuffer units;
-    bool result = ReadLineUnits(stream, units);
-    line = NString(units.Units(), units.Length());
-    return result;
+    // A line begins with no sequence open: a line end inside a sequence has
+    // broken it already.
+    UTF8Decoder decoder;
+    return ReadLineWith(
+        line,
+        [&](char16_t* units) {
+            const int32_t n = decoder.Feed(NextByte(stream), units);
+            if (n != UTF8Decoder::EndMark) return n;
+            units[0] = 0;
+            return 1;
+        },
+        [&](char16_t* units) { return decoder.Finish(units); });
 }
 
 bool UTF8Codec::ReadLineUnits(NTextStream& stream, UnitBuffer& line) const {

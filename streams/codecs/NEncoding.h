@@ -90,17 +90,17 @@ public:
     // or when the buffer stream fails, the units read so far make the line,
     // and the result is false when there are none.
     virtual bool ReadLine(NTextStream& stream, NString& line) const = 0;
-    // ReadLine into a unit buffer (emptied first): the same units, the same
-    // result. A codec that decodes runs of bytes at once overrides it. This
-    // and WriteUnits are additions of ours among the eight operations; the
-    // others keep their order.
-    virtual bool ReadLineUnits(NTextStream& stream, UnitBuffer& line) const;
     // Encodes text into the text stream's buffer, writing the buffer out to
     // the buffer stream whenever it is full; pending bytes stay buffered. A
     // failure of the buffer stream's Write propagates.
     virtual void WriteText(NTextStream& stream, const NString& text) const = 0;
     // WriteText of the text followed by a line feed.
     virtual void WriteLine(NTextStream& stream, const NString& text) const;
+    // Two additions of ours follow the eight operations, so that those keep
+    // their places.
+    // ReadLine into a unit buffer (emptied first): the same units, the same
+    // result. A codec that decodes runs of bytes at once overrides it.
+    virtual bool ReadLineUnits(NTextStream& stream, UnitBuffer& line) const;
     // WriteText of the count units (a surrogate pair must not be split
     // between two calls), without making a text of them first where the
     // codec can.

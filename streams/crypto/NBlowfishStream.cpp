@@ -81,6 +81,9 @@ void NBlowfishStream::Schedule() {
 }
 
 void NBlowfishStream::GenerateKey(bool) {
+    // From the system source: bytes that each follow from the one before by
+    // a fixed 8-bit step, started from the clock, would make the key one of
+    // only 256, which anyone can try in turn.
     NSecureRandomFill(key_, KeySize);
     Schedule();
 }
@@ -88,6 +91,9 @@ void NBlowfishStream::GenerateKey(bool) {
 void NBlowfishStream::WriteKey(NStream& stream, bool) { stream.Write(key_, KeySize); }
 
 void NBlowfishStream::ReadKey(NStream& stream, bool) {
+    // A key cut short fails and the key stays as it was: keeping the bytes
+    // read with the old ones after them would report a failed read as
+    // success and encrypt with a key nobody holds (data lost to its owner).
     uint8_t key[KeySize];
     int32_t got = 0;
     while (got < KeySize) {

@@ -165,13 +165,15 @@ TEST(NRSAStream, KeyLengthsAndTheirLimit) {
     struct Case {
         int32_t bits, bytes;
     };
-    for (Case c : {Case{1024, 128}, Case{1000, 128}, Case{1, 8}, Case{6528, 816}}) {
+    for (Case c : {Case{1024, 128}, Case{1000, 128}, Case{1, 8}, Case{6528, 816}, Case{0, 0}, Case{-126, 0}}) {
         rsa.SetKeyLength(c.bits);
         EXPECT_EQ(rsa.KeyBytes(), c.bytes) << c.bits;
         EXPECT_EQ(rsa.Modulus().Count(), c.bytes / 4);
     }
-    for (int32_t bits : {0, -64, 6529, 1 << 20})
-        ExpectFailure([&] { rsa.SetKeyLength(bits); }, "The RSA key length must be 1 to 6528 bits.", 2);
+    // Without blocks the stream refuses to work.
+    ExpectFailure([&] { rsa.Write("x", 1); }, "Buffering stream has not been initialized.", 258);
+    for (int32_t bits : {-127, -1 << 20, 6529, 1 << 20})
+        ExpectFailure([&] { rsa.SetKeyLength(bits); }, "The RSA key length must be 0 to 6528 bits.", 2);
 }
 
 // Keys made by Python: the encrypted block equals pow(m, e, n), decrypting

@@ -36,7 +36,9 @@ void ReadNumber(NStream& stream, NBigInteger& number) {
     }
 }
 
-// The transformation with a zero modulus would have no meaning.
+// Before a key is generated or read the modulus is zero: a block "encrypted"
+// with it would be written as whatever the work number held, a failure
+// reported as success.
 void Power(NBigInteger& result, const NBigInteger& base, const NBigInteger& exponent, const NBigInteger& modulus) {
     if (NBigInteger::ModPow(result, base, exponent, modulus) != 0)
         NThrowNotInitialized(TranslateText("The RSA key has not been set."));
@@ -49,9 +51,12 @@ NRSAStream::NRSAStream(NStream* target, int32_t value, int32_t keyBits) : NCrypt
 }
 
 void NRSAStream::SetKeyLength(int32_t bits) {
-    if (bits < 1 || bits > MaxKeyBits)
-        NThrowInvalidArgument(TranslateText("The RSA key length must be 1 to 6528 bits."));
-    keyBytes_ = ((bits + 63) / 64) * 8;
+    // A length of 0 (or down to -126) gives no blocks, and the stream then
+    // refuses to read or write. Refused: a length that would give negative
+    // block sizes, and one beyond the big-integer operations' work areas.
+    const int32_t bytes = bits > MaxKeyBits ? -1 : ((bits + 63) / 64) * 8;
+    if (bytes < 0) NThrowInvalidArgument(TranslateText("The RSA key length must be 0 to 6528 bits."));
+    keyBytes_ = bytes;
     SetBlockSizes(keyBytes_ / 2, keyBytes_);
     e_.Resize(keyBytes_ / 4);
     d_.Resize(keyBytes_ / 4);
@@ -79,7 +84,8 @@ void NRSAStream::GenerateKeys(bool randomExponent) {
         do NBigInteger::GeneratePrime(q, 50);
         while (NBigInteger::Compare(p, q) == 0);
         // GeneratePrime may widen a number by a word on a carry: such primes
-        // are too long for the key and are drawn again.
+        // are drawn again, since their n would not fit the key's L / 4 words
+        // and encrypted blocks written in L bytes would lose their top words.
         if (p.Count() != half || q.Count() != half) continue;
         n_.Resize(full);
         NBigInteger::Multiply(n_.Words(), p.Words(), q.Words(), half);

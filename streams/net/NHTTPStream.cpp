@@ -60,7 +60,10 @@ bool IsUnreserved(uint8_t b) {
            b == '_' || b == '~';
 }
 
-// "name=value" pairs joined by "&", both encoded.
+// "name=value" pairs joined by "&", both percent-encoded: written as they
+// are, a "&" or "=" inside a value (a note that says "A & B") would end the
+// field there and the receiver would get the message cut, the rest lost or
+// taken for other fields.
 NString EncodePairs(const NList<NAttribute>& pairs) {
     NString out;
     for (int32_t i = 0; i < pairs.Count(); ++i) {

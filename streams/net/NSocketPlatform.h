@@ -32,14 +32,22 @@ void Cleanup() noexcept;
 // The machine's own host name; false when the system gives none.
 bool HostName(std::string& name) noexcept;
 // Forward look-up of an IPv4 host: its first address (network byte order)
-// and its official name (the name itself when the system gives none).
+// and its official name (the name itself when the system gives none). Both
+// look-ups go through getaddrinfo and getnameinfo, which give each caller
+// its own records: gethostbyname and gethostbyaddr return one record per
+// process on some systems, overwritten by a look-up on another thread while
+// it is read (a corrupted result).
 bool Resolve(const std::string& name, uint32_t& address, std::string& officialName) noexcept;
 // Reverse look-up of an IPv4 address (network byte order); false when no
 // name is found.
 bool ReverseResolve(uint32_t address, std::string& name) noexcept;
 
-// A new blocking IPv4 TCP socket, or InvalidHandle.
-Handle OpenTCP() noexcept;
+// The protocol number of "tcp" in the system's protocol database; false
+// when the database has no such entry.
+bool TCPProtocolNumber(int32_t& number) noexcept;
+// A new blocking IPv4 stream socket of the protocol (TCP's number, 6, by
+// default), or InvalidHandle.
+Handle OpenTCP(int32_t protocol = 6) noexcept;
 // Closes the socket (InvalidHandle is ignored).
 void Close(Handle socket) noexcept;
 // Connects to address (network order) and port (host order). A timeoutMs

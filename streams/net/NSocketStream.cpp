@@ -46,6 +46,10 @@ void NThrowSocketFailure(const char* message, const NString* argument) {
 
 // ---- NNetEntity ----------------------------------------------------------
 
+// The official name comes back decoded as UTF-8, the form the name was
+// asked in: its bytes taken one by one as characters (sign-extended, as
+// 8-bit texts widen) would turn each non-ASCII letter into units from U+FF80
+// up, a wrong name.
 void NNetEntity::ResolveName(const NString& hostName) {
     uint32_t found = 0;
     std::string official;
@@ -65,6 +69,10 @@ void NNetEntity::SetAddress(uint32_t networkAddress) {
                                                                                                 : NString();
 }
 
+// Failures here are not raised: a machine whose own name does not resolve
+// (common without a name server for it) would otherwise fail every
+// connection, HTTP requests included, although no connection uses the
+// local entity.
 void NNetEntity::ResolveLocalHost() {
     std::string own;
     name = NString();
@@ -89,6 +97,9 @@ NString NNetEntity::AddressText() const {
         .GetResult();
 }
 
+// Read from the text itself, not from its 8-bit form: cutting each unit to
+// its low 8 bits would read U+2031 (per ten thousand sign) as the digit 1, so
+// "\u203127.0.0.1" would connect to 127.0.0.1, a host nobody named.
 bool NNetEntity::ParseDottedAddress(const NString& text, uint32_t& networkAddress) {
     // The numeric forms the system's classic address parser takes: one to four parts joined by ".",
     // each decimal, octal after a leading 0 or hexadecimal after "0x"; the last part fills the bytes
@@ -136,6 +147,9 @@ bool NNetEntity::ParseDottedAddress(const NString& text, uint32_t& networkAddres
         if (parts[k] > 255) return false;
         host |= parts[k] << (8 * (3 - k));
     }
+    // All 32 bits set is the classic parser's failure value as well: such a
+    // text is looked up by name, like any text that is no address.
+    if (host == 0xFFFFFFFFu) return false;
     const uint8_t octets[4] = {static_cast<uint8_t>(host >> 24), static_cast<uint8_t>(host >> 16),
                                static_cast<uint8_t>(host >> 8), static_cast<uint8_t>(host)};
     std::memcpy(&networkAddress, octets, 4);
@@ -220,7 +234,9 @@ void NTCPClient::CreateSocket() {
     // The replaced socket is never used again: close it now, not at the end.
     Close();
     if (!NSocketPlatform::Startup()) NThrowSocketFailure("WinSock could not be initializated.");
-    const NSocketPlatform::Handle s = NSocketPlatform::OpenTCP();
+    int32_t protocol = 0;
+    if (!NSocketPlatform::TCPProtocolNumber(protocol)) NThrowSocketFailure("Could not retrieve TCP protocol info.");
+    const NSocketPlatform::Handle s = NSocketPlatform::OpenTCP(protocol);
     if (s == NSocketPlatform::InvalidHandle) NThrowSocketFailure("Could not create TCP socket.");
     ReplaceSocket(s);
     if (!NSocketPlatform::SetTimeouts(s, transferMs_, transferMs_)) {

@@ -41,7 +41,8 @@ public:
 
     // The address of a numeric text: one to four parts joined by ".", each
     // decimal, octal (leading 0) or hexadecimal ("0x"), the last filling the
-    // bytes left; false for anything else (then the text is a host name).
+    // bytes left; false for anything else (then the text is a host name),
+    // the all-ones address 255.255.255.255 included.
     static bool ParseDottedAddress(const NString& text, uint32_t& networkAddress);
 };
 
@@ -101,7 +102,9 @@ public:
 
     // A new TCP socket (the previous one is closed at once), bounded by the
     // transfer time-out; then the local machine is looked up (informational).
-    // Throws "Could not create TCP socket.".
+    // Throws "Could not retrieve TCP protocol info." when the protocol
+    // database has no "tcp", "Could not create TCP socket." when the socket
+    // cannot be made.
     void CreateSocket();
     // Connects the socket to the server entity's address and port (a port
     // of 0 keeps the stored one) within the connect time-out. Throws "Could

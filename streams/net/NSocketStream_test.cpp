@@ -18,7 +18,6 @@ TEST(NSocketStream, NumericAddressesAreReadInEveryClassicForm) {
     } cases[] = {
         {"127.0.0.1", true, {127, 0, 0, 1}},
         {"0.0.0.0", true, {0, 0, 0, 0}},
-        {"255.255.255.255", true, {255, 255, 255, 255}},
         {"127.1", true, {127, 0, 0, 1}},    // the last part fills three bytes
         {"127.0.1", true, {127, 0, 0, 1}},  // two bytes
         {"10.0.65535", true, {10, 0, 255, 255}},
@@ -44,6 +43,9 @@ TEST(NSocketStream, NumericAddressesAreReadInEveryClassicForm) {
         {"1..2.3", false, {}},
         {".1", false, {}},
         {"1.2.3.4 ", false, {}},
+        {"255.255.255.255", false, {}},  // all ones: the failure value, looked up by name
+        {"0xffffffff", false, {}},
+        {"255.255.255.254", true, {255, 255, 255, 254}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

@@ -10,6 +10,8 @@
 
 namespace {
 // The most of a server's answer that is read; the rest is not looked at.
+// Read to its end, an answer that never ends would keep the user interface
+// waiting for good and its bytes would fill the memory until it runs out.
 constexpr int32_t MaxAnswerBytes = 65536;
 }  // namespace
 
@@ -55,13 +57,15 @@ void SendWebFormMessage(const NString& address, const NString& subject, const NS
 
     // The answer, bounded: a server that keeps sending is not read to its end.
     NMemoryStream answerBytes;
-    uint8_t buffer[4096];
-    for (int32_t total = 0, n; total < MaxAnswerBytes && (n = http.Read(buffer, sizeof buffer)) > 0; total += n)
+    constexpr int32_t BufferSize = 4096;
+    uint8_t buffer[BufferSize];
+    for (int32_t total = 0, n; total < MaxAnswerBytes; total += n) {
+        const int32_t want = MaxAnswerBytes - total < BufferSize ? MaxAnswerBytes - total : BufferSize;
+        if ((n = http.Read(buffer, want)) <= 0) break;
         answerBytes.Write(buffer, n);
+    }
     NString answer;
     StreamToText(answerBytes, answer, true);
-    const int32_t limit = WebFormSettings().maxReplyMessageLength;
-    if (answer.Length() > limit) answer = answer.Mid(0, limit < 0 ? 0 : limit);
 
     if (!answer.IsEmpty()) NThrowGeneral(answer);
     // An error status with an empty body is a failure too: a script that is missing or broken (404, 500)

@@ -23,8 +23,6 @@ struct NWebFormSettings {
     NString presetExchangeAddress{"http://www.orvendel.com/nonlinepresetexchange.php"};
     // The check code is the current year (UTC) times this number.
     int32_t checkCodeMultiplier = 7919;
-    // Longest server text shown as a failure message, in characters.
-    int32_t maxReplyMessageLength = 500;
 };
 
 // The process-wide settings.
@@ -45,10 +43,10 @@ NString MakeFormCheckCode();
 //
 // Returns normally only when the server answered with a 2xx status and an
 // empty body. Otherwise throws NException (code 0) with the server's text
-// (control characters other than tab and line feed removed, cut to
-// maxReplyMessageLength), or, without text, "The server did not accept the
-// message (HTTP status {0})."; connection and reply failures pass on with
-// their own codes (512, 513).
+// (its first 64 KB, control characters other than tab and line feed
+// removed), or, without text, "The server did not accept the message (HTTP
+// status {0})."; connection and reply failures pass on with their own codes
+// (512, 513).
 void SendWebFormMessage(const NString& address, const NString& subject, const NString& checkText,
                         const NString& message, const NString& email, const NString& attachmentName,
                         const NString& attachmentData, bool attachmentIsHex);

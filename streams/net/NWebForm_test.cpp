@@ -117,7 +117,7 @@ TEST_F(NWebForm, ServerAnswersDecideSuccess) {
         {"HTTP/1.0 500 Internal Server Error\n\n", "The server did not accept the message (HTTP status 500)."},
         {"HTTP/1.0 200 OK\n\nWrong\x01 hash\r\n", "Wrong hash\n"},
         {"HTTP/1.0 404 Not Found\n\nNo script", "No script"},
-        {"HTTP/1.0 200 OK\n\n" + std::string(2000, 'x'), std::string(500, 'x')},
+        {"HTTP/1.0 200 OK\n\n" + std::string(2000, 'x'), std::string(2000, 'x')},  // the whole answer
     };
     for (const Case& c : cases) {
         std::string request;

@@ -32,6 +32,11 @@ void NEntityTable::FreeLookup() noexcept {
     lookup_ = nullptr;
 }
 
+const NString* NEntityTable::LookupText(char16_t c) const noexcept {
+    if (lookup_ == nullptr || c >= 256 || lookup_->flags[c] == 0) return nullptr;
+    return &lookup_->texts[c];
+}
+
 NString NEntityTable::Encode(const NString& text) const {
     bool escapes = false;
     for (int32_t i = 0, length = text.Length(); i < length && !escapes; ++i) {

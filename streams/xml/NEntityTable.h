@@ -32,6 +32,9 @@ public:
     void PrepareLookup();
     void FreeLookup() noexcept;
     bool HasLookup() const noexcept { return lookup_ != nullptr; }
+    // The lookup's text for character c: "&name;" when c is escaped, null
+    // when it is not or there is no lookup.
+    const NString* LookupText(char16_t c) const noexcept;
 
     // Every occurrence of the seven characters replaced by "&name;"; one pass
     // through the lookup when there is one, else entry by entry. Both give

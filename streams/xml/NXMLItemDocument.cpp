@@ -28,13 +28,20 @@ NString BytesAsText(NMemoryStream& m) {
     return text;
 }
 
-// Appends the hexadecimal form of length bytes to out.
-void AppendHex(NString& out, const uint8_t* bytes, int32_t length) {
+// Room in out for the hexadecimal form of length more bytes.
+void ReserveHex(NString& out, int32_t length) {
     if (length <= 0) return;
-    int32_t start = out.Length();
+    const int32_t start = out.Length();
     // A text holds at most 2^31 - 2 characters.
     if (length > (0x7FFFFFFF - 1 - start) / 2) NThrowOutOfMemory();
     out.Reserve(start + 2 * length + 1);
+}
+
+// Appends the hexadecimal form of length bytes to out.
+void AppendHex(NString& out, const uint8_t* bytes, int32_t length) {
+    if (length <= 0) return;
+    const int32_t start = out.Length();
+    ReserveHex(out, length);
     char16_t* units = out.Buffer() + start;
     for (int32_t i = 0; i < length; ++i) {
         units[2 * i] = static_cast<char16_t>(HexDigits[bytes[i] >> 4]);
@@ -149,22 +156,12 @@ void NXMLItem::ReadBinary(const NXMLItem& item, NStream& stream, bool compressed
     const NString& text = item.text;
     uint8_t block[Block];
     if (!compressed) {
-        int32_t pairs = text.Length() / 2;
-        int32_t held = 0;
-        try {
-            for (int32_t i = 0; i < pairs; ++i) {
-                block[held++] = DecodePair(text, i);
-                if (held == Block) {
-                    stream.Write(block, held);
-                    held = 0;
-                }
-            }
-        } catch (const NException&) {
-            // The bytes before the bad digit are kept, as if written one by one.
-            if (held > 0) stream.Write(block, held);
-            throw;
+        // One byte per write: the bytes before a bad digit are in the stream.
+        const int32_t pairs = text.Length() / 2;
+        for (int32_t i = 0; i < pairs; ++i) {
+            const uint8_t byte = DecodePair(text, i);
+            stream.Write(&byte, 1);
         }
-        if (held > 0) stream.Write(block, held);
     } else {
         CompressedValueReader reader(text);
         for (;;) {
@@ -182,8 +179,12 @@ void NXMLItem::ReadBinary(const NXMLItem& item, NStream& stream, bool compressed
 void NXMLItem::WriteBinaryBlock(NXMLItem& item, const void* bytes, int32_t length, bool compressed) {
     if (length < 0) length = 0;
     if (!compressed) {
+        // 128 bytes (256 characters) at a time.
+        constexpr int32_t Step = 128;
+        const auto* from = static_cast<const uint8_t*>(bytes);
         NString text;
-        AppendHex(text, static_cast<const uint8_t*>(bytes), length);
+        ReserveHex(text, length);
+        for (int32_t i = 0; i < length; i += Step) AppendHex(text, from + i, length - i < Step ? length - i : Step);
         item.text = text;
         return;
     }

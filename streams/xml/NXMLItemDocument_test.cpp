@@ -288,6 +288,18 @@ TEST(NXMLItemDocument, PlainBinaryValuesAreUpperCasePairs) {
         NXMLItem::ReadBinary(item, m, false);
         EXPECT_EQ(Contents(m), c.bytes) << c.text;
     }
+    // One byte per write.
+    struct CountingStream : NMemoryStream {
+        void Write(const void* data, int32_t length) override {
+            calls.push_back(length);
+            NMemoryStream::Write(data, length);
+        }
+        std::vector<int32_t> calls;
+    } counted;
+    item.text = "00ab10";
+    NXMLItem::ReadBinary(item, counted, false);
+    EXPECT_EQ(counted.calls, (std::vector<int32_t>{1, 1, 1}));
+
     item.text = "41ZZ42";
     NMemoryStream m;
     Failure f = Catch([&] { NXMLItem::ReadBinary(item, m, false); });

@@ -223,15 +223,21 @@ private:
 // bytes reach the text stream's buffer in the same whole-buffer writes.
 class Utf8Writer {
 public:
-    // The references are those of the one entity table.
-    Utf8Writer(NTextStream& stream, const NEntityTable&) : stream_(stream) {
+    // The references are the texts of the save's lookup, taken once as
+    // bytes (all the escaped characters are ASCII); without a lookup, the
+    // table's entries.
+    Utf8Writer(NTextStream& stream, const NEntityTable& table) : stream_(stream) {
         std::memset(references_, 0, sizeof references_);
         for (const NEntityTable::Entry& e : NEntityTable::Entries) {
             Reference& r = references_[e.character];
-            r.bytes[0] = '&';
-            int32_t n = 1;
-            for (const char* c = e.name; *c != 0; ++c) r.bytes[n++] = static_cast<uint8_t>(*c);
-            r.bytes[n++] = ';';
+            int32_t n = 0;
+            if (const NString* text = table.LookupText(e.character)) {
+                for (int32_t k = 0; k < text->Length(); ++k) r.bytes[n++] = static_cast<uint8_t>(text->CharAt(k));
+            } else {
+                r.bytes[n++] = '&';
+                for (const char* c = e.name; *c != 0; ++c) r.bytes[n++] = static_cast<uint8_t>(*c);
+                r.bytes[n++] = ';';
+            }
             r.length = static_cast<uint8_t>(n);
         }
         for (int32_t c = 0; c < 128; ++c) plain_[c] = references_[c].length == 0 ? 1 : 0;
@@ -810,9 +816,7 @@ void NXMLItem::Save(NStream& stream, bool compact, const NString& encoding) cons
     textStream.codec->WriteLine(textStream, declaration);
 
     NEntityTable table;
-    // The UTF-8 writer escapes through its own tables: the lookup (which
-    // changes no result, only the speed) serves the other encodings.
-    if (textStream.codec != &NEncoding::UTF8()) table.PrepareLookup();
+    table.PrepareLookup();
     if (compact)
         WriteCompact(textStream, table, 0);
     else

@@ -83,8 +83,18 @@ bool ReverseResolve(uint32_t address, std::string& name) noexcept {
     return true;
 }
 
-Handle OpenTCP() noexcept {
-    const int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
+bool TCPProtocolNumber(int32_t& number) noexcept {
+    // The reentrant form: the plain one fills one record shared by all threads.
+    protoent entry;
+    protoent* found = nullptr;
+    char buffer[1024];
+    if (getprotobyname_r("tcp", &entry, buffer, sizeof buffer, &found) != 0 || found == nullptr) return false;
+    number = found->p_proto;
+    return true;
+}
+
+Handle OpenTCP(int32_t protocol) noexcept {
+    const int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, protocol);
     return s < 0 ? InvalidHandle : static_cast<Handle>(s);
 }
 

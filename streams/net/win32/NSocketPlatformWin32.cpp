@@ -13,7 +13,6 @@ constexpr SocketWin InvalidSocketWin = ~static_cast<uintptr_t>(0);
 constexpr int SocketError = -1;
 constexpr int AddressFamilyInet = 2;
 constexpr int StreamType = 1;
-constexpr int ProtocolTCP = 6;
 constexpr int SocketLevel = 0xFFFF;
 constexpr int OptionSendTimeout = 0x1005;
 constexpr int OptionReceiveTimeout = 0x1006;
@@ -42,6 +41,12 @@ struct AddressInfo {
     AddressInfo* next;
 };
 
+struct ProtocolEntry {
+    char* name;
+    char** aliases;
+    short number;
+};
+
 struct SocketSet {
     unsigned int count;
     SocketWin sockets[64];
@@ -62,6 +67,7 @@ int __stdcall getaddrinfo(const char* node, const char* service, const AddressIn
 void __stdcall freeaddrinfo(AddressInfo* info);
 int __stdcall getnameinfo(const void* address, int addressLength, char* host, unsigned long hostLength, char* service,
                           unsigned long serviceLength, int flags);
+ProtocolEntry* __stdcall getprotobyname(const char* name);
 SocketWin __stdcall socket(int family, int type, int protocol);
 int __stdcall closesocket(SocketWin s);
 int __stdcall connect(SocketWin s, const void* address, int length);
@@ -166,9 +172,18 @@ bool ReverseResolve(uint32_t address, std::string& name) noexcept {
     return true;
 }
 
-Handle OpenTCP() noexcept {
+bool TCPProtocolNumber(int32_t& number) noexcept {
+    if (!Startup()) return false;
+    // The record belongs to the calling thread until its next look-up.
+    const ProtocolEntry* entry = getprotobyname("tcp");
+    if (entry == nullptr) return false;
+    number = entry->number;
+    return true;
+}
+
+Handle OpenTCP(int32_t protocol) noexcept {
     if (!Startup()) return InvalidHandle;
-    const SocketWin s = socket(AddressFamilyInet, StreamType, ProtocolTCP);
+    const SocketWin s = socket(AddressFamilyInet, StreamType, protocol);
     return s == InvalidSocketWin ? InvalidHandle : static_cast<Handle>(s);
 }
 
