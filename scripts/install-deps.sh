@@ -52,6 +52,8 @@ packages+=(libpixman-1-dev)
 # The fuzzing harnesses (fuzz/): clang with libFuzzer.
 packages+=(clang libfuzzer-14-dev)
 
+# The socket streams ask the system's protocol list (/etc/protocols) for TCP's number.
+packages+=(netbase)
 # The setup program's end-to-end test serves its updates on port 80 of a network namespace of its own.
 packages+=(iproute2)
 # The setup program's signature checks of what the maker's server publishes: libsodium (Ed25519, SHA-256).
