@@ -607,6 +607,21 @@ TEST_P(IirPathTest, DirectFormOneCascade) {
 // States, taps and arguments
 
 // The derived tables of the block method for known feedback taps.
+// The Generic path's direct form of order 1 with double state: s0 = x·B1 - A1·y, nothing added
+// behind it, so a -0 in the delay line reaches the next output (the one-sample steps of the SIMD
+// paths add the last delay element, which gives +0).
+TEST_P(IirPathTest, OrderOneKeepsTheSignOfAZero) {
+    if (Path() != VecPathGeneric) GTEST_SKIP() << "the Generic path's recurrence";
+    for (Form form : {Form::F64, Form::F32F64}) {
+        SCOPED_TRACE(FormName(form));
+        auto filter = TestFilter::Direct(form, {1, 1, 1, 0});
+        const std::vector<double> y = filter->Run({-0.0, -0.0, 1.0, -1.0}, false);
+        const double expected[] = {0.0, -0.0, 1.0, 0.0};
+        for (size_t i = 0; i < 4; ++i) EXPECT_EQ(vectest::Bits(y[i]), vectest::Bits(expected[i])) << i;
+        EXPECT_EQ(vectest::Bits(filter->Delay()[0]), vectest::Bits(-1.0));
+    }
+}
+
 TEST_P(IirSimdPathTest, RecursionTables) {
     const double biquadTable[20] = {0.5, 0,      -0.125, -0.0625, -0.25, -0.125, 0, 0.03125, 1, 0.5,
                                     0,   -0.125, 0,      1,       0.5,   0,      0, 0,       1, 0.5};
