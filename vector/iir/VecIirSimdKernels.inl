@@ -431,26 +431,26 @@ void BiquadSectionF64(const U* u, double* y, float* f, int64_t n, const double* 
     d[1] = c2 * y[n - 1] + s1;
 }
 
-// The block method for a whole cascade of up to InterleavedSections sections: every section still
-// computes its numerator sums (into workBuffer) and its recursion from its 20-value table exactly as
-// BiquadSectionF64 does, with the same sums, but the sections take turns every four outputs instead of
-// one after the other over the chunk, so that the recursions of different sections overlap in the
-// processor. The signal between sections stays in double registers. X is the input type (double or
-// float), Y the output type.
-constexpr int64_t InterleavedSections = 8;
+// The block method for a one-section cascade in one pass over the chunk: the section computes its
+// numerator sums (into workBuffer) and its recursion from its 20-value table exactly as
+// BiquadSectionF64 does, with the same sums, four of each per step rather than all the sums first.
+// The crossover's lane banks are built to give exactly this method's samples. X is the input type
+// (double or float), Y the output type. Fixed is the section count (the loops over the sections are
+// kept for it); only one section comes here: a longer cascade goes through its sections one after
+// the other over the chunk.
+constexpr int64_t FusedSections = 1;
 
-// Fixed is the section count when known at compile time (the common short cascades, whose loops over
-// the sections then unroll and keep every section's values in registers), else 0.
 template <class X, class Y, int Fixed>
 void BiquadCascadeF64(const X* x, Y* out, int64_t n, VecIirState* state) {
-    const int64_t sections = Fixed != 0 ? Fixed : state->sectionCount;
+    static_assert(Fixed >= 1 && Fixed <= FusedSections, "a section count the arrays hold");
+    const int64_t sections = Fixed;
     const double* taps = static_cast<const double*>(state->taps);
     const double* numerator = static_cast<const double*>(state->blockNumeratorTaps);
     const double* table = static_cast<const double*>(state->blockRecursionTable);
     double* delay = static_cast<double*>(state->delayLine);
     double* work = static_cast<double*>(state->workBuffer);
     // Per section: its inputs at t-2 and t-1, and its outputs at t-2 and t-1 (each broadcast).
-    __m128d uPrev[InterleavedSections], yPrev2[InterleavedSections], yPrev1[InterleavedSections];
+    __m128d uPrev[FusedSections], yPrev2[FusedSections], yPrev1[FusedSections];
 
     // The first two outputs of every section, from the compact taps and the delay values.
     double u0 = static_cast<double>(x[0]), u1 = static_cast<double>(x[1]);
@@ -566,13 +566,8 @@ void FilterBiquadF64(const D* src, D* dst, int32_t len, VecIirState* state) {
             }
         } else if (sections == 1) {
             BiquadCascadeF64<D, D, 1>(x, out, n, state);
-        } else if (sections == 2) {
-            BiquadCascadeF64<D, D, 2>(x, out, n, state);
-        } else if (sections == 3) {
-            BiquadCascadeF64<D, D, 3>(x, out, n, state);
-        } else if (sections <= InterleavedSections) {
-            BiquadCascadeF64<D, D, 0>(x, out, n, state);
         } else {
+            // The whole chunk through the first section, then through the second, and so on.
             for (int64_t s = 0; s < sections; ++s) {
                 const double* nt = numerator + 6 * s;
                 const double* rt = table + 20 * s;

@@ -271,7 +271,7 @@ const Form Forms[] = {Form::F64, Form::F32F64, Form::F32};
 // Lengths around the one-sample/block threshold (4 per section), the chunk size and odd remainders.
 TEST_P(IirPathTest, BiquadCascadesMatchTheReference) {
     for (Form form : Forms) {
-        for (int sections : {1, 3, 8, 12}) {  // 12: beyond the sections the block method interleaves
+        for (int sections : {1, 3, 8, 12}) {
             for (int len : {1, 2, 4, 5, 6, 12, 13, 31, 32, 33, 34, 37, 48, 49, 100, 1024, 1025, 3001}) {
                 for (bool inPlace : {false, true}) {
                     SCOPED_TRACE(std::string(FormName(form)) + " sections " + std::to_string(sections) + " length " +
