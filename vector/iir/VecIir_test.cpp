@@ -400,6 +400,24 @@ TEST_P(IirPathTest, ChunkingAcrossCallsEqualsOneCall) {
     }
 }
 
+// The block method's loops for inputs on and off a 16-byte boundary give the same bits.
+TEST_P(IirPathTest, InputAlignmentChangesNoBit) {
+    const std::vector<double> x = TestInput(1100);
+    for (int order : {1, 2, 3, 4, 5, 6, 7}) {
+        SCOPED_TRACE("order " + std::to_string(order));
+        auto onBoundary = TestFilter::Direct(Form::F64, DirectTaps(order));
+        auto offBoundary = TestFilter::Direct(Form::F64, DirectTaps(order));
+        vectest::Aligned<double> in(x.size() + 1), out(x.size()), shiftedOut(x.size());
+        std::copy(x.begin(), x.end(), in.data());
+        ASSERT_EQ(VecIirFilterF64(in.data(), out.data(), static_cast<int32_t>(x.size()), onBoundary->state()), VecOk);
+        std::copy(x.begin(), x.end(), in.data() + 1);
+        ASSERT_EQ(
+            VecIirFilterF64(in.data() + 1, shiftedOut.data(), static_cast<int32_t>(x.size()), offBoundary->state()),
+            VecOk);
+        for (size_t i = 0; i < x.size(); ++i) ASSERT_EQ(vectest::Bits(out[i]), vectest::Bits(shiftedOut[i])) << i;
+    }
+}
+
 // A lane bank gives every lane exactly what one-section states per section give it, each followed
 // by the addend: outputs (bit for bit) and delay values, over lengths around the one-sample threshold,
 // the four-sample steps and the chunk size, in two calls, in place and not, with every lane count,
