@@ -1285,34 +1285,51 @@ inline void ClearPhaseFlags() {
     if (csr & 0x11u) _mm_setcsr(csr & ~0x11u);
 }
 
+// Sixteen bytes read, and four results written, in pieces of 8 bytes: no alignment is needed.
+inline __m128 LoadIn8s(const float* p) { return LoadPs<Aligned8>(p); }
+inline void StoreIn8s(float* p, __m128 v) {
+    Store8(p, _mm_castps_si128(v));
+    Store8(p + 2, _mm_castps_si128(_mm_movehl_ps(v, v)));
+}
+
 void PhaseCF32(const float* src, float* dst, int32_t len) {
     int64_t i = 0;
     for (; i + 4 <= len; i += 4) {
-        const __m128 v0 = _mm_loadu_ps(src + 2 * i), v1 = _mm_loadu_ps(src + 2 * i + 4);
-        _mm_storeu_ps(dst + i, PhaseGroup(_mm_shuffle_ps(v0, v1, 0x88), _mm_shuffle_ps(v0, v1, 0xDD)));
+        const __m128 v0 = LoadIn8s(src + 2 * i), v1 = LoadIn8s(src + 2 * i + 4);
+        StoreIn8s(dst + i, PhaseGroup(_mm_shuffle_ps(v0, v1, 0x88), _mm_shuffle_ps(v0, v1, 0xDD)));
     }
     if (i < len) {
         // Tail: a local group filled up with 1 + 1i, which never divides and is never special.
+        // Moves of fixed size: a copy of rest elements would call out of the kernel.
         float in[8] = {1, 1, 1, 1, 1, 1, 1, 1}, out[4];
-        const int32_t rest = len - i;
-        std::memcpy(in, src + 2 * i, static_cast<size_t>(rest) * 8);
+        const int64_t rest = len - i, last = rest - 1;
+        if (rest & 2) std::memcpy(in, src + 2 * i, 16);
+        if (rest & 1) std::memcpy(in + 2 * last, src + 2 * (i + last), 8);
         const __m128 v0 = _mm_loadu_ps(in), v1 = _mm_loadu_ps(in + 4);
         _mm_storeu_ps(out, PhaseGroup(_mm_shuffle_ps(v0, v1, 0x88), _mm_shuffle_ps(v0, v1, 0xDD)));
-        std::memcpy(dst + i, out, static_cast<size_t>(rest) * 4);
+        if (rest & 2) std::memcpy(dst + i, out, 8);
+        if (rest & 1) std::memcpy(dst + i + last, out + last, 4);
     }
     ClearPhaseFlags();
 }
 
 void PhaseSplitF32(const float* re, const float* im, float* dst, int64_t len) {
     int64_t i = 0;
-    for (; i + 4 <= len; i += 4) _mm_storeu_ps(dst + i, PhaseGroup(_mm_loadu_ps(re + i), _mm_loadu_ps(im + i)));
+    for (; i + 4 <= len; i += 4) StoreIn8s(dst + i, PhaseGroup(LoadIn8s(re + i), LoadIn8s(im + i)));
     if (i < len) {
         float r[4] = {1, 1, 1, 1}, m[4] = {1, 1, 1, 1}, out[4];
-        const size_t rest = static_cast<size_t>(len - i);
-        std::memcpy(r, re + i, rest * 4);
-        std::memcpy(m, im + i, rest * 4);
+        const int64_t rest = len - i, last = rest - 1;
+        if (rest & 2) {
+            std::memcpy(r, re + i, 8);
+            std::memcpy(m, im + i, 8);
+        }
+        if (rest & 1) {
+            std::memcpy(r + last, re + i + last, 4);
+            std::memcpy(m + last, im + i + last, 4);
+        }
         _mm_storeu_ps(out, PhaseGroup(_mm_loadu_ps(r), _mm_loadu_ps(m)));
-        std::memcpy(dst + i, out, rest * 4);
+        if (rest & 2) std::memcpy(dst + i, out, 8);
+        if (rest & 1) std::memcpy(dst + i + last, out + last, 4);
     }
     ClearPhaseFlags();
 }

@@ -1,6 +1,8 @@
 // The Generic path of the IIR filters: the reference recurrences, one sample at a time (a direct form
 // of order 2 or more two samples per step), with no chunks and no derived tables.
 
+#include <type_traits>
+
 #include "vector/iir/VecIirKernels.h"
 
 namespace {
@@ -80,6 +82,17 @@ void FilterDirect(const D* src, D* dst, int32_t len, VecIirState* state) {
             dst[i] = static_cast<D>(y0);
             dst[i + 1] = static_cast<D>(y1);
         }
+    }
+    if (std::is_same_v<S, double> && order == 1) {
+        // Double state: s0 = x·B1 - A1·y with no term beyond it; adding the always-zero s1 would turn a
+        // -0 in the delay line into +0, and so the sign of a zero output.
+        for (; i < len; ++i) {
+            const S x = static_cast<S>(src[i]);
+            const S y = b[0] * x + s[0];
+            s[0] = x * b[1] - a[1] * y;
+            dst[i] = static_cast<D>(y);
+        }
+        return;
     }
     for (; i < len; ++i) {
         const S x = static_cast<S>(src[i]);

@@ -187,35 +187,95 @@ struct FloatOutput {
     void Put1(int64_t t, double v) const { f[t] = static_cast<float>(v); }
 };
 
-// w[k] = sum of Bj·x[k+N-j] for k in [0, count), summed from BN·x[k] up to B0·x[k+N]; pairs holds each
-// Bj twice. X is double or float input.
-template <class X>
-void NumeratorF64(const X* x, double* w, int64_t count, const double* pairs, int64_t order) {
-    int64_t k = 0;
-    if (order == 2) {
-        const __m128d b0 = _mm_load_pd(pairs), b1 = _mm_load_pd(pairs + 2), b2 = _mm_load_pd(pairs + 4);
-        for (; k + 4 <= count; k += 4) {
-            const __m128d lo = _mm_add_pd(_mm_add_pd(_mm_mul_pd(b2, Load2(x + k)), _mm_mul_pd(b1, Load2(x + k + 1))),
-                                          _mm_mul_pd(b0, Load2(x + k + 2)));
-            const __m128d hi =
-                _mm_add_pd(_mm_add_pd(_mm_mul_pd(b2, Load2(x + k + 2)), _mm_mul_pd(b1, Load2(x + k + 3))),
-                           _mm_mul_pd(b0, Load2(x + k + 4)));
-            _mm_store_pd(w + k, lo);
-            _mm_store_pd(w + k + 2, hi);
-        }
+// Two consecutive inputs as doubles; for double input on a 16-byte boundary an aligned load.
+template <bool Aligned, class X>
+inline __m128d Load2At(const X* p) {
+    if constexpr (Aligned && std::is_same_v<X, double>) {
+        return _mm_load_pd(p);
     } else {
-        for (; k + 2 <= count; k += 2) {
-            __m128d acc = _mm_mul_pd(_mm_load_pd(pairs + 2 * order), Load2(x + k));
-            for (int64_t j = order - 1; j >= 0; --j) {
-                acc = _mm_add_pd(acc, _mm_mul_pd(_mm_load_pd(pairs + 2 * j), Load2(x + k + order - j)));
-            }
-            _mm_store_pd(w + k, acc);
+        return Load2(p);
+    }
+}
+
+// The sums k and k + 1 of w: BN·x[k+m] for m = 0, then + B(N-m)·x[k+m] for m = 1 ... N, in that order.
+// Fixed is the order when the form is unrolled for it (0 to 3), else -1: the general form adds four
+// taps per step and the rest one by one. Aligned: x + k lies on a 16-byte boundary, so the inputs at
+// even m are loaded aligned.
+template <int Fixed, bool Aligned, class X>
+inline __m128d NumeratorPair(const X* x, const double* pairs, int64_t order) {
+    const int64_t n = Fixed >= 0 ? Fixed : order;
+    __m128d acc = _mm_mul_pd(_mm_load_pd(pairs + 2 * n), Load2At<Aligned>(x));
+    int64_t m = 1;
+    if constexpr (Fixed < 0) {
+        for (; m + 3 <= n; m += 4) {  // m is 1 more than a multiple of 4: odd, even, odd, even
+            acc = _mm_add_pd(acc, _mm_mul_pd(_mm_load_pd(pairs + 2 * (n - m)), Load2(x + m)));
+            acc = _mm_add_pd(acc, _mm_mul_pd(_mm_load_pd(pairs + 2 * (n - m - 1)), Load2At<Aligned>(x + m + 1)));
+            acc = _mm_add_pd(acc, _mm_mul_pd(_mm_load_pd(pairs + 2 * (n - m - 2)), Load2(x + m + 2)));
+            acc = _mm_add_pd(acc, _mm_mul_pd(_mm_load_pd(pairs + 2 * (n - m - 3)), Load2At<Aligned>(x + m + 3)));
+        }
+        for (; m <= n; ++m) acc = _mm_add_pd(acc, _mm_mul_pd(_mm_load_pd(pairs + 2 * (n - m)), Load2(x + m)));
+    } else {
+        for (; m <= n; ++m) {  // a constant count: unrolled
+            const __m128d v = (m & 1) == 0 ? Load2At<Aligned>(x + m) : Load2(x + m);
+            acc = _mm_add_pd(acc, _mm_mul_pd(_mm_load_pd(pairs + 2 * (n - m)), v));
         }
     }
-    for (; k < count; ++k) {
-        double acc = pairs[2 * order] * static_cast<double>(x[k]);
-        for (int64_t j = order - 1; j >= 0; --j) acc = acc + pairs[2 * j] * static_cast<double>(x[k + order - j]);
+    return acc;
+}
+
+// Eight sums per step, then four, two and one; the single one in the same order of terms.
+template <int Fixed, bool Aligned, class X>
+void NumeratorLoops(const X* x, double* w, int64_t count, const double* pairs, int64_t order) {
+    int64_t k = 0;
+    for (; k + 8 <= count; k += 8) {
+        const __m128d v0 = NumeratorPair<Fixed, Aligned>(x + k, pairs, order);
+        const __m128d v1 = NumeratorPair<Fixed, Aligned>(x + k + 2, pairs, order);
+        const __m128d v2 = NumeratorPair<Fixed, Aligned>(x + k + 4, pairs, order);
+        const __m128d v3 = NumeratorPair<Fixed, Aligned>(x + k + 6, pairs, order);
+        _mm_store_pd(w + k, v0);
+        _mm_store_pd(w + k + 2, v1);
+        _mm_store_pd(w + k + 4, v2);
+        _mm_store_pd(w + k + 6, v3);
+    }
+    if (k + 4 <= count) {
+        const __m128d v0 = NumeratorPair<Fixed, Aligned>(x + k, pairs, order);
+        const __m128d v1 = NumeratorPair<Fixed, Aligned>(x + k + 2, pairs, order);
+        _mm_store_pd(w + k, v0);
+        _mm_store_pd(w + k + 2, v1);
+        k += 4;
+    }
+    if (k + 2 <= count) {
+        _mm_store_pd(w + k, NumeratorPair<Fixed, Aligned>(x + k, pairs, order));
+        k += 2;
+    }
+    if (k < count) {
+        const int64_t n = Fixed >= 0 ? Fixed : order;
+        double acc = pairs[2 * n] * static_cast<double>(x[k]);
+        for (int64_t j = n - 1; j >= 0; --j) acc = acc + pairs[2 * j] * static_cast<double>(x[k + n - j]);
         w[k] = acc;
+    }
+}
+
+template <int Fixed, class X>
+void NumeratorAligned(const X* x, double* w, int64_t count, const double* pairs, int64_t order) {
+    if ((reinterpret_cast<uintptr_t>(x) & 15) == 0) {
+        NumeratorLoops<Fixed, true>(x, w, count, pairs, order);
+    } else {
+        NumeratorLoops<Fixed, false>(x, w, count, pairs, order);
+    }
+}
+
+// w[k] = sum of Bj·x[k+N-j] for k in [0, count), summed from BN·x[k] up to B0·x[k+N]; pairs holds each
+// Bj twice. X is the input type. Unrolled forms for the orders 0 to 3, a general one above, each with
+// a loop for inputs on a 16-byte boundary and one for any other.
+template <class X>
+void NumeratorF64(const X* x, double* w, int64_t count, const double* pairs, int64_t order) {
+    switch (order) {
+    case 0: NumeratorAligned<0>(x, w, count, pairs, order); break;
+    case 1: NumeratorAligned<1>(x, w, count, pairs, order); break;
+    case 2: NumeratorAligned<2>(x, w, count, pairs, order); break;
+    case 3: NumeratorAligned<3>(x, w, count, pairs, order); break;
+    default: NumeratorAligned<-1>(x, w, count, pairs, order); break;
     }
 }
 
@@ -223,8 +283,12 @@ void NumeratorF64(const X* x, double* w, int64_t count, const double* pairs, int
 // from the table, the remaining ones one at a time. Every output also goes to out (see NoOutput).
 // Order 2 keeps the two previous outputs in registers; without StoreAll it then stores only the last
 // two outputs of the four-output steps into y, behind them the ones formed one at a time.
-template <class Out, bool StoreAll = true>
-void RecursiveF64(const double* w, double* y, int64_t count, const double* table, int64_t order, const Out& out) {
+// Fixed is the order of a form unrolled for it (1 to 4; order 2 also keeps its outputs in registers),
+// else 0 for the general form.
+template <int Fixed, class Out, bool StoreAll>
+void RecursiveOrderF64(const double* w, double* y, int64_t count, const double* table, int64_t runOrder,
+                       const Out& out) {
+    const int64_t order = Fixed > 0 ? Fixed : runOrder;
     const double* tail = table + 4 * order;
     const __m128d t0l = _mm_load_pd(tail), t0h = _mm_load_pd(tail + 2);
     int64_t t = order;
@@ -237,7 +301,7 @@ void RecursiveF64(const double* w, double* y, int64_t count, const double* table
         hi = _mm_add_pd(_mm_add_pd(_mm_mul_pd(w0, t0h), _mm_mul_pd(w1, t1h)),
                         _mm_add_pd(_mm_mul_pd(w2, t2h), _mm_set_pd(wv[3], 0.0)));
     };
-    if (order == 2) {
+    if constexpr (Fixed == 2) {
         // The two previous outputs stay in registers from step to step. The work values' responses come
         // from the tail's first column alone (1, c1, c1²+c2, c1³+2c1c2), and the terms that would be
         // zero are not formed: an infinite work value must not turn its outputs before it into NaN.
@@ -279,7 +343,7 @@ void RecursiveF64(const double* w, double* y, int64_t count, const double* table
     }
     for (; t < end; ++t) {
         double acc = w[t - order];
-        if (order == 2) {
+        if constexpr (Fixed == 2) {
             // The older output first: (w + c2·y[t-2]) + c1·y[t-1].
             acc = (acc + table[4] * y[t - 2]) + table[0] * y[t - 1];
         } else {
@@ -290,15 +354,38 @@ void RecursiveF64(const double* w, double* y, int64_t count, const double* table
     }
 }
 
+// y[t] = w[t-N] + sum of ck·y[t-k] for t in [N, N + count), from y[0..N-1]: the form of the order.
+template <class Out, bool StoreAll = true>
+void RecursiveF64(const double* w, double* y, int64_t count, const double* table, int64_t order, const Out& out) {
+    switch (order) {
+    case 1: RecursiveOrderF64<1, Out, StoreAll>(w, y, count, table, order, out); break;
+    case 2: RecursiveOrderF64<2, Out, StoreAll>(w, y, count, table, order, out); break;
+    case 3: RecursiveOrderF64<3, Out, StoreAll>(w, y, count, table, order, out); break;
+    case 4: RecursiveOrderF64<4, Out, StoreAll>(w, y, count, table, order, out); break;
+    default: RecursiveOrderF64<0, Out, StoreAll>(w, y, count, table, order, out); break;
+    }
+}
+
 // One sample through a direct form: y = B0 x + s0, then sj = (B(j+1) x - A(j+1) y) + s(j+1); the last
 // delay element is read as 0 and never written.
 // (For float data, VecIirDirectSampleF32Kernel_<Path>.)
+// With double state the delay values go two at a time (s[j], s[j+1] from s[j+1], s[j+2], both read
+// before either is written, as the one-at-a-time order reads them); an odd last one alone.
 template <class T>
 inline T SampleDirect(T x, const T* taps, T* s, int64_t order) {
     if (order <= 0) return x * taps[0];
     const T y = taps[0] * x + s[0];
     const T* a = taps + order;
-    for (int64_t j = 0; j < order; ++j) s[j] = (taps[j + 1] * x - a[j + 1] * y) + s[j + 1];
+    int64_t j = 0;
+    if constexpr (std::is_same_v<T, double>) {
+        const __m128d xv = _mm_set1_pd(x), yv = _mm_set1_pd(y);
+        for (; j + 2 <= order; j += 2) {
+            const __m128d b = _mm_loadu_pd(taps + j + 1), f = _mm_loadu_pd(a + j + 1);
+            const __m128d next = _mm_loadu_pd(s + j + 1);
+            _mm_storeu_pd(s + j, _mm_add_pd(_mm_sub_pd(_mm_mul_pd(b, xv), _mm_mul_pd(f, yv)), next));
+        }
+    }
+    for (; j < order; ++j) s[j] = (taps[j + 1] * x - a[j + 1] * y) + s[j + 1];
     return y;
 }
 
@@ -344,26 +431,26 @@ void BiquadSectionF64(const U* u, double* y, float* f, int64_t n, const double* 
     d[1] = c2 * y[n - 1] + s1;
 }
 
-// The block method for a whole cascade of up to InterleavedSections sections: every section still
-// computes its numerator sums (into workBuffer) and its recursion from its 20-value table exactly as
-// BiquadSectionF64 does, with the same sums, but the sections take turns every four outputs instead of
-// one after the other over the chunk, so that the recursions of different sections overlap in the
-// processor. The signal between sections stays in double registers. X is the input type (double or
-// float), Y the output type.
-constexpr int64_t InterleavedSections = 8;
+// The block method for a one-section cascade in one pass over the chunk: the section computes its
+// numerator sums (into workBuffer) and its recursion from its 20-value table exactly as
+// BiquadSectionF64 does, with the same sums, four of each per step rather than all the sums first.
+// The crossover's lane banks are built to give exactly this method's samples. X is the input type
+// (double or float), Y the output type. Fixed is the section count (the loops over the sections are
+// kept for it); only one section comes here: a longer cascade goes through its sections one after
+// the other over the chunk.
+constexpr int64_t FusedSections = 1;
 
-// Fixed is the section count when known at compile time (the common short cascades, whose loops over
-// the sections then unroll and keep every section's values in registers), else 0.
 template <class X, class Y, int Fixed>
 void BiquadCascadeF64(const X* x, Y* out, int64_t n, VecIirState* state) {
-    const int64_t sections = Fixed != 0 ? Fixed : state->sectionCount;
+    static_assert(Fixed >= 1 && Fixed <= FusedSections, "a section count the arrays hold");
+    const int64_t sections = Fixed;
     const double* taps = static_cast<const double*>(state->taps);
     const double* numerator = static_cast<const double*>(state->blockNumeratorTaps);
     const double* table = static_cast<const double*>(state->blockRecursionTable);
     double* delay = static_cast<double*>(state->delayLine);
     double* work = static_cast<double*>(state->workBuffer);
     // Per section: its inputs at t-2 and t-1, and its outputs at t-2 and t-1 (each broadcast).
-    __m128d uPrev[InterleavedSections], yPrev2[InterleavedSections], yPrev1[InterleavedSections];
+    __m128d uPrev[FusedSections], yPrev2[FusedSections], yPrev1[FusedSections];
 
     // The first two outputs of every section, from the compact taps and the delay values.
     double u0 = static_cast<double>(x[0]), u1 = static_cast<double>(x[1]);
@@ -447,25 +534,14 @@ void BiquadCascadeF64(const X* x, Y* out, int64_t n, VecIirState* state) {
     for (int64_t j = 0; j < rest; ++j) out[t + j] = static_cast<Y>(u[2 + j]);
 }
 
-// Order 0 on the SIMD paths: a gain of 1 copies, a gain of 0 writes +0 whatever the input, any other
-// gain multiplies in the data's precision.
+// Order 0 on the SIMD paths: the path's gain operation (a gain of 1 copies, a gain of 0 writes +0
+// whatever the input, any other gain multiplies in the data's precision); the entry's status is of no
+// use here, the chunk being checked already.
 void GainF64(const double* src, double gain, double* dst, int32_t n) {
-    if (gain == 1.0) {
-        if (src != dst) VecAssertDone(VEC_IIR_NAME(VecCopyF64)(src, dst, n));
-    } else if (gain == 0.0) {
-        VecAssertDone(VEC_IIR_NAME(VecZeroF64)(dst, n));
-    } else {
-        VEC_IIR_NAME(VecMulConstF64Kernel)(src, gain, dst, n);
-    }
+    VecAssertDone(VEC_IIR_NAME(VecMulConstF64)(src, gain, dst, n));
 }
 void GainF32(const float* src, float gain, float* dst, int32_t n) {
-    if (gain == 1.0f) {
-        if (src != dst) VecAssertDone(VEC_IIR_NAME(VecCopyF32)(src, dst, n));
-    } else if (gain == 0.0f) {
-        VecAssertDone(VEC_IIR_NAME(VecZeroF32)(dst, n));
-    } else {
-        VEC_IIR_NAME(VecMulConstF32Kernel)(src, gain, dst, n);
-    }
+    VecAssertDone(VEC_IIR_NAME(VecMulConstF32)(src, gain, dst, n));
 }
 
 // D is the data type: double, or float with double state.
@@ -490,13 +566,8 @@ void FilterBiquadF64(const D* src, D* dst, int32_t len, VecIirState* state) {
             }
         } else if (sections == 1) {
             BiquadCascadeF64<D, D, 1>(x, out, n, state);
-        } else if (sections == 2) {
-            BiquadCascadeF64<D, D, 2>(x, out, n, state);
-        } else if (sections == 3) {
-            BiquadCascadeF64<D, D, 3>(x, out, n, state);
-        } else if (sections <= InterleavedSections) {
-            BiquadCascadeF64<D, D, 0>(x, out, n, state);
         } else {
+            // The whole chunk through the first section, then through the second, and so on.
             for (int64_t s = 0; s < sections; ++s) {
                 const double* nt = numerator + 6 * s;
                 const double* rt = table + 20 * s;

@@ -271,7 +271,7 @@ const Form Forms[] = {Form::F64, Form::F32F64, Form::F32};
 // Lengths around the one-sample/block threshold (4 per section), the chunk size and odd remainders.
 TEST_P(IirPathTest, BiquadCascadesMatchTheReference) {
     for (Form form : Forms) {
-        for (int sections : {1, 3, 8, 12}) {  // 12: beyond the sections the block method interleaves
+        for (int sections : {1, 3, 8, 12}) {
             for (int len : {1, 2, 4, 5, 6, 12, 13, 31, 32, 33, 34, 37, 48, 49, 100, 1024, 1025, 3001}) {
                 for (bool inPlace : {false, true}) {
                     SCOPED_TRACE(std::string(FormName(form)) + " sections " + std::to_string(sections) + " length " +
@@ -397,6 +397,24 @@ TEST_P(IirPathTest, ChunkingAcrossCallsEqualsOneCall) {
                 EXPECT_TRUE(Close(form, parts->Delay(), std::vector<long double>(d.begin(), d.end()), tolerance, 1.0));
             }
         }
+    }
+}
+
+// The block method's loops for inputs on and off a 16-byte boundary give the same bits.
+TEST_P(IirPathTest, InputAlignmentChangesNoBit) {
+    const std::vector<double> x = TestInput(1100);
+    for (int order : {1, 2, 3, 4, 5, 6, 7}) {
+        SCOPED_TRACE("order " + std::to_string(order));
+        auto onBoundary = TestFilter::Direct(Form::F64, DirectTaps(order));
+        auto offBoundary = TestFilter::Direct(Form::F64, DirectTaps(order));
+        vectest::Aligned<double> in(x.size() + 1), out(x.size()), shiftedOut(x.size());
+        std::copy(x.begin(), x.end(), in.data());
+        ASSERT_EQ(VecIirFilterF64(in.data(), out.data(), static_cast<int32_t>(x.size()), onBoundary->state()), VecOk);
+        std::copy(x.begin(), x.end(), in.data() + 1);
+        ASSERT_EQ(
+            VecIirFilterF64(in.data() + 1, shiftedOut.data(), static_cast<int32_t>(x.size()), offBoundary->state()),
+            VecOk);
+        for (size_t i = 0; i < x.size(); ++i) ASSERT_EQ(vectest::Bits(out[i]), vectest::Bits(shiftedOut[i])) << i;
     }
 }
 
@@ -607,6 +625,21 @@ TEST_P(IirPathTest, DirectFormOneCascade) {
 // States, taps and arguments
 
 // The derived tables of the block method for known feedback taps.
+// The Generic path's direct form of order 1 with double state: s0 = x·B1 - A1·y, nothing added
+// behind it, so a -0 in the delay line reaches the next output (the one-sample steps of the SIMD
+// paths add the last delay element, which gives +0).
+TEST_P(IirPathTest, OrderOneKeepsTheSignOfAZero) {
+    if (Path() != VecPathGeneric) GTEST_SKIP() << "the Generic path's recurrence";
+    for (Form form : {Form::F64, Form::F32F64}) {
+        SCOPED_TRACE(FormName(form));
+        auto filter = TestFilter::Direct(form, {1, 1, 1, 0});
+        const std::vector<double> y = filter->Run({-0.0, -0.0, 1.0, -1.0}, false);
+        const double expected[] = {0.0, -0.0, 1.0, 0.0};
+        for (size_t i = 0; i < 4; ++i) EXPECT_EQ(vectest::Bits(y[i]), vectest::Bits(expected[i])) << i;
+        EXPECT_EQ(vectest::Bits(filter->Delay()[0]), vectest::Bits(-1.0));
+    }
+}
+
 TEST_P(IirSimdPathTest, RecursionTables) {
     const double biquadTable[20] = {0.5, 0,      -0.125, -0.0625, -0.25, -0.125, 0, 0.03125, 1, 0.5,
                                     0,   -0.125, 0,      1,       0.5,   0,      0, 0,       1, 0.5};
