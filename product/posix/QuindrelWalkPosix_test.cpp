@@ -82,25 +82,38 @@ std::vector<Inert> ProductInert() {
         {"button", Act::Enter, "pastes the settings copied, which are those shown", "", "_paste"},
         {"button", Act::Click, "makes the current value the default, used at the next reset", "", "_SetDefault"},
         {"button", Act::Enter, "picks the colour the click before picked already", "NColorEditor", "Editor_"},
-        // Seen to show nothing where the walk hands them their interactions (the middle of the control, a
-        // menu's row), and not yet read against the controls' descriptions.
-        {"envelope", Act::Click, U("a press in the middle of an envelope")},
+        // An envelope: a press on empty space starts a selection rectangle and clears a selection there is
+        // none of; a drag from there selects the points inside the rectangle, which is gone at the release,
+        // and the few pixels the walk drags hold none. A press and release on a shape's picture without a
+        // move leaves the wave's phase where it was: only the move of a drag turns it. The help text moves
+        // by its scroll bars and the wheel; a drag over the text is nothing the viewer answers.
+        {"envelope", Act::Click, "a press on empty space clears a selection there is none of"},
+        {"envelope", Act::Drag, "the selection rectangle of a short drag from empty space holds no point"},
+        {"graph", Act::Click, "a press on empty space clears a selection there is none of", "", "envelope"},
+        {"shape picture", Act::Click, "a press without a move leaves the wave's phase where it was"},
+        {"scroller", Act::Drag, "the help text moves by its scroll bars and the wheel, not by a drag"},
+        // A double click on a row selects it, as the click before did, and opens or closes it; the rows of
+        // parameters have nothing under them to open.
+        {"tree", Act::DoubleClick, "a row without rows under it has nothing to open or close", "Select parameter"},
+        // One notch or arrow moves a size factor by its increment, a hundredth of its range: less than a
+        // pixel of the tracker.
+        {"value", Act::Wheel, "a size factor's step is a hundredth of its range", "Style configuration", "_resize"},
+        {"value", Act::Arrows, "a size factor's step is a hundredth of its range", "Style configuration", "_resize"},
+        // The band menu's rows (named by number: their text is rich text): the copy goes to the clipboard,
+        // the paste brings back the bands just copied, which are those shown.
+        {"menu entry", Act::Click, "copies the band layout to the clipboard", "_top_bands", "\"row 4\""},
+        {"menu entry", Act::Click, "pastes the band layout copied, which is the one shown", "_top_bands", "\"row 5\""},
+        // Seen to show nothing where the walk hands them their interactions, and not yet settled against the
+        // controls' descriptions: by them a double click on an envelope inserts a point, a right click opens
+        // its menu and the wheel zooms, which the same control does in a window of its own.
         {"envelope", Act::DoubleClick, U("a double click in the middle of an envelope")},
         {"envelope", Act::RightClick, U("a right click in the middle of an envelope")},
-        {"envelope", Act::Drag, U("a drag from the middle of an envelope")},
         {"envelope", Act::Wheel, U("the wheel over an envelope")},
-        {"graph", Act::Click, U("a press in the middle of a graph"), "", "envelope"},
         {"graph", Act::DoubleClick, U("a double click in the middle of a graph")},
         {"graph", Act::RightClick, U("a right click in the middle of a graph"), "", "envelope"},
         {"graph", Act::Wheel, U("the wheel over a graph")},
         {"graph", Act::Drag, U("a drag from the middle of a graph")},
         {"menu entry", Act::Click, U("a row of a menu whose rows show no text")},
-        {"value", Act::Wheel, U("the style's size factors"), "Style configuration", "_resize"},
-        {"value", Act::Arrows, U("the style's size factors"), "Style configuration", "_resize"},
-        {"value", Act::RightClick, U("the right click on a switcher's face"), "", "upsampling"},
-        {"tree", Act::DoubleClick, U("a double click in the middle of a tree")},
-        {"scroller", Act::Drag, U("a drag over the help text")},
-        {"shape picture", Act::Click, U("a press on a shape's picture")},
         {"button", Act::Enter, "makes the current value the default, used at the next reset", "", "_SetDefault"},
         {"value", Act::DoubleClick, "a press without a move keeps the value"},
     };
