@@ -104,6 +104,8 @@ struct Kind {
     bool walksChildren = true;
     // A kind that by its description answers no interaction: why (listed with the inert ones, nothing sent).
     std::string answersNothing;
+    // Its caption's buttons are walked before its other parts: one of them switches those parts on.
+    bool captionFirst = false;
 };
 
 template <class T>
@@ -444,12 +446,16 @@ private:
     }
     // The window's shown controls in tree order, without the parts of kinds that hold them.
     void Collect(NControl* c, std::vector<NControl*>& out) const {
-        for (NControl* child : c->children) {
-            if (!ShownControl(child)) continue;
-            out.push_back(child);
-            const Kind* kind = KindOf(child);
-            if (kind == nullptr || kind->walksChildren) Collect(child, out);
-        }
+        const Kind* own = KindOf(c);
+        const bool captionFirst = own != nullptr && own->captionFirst;
+        for (int32_t pass = captionFirst ? 0 : 1; pass < 2; ++pass)
+            for (NControl* child : c->children) {
+                if (!ShownControl(child)) continue;
+                if (captionFirst && (child->GetId() == NString("CaptionPanel")) != (pass == 0)) continue;
+                out.push_back(child);
+                const Kind* kind = KindOf(child);
+                if (kind == nullptr || kind->walksChildren) Collect(child, out);
+            }
     }
     void Fail(const std::string& text) { failures_.push_back(text); }
 
