@@ -783,7 +783,9 @@ private:
             HandleNewWindows(shownBefore);
             known_.pop_back();
             CheckLeftovers();
-            for (const std::string& o : opened_) effect = Join(effect, "opens " + o);
+            // A window opened again to go on with its walk is named once.
+            for (const std::string& o : opened_)
+                if (effect.find("opens " + o) == std::string::npos) effect = Join(effect, "opens " + o);
             pending_.clear();
             if (!hasResume_) break;
             hasResume_ = false;
@@ -888,6 +890,9 @@ private:
             return;
         }
         opened_.push_back(key);
+        // The interactions of the window's own walk keep their openings in the same list: the opening of this
+        // window stays the effect of the interaction that opened it.
+        const std::vector<std::string> openedHere = opened_;
         const std::vector<Step> outerRoad = road_;
         bool stillOpen = true;
         if (!pending_.empty() && !pending_.front().row) {
@@ -903,6 +908,7 @@ private:
             stillOpen = WalkControls(window, key);
         }
         road_ = outerRoad;
+        opened_ = openedHere;
         if (stillOpen && Shown(window)) CloseAndCheck(window, key);
         open_.pop_back();
     }

@@ -117,11 +117,16 @@ std::vector<Inert> ProductInert() {
         {"value", Act::Wheel, "a size factor's step is a hundredth of its range", "Style configuration", "_resize"},
         {"value", Act::Arrows, "a size factor's step is a hundredth of its range", "Style configuration", "_resize"},
         // Menu rows named by number (their text is rich text). The band menu: the copy goes to the clipboard,
-        // the paste brings back the bands just copied, which are those shown. The menu of a value's steps:
+        // the paste brings back the bands just copied, which are those shown, and the band graph shows the
+        // panoramas in place of the gains at the same level line while both are at their defaults. The menu of a value's steps:
         // the first row is the value already chosen. The shape menu's last row draws random settings from
         // the stored shape presets, of which a new user has none.
         {"menu entry", Act::Click, "copies the band layout to the clipboard", "_top_bands", "\"row 4\""},
         {"menu entry", Act::Click, "pastes the band layout copied, which is the one shown", "_top_bands", "\"row 5\""},
+        {"menu entry", Act::Click,
+         "the band graph edits the panoramas instead of the gains, both at their defaults "
+         "in the middle of their ranges",
+         "_top_bands", "\"row 14\""},
         {"menu entry", Act::Click, "the value already chosen", "_Mode (click)", "\"row 0\""},
         {"menu entry", Act::Click, "the value already chosen", "_ValueMode (click)", "\"row 0\""},
         {"menu entry", Act::Click, "the value already chosen", "_RangeMode (click)", "\"row 0\""},
