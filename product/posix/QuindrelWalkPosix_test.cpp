@@ -135,7 +135,9 @@ std::vector<Inert> ProductInert() {
          "_Viewer (right click)", "\"row 19\""},
         // Seen to show nothing, and not yet settled against the controls' descriptions.
         {"menu entry", Act::Click, U("a row of a menu whose rows show no text")},
-        {"button", Act::Enter, U("the envelope menu's Randomize a second time"), "Point properties", "_Randomize"},
+        // The envelope menu's Randomize moves the menu's points in the graph the menu belongs to, which lies
+        // behind the menu: the menu itself shows the same.
+        {"button", Act::Enter, "moves the points in the graph behind the menu", "Point properties", "_Randomize"},
         {"button", Act::Enter, "makes the current value the default, used at the next reset", "", "_SetDefault"},
         {"value", Act::DoubleClick, "a press without a move keeps the value"},
     };
