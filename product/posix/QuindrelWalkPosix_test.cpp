@@ -88,8 +88,7 @@ std::vector<Inert> ProductInert() {
         {"graph", Act::Drag, "the selection rectangle of a short drag from empty space holds no point", "",
          "_Shape_Graph"},
         // The graph of the envelope's normal panel shows the envelope its settings make: it takes no input and
-        // does not zoom. The custom panel's graph with "Preview" chosen shows the resulting envelope and
-        // cannot be edited.
+        // does not zoom.
         {"graph", Act::Click, "shows the envelope its settings make, and takes no input", "", "EditorNormal_envelope"},
         {"graph", Act::DoubleClick, "shows the envelope its settings make, and takes no input", "",
          "EditorNormal_envelope"},
@@ -97,7 +96,6 @@ std::vector<Inert> ProductInert() {
          "EditorNormal_envelope"},
         {"graph", Act::Wheel, "shows the envelope its settings make, and does not zoom", "", "EditorNormal_envelope"},
         {"graph", Act::Drag, "shows the envelope its settings make, and takes no input", "", "EditorNormal_envelope"},
-        {"graph", Act::Drag, "the preview of the drawn stages cannot be edited", "", "EditorCustom_envelope"},
         // The step sequencer's graph: a double click sets the step under the pointer to the level the press
         // before it set, and the graph does not zoom.
         {"graph", Act::DoubleClick, "sets the step to the level the press before it set", "Step sequencer"},
@@ -118,9 +116,9 @@ std::vector<Inert> ProductInert() {
         {"value", Act::Arrows, "a size factor's step is a hundredth of its range", "Style configuration", "_resize"},
         // Menu rows named by number (their text is rich text). The band menu: the copy goes to the clipboard,
         // the paste brings back the bands just copied, which are those shown, and the band graph shows the
-        // panoramas in place of the gains at the same level line while both are at their defaults. The menu of a value's steps:
-        // the first row is the value already chosen. The shape menu's last row draws random settings from
-        // the stored shape presets, of which a new user has none.
+        // panoramas in place of the gains at the same level line while both are at their defaults. The menu
+        // of a value's steps: the first row is the value already chosen. The shape menu's last row draws
+        // random settings from the stored shape presets, of which a new user has none.
         {"menu entry", Act::Click, "copies the band layout to the clipboard", "_top_bands", "\"row 4\""},
         {"menu entry", Act::Click, "pastes the band layout copied, which is the one shown", "_top_bands", "\"row 5\""},
         {"menu entry", Act::Click,
@@ -134,7 +132,7 @@ std::vector<Inert> ProductInert() {
         {"menu entry", Act::Click, "random settings come from the stored shape presets, and there are none",
          "_Viewer (right click)", "\"row 19\""},
         // Seen to show nothing, and not yet settled against the controls' descriptions.
-        {"menu entry", Act::Click, U("a row of a menu whose rows show no text")},
+        {"menu entry", Act::Click, U("the second row of a Learn menu opened by Enter"), "_Menu (Enter)", "\"row 1\""},
         // The envelope menu's Randomize moves the menu's points in the graph the menu belongs to, which lies
         // behind the menu: the menu itself shows the same.
         {"button", Act::Enter, "moves the points in the graph behind the menu", "Point properties", "_Randomize"},
