@@ -104,6 +104,8 @@ struct Kind {
     bool walksChildren = true;
     // A kind that by its description answers no interaction: why (listed with the inert ones, nothing sent).
     std::string answersNothing;
+    // Its caption's buttons are walked before its other parts: one of them switches those parts on.
+    bool captionFirst = false;
 };
 
 template <class T>
@@ -448,12 +450,16 @@ private:
     }
     // The window's shown controls in tree order, without the parts of kinds that hold them.
     void Collect(NControl* c, std::vector<NControl*>& out) const {
-        for (NControl* child : c->children) {
-            if (!ShownControl(child)) continue;
-            out.push_back(child);
-            const Kind* kind = KindOf(child);
-            if (kind == nullptr || kind->walksChildren) Collect(child, out);
-        }
+        const Kind* own = KindOf(c);
+        const bool captionFirst = own != nullptr && own->captionFirst;
+        for (int32_t pass = captionFirst ? 0 : 1; pass < 2; ++pass)
+            for (NControl* child : c->children) {
+                if (!ShownControl(child)) continue;
+                if (captionFirst && (child->GetId() == NString("CaptionPanel")) != (pass == 0)) continue;
+                out.push_back(child);
+                const Kind* kind = KindOf(child);
+                if (kind == nullptr || kind->walksChildren) Collect(child, out);
+            }
     }
     void Fail(const std::string& text) { failures_.push_back(text); }
 
@@ -814,7 +820,9 @@ private:
             HandleNewWindows(shownBefore);
             known_.pop_back();
             CheckLeftovers();
-            for (const std::string& o : opened_) effect = Join(effect, "opens " + o);
+            // A window opened again to go on with its walk is named once.
+            for (const std::string& o : opened_)
+                if (effect.find("opens " + o) == std::string::npos) effect = Join(effect, "opens " + o);
             pending_.clear();
             if (!hasResume_) break;
             hasResume_ = false;
@@ -919,6 +927,9 @@ private:
             return;
         }
         opened_.push_back(key);
+        // The interactions of the window's own walk keep their openings in the same list: the opening of this
+        // window stays the effect of the interaction that opened it.
+        const std::vector<std::string> openedHere = opened_;
         const std::vector<Step> outerRoad = road_;
         bool stillOpen = true;
         const bool approached = approach_ && open_.size() == 1;
@@ -945,6 +956,7 @@ private:
             stillOpen = WalkControls(window, key);
         }
         road_ = outerRoad;
+        opened_ = openedHere;
         if (stillOpen && Shown(window)) CloseAndCheck(window, key);
         open_.pop_back();
     }

@@ -63,10 +63,9 @@ std::vector<Kind> ProductKinds() {
         {"shape picture", Is<NSignalGeneratorViewer>(), {Act::Click, Act::DoubleClick, Act::RightClick}, false},
         {"shape editor", Is<NSignalGeneratorEditor>(), {}},
         {"morph square", Is<NABCDEditor::Square>(), {Act::Click, Act::Drag}, false},
-        {"envelope",
-         Is<NEnvelopeEditorControl>(),
-         {Act::Click, Act::DoubleClick, Act::RightClick, Act::Drag, Act::Wheel},
-         false},
+        // An envelope editor is walked through, its caption's buttons first: one of them switches the envelope
+        // on (a shape, a transformation), and until then its graph takes no input.
+        {"envelope", Is<NEnvelopeEditorControl>(), {}, true, "", true},
         {"band panel", Is<NAudioEffectPluginToAudioPluginMultiBandAdapter::PluginParametersExtMB>(), {}},
     };
     for (Kind& kind : NUserWalk::StandardKinds()) kinds.push_back(std::move(kind));
@@ -88,25 +87,61 @@ std::vector<Inert> ProductInert() {
         {"button", Act::Enter, "pastes the settings copied, which are those shown", "", "_paste"},
         {"button", Act::Click, "makes the current value the default, used at the next reset", "", "_SetDefault"},
         {"button", Act::Enter, "picks the colour the click before picked already", "NColorEditor", "Editor_"},
-        // Seen to show nothing where the walk hands them their interactions (the middle of the control, a
-        // menu's row), and not yet read against the controls' descriptions.
-        {"envelope", Act::Click, U("a press in the middle of an envelope")},
-        {"envelope", Act::DoubleClick, U("a double click in the middle of an envelope")},
-        {"envelope", Act::RightClick, U("a right click in the middle of an envelope")},
-        {"envelope", Act::Drag, U("a drag from the middle of an envelope")},
-        {"envelope", Act::Wheel, U("the wheel over an envelope")},
-        {"graph", Act::Click, U("a press in the middle of a graph"), "", "envelope"},
-        {"graph", Act::DoubleClick, U("a double click in the middle of a graph")},
-        {"graph", Act::RightClick, U("a right click in the middle of a graph"), "", "envelope"},
-        {"graph", Act::Wheel, U("the wheel over a graph")},
-        {"graph", Act::Drag, U("a drag from the middle of a graph")},
-        {"menu entry", Act::Click, U("a row of a menu whose rows show no text")},
-        {"value", Act::Wheel, U("the style's size factors"), "Style configuration", "_resize"},
-        {"value", Act::Arrows, U("the style's size factors"), "Style configuration", "_resize"},
-        {"value", Act::RightClick, U("the right click on a switcher's face"), "", "upsampling"},
-        {"tree", Act::DoubleClick, U("a double click in the middle of a tree")},
-        {"scroller", Act::Drag, U("a drag over the help text")},
-        {"shape picture", Act::Click, U("a press on a shape's picture")},
+        // An envelope's graph: a press on empty space starts a selection rectangle and clears a selection
+        // there is none of; a drag from there selects the points inside the rectangle, which is gone at the
+        // release, and the few pixels the walk drags hold none.
+        {"graph", Act::Click, "a press on empty space clears a selection there is none of", "", "_Shape_Graph"},
+        {"graph", Act::Drag, "the selection rectangle of a short drag from empty space holds no point", "",
+         "_Shape_Graph"},
+        // The graph of the envelope's normal panel shows the envelope its settings make: it takes no input and
+        // does not zoom.
+        {"graph", Act::Click, "shows the envelope its settings make, and takes no input", "", "EditorNormal_envelope"},
+        {"graph", Act::DoubleClick, "shows the envelope its settings make, and takes no input", "",
+         "EditorNormal_envelope"},
+        {"graph", Act::RightClick, "shows the envelope its settings make, and takes no input", "",
+         "EditorNormal_envelope"},
+        {"graph", Act::Wheel, "shows the envelope its settings make, and does not zoom", "", "EditorNormal_envelope"},
+        {"graph", Act::Drag, "shows the envelope its settings make, and takes no input", "", "EditorNormal_envelope"},
+        // The step sequencer's graph: a double click sets the step under the pointer to the level the press
+        // before it set, and the graph does not zoom.
+        {"graph", Act::DoubleClick, "sets the step to the level the press before it set", "Step sequencer"},
+        {"graph", Act::Wheel, "the step sequencer's graph does not zoom", "Step sequencer"},
+        // The band graph: a double click on a band's level line resets the level, which is at its default.
+        {"graph", Act::DoubleClick, "resets the band's level, which is at its default", "", "_top_bands"},
+        // A press and release on a shape's picture without a move leaves the wave's phase where it was: only
+        // the move of a drag turns it. The help text moves by its scroll bars and the wheel; a drag over the
+        // text is nothing the viewer answers.
+        {"shape picture", Act::Click, "a press without a move leaves the wave's phase where it was"},
+        {"scroller", Act::Drag, "the help text moves by its scroll bars and the wheel, not by a drag"},
+        // A double click on a row selects it, as the click before did, and opens or closes it; the rows of
+        // parameters have nothing under them to open.
+        {"tree", Act::DoubleClick, "a row without rows under it has nothing to open or close", "Select parameter"},
+        // One notch or arrow moves a size factor by its increment, a hundredth of its range: less than a
+        // pixel of the tracker.
+        {"value", Act::Wheel, "a size factor's step is a hundredth of its range", "Style configuration", "_resize"},
+        {"value", Act::Arrows, "a size factor's step is a hundredth of its range", "Style configuration", "_resize"},
+        // Menu rows named by number (their text is rich text). The band menu: the copy goes to the clipboard,
+        // the paste brings back the bands just copied, which are those shown, and the band graph shows the
+        // panoramas in place of the gains at the same level line while both are at their defaults. The menu
+        // of a value's steps: the first row is the value already chosen. The shape menu's last row draws
+        // random settings from the stored shape presets, of which a new user has none.
+        {"menu entry", Act::Click, "copies the band layout to the clipboard", "_top_bands", "\"row 4\""},
+        {"menu entry", Act::Click, "pastes the band layout copied, which is the one shown", "_top_bands", "\"row 5\""},
+        {"menu entry", Act::Click,
+         "the band graph edits the panoramas instead of the gains, both at their defaults "
+         "in the middle of their ranges",
+         "_top_bands", "\"row 14\""},
+        {"menu entry", Act::Click, "the value already chosen", "_Mode (click)", "\"row 0\""},
+        {"menu entry", Act::Click, "the value already chosen", "_ValueMode (click)", "\"row 0\""},
+        {"menu entry", Act::Click, "the value already chosen", "_RangeMode (click)", "\"row 0\""},
+        {"menu entry", Act::Click, "the value already chosen", "_upsampling (click)", "\"row 0\""},
+        {"menu entry", Act::Click, "random settings come from the stored shape presets, and there are none",
+         "_Viewer (right click)", "\"row 19\""},
+        // Seen to show nothing, and not yet settled against the controls' descriptions.
+        {"menu entry", Act::Click, U("the second row of a Learn menu opened by Enter"), "_Menu (Enter)", "\"row 1\""},
+        // The envelope menu's Randomize moves the menu's points in the graph the menu belongs to, which lies
+        // behind the menu: the menu itself shows the same.
+        {"button", Act::Enter, "moves the points in the graph behind the menu", "Point properties", "_Randomize"},
         {"button", Act::Enter, "makes the current value the default, used at the next reset", "", "_SetDefault"},
         {"value", Act::DoubleClick, "a press without a move keeps the value"},
     };
