@@ -141,8 +141,8 @@ VEC_DECLARE_FILL_KERNELS(Avx)
 // the value read once; returns dst.
 uint16_t* VecSetS16Kernel_Sse3(const uint16_t* value, uint16_t* dst, uint32_t count);
 
-// The fill kernels' cache size, -1 when unknown: this processor's VecFillCacheSizeOn, read at the
-// first big fill and remembered; a test's VecKernelCpuProbe is read afresh on every call.
+// The fill kernels' cache size, -1 when unknown: VecFillCacheSizeOn of this processor (or of a test's
+// VecKernelCpuProbe), asked afresh on every big fill; nothing is kept between calls.
 int64_t VecFillCacheSizeForKernels();
 
 // The size above which the copy kernels write with streaming stores: the largest cache that

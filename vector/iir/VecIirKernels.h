@@ -34,7 +34,9 @@
 //   VecIirBiquadStateInit_<P>, VecIirBiquadStateInitF64_<P>, VecIirBiquadStateInitF32_<P>,
 //   VecIirBiquadF32StateInit_<P>            the layout step of CreateBiquad<P> (VecIir.cpp): the record
 //                                           and array pointers from LayoutF64 or LayoutF32
-//   VecIirF32DelayInit_<P>                  the delay-line step of CreateBiquad<P>: a copy, or zeros
+//   VecIirF32DelayInit_<P>, VecIirLoadDelayLineF32_<P>
+//                                           LoadDelayLineF32<P> (VecIir.cpp), the delay-line step of
+//                                           CreateBiquad<P>: VecCopyF32_<P>, or VecZeroF32_<P>
 //   VecIirSetBiquadTapsF64_<P>, VecIirSetBiquadTapsF32_<P>
 //                                           SetTaps<P> (VecIir.cpp) for the biquad tags, behind the
 //                                           set-taps entries; then setTapsBiquadF64 or setTapsBiquadF32
