@@ -401,6 +401,7 @@ void AddConstF64(const double* s, double v, double* d, int32_t n) {
     const __m128d c = _mm_set1_pd(v);
     Map1D(s, d, n, [c](__m128d x) { return _mm_add_pd(x, c); });
 }
+#ifndef VEC_SCALE_KERNELS_OF
 // The scale kernels: one rounding per element whatever the route. Floats: below 11 elements one at a
 // time; else single elements up to a 16-byte boundary of the destination, then blocks of eight, aligned
 // loads when the source allows them; above 16384 blocks (512 KB of output), or whenever the source is
@@ -463,6 +464,7 @@ void MulConstF64(const double* s, double v, double* d, int32_t n) {
     }
     for (; i < n; ++i) _mm_store_sd(d + i, _mm_mul_sd(_mm_load_sd(s + i), c));
 }
+#endif
 void AddProductF32(const float* a, const float* b, float* acc, int32_t n) {
     int64_t i = 0;
     for (; i + 4 <= n; i += 4) {
@@ -1634,12 +1636,18 @@ double* VEC_NAME(VecSetF64Kernel)(uint64_t pattern, double* dst, int32_t len) {
     return dst;
 }
 
+#ifdef VEC_SCALE_KERNELS_OF
+// This path's rows use the scale kernels of the path named by VEC_SCALE_KERNELS_OF.
+#define VEC_SCALE_NAME(base) VEC_CAT(base, VEC_CAT(_, VEC_SCALE_KERNELS_OF))
+#else
+#define VEC_SCALE_NAME(base) VEC_NAME(base)
 void VEC_NAME(VecMulConstF32Kernel)(const float* src, float value, float* dst, int32_t len) {
     MulConstF32(src, value, dst, len);
 }
 void VEC_NAME(VecMulConstF64Kernel)(const double* src, double value, double* dst, int32_t len) {
     MulConstF64(src, value, dst, len);
 }
+#endif
 
 void VEC_NAME(VecMagnitudeCF32Kernel)(const float* src, float* dst, int32_t len) { MagnitudeCF32(src, dst, len); }
 void VEC_NAME(VecPhaseCF32Kernel)(const float* src, float* dst, int32_t len) { PhaseCF32(src, dst, len); }
@@ -1658,8 +1666,8 @@ const VecArithKernels VEC_NAME(VecArithKernels) = {
     &SubF32,
     &AddConstF32,
     &AddConstF64,
-    &VEC_NAME(VecMulConstF32Kernel),
-    &VEC_NAME(VecMulConstF64Kernel),
+    &VEC_SCALE_NAME(VecMulConstF32Kernel),
+    &VEC_SCALE_NAME(VecMulConstF64Kernel),
     &AddProductF32,
     &MulComplexCF32,
     &SqrF32,
