@@ -71,6 +71,10 @@
 //   VecIirDirectRecursiveS16Kernel_<P>      VecIirDataKernels::blockRecursiveS16F32
 //   VecIirBiquadForwardS16Kernel_<P>        VecIirDataKernels::blockNumeratorOrder2S16F32
 //   VecIirBiquadRecursiveS16Kernel_<P>      VecIirDataKernels::blockRecursiveOrder2S16F32
+//   VecIirDirectForwardCF32Kernel_<P>       VecIirDataKernels::blockNumeratorCF32
+//   VecIirDirectForwardCS16Kernel_<P>       VecIirDataKernels::blockNumeratorCS16CF32
+//   VecIirDirectRecursiveCF32Kernel_<P>     VecIirDataKernels::blockRecursiveCF32
+//   VecIirDirectRecursiveCS16Kernel_<P>     VecIirDataKernels::blockRecursiveCS16CF32
 struct VecIirKernels {
     // Store taps that passed the entry's checks as normalised taps and, on the SIMD paths, rebuild
     // the derived tables. The direct forms take the order from delayLength, the biquad kinds the
