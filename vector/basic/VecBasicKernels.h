@@ -102,23 +102,21 @@ extern const VecPhaseKernels* const VecPhaseKernelTable[VecPathCount];
 extern const VecReverseKernels* const VecReverseKernelTable[VecPathCount];
 
 // The rows of one path, and the kernels that other parts of the library call by name.
-#define VEC_DECLARE_PATH_KERNELS(P)                                                           \
-    extern const VecMoveKernels VecMoveKernels_##P;                                           \
-    extern const VecFillKernels VecFillKernels_##P;                                           \
-    extern const VecArithKernels VecArithKernels_##P;                                         \
-    extern const VecReduceKernels VecReduceKernels_##P;                                       \
-    extern const VecMagnitudeKernels VecMagnitudeKernels_##P;                                 \
-    extern const VecPhaseKernels VecPhaseKernels_##P;                                         \
-    extern const VecReverseKernels VecReverseKernels_##P;                                     \
-    void VecCopyF32Kernel_##P(const void* src, void* dst, int64_t bytes);                     \
-    void* VecZeroU8Kernel_##P(void* dst, int64_t bytes);                                      \
-    float* VecSetF32Kernel_##P(uint32_t pattern, float* dst, int32_t len);                    \
-    double* VecSetF64Kernel_##P(uint64_t pattern, double* dst, int32_t len);                  \
-    void VecMulConstF32Kernel_##P(const float* src, float value, float* dst, int32_t len);    \
-    void VecMulConstF64Kernel_##P(const double* src, double value, double* dst, int32_t len); \
-    void VecMagnitudeCF32Kernel_##P(const float* src, float* dst, int32_t len);               \
-    void VecPhaseCF32Kernel_##P(const float* src, float* dst, int32_t len);                   \
-    void VecReverseF32Kernel_##P(const float* src, float* dst, int32_t len);                  \
+#define VEC_DECLARE_PATH_KERNELS(P)                                             \
+    extern const VecMoveKernels VecMoveKernels_##P;                             \
+    extern const VecFillKernels VecFillKernels_##P;                             \
+    extern const VecArithKernels VecArithKernels_##P;                           \
+    extern const VecReduceKernels VecReduceKernels_##P;                         \
+    extern const VecMagnitudeKernels VecMagnitudeKernels_##P;                   \
+    extern const VecPhaseKernels VecPhaseKernels_##P;                           \
+    extern const VecReverseKernels VecReverseKernels_##P;                       \
+    void VecCopyF32Kernel_##P(const void* src, void* dst, int64_t bytes);       \
+    void* VecZeroU8Kernel_##P(void* dst, int64_t bytes);                        \
+    float* VecSetF32Kernel_##P(uint32_t pattern, float* dst, int32_t len);      \
+    double* VecSetF64Kernel_##P(uint64_t pattern, double* dst, int32_t len);    \
+    void VecMagnitudeCF32Kernel_##P(const float* src, float* dst, int32_t len); \
+    void VecPhaseCF32Kernel_##P(const float* src, float* dst, int32_t len);     \
+    void VecReverseF32Kernel_##P(const float* src, float* dst, int32_t len);    \
     void VecReverseInPlaceF32Kernel_##P(float* srcDst, int32_t len);
 
 #define VEC_DECLARE_FILL_KERNELS(P)                                         \
@@ -132,6 +130,16 @@ VEC_DECLARE_PATH_KERNELS(Sse3)
 VEC_DECLARE_PATH_KERNELS(Ssse3)
 VEC_DECLARE_PATH_KERNELS(Sse41)
 VEC_DECLARE_PATH_KERNELS(Avx)
+
+// The scale kernels of the order-0 IIR gain and VecMulConstF32/F64. The Sse41 path has none of its own:
+// its rows use the Ssse3 members.
+#define VEC_DECLARE_SCALE_KERNELS(P)                                                       \
+    void VecMulConstF32Kernel_##P(const float* src, float value, float* dst, int32_t len); \
+    void VecMulConstF64Kernel_##P(const double* src, double value, double* dst, int32_t len);
+VEC_DECLARE_SCALE_KERNELS(Generic)
+VEC_DECLARE_SCALE_KERNELS(Sse3)
+VEC_DECLARE_SCALE_KERNELS(Ssse3)
+VEC_DECLARE_SCALE_KERNELS(Avx)
 VEC_DECLARE_FILL_KERNELS(Sse3)
 VEC_DECLARE_FILL_KERNELS(Ssse3)
 VEC_DECLARE_FILL_KERNELS(Sse41)
@@ -141,8 +149,8 @@ VEC_DECLARE_FILL_KERNELS(Avx)
 // the value read once; returns dst.
 uint16_t* VecSetS16Kernel_Sse3(const uint16_t* value, uint16_t* dst, uint32_t count);
 
-// The fill kernels' cache size, -1 when unknown: VecFillCacheSizeOn of VecKernelCpuProbe, read afresh
-// on every big fill (leaf 0 and leaf 2), nothing kept between calls.
+// The fill kernels' cache size, -1 when unknown: VecFillCacheSizeOn of this processor (or of a test's
+// VecKernelCpuProbe), asked afresh on every big fill; nothing is kept between calls.
 int64_t VecFillCacheSizeForKernels();
 
 // The size above which the copy kernels write with streaming stores: the largest cache that

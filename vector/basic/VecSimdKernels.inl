@@ -401,55 +401,70 @@ void AddConstF64(const double* s, double v, double* d, int32_t n) {
     const __m128d c = _mm_set1_pd(v);
     Map1D(s, d, n, [c](__m128d x) { return _mm_add_pd(x, c); });
 }
-// The scale kernels: one rounding per element whatever the route. Floats: single elements up to a
-// 16-byte boundary of the destination, then blocks of eight; above 16384 blocks (512 KB of output), or
-// whenever the source is off its 16-byte boundary, the blocks bypass the cache with streaming stores,
-// followed by a store fence so that the ordinary stores of whoever reads the output next cannot pass
-// them. Doubles: blocks of four with aligned stores, no streaming.
+#ifndef VEC_SCALE_KERNELS_OF
+// The scale kernels: one rounding per element whatever the route. Floats: below 11 elements one at a
+// time; else single elements up to a 16-byte boundary of the destination, then blocks of eight, aligned
+// loads when the source allows them; above 16384 blocks (512 KB of output), or whenever the source is
+// off its 16-byte boundary, the blocks bypass the cache with streaming stores, followed by a store
+// fence so that the ordinary stores of whoever reads the output next cannot pass them. Doubles: below
+// 5 elements one at a time; else at most one element up to a 16-byte boundary, then blocks of four
+// with aligned stores, loads aligned as the source allows, no streaming.
+// A destination off its element boundary never reaches a 16-byte boundary, so the head would run past
+// the end of the array: such a destination goes element by element.
 void MulConstF32(const float* s, float v, float* d, int32_t n) {
     const __m128 c = _mm_set1_ps(v);
     auto mul = [c](__m128 x) { return _mm_mul_ps(x, c); };
-    if (n < 11 || Addr(d) % 4 != 0) {
-        Map1(s, d, n, mul);
-        return;
-    }
     int64_t i = 0;
-    for (; Addr(d + i) % 16 != 0; ++i) _mm_store_ss(d + i, _mm_mul_ss(_mm_load_ss(s + i), c));
-    const int64_t blocks = (n - i) / 8;
-    const int64_t end = i + 8 * blocks;
-    if (Addr(s + i) % 16 == 0 && blocks <= 16384) {
-        for (; i < end; i += 8) {
-            _mm_store_ps(d + i, mul(_mm_load_ps(s + i)));
-            _mm_store_ps(d + i + 4, mul(_mm_load_ps(s + i + 4)));
+    if (n >= 11 && Addr(d) % 4 == 0) {
+        for (; Addr(d + i) % 16 != 0; ++i) _mm_store_ss(d + i, _mm_mul_ss(_mm_load_ss(s + i), c));
+        const int64_t blocks = (n - i) / 8;
+        const int64_t end = i + 8 * blocks;
+        if (Addr(s + i) % 16 == 0 && blocks <= 16384) {
+            for (; i < end; i += 8) {
+                _mm_store_ps(d + i, mul(_mm_load_ps(s + i)));
+                _mm_store_ps(d + i + 4, mul(_mm_load_ps(s + i + 4)));
+            }
+        } else if (Addr(s + i) % 16 == 0) {
+            for (; i < end; i += 8) {
+                _mm_stream_ps(d + i, mul(_mm_load_ps(s + i)));
+                _mm_stream_ps(d + i + 4, mul(_mm_load_ps(s + i + 4)));
+            }
+            _mm_sfence();
+        } else {
+            for (; i < end; i += 8) {
+                _mm_stream_ps(d + i, mul(_mm_loadu_ps(s + i)));
+                _mm_stream_ps(d + i + 4, mul(_mm_loadu_ps(s + i + 4)));
+            }
+            _mm_sfence();
         }
-    } else {
-        for (; i < end; i += 8) {
-            _mm_stream_ps(d + i, mul(_mm_loadu_ps(s + i)));
-            _mm_stream_ps(d + i + 4, mul(_mm_loadu_ps(s + i + 4)));
-        }
-        _mm_sfence();
     }
     for (; i < n; ++i) _mm_store_ss(d + i, _mm_mul_ss(_mm_load_ss(s + i), c));
 }
 void MulConstF64(const double* s, double v, double* d, int32_t n) {
     const __m128d c = _mm_set1_pd(v);
     auto mul = [c](__m128d x) { return _mm_mul_pd(x, c); };
-    if (n < 5 || Addr(d) % 8 != 0) {
-        Map1D(s, d, n, mul);
-        return;
-    }
     int64_t i = 0;
-    if (Addr(d) % 16 != 0) {
-        _mm_store_sd(d, _mm_mul_sd(_mm_load_sd(s), c));
-        i = 1;
-    }
-    const int64_t end = i + (n - i) / 4 * 4;
-    for (; i < end; i += 4) {
-        _mm_store_pd(d + i, mul(_mm_loadu_pd(s + i)));
-        _mm_store_pd(d + i + 2, mul(_mm_loadu_pd(s + i + 2)));
+    if (n >= 5 && Addr(d) % 8 == 0) {
+        if (Addr(d) % 16 != 0) {
+            _mm_store_sd(d, _mm_mul_sd(_mm_load_sd(s), c));
+            i = 1;
+        }
+        const int64_t end = i + (n - i) / 4 * 4;
+        if (Addr(s + i) % 16 == 0) {
+            for (; i < end; i += 4) {
+                _mm_store_pd(d + i, mul(_mm_load_pd(s + i)));
+                _mm_store_pd(d + i + 2, mul(_mm_load_pd(s + i + 2)));
+            }
+        } else {
+            for (; i < end; i += 4) {
+                _mm_store_pd(d + i, mul(_mm_loadu_pd(s + i)));
+                _mm_store_pd(d + i + 2, mul(_mm_loadu_pd(s + i + 2)));
+            }
+        }
     }
     for (; i < n; ++i) _mm_store_sd(d + i, _mm_mul_sd(_mm_load_sd(s + i), c));
 }
+#endif
 void AddProductF32(const float* a, const float* b, float* acc, int32_t n) {
     int64_t i = 0;
     for (; i + 4 <= n; i += 4) {
@@ -1638,12 +1653,18 @@ double* VEC_NAME(VecSetF64Kernel)(uint64_t pattern, double* dst, int32_t len) {
     return dst;
 }
 
+#ifdef VEC_SCALE_KERNELS_OF
+// This path's rows use the scale kernels of the path named by VEC_SCALE_KERNELS_OF.
+#define VEC_SCALE_NAME(base) VEC_CAT(base, VEC_CAT(_, VEC_SCALE_KERNELS_OF))
+#else
+#define VEC_SCALE_NAME(base) VEC_NAME(base)
 void VEC_NAME(VecMulConstF32Kernel)(const float* src, float value, float* dst, int32_t len) {
     MulConstF32(src, value, dst, len);
 }
 void VEC_NAME(VecMulConstF64Kernel)(const double* src, double value, double* dst, int32_t len) {
     MulConstF64(src, value, dst, len);
 }
+#endif
 
 void VEC_NAME(VecMagnitudeCF32Kernel)(const float* src, float* dst, int32_t len) { MagnitudeCF32(src, dst, len); }
 void VEC_NAME(VecPhaseCF32Kernel)(const float* src, float* dst, int32_t len) { PhaseCF32(src, dst, len); }
@@ -1662,8 +1683,8 @@ const VecArithKernels VEC_NAME(VecArithKernels) = {
     &SubF32,
     &AddConstF32,
     &AddConstF64,
-    &VEC_NAME(VecMulConstF32Kernel),
-    &VEC_NAME(VecMulConstF64Kernel),
+    &VEC_SCALE_NAME(VecMulConstF32Kernel),
+    &VEC_SCALE_NAME(VecMulConstF64Kernel),
     &AddProductF32,
     &MulComplexCF32,
     &SqrF32,

@@ -188,6 +188,7 @@ struct LargeSizes {
     int64_t work = 0;         // W0
 };
 
+// Also known as VecFftGetLargeSizes_Generic and, for its recursion, VecFftGetLargeSizesLevel_Generic.
 void GenericLargeSizes(int32_t k, LargeSizes* s) {
     const int32_t a = VecFftSplitOf(VecPathGeneric, k);
     if (a == 0) {
@@ -208,6 +209,8 @@ void GenericLargeSizes(int32_t k, LargeSizes* s) {
     if (s->work < 32 * A) s->work = 32 * A;
 }
 
+// Also known as VecFftGetLargeSizes_<Path> and, for its recursion, VecFftGetLargeSizesLevel_<Path> (the
+// vector paths; the top-level tile minimum is added by the caller).
 void VectorLargeSizes(int32_t path, int32_t k, LargeSizes* s) {
     const int32_t r = k - VecFftSplitOf(path, k);
     if (r <= VecFftClassesOf(path).leafLimit) {
@@ -492,10 +495,11 @@ VecStatus InverseKernel(const float* src, float* dst, const VecFftRealSpec* spec
     const int32_t m = order - 1;
     const int32_t M = 1 << m;
     const int32_t N = 2 * M;
+    // The merge neither reads nor writes point 0, so DC and Nyquist may go first, also in place.
     const float p0 = src[0], p1 = src[1];
-    kernels.recombineInverse(src, dst, M, spec->recombineInverseTable);
     dst[0] = p0 + p1;
     dst[1] = p0 - p1;
+    kernels.recombineInverse(src, dst, M, spec->recombineInverseTable);
     if (order <= classes.lastHalfSizeOrder) {
         RunRoutine(VecFftSmallInverseTable[P], 12 + m, scaled, dst, dst, spec->scaleFactor);
     } else if (order <= classes.lastFusedOrder) {

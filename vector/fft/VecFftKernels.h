@@ -71,6 +71,18 @@ extern const VecFftSmallEntry VecFftSmallInverseTable[VecPathCount][VecFftSmallE
 //   VecFftLargeSplitOrders_<P>           VecFftSplitOf (path, order): the rows Split<P> of VecFft.cpp
 //   VecFftLargeBlockOrders_<P>           VecFftTileOf (path, order): the rows Tile<P> of VecFft.cpp
 //                                        (the Avx path reads the Sse41 rows of both)
+// The drivers' own names for the members they call, with <P> as above (<V> a vector path):
+//   VecFftForwardCF32Kernel_<V>,         VecFftKernelSet::forwardFused, inverseFused
+//   VecFftInverseCF32Kernel_<V>
+//   VecFftForwardBitRevCF32Kernel_<V>,   VecFftKernelSet::forwardBitRev, inverseBitRev (Generic: the
+//   VecFftInverseBitRevCF32Kernel_<V>    functions of those names, declared below)
+//   VecBitReverseBlockInPlaceCF32_<V>,   VecFftKernelSet::bitReverseInPlace, bitReverseCopy (Generic:
+//   VecBitReverseBlockCF32_<V>           VecBitReverseInPlaceCF32_Generic, VecBitReverseCF32_Generic)
+//   VecFftRealRecombineForward_<V>,      VecFftKernelSet::recombineForward, recombineInverse
+//   VecFftRealRecombineInverse_<V>
+//   VecFftForwardLarge_<P>,              VecFftKernelSet::forwardLarge, inverseLarge
+//   VecFftInverseLarge_<P>
+//   VecMulConstInPlaceF32_<P>            VecFftKernelSet::mulConstInPlace
 // The small-order routines, the block bit reversal, the block transfers and passes, and the split-format
 // kernels carry their names as functions (declared below).
 //

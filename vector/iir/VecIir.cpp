@@ -4,6 +4,7 @@
 
 #include "vector/VecDispatch.h"
 #include "vector/VecEntry.h"
+#include "vector/basic/VecBasic.h"
 #include "vector/iir/VecIirKernels.h"
 #include "vector/memory/VecMemory.h"
 
@@ -15,11 +16,10 @@ namespace {
 constexpr int64_t MaxBlock = 0x7FFFFFFF;
 
 constexpr int64_t Round16(int64_t v) { return (v + 15) & ~int64_t{15}; }
-constexpr int64_t Round32(int64_t v) { return (v + 31) & ~int64_t{31}; }
 
-// The record's share of a block: its size padded to a multiple of 32, so that the arrays behind it
+// The record's share of a block (H): its size padded to a multiple of 16, so that the arrays behind it
 // start on 16-byte boundaries.
-constexpr int64_t RecordBytes = Round32(sizeof(VecIirState));
+constexpr int64_t RecordBytes = Round16(sizeof(VecIirState));
 
 // Byte offsets of the arrays of a biquad state, from the state's start; every one a multiple of 16.
 struct BiquadLayout {
@@ -77,6 +77,36 @@ T* At(void* base, int64_t offset) {
     return reinterpret_cast<T*>(static_cast<unsigned char*>(base) + offset);
 }
 
+// The delay-line loads of set-up, through the copy and zero operations of the state's own code path;
+// their status is dropped (the pointers are the state's own and the count is at least 2).
+template <int P>
+void LoadDelayLineF64(const double* delay, VecIirState* state) {
+    static VecStatus (*const copy[VecPathCount])(const double*, double*, int32_t) = {
+        &VecCopyF64_Generic, &VecCopyF64_Sse3, &VecCopyF64_Ssse3, &VecCopyF64_Sse41, &VecCopyF64_Avx};
+    static VecStatus (*const zero[VecPathCount])(double*, int32_t) = {
+        &VecZeroF64_Generic, &VecZeroF64_Sse3, &VecZeroF64_Ssse3, &VecZeroF64_Sse41, &VecZeroF64_Avx};
+    double* line = static_cast<double*>(state->delayLine);
+    if (delay != nullptr) {
+        (void)copy[P](delay, line, state->delayLength);
+    } else {
+        (void)zero[P](line, state->delayLength);
+    }
+}
+// Also known as VecIirLoadDelayLineF32_<Path>.
+template <int P>
+void LoadDelayLineF32(const float* delay, VecIirState* state) {
+    static VecStatus (*const copy[VecPathCount])(const float*, float*, int32_t) = {
+        &VecCopyF32_Generic, &VecCopyF32_Sse3, &VecCopyF32_Ssse3, &VecCopyF32_Sse41, &VecCopyF32_Avx};
+    static VecStatus (*const zero[VecPathCount])(float*, int32_t) = {
+        &VecZeroF32_Generic, &VecZeroF32_Sse3, &VecZeroF32_Ssse3, &VecZeroF32_Sse41, &VecZeroF32_Avx};
+    float* line = static_cast<float*>(state->delayLine);
+    if (delay != nullptr) {
+        (void)copy[P](delay, line, state->delayLength);
+    } else {
+        (void)zero[P](line, state->delayLength);
+    }
+}
+
 template <int P>
 void* Allocate(int32_t bytes) {
     return P == VecPathAvx ? VecInternalAlloc_Avx(bytes) : VecInternalAlloc(bytes);
@@ -122,15 +152,11 @@ VecStatus CreateBiquad(VecIirState** stateOut, const T* taps, int32_t sectionCou
         const bool history = sizeof(T) == 8 ? tag != VecIirTagF64Biquad : tag != VecIirTagF32Biquad;
         state->historyBuffer = history ? At<T>(block, l.history) : nullptr;
     }
-    T* line = static_cast<T*>(state->delayLine);
-    if (delay != nullptr) {
-        std::memcpy(line, delay, sizeof(T) * 2 * static_cast<size_t>(sectionCount));
-    } else {
-        std::memset(line, 0, sizeof(T) * 2 * static_cast<size_t>(sectionCount));
-    }
     if constexpr (sizeof(T) == 8) {
+        LoadDelayLineF64<P>(delay, state);
         VecIirKernelTable[P]->setTapsBiquadF64(taps, state);
     } else {
+        LoadDelayLineF32<P>(delay, state);
         VecIirKernelTable[P]->setTapsBiquadF32(taps, state);
     }
     state->owned = 1;

@@ -13,7 +13,8 @@
 // int16_t, CS32 two int32_t, CF32 two floats, CF64 two doubles. A name carries the data type, then
 // the precision of the state when it differs (S16F64: 16-bit samples, double state).
 //
-// Integer outputs. The output y is multiplied by 2^-scaleFactor, the factor formed by subtracting
+// Integer outputs (the argument scaleFactor is also known as scaleExponent: the power of two it takes
+// off). The output y is multiplied by 2^-scaleFactor, the factor formed by subtracting
 // scaleFactor from the exponent field of 1.0 (exact for scaleFactor in -1023..1022 with double state,
 // -127..126 with float state; callers keep to these ranges). Double state: the product is limited to
 // the output type's range (the minimum with the upper bound first, so that NaN gives the upper bound)

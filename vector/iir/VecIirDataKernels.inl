@@ -457,8 +457,15 @@ void BlockRecursiveOrder2S16F32(const float* w, float* y, int64_t len, const flo
 // Block method, complex float state, four-float rows (two complex lanes)
 
 inline __m128 Swap(__m128 v) { return _mm_shuffle_ps(v, v, 0xB1); }
-inline __m128 LoadComplex2(const float* p) { return _mm_loadu_ps(p); }
-inline __m128 LoadComplex2(const int16_t* p) { return Load4(p); }
+// Two complex values. Float input: with an aligned load where the address allows it, when the source
+// is 16-byte aligned (aligned), and value by value (two 8-byte loads) when it is not; 16-bit input has
+// one form.
+inline __m128 LoadComplex2(const float* p, bool aligned) {
+    if (aligned) return reinterpret_cast<uintptr_t>(p) % 16 == 0 ? _mm_load_ps(p) : _mm_loadu_ps(p);
+    return _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(p)),
+                        reinterpret_cast<const __m64*>(p + 2));
+}
+inline __m128 LoadComplex2(const int16_t* p, bool) { return Load4(p); }
 inline __m128 LoadComplex1(const float* p) { return _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(p))); }
 inline __m128 LoadComplex1(const int16_t* p) { return _mm_setr_ps(p[0], p[1], 0.0f, 0.0f); }
 
@@ -469,14 +476,29 @@ inline __m128 LoadComplex1(const int16_t* p) { return _mm_setr_ps(p[0], p[1], 0.
 template <int64_t Stride>
 struct NumeratorRowsF32 {
     const float* table;
+    bool alignedSource = false;  // float input on a 16-byte boundary (see LoadComplex2)
+    // Orders 1 to 3 may hold their rows in registers for the whole loop (Hold).
+    int64_t held = 0;
+    __m128 re[4], im[4];
+    void Hold(int32_t order) {
+        held = order >= 1 && order <= 3 ? order + 1 : 0;
+        for (int64_t k = 0; k < held; ++k) {
+            re[k] = _mm_load_ps(table + Stride * k);
+            im[k] = _mm_load_ps(table + Stride * k + Stride / 2);
+        }
+    }
     // re_k·x and im_k·swap(x) of tap k.
-    __m128 Re(int64_t k, __m128 x) const { return _mm_mul_ps(_mm_load_ps(table + Stride * k), x); }
-    __m128 Im(int64_t k, __m128 x) const { return _mm_mul_ps(_mm_load_ps(table + Stride * k + Stride / 2), Swap(x)); }
+    __m128 Re(int64_t k, __m128 x) const { return _mm_mul_ps(k < held ? re[k] : _mm_load_ps(table + Stride * k), x); }
+    __m128 Im(int64_t k, __m128 x) const {
+        return _mm_mul_ps(k < held ? im[k] : _mm_load_ps(table + Stride * k + Stride / 2), Swap(x));
+    }
 
     // Two outputs from s = src + 2i (One: the first only, from single values).
     template <bool One, class X>
     __m128 Row(const X* s, int32_t order) const {
-        auto x = [s](int64_t t) { return One ? LoadComplex1(s + 2 * t) : LoadComplex2(s + 2 * t); };
+        auto x = [this, s](int64_t t) {
+            return One ? LoadComplex1(s + 2 * t) : LoadComplex2(s + 2 * t, alignedSource);
+        };
         const auto add = [](__m128 a, __m128 b) { return _mm_add_ps(a, b); };
         switch (order) {
         case 0: return add(Re(0, x(0)), Im(0, x(0)));
@@ -551,12 +573,19 @@ void BlockRecursiveCS16CF32(const float* w, float* y, int64_t len, const float* 
 
 #else
 
+// Outputs per step: 8 for orders 0 and 1, 4 for orders 2 and 3, 2 above, in rows of two; the rest one
+// at a time.
 template <class X>
 void NumeratorComplexF32(const X* src, float* dst, int64_t len, const float* table, int32_t order) {
-    const NumeratorRowsF32<8> rows{table};
+    NumeratorRowsF32<8> rows{table};
+    rows.alignedSource = reinterpret_cast<uintptr_t>(src) % 16 == 0;
+    const int64_t step = order <= 1 ? 8 : order <= 3 ? 4 : 2;
     int64_t i = 0;
-    for (; i + 2 <= len; i += 2) _mm_store_ps(dst + 2 * i, rows.template Row<false>(src + 2 * i, order));
-    if (i < len) _mm_storel_pi(reinterpret_cast<__m64*>(dst + 2 * i), rows.Single(src + 2 * i, order));
+    for (; i + step <= len; i += step) {
+        for (int64_t r = i; r < i + step; r += 2)
+            _mm_store_ps(dst + 2 * r, rows.template Row<false>(src + 2 * r, order));
+    }
+    for (; i < len; ++i) _mm_storel_pi(reinterpret_cast<__m64*>(dst + 2 * i), rows.Single(src + 2 * i, order));
 }
 
 // The contribution of the complex value v (re, im in its low lanes) through a real-part row and the
@@ -575,11 +604,18 @@ struct NoComplexOutputF32 {
 // VecIirDataKernels.h), the rest one at a time from the first lanes. Without StoreAll (orders 1 and 2
 // of the 16-bit form) the previous outputs stay in registers and only the last two outputs of the
 // last block, and the single ones, reach y: enough for the singles and for the caller's next run.
-template <class Out, bool StoreAll>
-void RecursiveComplexF32(const float* w, float* y, int64_t len, const float* table, int32_t order, const Out& out) {
+// Fixed is the order of the unrolled forms (1 and 2), 0 for every other order. With StoreAll from
+// order 2 on, a history window y[n-N..n-1] on a 16-byte boundary is read in aligned pairs and the
+// outputs are stored with aligned stores where their address allows it; otherwise the history comes
+// value by value and the outputs go with unaligned stores.
+template <class Out, bool StoreAll, int Fixed>
+void RecursiveComplexF32(const float* w, float* y, int64_t len, const float* table, int32_t orderArg, const Out& out) {
+    const int32_t order = Fixed != 0 ? Fixed : orderArg;
     const float* h = table + 16 * order;  // group N
     const int64_t end = order + len;
     int64_t n = order;
+    const bool alignedHistory = StoreAll && order >= 2 && reinterpret_cast<uintptr_t>(y) % 16 == 0;
+    const bool alignedStores = alignedHistory && order % 2 == 0;
     // The order values before output n, newest first: prev[0] = y[n-1], prev[1] = y[n-2] (orders 1, 2).
     __m128 prev[2] = {LoadComplex1(y + 2 * (n - 1)), order >= 2 ? LoadComplex1(y + 2 * (n - 2)) : _mm_setzero_ps()};
     auto older = [&](int64_t j) {  // y[n-1-j]
@@ -591,7 +627,15 @@ void RecursiveComplexF32(const float* w, float* y, int64_t len, const float* tab
         __m128 acc01 = _mm_setzero_ps(), acc23 = _mm_setzero_ps();
         int64_t j = order - 1;
         for (; j >= 1; j -= 2) {
-            const __m128 a = older(j), b = older(j - 1);
+            __m128 a, b;
+            if (alignedHistory) {
+                const __m128 pair = _mm_load_ps(y + 2 * (n - 1 - j));
+                a = pair;
+                b = _mm_movehl_ps(pair, pair);
+            } else {
+                a = older(j);
+                b = older(j - 1);
+            }
             const float* ga = table + 16 * j;
             const float* gb = table + 16 * (j - 1);
             acc01 = _mm_add_ps(acc01, _mm_add_ps(Through(a, ga), Through(b, gb)));
@@ -608,8 +652,13 @@ void RecursiveComplexF32(const float* w, float* y, int64_t len, const float* tab
         const __m128 y23 = _mm_add_ps(
             _mm_add_ps(_mm_add_ps(_mm_add_ps(acc23, Through(w0, h + 8)), Through(w1, table)), Through(w2, h)),
             _mm_movelh_ps(_mm_setzero_ps(), w3));
-        if (StoreAll) _mm_storeu_ps(y + 2 * n, y01);
-        if (StoreAll || n + 8 > end) _mm_storeu_ps(y + 2 * n + 4, y23);
+        if (alignedStores) {
+            _mm_store_ps(y + 2 * n, y01);
+            _mm_store_ps(y + 2 * n + 4, y23);
+        } else {
+            if (StoreAll) _mm_storeu_ps(y + 2 * n, y01);
+            if (StoreAll || n + 8 > end) _mm_storeu_ps(y + 2 * n + 4, y23);
+        }
         out.Put4(2 * n, y01);
         out.Put4(2 * n + 4, y23);
         prev[0] = _mm_movehl_ps(y23, y23);
@@ -629,14 +678,20 @@ void BlockNumeratorCS16CF32(const int16_t* src, float* dst, int64_t len, const f
     NumeratorComplexF32(src, dst, len, table, order);
 }
 void BlockRecursiveCF32(const float* w, float* y, int64_t len, const float* table, int32_t order) {
-    RecursiveComplexF32<NoComplexOutputF32, true>(w, y, len, table, order, NoComplexOutputF32{});
+    const NoComplexOutputF32 none;
+    switch (order) {
+    case 1: return RecursiveComplexF32<NoComplexOutputF32, true, 1>(w, y, len, table, order, none);
+    case 2: return RecursiveComplexF32<NoComplexOutputF32, true, 2>(w, y, len, table, order, none);
+    default: return RecursiveComplexF32<NoComplexOutputF32, true, 0>(w, y, len, table, order, none);
+    }
 }
 void BlockRecursiveCS16CF32(const float* w, float* y, int64_t len, const float* table, int32_t order, int16_t* out,
                             int32_t scaleFactor) {
-    if (order <= 2) {
-        RecursiveComplexF32<S16OutputF32, false>(w, y, len, table, order, S16OutputF32(out, scaleFactor));
-    } else {
-        RecursiveComplexF32<S16OutputF32, true>(w, y, len, table, order, S16OutputF32(out, scaleFactor));
+    const S16OutputF32 convert(out, scaleFactor);
+    switch (order) {
+    case 1: return RecursiveComplexF32<S16OutputF32, false, 1>(w, y, len, table, order, convert);
+    case 2: return RecursiveComplexF32<S16OutputF32, false, 2>(w, y, len, table, order, convert);
+    default: return RecursiveComplexF32<S16OutputF32, true, 0>(w, y, len, table, order, convert);
     }
 }
 

@@ -1312,20 +1312,25 @@ TEST_P(DataKernelTest, ComplexRecursiveSumsKeepTheirBrackets) {
         const Coeffs c = MakeFilter(order, true);
         Aligned<float> forward(16 * order + 16), recursive(16 * order + 48);
         ComplexTablesF32(c, avx, forward.data(), recursive.data());
+        // The history on a 16-byte boundary (read in aligned pairs) and 8 bytes off it (value by value).
         for (int64_t len : {1, 2, 3, 4, 5, 7, 8, 9, 12, 13}) {
-            SCOPED_TRACE("order " + std::to_string(order) + " len " + std::to_string(len));
-            Aligned<float> w(2 * len + 8);
-            for (int64_t j = 0; j < 2 * len; ++j) w[j] = value();
-            Aligned<float> y(2 * (order + len) + 8, NAN);
-            for (int j = 0; j < 2 * order; ++j) y[j] = value();
-            std::vector<float> want(y.data(), y.data() + 2 * (order + len));
-            ComplexRecursiveReference(recursive.data(), avx, order, w.data(), want.data(), len);
-            k().blockRecursiveCF32(w.data(), y.data(), len, recursive.data(), order);
-            for (size_t j = 0; j < want.size(); ++j) {
-                uint32_t got = 0, expected = 0;
-                std::memcpy(&got, &y[j], 4);
-                std::memcpy(&expected, &want[j], 4);
-                ASSERT_EQ(got, expected) << "element " << j;
+            for (int64_t off : {0, 2}) {
+                SCOPED_TRACE("order " + std::to_string(order) + " len " + std::to_string(len) + " history offset " +
+                             std::to_string(off));
+                Aligned<float> w(2 * len + 8);
+                for (int64_t j = 0; j < 2 * len; ++j) w[j] = value();
+                Aligned<float> yb(2 * (order + len) + 10, NAN);
+                float* y = yb.data() + off;
+                for (int j = 0; j < 2 * order; ++j) y[j] = value();
+                std::vector<float> want(y, y + 2 * (order + len));
+                ComplexRecursiveReference(recursive.data(), avx, order, w.data(), want.data(), len);
+                k().blockRecursiveCF32(w.data(), y, len, recursive.data(), order);
+                for (size_t j = 0; j < want.size(); ++j) {
+                    uint32_t got = 0, expected = 0;
+                    std::memcpy(&got, &y[j], 4);
+                    std::memcpy(&expected, &want[j], 4);
+                    ASSERT_EQ(got, expected) << "element " << j;
+                }
             }
         }
     }

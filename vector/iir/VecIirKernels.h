@@ -34,7 +34,9 @@
 //   VecIirBiquadStateInit_<P>, VecIirBiquadStateInitF64_<P>, VecIirBiquadStateInitF32_<P>,
 //   VecIirBiquadF32StateInit_<P>            the layout step of CreateBiquad<P> (VecIir.cpp): the record
 //                                           and array pointers from LayoutF64 or LayoutF32
-//   VecIirF32DelayInit_<P>                  the delay-line step of CreateBiquad<P>: a copy, or zeros
+//   VecIirF32DelayInit_<P>, VecIirLoadDelayLineF32_<P>
+//                                           LoadDelayLineF32<P> (VecIir.cpp), the delay-line step of
+//                                           CreateBiquad<P>: VecCopyF32_<P>, or VecZeroF32_<P>
 //   VecIirSetBiquadTapsF64_<P>, VecIirSetBiquadTapsF32_<P>
 //                                           SetTaps<P> (VecIir.cpp) for the biquad tags, behind the
 //                                           set-taps entries; then setTapsBiquadF64 or setTapsBiquadF32
@@ -69,6 +71,10 @@
 //   VecIirDirectRecursiveS16Kernel_<P>      VecIirDataKernels::blockRecursiveS16F32
 //   VecIirBiquadForwardS16Kernel_<P>        VecIirDataKernels::blockNumeratorOrder2S16F32
 //   VecIirBiquadRecursiveS16Kernel_<P>      VecIirDataKernels::blockRecursiveOrder2S16F32
+//   VecIirDirectForwardCF32Kernel_<P>       VecIirDataKernels::blockNumeratorCF32
+//   VecIirDirectForwardCS16Kernel_<P>       VecIirDataKernels::blockNumeratorCS16CF32
+//   VecIirDirectRecursiveCF32Kernel_<P>     VecIirDataKernels::blockRecursiveCF32
+//   VecIirDirectRecursiveCS16Kernel_<P>     VecIirDataKernels::blockRecursiveCS16CF32
 struct VecIirKernels {
     // Store taps that passed the entry's checks as normalised taps and, on the SIMD paths, rebuild
     // the derived tables. The direct forms take the order from delayLength, the biquad kinds the

@@ -103,7 +103,8 @@ void FilterDirect(const D* src, D* dst, int32_t len, VecIirState* state) {
 }
 
 // Direct form I, one section at a time over the whole block: the first from src to dst, the others
-// in place.
+// in place. Also known as VecIirDf1CascadeF32_Generic; its loop over one section's samples as
+// VecIirDf1SectionF32Kernel_Generic.
 void FilterBiquadDf1F32(const float* src, float* dst, int32_t len, VecIirState* state) {
     const float* taps = static_cast<const float*>(state->taps);
     float* delay = static_cast<float*>(state->delayLine);

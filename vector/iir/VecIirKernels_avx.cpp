@@ -53,15 +53,24 @@ inline __m256 LoadComplex4(const int16_t* p) {
 inline __m128 LoadOne(const float* p) { return _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(p))); }
 inline __m128 LoadOne(const int16_t* p) { return _mm_setr_ps(p[0], p[1], 0.0f, 0.0f); }
 
-// dst[i] = sum over k of bk src[i+N-k]. Four outputs per 256-bit step, each tap's two products added
-// first and the taps summed in pairs from the oldest; over a run the order fixes (16, 8 or 4 outputs),
-// for float input only when src is 32-byte aligned. Otherwise, and for order 0, 128-bit steps of two
-// outputs with the four-float rows' brackets; the outputs after the run one at a time.
+// dst[i] = sum over k of bk src[i+N-k]. Four outputs per 256-bit row, each tap's two products added
+// first and the taps summed in pairs from the oldest, over a run the order fixes (a multiple of 16, 8
+// or 4 outputs), for float input only when src is 32-byte aligned. Otherwise, and for order 0,
+// 128-bit rows of two outputs with the four-float rows' brackets. Outputs per step: order 0: 8
+// (128-bit); order 1: 8; order 2: 8 (256-bit) or 4 (128-bit); order 3: 4; above: 4 (256-bit) or 2
+// (128-bit). The outputs after the run one at a time. The rows of orders 1 to 3 stay in registers.
 template <class X>
 void NumeratorComplexF32x8(const X* src, float* dst, int64_t len, const float* table, int32_t order) {
-    auto t = [table](int64_t k, __m256 x) {
-        return _mm256_add_ps(_mm256_mul_ps(_mm256_load_ps(table + 16 * k), x),
-                             _mm256_mul_ps(_mm256_load_ps(table + 16 * k + 8), Swap8(x)));
+    __m256 heldRe[4], heldIm[4];
+    const int64_t held = order >= 1 && order <= 3 ? order + 1 : 0;
+    for (int64_t k = 0; k < held; ++k) {
+        heldRe[k] = _mm256_load_ps(table + 16 * k);
+        heldIm[k] = _mm256_load_ps(table + 16 * k + 8);
+    }
+    auto t = [&](int64_t k, __m256 x) {
+        const __m256 re = k < held ? heldRe[k] : _mm256_load_ps(table + 16 * k);
+        const __m256 im = k < held ? heldIm[k] : _mm256_load_ps(table + 16 * k + 8);
+        return _mm256_add_ps(_mm256_mul_ps(re, x), _mm256_mul_ps(im, Swap8(x)));
     };
     const auto add = [](__m256 a, __m256 b) { return _mm256_add_ps(a, b); };
     auto wide = [&](const X* s) {
@@ -84,31 +93,44 @@ void NumeratorComplexF32x8(const X* src, float* dst, int64_t len, const float* t
             acc = add(t(p, x(u)), acc);
         return acc;
     };
-    const NumeratorRowsF32<16> rows{table};
-    const int64_t run = order == 0   ? len & ~int64_t{1}
+    NumeratorRowsF32<16> rows{table};
+    rows.alignedSource = reinterpret_cast<uintptr_t>(src) % 16 == 0;
+    rows.Hold(order);
+    const int64_t run = order == 0   ? len & ~int64_t{7}
                         : order == 1 ? len & ~int64_t{15}
                         : order == 2 ? len & ~int64_t{7}
                                      : len & ~int64_t{3};
     const bool full = order > 0 && (std::is_same_v<X, int16_t> || (reinterpret_cast<uintptr_t>(src) & 31) == 0);
     int64_t i = 0;
     if (full) {
-        for (; i < run; i += 4) _mm256_store_ps(dst + 2 * i, wide(src + 2 * i));
+        const int64_t step = order <= 2 ? 8 : 4;
+        for (; i < run; i += step) {
+            for (int64_t r = i; r < i + step; r += 4) _mm256_store_ps(dst + 2 * r, wide(src + 2 * r));
+        }
     } else {
-        for (; i < run; i += 2) _mm_store_ps(dst + 2 * i, rows.template Row<false>(src + 2 * i, order));
+        const int64_t step = order <= 1 ? 8 : order <= 3 ? 4 : 2;
+        for (; i < run; i += step) {
+            for (int64_t r = i; r < i + step; r += 2)
+                _mm_store_ps(dst + 2 * r, rows.template Row<false>(src + 2 * r, order));
+        }
     }
     for (; i < len; ++i) _mm_storel_pi(reinterpret_cast<__m64*>(dst + 2 * i), rows.Single(src + 2 * i, order));
 }
 
 // The contribution of the complex value at v through a real-part row and the imaginary-part row
 // behind it.
+inline __m256 Through8(const float* v, __m256 realRow, __m256 imaginaryRow) {
+    return _mm256_add_ps(_mm256_mul_ps(_mm256_broadcast_ss(v), realRow),
+                         _mm256_mul_ps(_mm256_broadcast_ss(v + 1), imaginaryRow));
+}
 inline __m256 Through8(const float* v, const float* rows) {
-    return _mm256_add_ps(_mm256_mul_ps(_mm256_broadcast_ss(v), _mm256_load_ps(rows)),
-                         _mm256_mul_ps(_mm256_broadcast_ss(v + 1), _mm256_load_ps(rows + 8)));
+    return Through8(v, _mm256_load_ps(rows), _mm256_load_ps(rows + 8));
 }
 
 // y[N+i] = w[i] + sum over j of Aj y[N+i-j], four outputs per step. Without StoreAll (orders 1 and 2
 // of the 16-bit form) the previous outputs stay in a small buffer of the kernel's and only the last
-// step's outputs, and the single ones, reach y.
+// step's outputs, and the single ones, reach y. The input rows, and the history rows of orders 1 and 2,
+// stay in registers for the whole loop; every store to y is unaligned.
 template <bool StoreAll, class Put4, class Put1>
 void RecursiveComplexF32x8(const float* w, float* y, int64_t len, const float* table, int32_t order, Put4 put4,
                            Put1 put1) {
@@ -120,14 +142,23 @@ void RecursiveComplexF32x8(const float* w, float* y, int64_t len, const float* t
         recent[6 - 2 * j] = y[2 * (n - 1 - j)];
         recent[7 - 2 * j] = y[2 * (n - 1 - j) + 1];
     }
+    __m256 inputRows[6], historyRows[4];
+    for (int r = 0; r < 6; ++r) inputRows[r] = _mm256_load_ps(inputs + 8 * r);
+    const int64_t heldHistory = order <= 2 ? order : 0;
+    for (int64_t j = 0; j < heldHistory; ++j) {
+        historyRows[2 * j] = _mm256_load_ps(table + 16 * j);
+        historyRows[2 * j + 1] = _mm256_load_ps(table + 16 * j + 8);
+    }
     for (; n + 4 <= end; n += 4) {
         const float* wv = w + 2 * (n - order);
         auto g = [&](int64_t j) {  // y[n-1-j] through group j
-            return Through8(StoreAll ? y + 2 * (n - 1 - j) : recent + 6 - 2 * j, table + 16 * j);
+            const float* v = StoreAll ? y + 2 * (n - 1 - j) : recent + 6 - 2 * j;
+            return j < heldHistory ? Through8(v, historyRows[2 * j], historyRows[2 * j + 1])
+                                   : Through8(v, table + 16 * j);
         };
         const __m256 W = _mm256_loadu_ps(wv);
-        const __m256 in0 = Through8(wv, inputs), in1 = Through8(wv + 2, inputs + 16),
-                     in2 = Through8(wv + 4, inputs + 32);
+        const __m256 in0 = Through8(wv, inputRows[0], inputRows[1]), in1 = Through8(wv + 2, inputRows[2], inputRows[3]),
+                     in2 = Through8(wv + 4, inputRows[4], inputRows[5]);
         const auto add = [](__m256 a, __m256 b) { return _mm256_add_ps(a, b); };
         __m256 r;
         if (order == 1) {

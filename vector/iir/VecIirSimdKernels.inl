@@ -89,8 +89,10 @@ void SetTapsBiquad(const T* in, VecIirState* state) {
 // The order-2 matrix of the Avx path's eight-output method (float direct form of order 2): row m
 // (eight lanes, lane j for output y[i+2+j] of a group starting at input x[i]) weighs x[i+m] for
 // m = 0..9, y[i] for m = 10 and y[i+1] for m = 11.
+// Builds it and answers 1 for order 2; answers 0 and writes nothing for any other order.
 // (VecIirDirectOrder2MatrixF32_Avx.)
-void BuildOrder2Matrix(const float* taps, float* m) {
+int BuildOrder2Matrix(int64_t order, const float* taps, float* m) {
+    if (order != 2) return 0;
     const float b0 = taps[0], b1 = taps[1], b2 = taps[2], a1 = taps[3], a2 = taps[4];
     const float c1 = -a1;
     std::memset(m, 0, 120 * sizeof(float));
@@ -110,6 +112,7 @@ void BuildOrder2Matrix(const float* taps, float* m) {
                              : (c1 * at(r, j - 1) + at(r, j)) - a2 * at(r, j - 2);
         }
     }
+    return 1;
 }
 
 template <class T, int Repeat>
@@ -122,10 +125,9 @@ void SetTapsDirect(const T* in, VecIirState* state) {
         taps[i] = in[i] * r;
         taps[order + i] = in[order + 1 + i] * r;
     }
-    if (AvxPath && sizeof(T) == 4 && order == 2) {
-        BuildOrder2Matrix(reinterpret_cast<const float*>(taps), static_cast<float*>(state->blockRecursionTable));
+    if (AvxPath && sizeof(T) == 4 &&
+        BuildOrder2Matrix(order, reinterpret_cast<const float*>(taps), static_cast<float*>(state->blockRecursionTable)))
         return;
-    }
     T* numerator = static_cast<T*>(state->blockNumeratorTaps);
     for (int64_t i = 0; i <= order; ++i) {
         for (int k = 0; k < Repeat; ++k) numerator[Repeat * i + k] = taps[i];
@@ -368,7 +370,7 @@ void RecursiveF64(const double* w, double* y, int64_t count, const double* table
 
 // One sample through a direct form: y = B0 x + s0, then sj = (B(j+1) x - A(j+1) y) + s(j+1); the last
 // delay element is read as 0 and never written.
-// (For float data, VecIirDirectSampleF32Kernel_<Path>.)
+// (For float data, VecIirDirectSampleF32Kernel_<Path>, also known as VecIirDirectSampleF32_<Path>.)
 // With double state the delay values go two at a time (s[j], s[j+1] from s[j+1], s[j+2], both read
 // before either is written, as the one-at-a-time order reads them); an odd last one alone.
 template <class T>
@@ -534,14 +536,14 @@ void BiquadCascadeF64(const X* x, Y* out, int64_t n, VecIirState* state) {
     for (int64_t j = 0; j < rest; ++j) out[t + j] = static_cast<Y>(u[2 + j]);
 }
 
-// Order 0 on the SIMD paths: the path's gain operation (a gain of 1 copies, a gain of 0 writes +0
-// whatever the input, any other gain multiplies in the data's precision); the entry's status is of no
-// use here, the chunk being checked already.
+// Order 0 on the SIMD paths: the path's multiply-by-constant operation (a gain of 1 copies, a gain of 0
+// writes +0 whatever the input, any other gain multiplies in the data's precision); its status is
+// dropped, the chunk being non-empty and the pointers the caller's checked ones.
 void GainF64(const double* src, double gain, double* dst, int32_t n) {
-    VecAssertDone(VEC_IIR_NAME(VecMulConstF64)(src, gain, dst, n));
+    (void)VEC_IIR_NAME(VecMulConstF64)(src, gain, dst, n);
 }
 void GainF32(const float* src, float gain, float* dst, int32_t n) {
-    VecAssertDone(VEC_IIR_NAME(VecMulConstF32)(src, gain, dst, n));
+    (void)VEC_IIR_NAME(VecMulConstF32)(src, gain, dst, n);
 }
 
 // D is the data type: double, or float with double state.
@@ -962,6 +964,41 @@ inline __m128 Load4(const int16_t* p) {
     return _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpacklo_epi16(v, v), 16));  // sign-extended
 }
 
+// The float feed-forward kernels' load schemes, one for each float offset O (0 to 3) of the input
+// within 16 bytes at the first vector step, O = -1 for an input off its float boundary: the four
+// samples from element i + t on (i a multiple of 4 from that step) come with an aligned load where
+// O + t makes them 16-byte aligned, else with an unaligned one. 16-bit input has a single scheme.
+template <int O>
+inline __m128 LoadAt(const float* x, int64_t i, int64_t t) {
+    return (O >= 0 && ((O + t) & 3) == 0) ? _mm_load_ps(x + i + t) : _mm_loadu_ps(x + i + t);
+}
+template <int O>
+inline __m128 LoadAt(const int16_t* x, int64_t i, int64_t t) {
+    return Load4(x + i + t);
+}
+// Calls f with the scheme of the float input x (as std::integral_constant), or -1's for 16-bit input.
+template <class F>
+inline void WithLoadScheme(const float* x, F&& f) {
+    const uintptr_t a = reinterpret_cast<uintptr_t>(x);
+    if (a % 4 != 0) return f(std::integral_constant<int, -1>{});
+    switch ((a >> 2) & 3) {
+    case 0: return f(std::integral_constant<int, 0>{});
+    case 1: return f(std::integral_constant<int, 1>{});
+    case 2: return f(std::integral_constant<int, 2>{});
+    default: return f(std::integral_constant<int, 3>{});
+    }
+}
+template <class F>
+inline void WithLoadScheme(const int16_t*, F&& f) {
+    f(std::integral_constant<int, -1>{});
+}
+
+// Four outputs as two 8-byte stores, so that the destination needs only float alignment.
+inline void Store4As2x8(float* p, __m128 v) {
+    _mm_storel_pi(reinterpret_cast<__m64*>(p), v);
+    _mm_storeh_pi(reinterpret_cast<__m64*>(p + 2), v);
+}
+
 // Where the float recursive parts put their outputs besides the float history (see NoOutput).
 struct NoOutputF32 {
     void Put4(int64_t, __m128) const {}
@@ -991,18 +1028,43 @@ inline auto NumeratorSumLow(In x, Tap b) {
     }
 }
 
-// Four outputs per step at every order, though orders 1 to 3 could take steps of 8 or 16 outputs: the
-// width changes no sum, and the float biquad benchmark ran no faster with eight-output steps of order 2,
-// so one loop serves every order.
+// Orders 0 and 1 take 16 outputs per step while at least 16 remain, then at most one step of 8 and one
+// of 4; orders 2 and 3 take 8 per step, then at most one step of 4; the rest one at a time. The width
+// changes no sum.
 template <int Order, class X>
 void NumeratorLowF32(const X* x, float* w, int64_t count, const float* rows) {
     __m128 b[Order + 1];
     for (int j = 0; j <= Order; ++j) b[j] = _mm_load_ps(rows + 4 * j);
     int64_t k = 0;
-    for (; k + 4 <= count; k += 4) {
-        _mm_store_ps(w + k,
-                     NumeratorSumLow<Order>([&](int t) { return Load4(x + k + t); }, [&](int j) { return b[j]; }));
-    }
+    WithLoadScheme(x, [&](auto scheme) {
+        constexpr int O = decltype(scheme)::value;
+        auto four = [&](int64_t at) {
+            _mm_store_ps(w + at, NumeratorSumLow<Order>([&](int t) { return LoadAt<O>(x, at, t); },
+                                                        [&](int j) { return b[j]; }));
+        };
+        if constexpr (Order <= 1) {
+            for (; k + 16 <= count; k += 16) {
+                four(k);
+                four(k + 4);
+                four(k + 8);
+                four(k + 12);
+            }
+            if (k + 8 <= count) {
+                four(k);
+                four(k + 4);
+                k += 8;
+            }
+        } else {
+            for (; k + 8 <= count; k += 8) {
+                four(k);
+                four(k + 4);
+            }
+        }
+        if (k + 4 <= count) {
+            four(k);
+            k += 4;
+        }
+    });
     for (; k < count; ++k) {
         w[k] = NumeratorSumLow<Order>([&](int t) { return static_cast<float>(x[k + t]); },
                                       [rows](int j) { return rows[4 * j]; });
@@ -1025,28 +1087,41 @@ void NumeratorF32(const X* x, float* w, int64_t count, const float* rows, int64_
     }
     auto b = [rows](int64_t j) { return _mm_load_ps(rows + 4 * j); };
     int64_t k = 0;
-    for (; k + 4 <= count; k += 4) {
-        __m128 acc = _mm_setzero_ps();
-        int64_t t = 0;
-        // The inputs from the group's first one on.
-        auto in = [x, k, &t](int64_t u) { return Load4(x + k + t + u); };
-        for (; order + 1 - t >= 4; t += 4) {
-            const int64_t lowest = order - t - 3;  // the group's taps B(lowest + 3) down to B(lowest)
-            acc = Add(acc, NumeratorSumLow<3>(in, [&](int64_t j) { return b(lowest + j); }));
+    WithLoadScheme(x, [&](auto scheme) {
+        constexpr int O = decltype(scheme)::value;
+        for (; k + 4 <= count; k += 4) {
+            __m128 acc = _mm_setzero_ps();
+            int64_t t = 0;
+            // The inputs from the group's first one on.
+            auto in = [x, k, &t](int64_t u) { return LoadAt<O>(x, k, t + u); };
+            for (; order + 1 - t >= 4; t += 4) {
+                const int64_t lowest = order - t - 3;  // the group's taps B(lowest + 3) down to B(lowest)
+                acc = Add(acc, NumeratorSumLow<3>(in, [&](int64_t j) { return b(lowest + j); }));
+            }
+            switch (order + 1 - t) {
+            case 1: acc = Add(acc, NumeratorSumLow<0>(in, b)); break;
+            case 2: acc = Add(acc, NumeratorSumLow<1>(in, b)); break;
+            case 3: acc = Add(Add(acc, Mul(in(2), b(0))), Add(Mul(in(0), b(2)), Mul(in(1), b(1)))); break;
+            default: break;
+            }
+            _mm_store_ps(w + k, acc);
         }
-        switch (order + 1 - t) {
-        case 1: acc = Add(acc, NumeratorSumLow<0>(in, b)); break;
-        case 2: acc = Add(acc, NumeratorSumLow<1>(in, b)); break;
-        case 3: acc = Add(Add(acc, Mul(in(2), b(0))), Add(Mul(in(0), b(2)), Mul(in(1), b(1)))); break;
-        default: break;
-        }
-        _mm_store_ps(w + k, acc);
-    }
+    });
     for (; k < count; ++k) {
         float acc = 0.0f;
         for (int64_t j = 0; j <= order; ++j) acc = acc + static_cast<float>(x[k + j]) * rows[4 * (order - j)];
         w[k] = acc;
     }
+}
+
+// The feed-forward pass of one float biquad section: single outputs until w is 16-byte aligned, then
+// the order-2 kernel from there. (VecIirBiquadForwardF32Kernel_<Path>.)
+void BiquadForwardF32(const float* u, float* w, int64_t count, const float* rows) {
+    int64_t k = 0;
+    for (; k < count && reinterpret_cast<uintptr_t>(w + k) % 16 != 0; ++k) {
+        w[k] = NumeratorSumLow<2>([&](int t) { return u[k + t]; }, [rows](int j) { return rows[4 * j]; });
+    }
+    NumeratorLowF32<2>(u + k, w + k, count - k, rows);
 }
 
 // Four outputs y[k..k+3] of the recursion with the brackets fixed for each order (Order 0 stands for
@@ -1102,7 +1177,7 @@ void RecursiveOrderF32(const float* w, float* y, int64_t count, const float* tab
     const int64_t end = order + count;
     // The four outputs from t on, with the weighted history yp.
     auto step = [&](auto yp) {
-        const __m128 v = _mm_loadu_ps(w + t - order);
+        const __m128 v = _mm_load_ps(w + t - order);
         return RecursiveStepF32<Order>(yp, Mul(_mm_shuffle_ps(v, v, 0x00), t0), Mul(_mm_shuffle_ps(v, v, 0x55), t1),
                                        Mul(_mm_shuffle_ps(v, v, 0xAA), t2), _mm_and_ps(v, Lane3Mask), order);
     };
@@ -1113,7 +1188,7 @@ void RecursiveOrderF32(const float* w, float* y, int64_t count, const float* tab
         __m128 yPrev2 = _mm_set1_ps(y[0]), yPrev1 = _mm_set1_ps(y[1]);
         for (; t + 4 <= end; t += 4) {
             const __m128 r = step([&](int j) { return j == 0 ? Mul(yPrev1, p0) : Mul(yPrev2, p1); });
-            if (StoreAll || t + 8 > end) _mm_storeu_ps(y + t, r);
+            if (StoreAll || t + 8 > end) Store4As2x8(y + t, r);
             out.Put4(t, r);
             yPrev2 = _mm_shuffle_ps(r, r, 0xAA);
             yPrev1 = _mm_shuffle_ps(r, r, 0xFF);
@@ -1126,7 +1201,7 @@ void RecursiveOrderF32(const float* w, float* y, int64_t count, const float* tab
             const __m128 r = step([&](int64_t j) {
                 return Mul(_mm_set1_ps(y[t - 1 - j]), Order == 0 ? _mm_load_ps(table + 4 * j) : p[j]);
             });
-            _mm_storeu_ps(y + t, r);
+            Store4As2x8(y + t, r);
             out.Put4(t, r);
         }
     }
@@ -1137,7 +1212,8 @@ void RecursiveOrderF32(const float* w, float* y, int64_t count, const float* tab
 }
 
 // y[t] = w[t-N] + sum of A(k)·y[t-k] for t in [N, N + count); four outputs per step, the last count mod 4
-// one at a time. Every output also goes to out. Without StoreAll (order 2 only) y receives only the
+// one at a time. w (16-byte aligned) and the rows come with aligned loads, the outputs go to y as two
+// 8-byte stores each. Every output also goes to out. Without StoreAll (order 2 only) y receives only the
 // outputs of the last four-output step and those formed one at a time.
 // (VecIirDirectRecursiveF32Kernel_<Path>; per section at order 2, VecIirBiquadRecursiveF32Kernel_<Path>.)
 template <class Out = NoOutputF32, bool StoreAll = true>
@@ -1191,7 +1267,7 @@ void FilterBiquadF32(const float* src, float* dst, int32_t len, VecIirState* sta
             const float* rt = table + 20 * s;
             float* d = delay + 2 * s;
             const float b0 = ct[0], b1 = ct[1], b2 = ct[2], a1 = ct[3];
-            NumeratorF32(u, work, n - 2, numerator + 12 * s, 2);
+            BiquadForwardF32(u, work, n - 2, numerator + 12 * s);
             const float u0 = u[0], u1 = u[1], last2 = u[n - 2], last1 = u[n - 1];
             const float y0 = b0 * u0 + d[0];
             const float y1 = AvxPath ? ((d[1] - a1 * y0) + b1 * u0) + b0 * u1 : ((d[1] - a1 * y0) + b0 * u1) + b1 * u0;
@@ -1276,8 +1352,9 @@ void FilterDirectF32(const float* src, float* dst, int32_t len, VecIirState* sta
     }
 }
 
-// Direct form I, one section at a time over the whole call (VecIirBiquadDf1F32Kernel_<Path>; the loop over
-// one section's samples is VecIirSectionDf1F32Kernel_<Path>).
+// Direct form I, one section at a time over the whole call (VecIirBiquadDf1F32Kernel_<Path>, also known as
+// VecIirDf1CascadeF32_<Path>; the loop over one section's samples is VecIirSectionDf1F32Kernel_<Path>, also
+// known as VecIirDf1SectionF32Kernel_<Path>).
 void FilterBiquadDf1F32(const float* src, float* dst, int32_t len, VecIirState* state) {
     const float* taps = static_cast<const float*>(state->taps);
     float* delay = static_cast<float*>(state->delayLine);

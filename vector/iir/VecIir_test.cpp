@@ -665,7 +665,7 @@ TEST_P(IirSimdPathTest, RecursionTables) {
 // Block sizes and layout of created states: the sizes the record's padded size H allows, every array
 // on a 16-byte boundary, historyBuffer only for float data with double state.
 TEST_P(IirPathTest, CreatedStateLayout) {
-    const int64_t h = (sizeof(VecIirState) + 31) / 32 * 32;
+    const int64_t h = (sizeof(VecIirState) + 15) / 16 * 16;
     const bool simd = Path() != VecPathGeneric;
     struct Size {
         int32_t sections;
