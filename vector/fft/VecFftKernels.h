@@ -47,8 +47,9 @@ extern const VecFftSmallEntry VecFftSmallInverseTable[VecPathCount][VecFftSmallE
 //                                        (Generic: VecFftRealRecombineForward_Generic)
 //   VecFftRealInverseMerge_<P>           VecFftKernelSet::recombineInverse
 //                                        (Generic: VecFftRealRecombineInverse_Generic)
-//                                        Neither takes the direction argument: it would be +1 for
-//                                        the split and -1 for the merge in every call
+//                                        Neither takes a direction argument (+1 for the split, -1
+//                                        for the merge): the drivers own these calls and make them
+//                                        with data, count and table alone, and their form holds
 //   VecFftRealForward_<P>,               VecFftRealForwardKernel_<P>, VecFftRealInverseKernel_<P>
 //   VecFftRealInverse_<P>                (declared below); the entries of that name (VecFft.h) take
 //     (src, dst, spec, work)             one buffer and call these with it as src and dst
