@@ -274,7 +274,9 @@ void RadixKernel(float* data, int32_t M, const float* tw) {
                 if (k == 0) {
                     v = y1;
                 } else if (k == 2) {
-                    v = Inverse ? Cx{0.0f - y1.im, y1.re} : Cx{y1.im, 0.0f - y1.re};
+                    // ∓i·B2, exact: a sign flip, not a subtraction from zero, which would turn a -0
+                    // result of the sum into +0.
+                    v = Inverse ? Cx{-y1.im, y1.re} : Cx{y1.im, -y1.re};
                 } else if (k == 1) {
                     v = Inverse ? Cx{g1 * (y1.re - y1.im), g1 * (y1.re + y1.im)}
                                 : Cx{g1 * (y1.re + y1.im), g1 * (y1.im - y1.re)};
