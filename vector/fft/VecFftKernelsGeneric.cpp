@@ -463,11 +463,11 @@ void BitReverseCopy(const float* src, float* dst, int64_t M, const int32_t* tabl
     VecBitReverseCF32_Generic(src, dst, static_cast<int32_t>(M), table);
 }
 
-void ForwardBitRev(float* data, int32_t M, const float* twiddles, void*, int32_t) {
-    RadixKernel<false>(data, M, twiddles);
+void ForwardBitRev(float* data, int64_t M, const float* twiddles, void*, int32_t) {
+    RadixKernel<false>(data, static_cast<int32_t>(M), twiddles);
 }
-void InverseBitRev(float* data, int32_t M, const float* twiddles, void*, int32_t) {
-    RadixKernel<true>(data, M, twiddles);
+void InverseBitRev(float* data, int64_t M, const float* twiddles, void*, int32_t) {
+    RadixKernel<true>(data, static_cast<int32_t>(M), twiddles);
 }
 
 }  // namespace

@@ -430,7 +430,7 @@ void Direct8(In in, Out out) {
 // The stages run in dst when it is aligned and distinct from src, else in work. M = 8 is the direct
 // transform (no table, no work area); M = 16 and 32 end with the stage right after the gather.
 template <bool Inverse>
-void Fused(const float* src, float* dst, int32_t M, const float* tw, const int32_t* bitReverse, void* work) {
+void Fused(const float* src, float* dst, int64_t M, const float* tw, const int32_t* bitReverse, void* work) {
     if (M == 8) {
         float y[16];
         Direct8<Inverse>([&](int i, float* v) { std::memcpy(v, src + 2 * i, 8); },
@@ -453,7 +453,7 @@ void Fused(const float* src, float* dst, int32_t M, const float* tw, const int32
 
 // The transform of bit-reversed data in place: interleaved output for layout 1, else blocks.
 template <bool Inverse>
-void BitRev(float* data, int32_t M, const float* tw, void* work, int32_t layout) {
+void BitRev(float* data, int64_t M, const float* tw, void* work, int32_t layout) {
     float* target = Aligned16(data) ? data : static_cast<float*>(work);
     FirstPassInPlace<Inverse>(data, target, M);
     Stages<Inverse>(target, data, M, tw, layout == 1 ? Interleaved : Blocks);
@@ -462,16 +462,16 @@ void BitRev(float* data, int32_t M, const float* tw, void* work, int32_t layout)
 // A path with medium kernels of its own names them in VEC_FFT_MEDIUM_MEMBERS.
 #ifndef VEC_FFT_MEDIUM_MEMBERS
 #define VEC_FFT_MEDIUM_MEMBERS &ForwardFused, &InverseFused, &ForwardBitRev, &InverseBitRev
-void ForwardFused(const float* src, float* dst, int32_t M, const float* tw, const int32_t* br, void* work) {
+void ForwardFused(const float* src, float* dst, int64_t M, const float* tw, const int32_t* br, void* work) {
     Fused<false>(src, dst, M, tw, br, work);
 }
-void InverseFused(const float* src, float* dst, int32_t M, const float* tw, const int32_t* br, void* work) {
+void InverseFused(const float* src, float* dst, int64_t M, const float* tw, const int32_t* br, void* work) {
     Fused<true>(src, dst, M, tw, br, work);
 }
-void ForwardBitRev(float* data, int32_t M, const float* tw, void* work, int32_t layout) {
+void ForwardBitRev(float* data, int64_t M, const float* tw, void* work, int32_t layout) {
     BitRev<false>(data, M, tw, work, layout);
 }
-void InverseBitRev(float* data, int32_t M, const float* tw, void* work, int32_t layout) {
+void InverseBitRev(float* data, int64_t M, const float* tw, void* work, int32_t layout) {
     BitRev<true>(data, M, tw, work, layout);
 }
 #endif
@@ -1526,7 +1526,7 @@ void TiledBitReverseCopy(const float* src, float* dst, int32_t m, const int32_t*
 template <bool Inverse>
 void LargeLeaf(float* row, int32_t B, const float* tw, float* work) {
 #ifdef VEC_FFT_LARGE_LEAF
-    static void (*const leaf[2])(float*, int32_t, const float*, void*, int32_t) = {VEC_FFT_LARGE_LEAF};
+    static void (*const leaf[2])(float*, int64_t, const float*, void*, int32_t) = {VEC_FFT_LARGE_LEAF};
     leaf[Inverse ? 1 : 0](row, B, tw, work, 0);
 #else
     BitRev<Inverse>(row, B, tw, work, 0);
