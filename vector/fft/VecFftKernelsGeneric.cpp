@@ -79,8 +79,9 @@ namespace {
 #define VEC_FFT_AVX_UNITS                                                                               \
     VecFftRealOrder0_Avx, VecFftRealOrder1_Avx, VecFftRealOrder0Scaled_Avx, VecFftRealOrder1Scaled_Avx, \
         VecFftComplexOrder0_Avx, VecFftComplexOrder1_Avx, VecFftComplexOrder0Scaled_Avx, VecFftComplexOrder1Scaled_Avx
-// The row of SIMD path P in direction Dir; its real 4-point routines are those of path P2 (the Ssse3
-// and Sse41 rows share the Ssse3 build: a processor on the Ssse3 path may lack Sse41).
+// The row of SIMD path P in direction Dir; its real 4-point routines are those of path P2. The Ssse3
+// and Sse41 rows share the Ssse3 build of entries 2 and 8, not the Sse41 one for entry 2: a processor
+// on the Ssse3 path may lack Sse41, and an Sse41 build would stop it on an illegal instruction.
 #define VEC_FFT_PATH_ROW(Units, Dir, P, P2)                                                                           \
     VEC_FFT_ROW(Units, VecFftReal##Dir##Order2_##P2, VecFftReal##Dir##Order3_##P, VecFftReal##Dir##Order4_##P,        \
                 VecFftReal##Dir##Order5_##P, VecFftReal##Dir##Order2Scaled_##P2, VecFftReal##Dir##Order3Scaled_##P,   \

@@ -69,14 +69,16 @@ inline V AddI(V a, V b) { return {_mm_sub_ps(a.re, b.im), _mm_add_ps(a.im, b.re)
 
 // v times the record's twiddle (c, s) = (cos, -sin), or times its conjugate for the inverse.
 template <bool Inverse>
-inline V Mul(V v, const float* twiddle) {
-    const __m128 c = _mm_load_ps(twiddle);
-    const __m128 s = _mm_load_ps(twiddle + 4);
+inline V Mul(V v, __m128 c, __m128 s) {
     if (Inverse) {
         return {_mm_add_ps(_mm_mul_ps(v.re, c), _mm_mul_ps(v.im, s)),
                 _mm_sub_ps(_mm_mul_ps(v.im, c), _mm_mul_ps(v.re, s))};
     }
     return {_mm_sub_ps(_mm_mul_ps(v.re, c), _mm_mul_ps(v.im, s)), _mm_add_ps(_mm_mul_ps(v.re, s), _mm_mul_ps(v.im, c))};
+}
+template <bool Inverse>
+inline V Mul(V v, const float* twiddle) {
+    return Mul<Inverse>(v, _mm_load_ps(twiddle), _mm_load_ps(twiddle + 4));
 }
 
 template <bool Inverse>
@@ -183,10 +185,12 @@ inline void StoreResult(float* out, float* imOut, int64_t at, V v, Output output
 // One radix-R stage (R = 2, 4 or 8) over `groups` groups of R sub-blocks of S values each, in the
 // blocks-of-four layout, reading S/4 twiddle records from tw (the same ones for every group); the
 // results go to out at the same offsets (out may be data), as blocks, interleaved, or split into out
-// and imOut. Returns the record behind the last one read. The medium kernels' passes read their work
-// area, which lies on a 16-byte boundary, with aligned loads (AlignedIn) and store aligned where the
-// output allows it (AlignedOut).
-template <bool Inverse, int R, bool BlockPass = false, bool AlignedIn = false, bool AlignedOut = false>
+// and imOut. Returns the record behind the last one read. Medium marks the passes of the medium
+// kernels: they read their work area, which lies on a 16-byte boundary, with aligned loads, and their
+// radix-4 passes keep the span-16 pass's one record in registers for two groups a step and, on the
+// Ssse3 and Sse41 paths, take two records a step at larger spans. AlignedOut: the output arrays lie
+// on 16-byte boundaries.
+template <bool Inverse, int R, bool BlockPass = false, bool Medium = false, bool AlignedOut = false>
 const float* Stage(const float* data, float* out, int64_t S, int64_t groups, const float* tw, Output output,
                    float* imOut) {
     // Sub-block q of a radix-8 stage takes twiddle e = rev_3(q); of a radix-4 stage e = rev_2(q) mapped
@@ -195,28 +199,60 @@ const float* Stage(const float* data, float* out, int64_t S, int64_t groups, con
     static const int Twiddle4[4] = {0, 2, 1, 3};
     static const int Twiddle2[2] = {0, 1};
     const int64_t recordFloats = 8 * (R - 1);
-    for (int64_t g = 0; g < groups; ++g) {
+    // The butterflies of points k .. k + 3 of group g, with the record's R - 1 factors (cosines, sines).
+    auto butterflies = [&](int64_t g, int64_t k, const __m128* c, const __m128* sn) {
         const float* base = data + 2 * g * R * S;
-        const float* record = tw;
-        for (int64_t k = 0; k < S; k += 4, record += recordFloats) {
-            V y[8];
-            for (int q = 0; q < R; ++q) {
-                y[q] = AlignedIn ? LoadBlockAligned(base + 2 * (q * S + k)) : LoadBlock(base + 2 * (q * S + k));
-                const int e = R == 8 ? Twiddle8[q] : R == 4 ? Twiddle4[q] : Twiddle2[q];
-                if (e != 0) y[q] = Mul<Inverse>(y[q], record + 8 * (e - 1));
+        V y[8];
+        for (int q = 0; q < R; ++q) {
+            y[q] = Medium ? LoadBlockAligned(base + 2 * (q * S + k)) : LoadBlock(base + 2 * (q * S + k));
+            const int e = R == 8 ? Twiddle8[q] : R == 4 ? Twiddle4[q] : Twiddle2[q];
+            if (e != 0) y[q] = Mul<Inverse>(y[q], c[e - 1], sn[e - 1]);
+        }
+        V x[8];
+        if (R == 2) {
+            x[0] = Add(y[0], y[1]);
+            x[1] = Sub(y[0], y[1]);
+        } else if (R == 4) {
+            Butterfly4<Inverse>(y[0], y[1], y[2], y[3], x);
+        } else if (BlockPass) {
+            Butterfly8Block<Inverse>(y, x);
+        } else {
+            Butterfly8<Inverse>(y, x);
+        }
+        for (int q = 0; q < R; ++q) StoreResult<AlignedOut>(out, imOut, g * R * S + q * S + k, x[q], output);
+    };
+    auto load = [](const float* record, __m128* c, __m128* sn) {
+        for (int e = 0; e < R - 1; ++e) {
+            c[e] = _mm_load_ps(record + 8 * e);
+            sn[e] = _mm_load_ps(record + 8 * e + 4);
+        }
+    };
+    __m128 c[7], sn[7], c2[7], sn2[7];
+    if (Medium && R == 4 && S == 4) {
+        load(tw, c, sn);
+        int64_t g = 0;
+        for (; g + 1 < groups; g += 2) {
+            butterflies(g, 0, c, sn);
+            butterflies(g + 1, 0, c, sn);
+        }
+        if (g < groups) butterflies(g, 0, c, sn);
+    } else if (Medium && R == 4 && PathIndex != VecPathSse3) {
+        for (int64_t g = 0; g < groups; ++g) {
+            const float* record = tw;
+            for (int64_t k = 0; k < S; k += 8, record += 2 * recordFloats) {
+                load(record, c, sn);
+                load(record + recordFloats, c2, sn2);
+                butterflies(g, k, c, sn);
+                butterflies(g, k + 4, c2, sn2);
             }
-            V x[8];
-            if (R == 2) {
-                x[0] = Add(y[0], y[1]);
-                x[1] = Sub(y[0], y[1]);
-            } else if (R == 4) {
-                Butterfly4<Inverse>(y[0], y[1], y[2], y[3], x);
-            } else if (BlockPass) {
-                Butterfly8Block<Inverse>(y, x);
-            } else {
-                Butterfly8<Inverse>(y, x);
+        }
+    } else {
+        for (int64_t g = 0; g < groups; ++g) {
+            const float* record = tw;
+            for (int64_t k = 0; k < S; k += 4, record += recordFloats) {
+                load(record, c, sn);
+                butterflies(g, k, c, sn);
             }
-            for (int q = 0; q < R; ++q) StoreResult<AlignedOut>(out, imOut, g * R * S + q * S + k, x[q], output);
         }
     }
     return tw + (S / 4) * recordFloats;
