@@ -59,53 +59,63 @@ TEST(VecFftAvx, MatchesGenericOrders0To18) {
     }
 }
 
-// The medium kernel equals the bit reversal followed by the passes to the bit, at every alignment of
-// dst the kernels distinguish; an aligned, distinct dst leaves the work buffer untouched.
-TEST(VecFftAvx, MediumEqualsBitReversalAndPasses) {
-    if (!AvxRuns()) GTEST_SKIP() << "processor cannot run the Avx path";
-    const VecFftKernelSet& k = VecFftKernels_Avx;
-    for (int32_t h = 6; h <= 13; ++h) {
-        const int32_t n = 1 << h;
-        Spec spec(VecPathAvx, h + 1, 8);
-        ASSERT_EQ(spec.status(), VecOk);
-        const VecFftRealSpec* s = spec.get();
-        const std::vector<float> x = ffttest::RandomSignal(2 * size_t(n), 800 + h);
-        for (bool inverse : {false, true}) {
-            auto medium = inverse ? k.inverseFused : k.forwardFused;
-            auto passes = inverse ? k.inverseBitRev : k.forwardBitRev;
-            Floats ref(2 * n), work(2 * n);
-            k.bitReverseCopy(x.data(), ref.at(), n, s->bitReverseTable);
-            passes(ref.at(), n, s->twiddleTable, work.at(), 1);
+// The medium kernel equals the bit reversal followed by the passes to the bit, on every SIMD path, at
+// every alignment of src and dst the kernels distinguish (the gathers read an aligned src by pairs or,
+// from 1024 points on, by runs of four points, an unaligned one by pairs); an aligned, distinct dst
+// leaves the work buffer untouched.
+TEST(VecFftMedium, EqualsBitReversalAndPassesOnEveryPath) {
+    for (const int32_t path : {VecPathSse3, VecPathSsse3, VecPathSse41, VecPathAvx}) {
+        if (!VecCodePathSupported(path)) continue;
+        const VecFftKernelSet& k = *VecFftKernelSetTable[path];
+        for (int32_t h = 6; h <= 13; ++h) {
+            const int32_t n = 1 << h;
+            Spec spec(path, h + 1, 8);
+            ASSERT_EQ(spec.status(), VecOk);
+            const VecFftRealSpec* s = spec.get();
+            const std::vector<float> x = ffttest::RandomSignal(2 * size_t(n), 800 + h);
+            for (bool inverse : {false, true}) {
+                auto medium = inverse ? k.inverseFused : k.forwardFused;
+                auto passes = inverse ? k.inverseBitRev : k.forwardBitRev;
+                Floats ref(2 * n), work(2 * n);
+                k.bitReverseCopy(x.data(), ref.at(), n, s->bitReverseTable);
+                passes(ref.at(), n, s->twiddleTable, work.at(), 1);
 
-            // Out of place into an aligned dst: the work buffer keeps its sentinel.
-            Floats out(2 * n);
-            const float sentinel = 12345.0f;
-            for (int32_t i = 0; i < 2 * n; ++i) work.at()[i] = sentinel;
-            medium(x.data(), out.at(), n, s->twiddleTable, s->bitReverseTable, work.at());
-            EXPECT_EQ(std::memcmp(out.at(), ref.at(), 8 * size_t(n)), 0) << h << " " << inverse;
-            bool untouched = true;
-            for (int32_t i = 0; i < 2 * n; ++i) untouched = untouched && work.at()[i] == sentinel;
-            EXPECT_TRUE(untouched) << h;
+                // Out of place into an aligned dst: the work buffer keeps its sentinel.
+                Floats out(2 * n);
+                const float sentinel = 12345.0f;
+                for (int32_t i = 0; i < 2 * n; ++i) work.at()[i] = sentinel;
+                medium(x.data(), out.at(), n, s->twiddleTable, s->bitReverseTable, work.at());
+                EXPECT_EQ(std::memcmp(out.at(), ref.at(), 8 * size_t(n)), 0) << h << " " << inverse;
+                bool untouched = true;
+                for (int32_t i = 0; i < 2 * n; ++i) untouched = untouched && work.at()[i] == sentinel;
+                EXPECT_TRUE(untouched) << h;
 
-            // dst 8 bytes past a boundary, and in place: through the work buffer.
-            Floats shifted(2 * n + 2);
-            medium(x.data(), shifted.at(2), n, s->twiddleTable, s->bitReverseTable, work.at());
-            EXPECT_EQ(std::memcmp(shifted.at(2), ref.at(), 8 * size_t(n)), 0) << h;
-            std::memcpy(shifted.at(2), x.data(), 8 * size_t(n));
-            medium(shifted.at(2), shifted.at(2), n, s->twiddleTable, s->bitReverseTable, work.at());
-            EXPECT_EQ(std::memcmp(shifted.at(2), ref.at(), 8 * size_t(n)), 0) << h;
+                // dst 8 bytes past a boundary, and in place: through the work buffer.
+                Floats shifted(2 * n + 2);
+                medium(x.data(), shifted.at(2), n, s->twiddleTable, s->bitReverseTable, work.at());
+                EXPECT_EQ(std::memcmp(shifted.at(2), ref.at(), 8 * size_t(n)), 0) << h;
+                std::memcpy(shifted.at(2), x.data(), 8 * size_t(n));
+                medium(shifted.at(2), shifted.at(2), n, s->twiddleTable, s->bitReverseTable, work.at());
+                EXPECT_EQ(std::memcmp(shifted.at(2), ref.at(), 8 * size_t(n)), 0) << h;
 
-            // Passes on unaligned data; blocks-of-four output holds the same values.
-            k.bitReverseCopy(x.data(), shifted.at(2), n, s->bitReverseTable);
-            passes(shifted.at(2), n, s->twiddleTable, work.at(), 1);
-            EXPECT_EQ(std::memcmp(shifted.at(2), ref.at(), 8 * size_t(n)), 0) << h;
-            Floats blocks(2 * n);
-            k.bitReverseCopy(x.data(), blocks.at(), n, s->bitReverseTable);
-            passes(blocks.at(), n, s->twiddleTable, work.at(), 0);
-            for (int32_t p = 0; p < n; ++p) {
-                const float* b = blocks.at() + 8 * (p / 4) + p % 4;
-                ASSERT_EQ(BitsOf(b[0]), BitsOf(ref.at()[2 * p])) << h << " " << p;
-                ASSERT_EQ(BitsOf(b[4]), BitsOf(ref.at()[2 * p + 1])) << h << " " << p;
+                // src 8 bytes past a boundary, into an aligned dst.
+                Floats source(2 * n + 2);
+                std::memcpy(source.at(2), x.data(), 8 * size_t(n));
+                medium(source.at(2), out.at(), n, s->twiddleTable, s->bitReverseTable, work.at());
+                EXPECT_EQ(std::memcmp(out.at(), ref.at(), 8 * size_t(n)), 0) << path << " " << h << " unaligned src";
+
+                // Passes on unaligned data; blocks-of-four output holds the same values.
+                k.bitReverseCopy(x.data(), shifted.at(2), n, s->bitReverseTable);
+                passes(shifted.at(2), n, s->twiddleTable, work.at(), 1);
+                EXPECT_EQ(std::memcmp(shifted.at(2), ref.at(), 8 * size_t(n)), 0) << h;
+                Floats blocks(2 * n);
+                k.bitReverseCopy(x.data(), blocks.at(), n, s->bitReverseTable);
+                passes(blocks.at(), n, s->twiddleTable, work.at(), 0);
+                for (int32_t p = 0; p < n; ++p) {
+                    const float* b = blocks.at() + 8 * (p / 4) + p % 4;
+                    ASSERT_EQ(BitsOf(b[0]), BitsOf(ref.at()[2 * p])) << h << " " << p;
+                    ASSERT_EQ(BitsOf(b[4]), BitsOf(ref.at()[2 * p + 1])) << h << " " << p;
+                }
             }
         }
     }

@@ -36,9 +36,9 @@ extern const VecFftSmallEntry VecFftSmallInverseTable[VecPathCount][VecFftSmallE
 //   VecFftBitReverse_<P>                 VecFftKernelSet::bitReverseCopy
 //   VecFftComplexForwardMedium_<P>       VecFftKernelSet::forwardFused (inverse: inverseFused)
 //   VecFftComplexForwardPasses_<P>       VecFftKernelSet::forwardBitRev (inverse: inverseBitRev)
-//                                        The complex point count of these four is an int32_t: the
-//                                        medium kernels take at most 2^16 points and the passes at
-//                                        most 2^17 (order 18 directly, the large kernels' longest rows)
+//                                        The complex point count of these four is 64-bit, as for
+//                                        the bit reversals; the Generic row's passes adapt the
+//                                        generic kernel, whose count is 32-bit
 //   VecFftComplexForwardLarge_<P>        VecFftKernelSet::forwardLarge (inverse: inverseLarge)
 //   VecFftComplexForwardLargeStage_<P>   the rows' recursion of the large kernels, Level<1> of
 //                                        VectorLarge (VecFftVectorKernels.inl, VecFftKernelsGeneric.cpp)
@@ -47,8 +47,9 @@ extern const VecFftSmallEntry VecFftSmallInverseTable[VecPathCount][VecFftSmallE
 //                                        (Generic: VecFftRealRecombineForward_Generic)
 //   VecFftRealInverseMerge_<P>           VecFftKernelSet::recombineInverse
 //                                        (Generic: VecFftRealRecombineInverse_Generic)
-//                                        Neither takes the direction argument: it would be +1 for
-//                                        the split and -1 for the merge in every call
+//                                        Neither takes a direction argument (+1 for the split, -1
+//                                        for the merge): the drivers own these calls and make them
+//                                        with data, count and table alone, and their form holds
 //   VecFftRealForward_<P>,               VecFftRealForwardKernel_<P>, VecFftRealInverseKernel_<P>
 //   VecFftRealInverse_<P>                (declared below); the entries of that name (VecFft.h) take
 //     (src, dst, spec, work)             one buffer and call these with it as src and dst
@@ -115,14 +116,14 @@ struct VecFftKernelSet {
     // The M-point transforms with the bit reversal fused into the first pass (null on the generic
     // path): src natural order, dst natural order interleaved; src may equal dst. work: 8M bytes,
     // 16-byte aligned.
-    void (*forwardFused)(const float* src, float* dst, int32_t M, const float* twiddles, const int32_t* bitReverse,
+    void (*forwardFused)(const float* src, float* dst, int64_t M, const float* twiddles, const int32_t* bitReverse,
                          void* work);
-    void (*inverseFused)(const float* src, float* dst, int32_t M, const float* twiddles, const int32_t* bitReverse,
+    void (*inverseFused)(const float* src, float* dst, int64_t M, const float* twiddles, const int32_t* bitReverse,
                          void* work);
     // The M-point transforms of bit-reversed data in place: interleaved output for layout 1,
     // blocks-of-four for any other value (vector paths). The generic members ignore work and layout.
-    void (*forwardBitRev)(float* data, int32_t M, const float* twiddles, void* work, int32_t layout);
-    void (*inverseBitRev)(float* data, int32_t M, const float* twiddles, void* work, int32_t layout);
+    void (*forwardBitRev)(float* data, int64_t M, const float* twiddles, void* work, int32_t layout);
+    void (*inverseBitRev)(float* data, int64_t M, const float* twiddles, void* work, int32_t layout);
     // The large-order M = 2^m transforms from src into dst (src may equal dst), scaled by the
     // specification's factor when its switch for the direction is set. work: workBufferSize bytes.
     void (*forwardLarge)(const VecFftRealSpec* spec, const float* src, float* dst, int32_t m, void* work);

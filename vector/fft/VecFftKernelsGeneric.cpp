@@ -79,8 +79,9 @@ namespace {
 #define VEC_FFT_AVX_UNITS                                                                               \
     VecFftRealOrder0_Avx, VecFftRealOrder1_Avx, VecFftRealOrder0Scaled_Avx, VecFftRealOrder1Scaled_Avx, \
         VecFftComplexOrder0_Avx, VecFftComplexOrder1_Avx, VecFftComplexOrder0Scaled_Avx, VecFftComplexOrder1Scaled_Avx
-// The row of SIMD path P in direction Dir; its real 4-point routines are those of path P2 (the Ssse3
-// and Sse41 rows share the Ssse3 build: a processor on the Ssse3 path may lack Sse41).
+// The row of SIMD path P in direction Dir; its real 4-point routines are those of path P2. The Ssse3
+// and Sse41 rows share the Ssse3 build of entries 2 and 8, not the Sse41 one for entry 2: a processor
+// on the Ssse3 path may lack Sse41, and an Sse41 build would stop it on an illegal instruction.
 #define VEC_FFT_PATH_ROW(Units, Dir, P, P2)                                                                           \
     VEC_FFT_ROW(Units, VecFftReal##Dir##Order2_##P2, VecFftReal##Dir##Order3_##P, VecFftReal##Dir##Order4_##P,        \
                 VecFftReal##Dir##Order5_##P, VecFftReal##Dir##Order2Scaled_##P2, VecFftReal##Dir##Order3Scaled_##P,   \
@@ -274,7 +275,9 @@ void RadixKernel(float* data, int32_t M, const float* tw) {
                 if (k == 0) {
                     v = y1;
                 } else if (k == 2) {
-                    v = Inverse ? Cx{0.0f - y1.im, y1.re} : Cx{y1.im, 0.0f - y1.re};
+                    // ∓i·B2, exact: a sign flip, not a subtraction from zero, which would turn a -0
+                    // result of the sum into +0.
+                    v = Inverse ? Cx{-y1.im, y1.re} : Cx{y1.im, -y1.re};
                 } else if (k == 1) {
                     v = Inverse ? Cx{g1 * (y1.re - y1.im), g1 * (y1.re + y1.im)}
                                 : Cx{g1 * (y1.re + y1.im), g1 * (y1.im - y1.re)};
@@ -461,11 +464,11 @@ void BitReverseCopy(const float* src, float* dst, int64_t M, const int32_t* tabl
     VecBitReverseCF32_Generic(src, dst, static_cast<int32_t>(M), table);
 }
 
-void ForwardBitRev(float* data, int32_t M, const float* twiddles, void*, int32_t) {
-    RadixKernel<false>(data, M, twiddles);
+void ForwardBitRev(float* data, int64_t M, const float* twiddles, void*, int32_t) {
+    RadixKernel<false>(data, static_cast<int32_t>(M), twiddles);
 }
-void InverseBitRev(float* data, int32_t M, const float* twiddles, void*, int32_t) {
-    RadixKernel<true>(data, M, twiddles);
+void InverseBitRev(float* data, int64_t M, const float* twiddles, void*, int32_t) {
+    RadixKernel<true>(data, static_cast<int32_t>(M), twiddles);
 }
 
 }  // namespace

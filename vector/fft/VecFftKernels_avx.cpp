@@ -102,16 +102,23 @@ inline void Radix8(const V8* t, V8* y) {
     }
 }
 
-// Eight values from blocks of eight to interleaved pairs (any alignment) or to two blocks of four.
+// Eight values from blocks of eight to interleaved pairs or to two blocks of four, written 16 bytes at
+// a time with no alignment needed (the final pass's stores).
+inline void Store16Bytes(float* p, __m256 v) {
+    _mm_storeu_ps(p, _mm256_castps256_ps128(v));
+    _mm_storeu_ps(p + 4, _mm256_extractf128_ps(v, 1));
+}
 inline void StoreInterleaved(float* p, V8 v) {
     const __m256 lo = _mm256_unpacklo_ps(v.re, v.im);  // values 0, 1 | 4, 5
     const __m256 hi = _mm256_unpackhi_ps(v.re, v.im);  // values 2, 3 | 6, 7
-    _mm256_storeu_ps(p, _mm256_permute2f128_ps(lo, hi, 0x20));
-    _mm256_storeu_ps(p + 8, _mm256_permute2f128_ps(lo, hi, 0x31));
+    Store16Bytes(p, _mm256_permute2f128_ps(lo, hi, 0x20));
+    Store16Bytes(p + 8, _mm256_permute2f128_ps(lo, hi, 0x31));
 }
 inline void StoreFours(float* p, V8 v) {
-    _mm256_storeu_ps(p, _mm256_permute2f128_ps(v.re, v.im, 0x20));
-    _mm256_storeu_ps(p + 8, _mm256_permute2f128_ps(v.re, v.im, 0x31));
+    _mm_storeu_ps(p, _mm256_castps256_ps128(v.re));
+    _mm_storeu_ps(p + 4, _mm256_castps256_ps128(v.im));
+    _mm_storeu_ps(p + 8, _mm256_extractf128_ps(v.re, 1));
+    _mm_storeu_ps(p + 12, _mm256_extractf128_ps(v.im, 1));
 }
 
 // One radix-R pass of span L over the n values of w (blocks of eight), in place, or into out when
@@ -241,15 +248,20 @@ inline void FirstButterflies(__m256 q0, __m256 q1, __m256 q2, __m256 q3, float* 
 // The transform of natural-order src: values r .. r+3 of each quarter (r = 4·rev(i)) give the runs
 // that start at 4i, 4i + n/2, 4i + n/4 and 4i + 3n/4 of the bit-reversed vector.
 template <bool Inverse>
-void Medium(const float* src, float* dst, int32_t n, const float* tw, const int32_t* bitReverse, void* work) {
+void Medium(const float* src, float* dst, int64_t n, const float* tw, const int32_t* bitReverse, void* work) {
     float* w = (src != dst && Aligned32(dst)) ? dst : static_cast<float*>(work);
     const int64_t quarter = n / 4;
-    for (int64_t i = 0; i < n / 16; ++i) {
-        const int64_t r = i == 0 ? 0 : 2 * int64_t{bitReverse[4 * i]};
+    // r = 4·rev(i) is twice entry 4i (0 for i = 0, read from no entry); the loop ends on the table's
+    // closing 0, entry n/4.
+    int64_t r = 0;
+    for (int64_t i = 0;; ++i) {
         const float* s = src + 2 * r;
         float* const to[4] = {w + 8 * i, w + 8 * i + n, w + 8 * i + n / 2, w + 8 * i + 3 * (n / 2)};
         FirstButterflies<Inverse>(_mm256_loadu_ps(s), _mm256_loadu_ps(s + 2 * quarter),
                                   _mm256_loadu_ps(s + 4 * quarter), _mm256_loadu_ps(s + 6 * quarter), to);
+        const int32_t next = bitReverse[4 * (i + 1)];
+        if (next == 0) break;
+        r = 2 * int64_t{next};
     }
     LaterPasses<Inverse>(w, n, tw, dst, 1);
 }
@@ -257,37 +269,43 @@ void Medium(const float* src, float* dst, int32_t n, const float* tw, const int3
 // The transform of bit-reversed data in place: positions 4k, 4k+2, 4k+1, 4k+3 are the butterfly's
 // inputs of run k.
 template <bool Inverse>
-void Passes(float* data, int32_t n, const float* tw, void* work, int32_t interleaved) {
+void Passes(float* data, int64_t n, const float* tw, void* work, int32_t interleaved) {
     float* w = Aligned32(data) ? data : static_cast<float*>(work);
-    for (int64_t k = 0; k < n / 4; ++k) {
+    // Runs k and k + 1 (points 4k .. 4k + 7) a step, read as two 32-byte loads of interleaved pairs;
+    // both are read before their blocks of four are written, so w may be data.
+    for (int64_t k = 0; k < n / 4; k += 2) {
         const float* p = data + 8 * k;
-        const float t0r = p[0], t0i = p[1], t2r = p[2], t2i = p[3], t1r = p[4], t1i = p[5], t3r = p[6], t3i = p[7];
-        const float p0r = t0r + t2r, p0i = t0i + t2i, p1r = t0r - t2r, p1i = t0i - t2i;
-        const float p2r = t1r + t3r, p2i = t1i + t3i, p3r = t1r - t3r, p3i = t1i - t3i;
-        float* b = w + 8 * k;
-        b[0] = p0r + p2r;
-        b[4] = p0i + p2i;
-        b[2] = p0r - p2r;
-        b[6] = p0i - p2i;
-        const float sr = p1r + p3i, si = p1i - p3r, ar = p1r - p3i, ai = p1i + p3r;
-        b[1] = Inverse ? ar : sr;
-        b[5] = Inverse ? ai : si;
-        b[3] = Inverse ? sr : ar;
-        b[7] = Inverse ? si : ai;
+        const __m256d a = _mm256_castps_pd(_mm256_loadu_ps(p)), b = _mm256_castps_pd(_mm256_loadu_ps(p + 8));
+        // Low halves hold run k's point, high halves run k + 1's: t0 | t1 and t2 | t3.
+        const __m256 t01 = _mm256_castpd_ps(_mm256_unpacklo_pd(a, b));
+        const __m256 t23 = _mm256_castpd_ps(_mm256_unpackhi_pd(a, b));
+        const __m256 sum = _mm256_add_ps(t01, t23), difference = _mm256_sub_ps(t01, t23);  // P0 | P2, P1 | P3
+        const __m128 p0 = _mm256_castps256_ps128(sum), p2 = _mm256_extractf128_ps(sum, 1);
+        const __m128 p1 = _mm256_castps256_ps128(difference), p3 = _mm256_extractf128_ps(difference, 1);
+        const __m128 y0 = _mm_add_ps(p0, p2), y2 = _mm_sub_ps(p0, p2);
+        // P1 + i·P3 = (P1.re - P3.im, P1.im + P3.re); P1 - i·P3 = (P1.re + P3.im, P1.im - P3.re).
+        const __m128 plusI = _mm_addsub_ps(p1, _mm_permute_ps(p3, 0xB1));
+        const __m128 minusI = _mm_permute_ps(_mm_addsub_ps(_mm_permute_ps(p1, 0xB1), p3), 0xB1);
+        const __m128 y1 = Inverse ? plusI : minusI, y3 = Inverse ? minusI : plusI;
+        const __m128 lo01 = _mm_unpacklo_ps(y0, y1), lo23 = _mm_unpacklo_ps(y2, y3);
+        const __m128 hi01 = _mm_unpackhi_ps(y0, y1), hi23 = _mm_unpackhi_ps(y2, y3);
+        float* block = w + 8 * k;
+        _mm256_store_ps(block, _mm256_setr_m128(_mm_movelh_ps(lo01, lo23), _mm_movehl_ps(lo23, lo01)));
+        _mm256_store_ps(block + 8, _mm256_setr_m128(_mm_movelh_ps(hi01, hi23), _mm_movehl_ps(hi23, hi01)));
     }
     LaterPasses<Inverse>(w, n, tw, data, interleaved);
 }
 
-void ForwardMediumAvx(const float* src, float* dst, int32_t n, const float* tw, const int32_t* br, void* work) {
+void ForwardMediumAvx(const float* src, float* dst, int64_t n, const float* tw, const int32_t* br, void* work) {
     Medium<false>(src, dst, n, tw, br, work);
 }
-void InverseMediumAvx(const float* src, float* dst, int32_t n, const float* tw, const int32_t* br, void* work) {
+void InverseMediumAvx(const float* src, float* dst, int64_t n, const float* tw, const int32_t* br, void* work) {
     Medium<true>(src, dst, n, tw, br, work);
 }
-void ForwardPassesAvx(float* data, int32_t n, const float* tw, void* work, int32_t interleaved) {
+void ForwardPassesAvx(float* data, int64_t n, const float* tw, void* work, int32_t interleaved) {
     Passes<false>(data, n, tw, work, interleaved);
 }
-void InversePassesAvx(float* data, int32_t n, const float* tw, void* work, int32_t interleaved) {
+void InversePassesAvx(float* data, int64_t n, const float* tw, void* work, int32_t interleaved) {
     Passes<true>(data, n, tw, work, interleaved);
 }
 

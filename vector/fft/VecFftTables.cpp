@@ -105,13 +105,29 @@ float* VecFftBuildRecombineInverseTable_Vector(int32_t order, const float* sine,
     return BuildRecords(&InverseCoefficients, order, sine, p, dst);
 }
 
+namespace {
+
+// The reversed counter d over count = 2^bits values, moved from rev(k - 1) to rev(k): the carry runs
+// from the top bit down (e ≤ d means that bit is set, the bits above it being cleared already).
+inline int32_t AdvanceReversed(int32_t d, int32_t count) {
+    int32_t e = count / 2;
+    while (e <= d) {
+        d -= e;
+        e /= 2;
+    }
+    return d + e;
+}
+
+}  // namespace
+
 int32_t* VecBitReverseBuildPairList(int32_t L, int32_t* table) {
     if (L < 2) return table;
     const int32_t quarter = 1 << (L - 2);
     int32_t front = 0;
     int32_t back = quarter - 1;
+    int32_t r = 0;
     for (int32_t k = 1; k < quarter; ++k) {
-        const int32_t r = static_cast<int32_t>(VecFftReverseBits(static_cast<uint32_t>(k), L - 2));
+        r = AdvanceReversed(r, quarter);
         if (k < r) {
             table[front++] = 4 * k;
             table[front++] = 4 * r;
@@ -127,28 +143,23 @@ int32_t* VecBitReverseBuildPairList(int32_t L, int32_t* table) {
 int32_t* VecBitReverseBuildBlockTable(int32_t m, int32_t* dst) {
     if (m < 2) return dst;
     const int32_t quarter = 1 << (m - 2);
-    // A bit-reversed counter, stepped once per index.
-    uint32_t r = 0;
+    int32_t r = 0;
     dst[0] = 0;
     for (int32_t i = 1; i < quarter; ++i) {
-        uint32_t bit = static_cast<uint32_t>(quarter) >> 1;
-        while (r & bit) {
-            r ^= bit;
-            bit >>= 1;
-        }
-        r |= bit;
-        dst[i] = static_cast<int32_t>(2 * r);
+        r = AdvanceReversed(r, quarter);
+        dst[i] = 2 * r;
     }
     dst[quarter] = 0;
     return Align32(dst + quarter + 1);
 }
 
 int32_t* VecBitReverseBuildTiledTable(int32_t m, int32_t b, int32_t* table) {
-    const int32_t bits = m - 2 * b;
-    const int32_t count = 1 << bits;
+    const int32_t count = 1 << (m - 2 * b);
+    int32_t r = 0;
     table[0] = 0;
     for (int32_t i = 1; i < count; ++i) {
-        table[i] = static_cast<int32_t>(VecFftReverseBits(static_cast<uint32_t>(i), bits)) << b;
+        r = AdvanceReversed(r, count);
+        table[i] = r << b;
     }
     return VecBitReverseBuildPairList(2 * b, table + count);
 }

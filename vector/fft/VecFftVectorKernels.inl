@@ -51,6 +51,16 @@ inline void StoreInterleaved(float* p, V v) {
     _mm_storeu_ps(p, _mm_unpacklo_ps(v.re, v.im));
     _mm_storeu_ps(p + 4, _mm_unpackhi_ps(v.re, v.im));
 }
+// The same on a 16-byte boundary, with aligned moves.
+inline V LoadBlockAligned(const float* p) { return {_mm_load_ps(p), _mm_load_ps(p + 4)}; }
+inline void StoreBlockAligned(float* p, V v) {
+    _mm_store_ps(p, v.re);
+    _mm_store_ps(p + 4, v.im);
+}
+inline void StoreInterleavedAligned(float* p, V v) {
+    _mm_store_ps(p, _mm_unpacklo_ps(v.re, v.im));
+    _mm_store_ps(p + 4, _mm_unpackhi_ps(v.re, v.im));
+}
 inline V Add(V a, V b) { return {_mm_add_ps(a.re, b.re), _mm_add_ps(a.im, b.im)}; }
 inline V Sub(V a, V b) { return {_mm_sub_ps(a.re, b.re), _mm_sub_ps(a.im, b.im)}; }
 // a - i·b and a + i·b.
@@ -59,14 +69,16 @@ inline V AddI(V a, V b) { return {_mm_sub_ps(a.re, b.im), _mm_add_ps(a.im, b.re)
 
 // v times the record's twiddle (c, s) = (cos, -sin), or times its conjugate for the inverse.
 template <bool Inverse>
-inline V Mul(V v, const float* twiddle) {
-    const __m128 c = _mm_load_ps(twiddle);
-    const __m128 s = _mm_load_ps(twiddle + 4);
+inline V Mul(V v, __m128 c, __m128 s) {
     if (Inverse) {
         return {_mm_add_ps(_mm_mul_ps(v.re, c), _mm_mul_ps(v.im, s)),
                 _mm_sub_ps(_mm_mul_ps(v.im, c), _mm_mul_ps(v.re, s))};
     }
     return {_mm_sub_ps(_mm_mul_ps(v.re, c), _mm_mul_ps(v.im, s)), _mm_add_ps(_mm_mul_ps(v.re, s), _mm_mul_ps(v.im, c))};
+}
+template <bool Inverse>
+inline V Mul(V v, const float* twiddle) {
+    return Mul<Inverse>(v, _mm_load_ps(twiddle), _mm_load_ps(twiddle + 4));
 }
 
 template <bool Inverse>
@@ -146,13 +158,25 @@ inline void Butterfly8Block(const V* y, V* x) {
 }
 
 // Four results at point `at` of out: as a block, interleaved, or as split arrays out (real parts) and
-// imOut.
+// imOut; with aligned moves when the output arrays lie on 16-byte boundaries.
+template <bool Aligned = false>
 inline void StoreResult(float* out, float* imOut, int64_t at, V v, Output output) {
     if (output == Interleaved) {
-        StoreInterleaved(out + 2 * at, v);
+        if (Aligned) {
+            StoreInterleavedAligned(out + 2 * at, v);
+        } else {
+            StoreInterleaved(out + 2 * at, v);
+        }
     } else if (output == Split) {
-        _mm_storeu_ps(out + at, v.re);
-        _mm_storeu_ps(imOut + at, v.im);
+        if (Aligned) {
+            _mm_store_ps(out + at, v.re);
+            _mm_store_ps(imOut + at, v.im);
+        } else {
+            _mm_storeu_ps(out + at, v.re);
+            _mm_storeu_ps(imOut + at, v.im);
+        }
+    } else if (Aligned) {
+        StoreBlockAligned(out + 2 * at, v);
     } else {
         StoreBlock(out + 2 * at, v);
     }
@@ -161,8 +185,12 @@ inline void StoreResult(float* out, float* imOut, int64_t at, V v, Output output
 // One radix-R stage (R = 2, 4 or 8) over `groups` groups of R sub-blocks of S values each, in the
 // blocks-of-four layout, reading S/4 twiddle records from tw (the same ones for every group); the
 // results go to out at the same offsets (out may be data), as blocks, interleaved, or split into out
-// and imOut. Returns the record behind the last one read.
-template <bool Inverse, int R, bool BlockPass = false>
+// and imOut. Returns the record behind the last one read. Medium marks the passes of the medium
+// kernels: they read their work area, which lies on a 16-byte boundary, with aligned loads, and their
+// radix-4 passes keep the span-16 pass's one record in registers for two groups a step and, on the
+// Ssse3 and Sse41 paths, take two records a step at larger spans. AlignedOut: the output arrays lie
+// on 16-byte boundaries.
+template <bool Inverse, int R, bool BlockPass = false, bool Medium = false, bool AlignedOut = false>
 const float* Stage(const float* data, float* out, int64_t S, int64_t groups, const float* tw, Output output,
                    float* imOut) {
     // Sub-block q of a radix-8 stage takes twiddle e = rev_3(q); of a radix-4 stage e = rev_2(q) mapped
@@ -171,38 +199,77 @@ const float* Stage(const float* data, float* out, int64_t S, int64_t groups, con
     static const int Twiddle4[4] = {0, 2, 1, 3};
     static const int Twiddle2[2] = {0, 1};
     const int64_t recordFloats = 8 * (R - 1);
-    for (int64_t g = 0; g < groups; ++g) {
+    // The butterflies of points k .. k + 3 of group g, with the record's R - 1 factors (cosines, sines).
+    auto butterflies = [&](int64_t g, int64_t k, const __m128* c, const __m128* sn) {
         const float* base = data + 2 * g * R * S;
-        const float* record = tw;
-        for (int64_t k = 0; k < S; k += 4, record += recordFloats) {
-            V y[8];
-            for (int q = 0; q < R; ++q) {
-                y[q] = LoadBlock(base + 2 * (q * S + k));
-                const int e = R == 8 ? Twiddle8[q] : R == 4 ? Twiddle4[q] : Twiddle2[q];
-                if (e != 0) y[q] = Mul<Inverse>(y[q], record + 8 * (e - 1));
+        V y[8];
+        for (int q = 0; q < R; ++q) {
+            y[q] = Medium ? LoadBlockAligned(base + 2 * (q * S + k)) : LoadBlock(base + 2 * (q * S + k));
+            const int e = R == 8 ? Twiddle8[q] : R == 4 ? Twiddle4[q] : Twiddle2[q];
+            if (e != 0) y[q] = Mul<Inverse>(y[q], c[e - 1], sn[e - 1]);
+        }
+        V x[8];
+        if (R == 2) {
+            x[0] = Add(y[0], y[1]);
+            x[1] = Sub(y[0], y[1]);
+        } else if (R == 4) {
+            Butterfly4<Inverse>(y[0], y[1], y[2], y[3], x);
+        } else if (BlockPass) {
+            Butterfly8Block<Inverse>(y, x);
+        } else {
+            Butterfly8<Inverse>(y, x);
+        }
+        for (int q = 0; q < R; ++q) StoreResult<AlignedOut>(out, imOut, g * R * S + q * S + k, x[q], output);
+    };
+    auto load = [](const float* record, __m128* c, __m128* sn) {
+        for (int e = 0; e < R - 1; ++e) {
+            c[e] = _mm_load_ps(record + 8 * e);
+            sn[e] = _mm_load_ps(record + 8 * e + 4);
+        }
+    };
+    __m128 c[7], sn[7], c2[7], sn2[7];
+    if (Medium && R == 4 && S == 4) {
+        load(tw, c, sn);
+        int64_t g = 0;
+        for (; g + 1 < groups; g += 2) {
+            butterflies(g, 0, c, sn);
+            butterflies(g + 1, 0, c, sn);
+        }
+        if (g < groups) butterflies(g, 0, c, sn);
+    } else if (Medium && R == 4 && PathIndex != VecPathSse3) {
+        for (int64_t g = 0; g < groups; ++g) {
+            const float* record = tw;
+            for (int64_t k = 0; k < S; k += 8, record += 2 * recordFloats) {
+                load(record, c, sn);
+                load(record + recordFloats, c2, sn2);
+                butterflies(g, k, c, sn);
+                butterflies(g, k + 4, c2, sn2);
             }
-            V x[8];
-            if (R == 2) {
-                x[0] = Add(y[0], y[1]);
-                x[1] = Sub(y[0], y[1]);
-            } else if (R == 4) {
-                Butterfly4<Inverse>(y[0], y[1], y[2], y[3], x);
-            } else if (BlockPass) {
-                Butterfly8Block<Inverse>(y, x);
-            } else {
-                Butterfly8<Inverse>(y, x);
+        }
+    } else {
+        for (int64_t g = 0; g < groups; ++g) {
+            const float* record = tw;
+            for (int64_t k = 0; k < S; k += 4, record += recordFloats) {
+                load(record, c, sn);
+                butterflies(g, k, c, sn);
             }
-            for (int q = 0; q < R; ++q) StoreResult(out, imOut, g * R * S + q * S + k, x[q], output);
         }
     }
     return tw + (S / 4) * recordFloats;
 }
 
+// One pass of the medium kernels: data is their work area (16-byte aligned); out is it again, or the
+// destination of the last pass, stored aligned where it and imOut allow.
 template <bool Inverse>
 const float* RunStage(int32_t R, const float* data, float* out, int64_t S, int64_t groups, const float* tw,
                       Output output, float* imOut = nullptr) {
-    return R == 8 ? Stage<Inverse, 8>(data, out, S, groups, tw, output, imOut)
-                  : Stage<Inverse, 4>(data, out, S, groups, tw, output, imOut);
+    const bool alignedOut = Aligned16(out) && (imOut == nullptr || Aligned16(imOut));
+    if (alignedOut) {
+        return R == 8 ? Stage<Inverse, 8, false, true, true>(data, out, S, groups, tw, output, imOut)
+                      : Stage<Inverse, 4, false, true, true>(data, out, S, groups, tw, output, imOut);
+    }
+    return R == 8 ? Stage<Inverse, 8, false, true, false>(data, out, S, groups, tw, output, imOut)
+                  : Stage<Inverse, 4, false, true, false>(data, out, S, groups, tw, output, imOut);
 }
 
 // The first pass: the 4-point butterfly of each group of four bit-reversed values, written as one
@@ -231,6 +298,110 @@ void FirstPass(float* target, int64_t M, In in) {
             b[3] = t1r - t3i;
             b[7] = t1i + t3r;
         }
+    }
+}
+
+// The first pass's DFT4 on two points a register, (re, im) of one block's input in the low half and of
+// another block's in the high half, u_j the j-th input of each: the same operations as FirstPass, lane
+// by lane. The two results are stored as the 4-point split blocks at a and b (16-byte aligned).
+template <bool Inverse>
+inline void FirstPassPairs(__m128 u0, __m128 u1, __m128 u2, __m128 u3, float* a, float* b) {
+    const __m128 t0 = _mm_add_ps(u0, u1), t1 = _mm_sub_ps(u0, u1);
+    const __m128 t2 = _mm_add_ps(u2, u3), t3 = _mm_sub_ps(u2, u3);
+    const __m128 y0 = _mm_add_ps(t0, t2), y2 = _mm_sub_ps(t0, t2);
+    // t1 + i·t3 = (t1.re - t3.im, t1.im + t3.re) and t1 - i·t3 = (t1.re + t3.im, t1.im - t3.re), each
+    // part one rounded sum or difference.
+    const __m128 swapped1 = _mm_shuffle_ps(t1, t1, _MM_SHUFFLE(2, 3, 0, 1));
+    const __m128 plusI = _mm_addsub_ps(t1, _mm_shuffle_ps(t3, t3, _MM_SHUFFLE(2, 3, 0, 1)));
+    const __m128 minusIswapped = _mm_addsub_ps(swapped1, t3);
+    const __m128 minusI = _mm_shuffle_ps(minusIswapped, minusIswapped, _MM_SHUFFLE(2, 3, 0, 1));
+    const __m128 y1 = Inverse ? plusI : minusI, y3 = Inverse ? minusI : plusI;
+    const __m128 lo01 = _mm_unpacklo_ps(y0, y1), lo23 = _mm_unpacklo_ps(y2, y3);
+    const __m128 hi01 = _mm_unpackhi_ps(y0, y1), hi23 = _mm_unpackhi_ps(y2, y3);
+    _mm_store_ps(a, _mm_movelh_ps(lo01, lo23));
+    _mm_store_ps(a + 4, _mm_movehl_ps(lo23, lo01));
+    _mm_store_ps(b, _mm_movelh_ps(hi01, hi23));
+    _mm_store_ps(b + 4, _mm_movehl_ps(hi23, hi01));
+}
+
+// Two adjacent points at point p of src in one vector.
+template <bool Aligned>
+inline __m128 LoadPointPair(const float* src, int64_t p) {
+    return Aligned ? _mm_load_ps(src + 2 * p) : _mm_loadu_ps(src + 2 * p);
+}
+
+// The first pass of the one-call kernels with the gather into bit-reversed order: block q of target
+// takes the DFT4 of x[r], x[r + n/2], x[r + n/4], x[r + 3n/4], r = rev(q). As rev(q + n/8) = rev(q) + 1,
+// one load of two adjacent points from each of the four streams serves blocks q and q + n/8; as
+// rev(q + 1) = rev(q) + n/8 for even q, iteration t fills blocks 2t and 2t + 1 (and their partners
+// n/8 on) with r = rev(2t), table entry 4t. The loop reads entry 4(t + 1) and ends on the table's
+// closing 0. The Sse3 path reads the second block's r from the table as well (entry 4t + 2).
+template <bool Inverse, bool Aligned>
+void GatherPairs(const float* src, float* target, int64_t M, const int32_t* bitReverse) {
+    const int64_t quarter = M / 4, eighth = M / 8;
+    int32_t entry = bitReverse[0];
+    for (int64_t t = 0;; ++t) {
+        const int64_t r[2] = {entry, PathIndex == VecPathSse3 ? bitReverse[4 * t + 2] : entry + eighth};
+        for (int h = 0; h < 2; ++h) {
+            const int64_t q = 2 * t + h;
+            FirstPassPairs<Inverse>(LoadPointPair<Aligned>(src, r[h]), LoadPointPair<Aligned>(src, r[h] + 2 * quarter),
+                                    LoadPointPair<Aligned>(src, r[h] + quarter),
+                                    LoadPointPair<Aligned>(src, r[h] + 3 * quarter), target + 8 * q,
+                                    target + 8 * (q + eighth));
+        }
+        entry = bitReverse[4 * (t + 1)];
+        if (entry == 0) break;
+    }
+}
+
+// The second order of work of the Ssse3 and Sse41 gathers (n >= 1024, src 16-byte aligned): iteration t
+// takes r = rev(2t) as twice entry 8t and reads the 32 contiguous bytes of points r .. r + 3 of each
+// stream: points r + 2 and r + 3 fill the blocks n/16 further on (rev(q + n/16) = rev(q) + 2).
+template <bool Inverse>
+void GatherQuads(const float* src, float* target, int64_t M, const int32_t* bitReverse) {
+    const int64_t quarter = M / 4, eighth = M / 8, sixteenth = M / 16;
+    int64_t r = 2 * int64_t{bitReverse[0]};
+    for (int64_t t = 0;; ++t) {
+        for (int h = 0; h < 2; ++h) {
+            const int64_t q = 2 * t + h, at = r + h * eighth;
+            for (int half = 0; half < 2; ++half) {
+                const int64_t p = at + 2 * half, block = q + half * sixteenth;
+                FirstPassPairs<Inverse>(LoadPointPair<true>(src, p), LoadPointPair<true>(src, p + 2 * quarter),
+                                        LoadPointPair<true>(src, p + quarter),
+                                        LoadPointPair<true>(src, p + 3 * quarter), target + 8 * block,
+                                        target + 8 * (block + eighth));
+            }
+        }
+        const int32_t next = bitReverse[8 * (t + 1)];
+        if (next == 0) break;
+        r = 2 * int64_t{next};
+    }
+}
+
+// The 16-point gather of the Sse3 path, from the four stride-4 sequences directly (rev_2 = 0, 2, 1, 3):
+// blocks 0 and 2 from points 0 and 1 of each, blocks 1 and 3 from points 2 and 3; no table is read.
+template <bool Inverse>
+void Gather16(const float* src, float* target) {
+    for (int h = 0; h < 2; ++h) {
+        const int64_t r = 2 * h;
+        FirstPassPairs<Inverse>(LoadPointPair<false>(src, r), LoadPointPair<false>(src, r + 8),
+                                LoadPointPair<false>(src, r + 4), LoadPointPair<false>(src, r + 12), target + 8 * h,
+                                target + 8 * (h + 2));
+    }
+}
+
+// The first pass of the passes kernels: blocks q and q + 1 from points 4q .. 4q + 7 of data, read eight
+// bytes (one point) at a time so that any alignment works, written to target (16-byte aligned). data
+// may be target: each pair of blocks is read before it is written.
+template <bool Inverse>
+void FirstPassInPlace(const float* data, float* target, int64_t M) {
+    auto point = [data](int64_t p) {
+        return _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(data + 2 * p)));
+    };
+    auto pair = [&](int64_t p) { return _mm_movelh_ps(point(p), point(p + 4)); };
+    for (int64_t q = 0; q < M / 4; q += 2) {
+        const int64_t p = 4 * q;
+        FirstPassPairs<Inverse>(pair(p), pair(p + 1), pair(p + 2), pair(p + 3), target + 8 * q, target + 8 * (q + 1));
     }
 }
 
@@ -295,7 +466,7 @@ void Direct8(In in, Out out) {
 // The stages run in dst when it is aligned and distinct from src, else in work. M = 8 is the direct
 // transform (no table, no work area); M = 16 and 32 end with the stage right after the gather.
 template <bool Inverse>
-void Fused(const float* src, float* dst, int32_t M, const float* tw, const int32_t* bitReverse, void* work) {
+void Fused(const float* src, float* dst, int64_t M, const float* tw, const int32_t* bitReverse, void* work) {
     if (M == 8) {
         float y[16];
         Direct8<Inverse>([&](int i, float* v) { std::memcpy(v, src + 2 * i, 8); },
@@ -304,38 +475,39 @@ void Fused(const float* src, float* dst, int32_t M, const float* tw, const int32
         return;
     }
     float* target = (src != dst && Aligned16(dst)) ? dst : static_cast<float*>(work);
-    const int64_t quarter = M / 4;
-    FirstPass<Inverse>(target, M, [&](int64_t u, float* v) {
-        const int64_t r = bitReverse[u] / 2;
-        std::memcpy(v, src + 2 * r, 8);
-        std::memcpy(v + 2, src + 2 * (r + 2 * quarter), 8);
-        std::memcpy(v + 4, src + 2 * (r + quarter), 8);
-        std::memcpy(v + 6, src + 2 * (r + 3 * quarter), 8);
-    });
+    if (PathIndex == VecPathSse3 && M == 16) {
+        Gather16<Inverse>(src, target);
+    } else if (PathIndex != VecPathSse3 && M >= 1024 && Aligned16(src)) {
+        GatherQuads<Inverse>(src, target, M, bitReverse);
+    } else if (Aligned16(src)) {
+        GatherPairs<Inverse, true>(src, target, M, bitReverse);
+    } else {
+        GatherPairs<Inverse, false>(src, target, M, bitReverse);
+    }
     Stages<Inverse>(target, dst, M, tw, Interleaved);
 }
 
 // The transform of bit-reversed data in place: interleaved output for layout 1, else blocks.
 template <bool Inverse>
-void BitRev(float* data, int32_t M, const float* tw, void* work, int32_t layout) {
+void BitRev(float* data, int64_t M, const float* tw, void* work, int32_t layout) {
     float* target = Aligned16(data) ? data : static_cast<float*>(work);
-    FirstPass<Inverse>(target, M, [&](int64_t u, float* v) { std::memcpy(v, data + 8 * u, 32); });
+    FirstPassInPlace<Inverse>(data, target, M);
     Stages<Inverse>(target, data, M, tw, layout == 1 ? Interleaved : Blocks);
 }
 
 // A path with medium kernels of its own names them in VEC_FFT_MEDIUM_MEMBERS.
 #ifndef VEC_FFT_MEDIUM_MEMBERS
 #define VEC_FFT_MEDIUM_MEMBERS &ForwardFused, &InverseFused, &ForwardBitRev, &InverseBitRev
-void ForwardFused(const float* src, float* dst, int32_t M, const float* tw, const int32_t* br, void* work) {
+void ForwardFused(const float* src, float* dst, int64_t M, const float* tw, const int32_t* br, void* work) {
     Fused<false>(src, dst, M, tw, br, work);
 }
-void InverseFused(const float* src, float* dst, int32_t M, const float* tw, const int32_t* br, void* work) {
+void InverseFused(const float* src, float* dst, int64_t M, const float* tw, const int32_t* br, void* work) {
     Fused<true>(src, dst, M, tw, br, work);
 }
-void ForwardBitRev(float* data, int32_t M, const float* tw, void* work, int32_t layout) {
+void ForwardBitRev(float* data, int64_t M, const float* tw, void* work, int32_t layout) {
     BitRev<false>(data, M, tw, work, layout);
 }
-void InverseBitRev(float* data, int32_t M, const float* tw, void* work, int32_t layout) {
+void InverseBitRev(float* data, int64_t M, const float* tw, void* work, int32_t layout) {
     BitRev<true>(data, M, tw, work, layout);
 }
 #endif
@@ -1390,7 +1562,7 @@ void TiledBitReverseCopy(const float* src, float* dst, int32_t m, const int32_t*
 template <bool Inverse>
 void LargeLeaf(float* row, int32_t B, const float* tw, float* work) {
 #ifdef VEC_FFT_LARGE_LEAF
-    static void (*const leaf[2])(float*, int32_t, const float*, void*, int32_t) = {VEC_FFT_LARGE_LEAF};
+    static void (*const leaf[2])(float*, int64_t, const float*, void*, int32_t) = {VEC_FFT_LARGE_LEAF};
     leaf[Inverse ? 1 : 0](row, B, tw, work, 0);
 #else
     BitRev<Inverse>(row, B, tw, work, 0);

@@ -220,6 +220,31 @@ TEST(VecFftGenericKernel, EvenOrdersRoundAsTheirStepsSay) {
     }
 }
 
+// The radix-2 pass of odd orders rotates point 4 + k = 2 of each group by ∓i exactly, (im, -re) and
+// (-im, re): a -0 in the partner's sum stays -0, where a subtraction from zero would give +0. Eight
+// points of zeros, the imaginary parts of points 0 and 1 negative: the first pass leaves -0 in Im of
+// point 2 (forward) and, conjugated, the inverse gives -0 in Re of point 2 from the same -0 parts.
+TEST(VecFftGenericKernel, OddOrderQuarterTurnKeepsTheSignOfZero) {
+    std::vector<float> table(6 * 3 + 64);
+    VecFftBuildTwiddles_Generic(3, VecFftStoredSineTable, 10, table.data());
+    struct Case {
+        bool inverse;
+        int32_t negativeFloat;  // which float of points 0 and 1 holds -0
+        int32_t checkedFloat;   // the float of point 2 that must keep it
+    };
+    for (const Case c : {Case{false, 1, 5}, Case{true, 0, 4}}) {
+        std::vector<float> data(16, 0.0f);
+        data[c.negativeFloat] = -0.0f;
+        data[2 + c.negativeFloat] = -0.0f;
+        if (c.inverse) {
+            VecFftInverseBitRevCF32Kernel_Generic(data.data(), 8, table.data());
+        } else {
+            VecFftForwardBitRevCF32Kernel_Generic(data.data(), 8, table.data());
+        }
+        EXPECT_EQ(vectest::Bits(data[c.checkedFloat]), vectest::Bits(-0.0f)) << (c.inverse ? "inverse" : "forward");
+    }
+}
+
 TEST_P(VecFftPaths, RoundTripOrders0To17EveryFlag) {
     for (int32_t order = 0; order <= 17; ++order) {
         const size_t N = size_t{1} << order;
