@@ -66,10 +66,12 @@ inline float Abs(float v) {
     return v;
 }
 
-// The sign masks of the absolute value and of the complex product.
-const __m128 SseAbsMask = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
-const __m128 SseNegateEven =
-    _mm_castsi128_ps(_mm_setr_epi32(static_cast<int32_t>(0x80000000u), 0, static_cast<int32_t>(0x80000000u), 0));
+// The sign masks of the absolute value and of the complex product (made where they are used, so that
+// no static initialisation order can leave them unset).
+inline __m128 SseAbsMask() { return _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF)); }
+inline __m128 SseNegateEven() {
+    return _mm_castsi128_ps(_mm_setr_epi32(static_cast<int32_t>(0x80000000u), 0, static_cast<int32_t>(0x80000000u), 0));
+}
 
 inline bool SseAligned(const void* p) { return (reinterpret_cast<uintptr_t>(p) & 15) == 0; }
 
@@ -195,7 +197,7 @@ float Extreme(const float* src, int32_t count, Pick pick, PickFour pickFour, Val
 
 inline float Same(float v) { return v; }
 inline __m128 SameFour(__m128 v) { return v; }
-inline __m128 AbsFour(__m128 v) { return _mm_and_ps(v, SseAbsMask); }
+inline __m128 AbsFour(__m128 v) { return _mm_and_ps(v, SseAbsMask()); }
 inline __m128 MaxFour(__m128 a, __m128 b) { return _mm_max_ps(a, b); }
 inline __m128 MinFour(__m128 a, __m128 b) { return _mm_min_ps(a, b); }
 
@@ -226,7 +228,7 @@ inline __m128 ComplexTwo(__m128 a, __m128 b) {
     const __m128 re = _mm_shuffle_ps(a, a, _MM_SHUFFLE(2, 2, 0, 0));
     const __m128 im = _mm_shuffle_ps(a, a, _MM_SHUFFLE(3, 3, 1, 1));
     const __m128 swapped = _mm_shuffle_ps(b, b, _MM_SHUFFLE(2, 3, 0, 1));
-    return _mm_add_ps(_mm_mul_ps(re, b), _mm_xor_ps(_mm_mul_ps(im, swapped), SseNegateEven));
+    return _mm_add_ps(_mm_mul_ps(re, b), _mm_xor_ps(_mm_mul_ps(im, swapped), SseNegateEven()));
 }
 
 // The complex routines' order: the first count mod 4 values one at a time, then four per step.
