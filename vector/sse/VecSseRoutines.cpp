@@ -107,10 +107,18 @@ constexpr bool SseIsAligned(SseAlign<Mask>) {
     return ((Mask >> K) & 1u) != 0;
 }
 
-template <unsigned Mask, class Scalar, class Four>
-inline void SseBlocksFrom(int32_t i, int32_t count, int32_t block, bool fours, Scalar& scalar, Four& four) {
-    for (; i + block <= count; i += block) {
-        for (int32_t j = 0; j < block; j += 4) four(SseAlign<Mask>{}, i + j);
+// Blocks of Block elements (16, 8 or 4) as that many 4-wide steps written out, then (when fours) blocks
+// of four, then the rest one at a time.
+template <int Block, unsigned Mask, class Scalar, class Four>
+inline void SseBlocksFrom(int32_t i, int32_t count, bool fours, Scalar& scalar, Four& four) {
+    static_assert(Block == 4 || Block == 8 || Block == 16);
+    for (; i + Block <= count; i += Block) {
+        four(SseAlign<Mask>{}, i);
+        if constexpr (Block >= 8) four(SseAlign<Mask>{}, i + 4);
+        if constexpr (Block == 16) {
+            four(SseAlign<Mask>{}, i + 8);
+            four(SseAlign<Mask>{}, i + 12);
+        }
     }
     if (fours) {
         for (; i + 4 <= count; i += 4) four(SseAlign<Mask>{}, i);
@@ -119,12 +127,12 @@ inline void SseBlocksFrom(int32_t i, int32_t count, int32_t block, bool fours, S
 }
 
 // The loop scheme of the elementwise routines and conversions: one element at a time until the chosen
-// array (its elements of size bytes) is 16-byte aligned, then blocks of block elements of 4-wide steps
+// array (its elements of size bytes) is 16-byte aligned, then blocks of Block elements of 4-wide steps
 // with aligned accesses to the chosen array and to each of the others (others[k] at that element,
 // flag k of the mask) that is aligned too, then (when fours) blocks of four, then the rest one at a
 // time. scalar(i) does element i; four(align, i) elements i .. i + 3.
-template <class Scalar, class Four>
-inline void SseLoop(const void* chosen, int32_t size, int32_t count, int32_t block, bool fours,
+template <int Block, class Scalar, class Four>
+inline void SseLoop(const void* chosen, int32_t size, int32_t count, bool fours,
                     std::initializer_list<const void*> others, Scalar scalar, Four four) {
     const int32_t head = HeadCount(chosen, count, size);
     for (int32_t i = 0; i < head; ++i) scalar(i);
@@ -135,19 +143,19 @@ inline void SseLoop(const void* chosen, int32_t size, int32_t count, int32_t blo
         ++k;
     }
     switch (mask) {
-    case 0: SseBlocksFrom<0>(head, count, block, fours, scalar, four); break;
-    case 1: SseBlocksFrom<1>(head, count, block, fours, scalar, four); break;
-    case 2: SseBlocksFrom<2>(head, count, block, fours, scalar, four); break;
-    case 3: SseBlocksFrom<3>(head, count, block, fours, scalar, four); break;
-    case 4: SseBlocksFrom<4>(head, count, block, fours, scalar, four); break;
-    case 5: SseBlocksFrom<5>(head, count, block, fours, scalar, four); break;
-    case 6: SseBlocksFrom<6>(head, count, block, fours, scalar, four); break;
-    default: SseBlocksFrom<7>(head, count, block, fours, scalar, four); break;
+    case 0: SseBlocksFrom<Block, 0>(head, count, fours, scalar, four); break;
+    case 1: SseBlocksFrom<Block, 1>(head, count, fours, scalar, four); break;
+    case 2: SseBlocksFrom<Block, 2>(head, count, fours, scalar, four); break;
+    case 3: SseBlocksFrom<Block, 3>(head, count, fours, scalar, four); break;
+    case 4: SseBlocksFrom<Block, 4>(head, count, fours, scalar, four); break;
+    case 5: SseBlocksFrom<Block, 5>(head, count, fours, scalar, four); break;
+    case 6: SseBlocksFrom<Block, 6>(head, count, fours, scalar, four); break;
+    default: SseBlocksFrom<Block, 7>(head, count, fours, scalar, four); break;
     }
 }
 
 // The four-partial-sum order of the sums: term(i) summed over i < count, the alignment that of the
-// array at; the lanes of one register hold s0..s3. Groups of groupOf elements, four at a time.
+// array at; the lanes of one register hold s0..s3. Blocks of sixteen, then (when fours) of four.
 template <class Term, class Four>
 float PartialSums(const float* at, int32_t count, bool fours, Term term, Four four) {
     __m128 s = _mm_setzero_ps();
@@ -300,48 +308,48 @@ void SseDotProductF32(const float* src1, const float* src2, int32_t count, float
 
 void SseAddConstInPlaceF32(float* srcDst, int32_t count, float k) {
     const __m128 kk = _mm_set1_ps(k);
-    SseLoop(
-        srcDst, 4, count, 16, true, {}, [&](int32_t i) { srcDst[i] = srcDst[i] + k; },
+    SseLoop<16>(
+        srcDst, 4, count, true, {}, [&](int32_t i) { srcDst[i] = srcDst[i] + k; },
         [&](auto, int32_t i) { _mm_store_ps(srcDst + i, _mm_add_ps(_mm_load_ps(srcDst + i), kk)); });
 }
 void SseAddInPlaceF32(float* dst, const float* src, int32_t count) {
-    SseLoop(
-        dst, 4, count, 16, true, {src}, [&](int32_t i) { dst[i] = src[i] + dst[i]; },
+    SseLoop<16>(
+        dst, 4, count, true, {src}, [&](int32_t i) { dst[i] = src[i] + dst[i]; },
         [&]<unsigned M>(SseAlign<M> a, int32_t i) {
             _mm_store_ps(dst + i, _mm_add_ps(SseLoad<SSE_ALIGNED(0)>(src + i), _mm_load_ps(dst + i)));
         });
 }
 void SseSubInPlaceF32(float* dst, const float* src, int32_t count) {
-    SseLoop(
-        dst, 4, count, 16, true, {src}, [&](int32_t i) { dst[i] = dst[i] - src[i]; },
+    SseLoop<16>(
+        dst, 4, count, true, {src}, [&](int32_t i) { dst[i] = dst[i] - src[i]; },
         [&]<unsigned M>(SseAlign<M> a, int32_t i) {
             _mm_store_ps(dst + i, _mm_sub_ps(_mm_load_ps(dst + i), SseLoad<SSE_ALIGNED(0)>(src + i)));
         });
 }
 void SseClipInPlaceF32(float* srcDst, int32_t count, float lo, float hi) {
     const __m128 l = _mm_set1_ps(lo), h = _mm_set1_ps(hi);
-    SseLoop(
-        srcDst, 4, count, 16, true, {}, [&](int32_t i) { srcDst[i] = Min(Max(srcDst[i], lo), hi); },
+    SseLoop<16>(
+        srcDst, 4, count, true, {}, [&](int32_t i) { srcDst[i] = Min(Max(srcDst[i], lo), hi); },
         [&](auto, int32_t i) { _mm_store_ps(srcDst + i, _mm_min_ps(_mm_max_ps(_mm_load_ps(srcDst + i), l), h)); });
 }
 void SseMulConstInPlaceF32(float* srcDst, int32_t count, float k) {
     const __m128 kk = _mm_set1_ps(k);
-    SseLoop(
-        srcDst, 4, count, 16, true, {}, [&](int32_t i) { srcDst[i] = srcDst[i] * k; },
+    SseLoop<16>(
+        srcDst, 4, count, true, {}, [&](int32_t i) { srcDst[i] = srcDst[i] * k; },
         [&](auto, int32_t i) { _mm_store_ps(srcDst + i, _mm_mul_ps(_mm_load_ps(srcDst + i), kk)); });
 }
 void SseMulConstF32(float* dst, const float* src, int32_t count, float k) {
     const __m128 kk = _mm_set1_ps(k);
-    SseLoop(
-        dst, 4, count, 16, true, {src}, [&](int32_t i) { dst[i] = src[i] * k; },
+    SseLoop<16>(
+        dst, 4, count, true, {src}, [&](int32_t i) { dst[i] = src[i] * k; },
         [&]<unsigned M>(SseAlign<M> a, int32_t i) {
             _mm_store_ps(dst + i, _mm_mul_ps(SseLoad<SSE_ALIGNED(0)>(src + i), kk));
         });
 }
 void SseMulConstDualF32(float* dst1, float* dst2, const float* src, int32_t count, float k) {
     const __m128 kk = _mm_set1_ps(k);
-    SseLoop(
-        dst1, 4, count, 16, true, {dst2, src},
+    SseLoop<16>(
+        dst1, 4, count, true, {dst2, src},
         [&](int32_t i) {
             const float p = src[i] * k;
             dst1[i] = p;
@@ -355,16 +363,16 @@ void SseMulConstDualF32(float* dst1, float* dst2, const float* src, int32_t coun
 }
 void SseAddScaledF32(float* dst, const float* src, int32_t count, float k) {
     const __m128 kk = _mm_set1_ps(k);
-    SseLoop(
-        dst, 4, count, 16, true, {src}, [&](int32_t i) { dst[i] = src[i] * k + dst[i]; },
+    SseLoop<16>(
+        dst, 4, count, true, {src}, [&](int32_t i) { dst[i] = src[i] * k + dst[i]; },
         [&]<unsigned M>(SseAlign<M> a, int32_t i) {
             _mm_store_ps(dst + i, _mm_add_ps(_mm_mul_ps(SseLoad<SSE_ALIGNED(0)>(src + i), kk), _mm_load_ps(dst + i)));
         });
 }
 void SseAddScaledDualF32(float* dst1, float* dst2, const float* src, int32_t count, float k) {
     const __m128 kk = _mm_set1_ps(k);
-    SseLoop(
-        dst1, 4, count, 8, true, {dst2, src},
+    SseLoop<8>(
+        dst1, 4, count, true, {dst2, src},
         [&](int32_t i) {
             const float p = src[i] * k;
             dst1[i] = p + dst1[i];
@@ -377,16 +385,16 @@ void SseAddScaledDualF32(float* dst1, float* dst2, const float* src, int32_t cou
         });
 }
 void SseMulF32(float* dst, const float* src1, const float* src2, int32_t count) {
-    SseLoop(
-        dst, 4, count, 16, true, {src1, src2}, [&](int32_t i) { dst[i] = src1[i] * src2[i]; },
+    SseLoop<16>(
+        dst, 4, count, true, {src1, src2}, [&](int32_t i) { dst[i] = src1[i] * src2[i]; },
         [&]<unsigned M>(SseAlign<M> a, int32_t i) {
             _mm_store_ps(dst + i, _mm_mul_ps(SseLoad<SSE_ALIGNED(0)>(src1 + i), SseLoad<SSE_ALIGNED(1)>(src2 + i)));
         });
 }
 void SseMulScaledF32(float* dst, const float* src1, const float* src2, int32_t count, float k) {
     const __m128 kk = _mm_set1_ps(k);
-    SseLoop(
-        dst, 4, count, 16, true, {src1, src2}, [&](int32_t i) { dst[i] = (src1[i] * src2[i]) * k; },
+    SseLoop<16>(
+        dst, 4, count, true, {src1, src2}, [&](int32_t i) { dst[i] = (src1[i] * src2[i]) * k; },
         [&]<unsigned M>(SseAlign<M> a, int32_t i) {
             const __m128 p = _mm_mul_ps(SseLoad<SSE_ALIGNED(0)>(src1 + i), SseLoad<SSE_ALIGNED(1)>(src2 + i));
             _mm_store_ps(dst + i, _mm_mul_ps(p, kk));
@@ -394,8 +402,8 @@ void SseMulScaledF32(float* dst, const float* src1, const float* src2, int32_t c
 }
 void SseMulScaledDualF32(float* dst1, float* dst2, const float* src1, const float* src2, int32_t count, float k) {
     const __m128 kk = _mm_set1_ps(k);
-    SseLoop(
-        dst1, 4, count, 16, true, {dst2, src1, src2},
+    SseLoop<16>(
+        dst1, 4, count, true, {dst2, src1, src2},
         [&](int32_t i) {
             const float p = (src1[i] * src2[i]) * k;
             dst1[i] = p;
@@ -410,8 +418,8 @@ void SseMulScaledDualF32(float* dst1, float* dst2, const float* src1, const floa
 }
 void SseWeightedSumF32(float* dst, const float* src1, float a, const float* src2, float b, int32_t count) {
     const __m128 aa = _mm_set1_ps(a), bb = _mm_set1_ps(b);
-    SseLoop(
-        dst, 4, count, 16, true, {src1, src2}, [&](int32_t i) { dst[i] = src1[i] * a + src2[i] * b; },
+    SseLoop<16>(
+        dst, 4, count, true, {src1, src2}, [&](int32_t i) { dst[i] = src1[i] * a + src2[i] * b; },
         [&]<unsigned M>(SseAlign<M> al, int32_t i) {
             const __m128 p = _mm_mul_ps(SseLoad<SseIsAligned<M, 0>(al)>(src1 + i), aa);
             const __m128 q = _mm_mul_ps(SseLoad<SseIsAligned<M, 1>(al)>(src2 + i), bb);
@@ -419,8 +427,8 @@ void SseWeightedSumF32(float* dst, const float* src1, float a, const float* src2
         });
 }
 void SseAddProductF32(float* dst, const float* src1, const float* src2, int32_t count) {
-    SseLoop(
-        dst, 4, count, 16, true, {src1, src2}, [&](int32_t i) { dst[i] = src1[i] * src2[i] + dst[i]; },
+    SseLoop<16>(
+        dst, 4, count, true, {src1, src2}, [&](int32_t i) { dst[i] = src1[i] * src2[i] + dst[i]; },
         [&]<unsigned M>(SseAlign<M> a, int32_t i) {
             const __m128 p = _mm_mul_ps(SseLoad<SSE_ALIGNED(0)>(src1 + i), SseLoad<SSE_ALIGNED(1)>(src2 + i));
             _mm_store_ps(dst + i, _mm_add_ps(p, _mm_load_ps(dst + i)));
@@ -428,8 +436,8 @@ void SseAddProductF32(float* dst, const float* src1, const float* src2, int32_t 
 }
 void SseAddScaledProductF32(float* dst, const float* src1, const float* src2, int32_t count, float k) {
     const __m128 kk = _mm_set1_ps(k);
-    SseLoop(
-        dst, 4, count, 16, true, {src1, src2}, [&](int32_t i) { dst[i] = (src1[i] * src2[i]) * k + dst[i]; },
+    SseLoop<16>(
+        dst, 4, count, true, {src1, src2}, [&](int32_t i) { dst[i] = (src1[i] * src2[i]) * k + dst[i]; },
         [&]<unsigned M>(SseAlign<M> a, int32_t i) {
             const __m128 p =
                 _mm_mul_ps(_mm_mul_ps(SseLoad<SSE_ALIGNED(0)>(src1 + i), SseLoad<SSE_ALIGNED(1)>(src2 + i)), kk);
@@ -439,8 +447,8 @@ void SseAddScaledProductF32(float* dst, const float* src1, const float* src2, in
 void SseAddScaledProductDualF32(float* dst1, float* dst2, const float* src1, const float* src2, int32_t count,
                                 float k) {
     const __m128 kk = _mm_set1_ps(k);
-    SseLoop(
-        dst1, 4, count, 16, true, {dst2, src1, src2},
+    SseLoop<16>(
+        dst1, 4, count, true, {dst2, src1, src2},
         [&](int32_t i) {
             const float p = (src1[i] * src2[i]) * k;
             dst1[i] = p + dst1[i];
@@ -455,8 +463,8 @@ void SseAddScaledProductDualF32(float* dst1, float* dst2, const float* src1, con
 }
 void SseDecayMaxF32(float* dst, const float* src, int32_t count, float a, float b) {
     const __m128 aa = _mm_set1_ps(a), bb = _mm_set1_ps(b);
-    SseLoop(
-        dst, 4, count, 4, true, {src}, [&](int32_t i) { dst[i] = Max(dst[i] * a + b, src[i]); },
+    SseLoop<4>(
+        dst, 4, count, true, {src}, [&](int32_t i) { dst[i] = Max(dst[i] * a + b, src[i]); },
         [&]<unsigned M>(SseAlign<M> al, int32_t i) {
             const __m128 d = _mm_add_ps(_mm_mul_ps(_mm_load_ps(dst + i), aa), bb);
             _mm_store_ps(dst + i, _mm_max_ps(d, SseLoad<SseIsAligned<M, 0>(al)>(src + i)));
@@ -507,28 +515,28 @@ void SseMagnitudeCF32(float* dst, const float* src, int32_t count) {
 // that of the float-to-integer forms; blocks of four.
 void SseConvertScaleS16ToF32(float* dst, const int16_t* src, int32_t count, float k) {
     const __m128 kk = _mm_set1_ps(k);
-    SseLoop(
-        dst, 4, count, 4, true, {}, [&](int32_t i) { dst[i] = static_cast<float>(src[i]) * k; },
+    SseLoop<4>(
+        dst, 4, count, true, {}, [&](int32_t i) { dst[i] = static_cast<float>(src[i]) * k; },
         [&](auto, int32_t i) { _mm_store_ps(dst + i, _mm_mul_ps(LoadS16(src + i), kk)); });
 }
 void SseConvertScaleS32ToF32(float* dst, const int32_t* src, int32_t count, float k) {
     const __m128 kk = _mm_set1_ps(k);
-    SseLoop(
-        dst, 4, count, 4, true, {src}, [&](int32_t i) { dst[i] = static_cast<float>(src[i]) * k; },
+    SseLoop<4>(
+        dst, 4, count, true, {src}, [&](int32_t i) { dst[i] = static_cast<float>(src[i]) * k; },
         [&]<unsigned M>(SseAlign<M> a, int32_t i) {
             _mm_store_ps(dst + i, _mm_mul_ps(_mm_cvtepi32_ps(LoadS32<SSE_ALIGNED(0)>(src + i)), kk));
         });
 }
 void SseConvertScaleF32ToS16(int16_t* dst, const float* src, int32_t count, float k) {
     const __m128 kk = _mm_set1_ps(k);
-    SseLoop(
-        src, 4, count, 4, true, {}, [&](int32_t i) { dst[i] = Low16(Round(src[i] * k)); },
+    SseLoop<4>(
+        src, 4, count, true, {}, [&](int32_t i) { dst[i] = Low16(Round(src[i] * k)); },
         [&](auto, int32_t i) { StoreLow16(dst + i, _mm_cvtps_epi32(_mm_mul_ps(_mm_load_ps(src + i), kk))); });
 }
 void SseConvertScaleF32ToS32(int32_t* dst, const float* src, int32_t count, float k) {
     const __m128 kk = _mm_set1_ps(k);
-    SseLoop(
-        src, 4, count, 4, true, {dst}, [&](int32_t i) { dst[i] = Round(src[i] * k); },
+    SseLoop<4>(
+        src, 4, count, true, {dst}, [&](int32_t i) { dst[i] = Round(src[i] * k); },
         [&]<unsigned M>(SseAlign<M> a, int32_t i) {
             const __m128i v = _mm_cvtps_epi32(_mm_mul_ps(_mm_load_ps(src + i), kk));
             if constexpr (SSE_ALIGNED(0)) {
@@ -540,8 +548,8 @@ void SseConvertScaleF32ToS32(int32_t* dst, const float* src, int32_t count, floa
 }
 void SseClipConvertScaleF32ToS16(int16_t* dst, const float* src, int32_t count, float k, float lo, float hi) {
     const __m128 kk = _mm_set1_ps(k), l = _mm_set1_ps(lo), h = _mm_set1_ps(hi);
-    SseLoop(
-        src, 4, count, 4, true, {}, [&](int32_t i) { dst[i] = Low16(Round(Min(Max(src[i], lo), hi) * k)); },
+    SseLoop<4>(
+        src, 4, count, true, {}, [&](int32_t i) { dst[i] = Low16(Round(Min(Max(src[i], lo), hi) * k)); },
         [&](auto, int32_t i) {
             const __m128 c = _mm_min_ps(_mm_max_ps(_mm_load_ps(src + i), l), h);
             StoreLow16(dst + i, _mm_cvtps_epi32(_mm_mul_ps(c, kk)));
@@ -549,8 +557,8 @@ void SseClipConvertScaleF32ToS16(int16_t* dst, const float* src, int32_t count, 
 }
 void SseClipConvertScaleF32ToS32(int32_t* dst, const float* src, int32_t count, float k, float lo, float hi) {
     const __m128 kk = _mm_set1_ps(k), l = _mm_set1_ps(lo), h = _mm_set1_ps(hi);
-    SseLoop(
-        src, 4, count, 4, true, {dst}, [&](int32_t i) { dst[i] = Round(Min(Max(src[i], lo), hi) * k); },
+    SseLoop<4>(
+        src, 4, count, true, {dst}, [&](int32_t i) { dst[i] = Round(Min(Max(src[i], lo), hi) * k); },
         [&]<unsigned M>(SseAlign<M> a, int32_t i) {
             const __m128 c = _mm_min_ps(_mm_max_ps(_mm_load_ps(src + i), l), h);
             const __m128i v = _mm_cvtps_epi32(_mm_mul_ps(c, kk));
