@@ -38,9 +38,10 @@ inline void CopySmall(const uint8_t* s, uint8_t* d, int64_t n) {
     if (n & 1) *d = *s;
 }
 
-// One run: an unaligned destination start of a long run gets one unaligned 16-byte copy and the run
-// continues from the destination's next 16-byte boundary; 64-byte blocks with aligned (or streaming)
-// stores; then 16-byte units and the small pieces.
+// One run (the Sse3 copy): an unaligned destination start of a long run gets one unaligned 16-byte copy
+// and the run continues from the destination's next 16-byte boundary; 64-byte blocks with aligned (or
+// streaming) stores, loading aligned from a 16-byte-aligned source, as two joined 8-byte halves from an
+// 8-byte-aligned one and unaligned otherwise; then 8-byte moves and the 4, 2 and 1-byte pieces.
 inline void CopyRun(const uint8_t* s, uint8_t* d, int64_t n, bool stream) {
     if (n >= 64 && (Addr(d) & 15) != 0) {
         StoreU(d, LoadU(s));
@@ -61,6 +62,17 @@ inline void CopyRun(const uint8_t* s, uint8_t* d, int64_t n, bool stream) {
             StoreA(d + 32, LoadA(s + 32));
             StoreA(d + 48, LoadA(s + 48));
         }
+    } else if ((Addr(s) & 7) == 0) {
+        const auto joined = [](const uint8_t* p) {
+            const __m128i lo = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+            return _mm_castpd_si128(_mm_loadh_pd(_mm_castsi128_pd(lo), reinterpret_cast<const double*>(p + 8)));
+        };
+        for (; n >= 64; s += 64, d += 64, n -= 64) {
+            StoreA(d, joined(s));
+            StoreA(d + 16, joined(s + 16));
+            StoreA(d + 32, joined(s + 32));
+            StoreA(d + 48, joined(s + 48));
+        }
     } else {
         for (; n >= 64; s += 64, d += 64, n -= 64) {
             StoreA(d, LoadU(s));
@@ -69,7 +81,7 @@ inline void CopyRun(const uint8_t* s, uint8_t* d, int64_t n, bool stream) {
             StoreA(d + 48, LoadU(s + 48));
         }
     }
-    for (; n >= 16; s += 16, d += 16, n -= 16) StoreU(d, LoadU(s));
+    for (; n >= 8; s += 8, d += 8, n -= 8) std::memcpy(d, s, 8);
     CopySmall(s, d, n);
 }
 
