@@ -94,6 +94,14 @@ inline void Touch(const uint8_t* s, int64_t n) {
     (void)sink;
 }
 
+// The same for the last partial chunk, going backwards from its end.
+inline void TouchBackward(const uint8_t* s, int64_t n) {
+    uint32_t sum = 0;
+    for (int64_t i = n - 1; i >= 0; i -= 64) sum += s[i];
+    volatile uint32_t sink = sum;
+    (void)sink;
+}
+
 }  // namespace
 
 void VEC_NAME(VecImageSet32Kernel)(const uint8_t* pattern, uint8_t* dst, int64_t bytes, bool stream) {
@@ -295,7 +303,7 @@ void VEC_NAME(VecImageCopy32Kernel)(const uint8_t* src, int32_t srcStep, uint8_t
             Touch(s, Chunk);
             for (int64_t i = 0; i < Chunk; i += 16) StoreNT(d + i, LoadU(s + i));
         }
-        Touch(s, n);
+        TouchBackward(s, n);
         int64_t i = 0;
         for (; i + 16 <= n; i += 16) StoreNT(d + i, LoadU(s + i));
         for (; i < n; ++i) d[i] = s[i];
