@@ -603,9 +603,19 @@ void NAudioPlugin::RenderBlock(float** inputs, float** outputs, int32_t count, i
                 resamplers_[g * GroupStride + c]->Downsample(outputs[g * GroupStride + c], count, false);
         const float level = static_cast<float>(GetOutputClipLevel());
         if (level >= 0.0f) {
-            for (int32_t g = 0; g < outGroups; ++g)
-                for (int32_t c = 0; c < outCh; ++c)
-                    SseClipInPlaceF32(outputs[g * GroupStride + c], count, -level, level);
+            for (int32_t g = 0; g < outGroups; ++g) {
+                for (int32_t c = 0; c < outCh; ++c) {
+                    float* out = outputs[g * GroupStride + c];
+                    if (CpuHasSse) {
+                        SseClipInPlaceF32(out, count, -level, level);
+                        continue;
+                    }
+                    for (int32_t i = 0; i < count; ++i) {
+                        const float low = out[i] > -level ? out[i] : -level;  // a NaN becomes -level
+                        out[i] = low < level ? low : level;
+                    }
+                }
+            }
         }
     } else {
         if (processAccumulates) ZeroOutputs(outputs, 0, outGroups, outCh, count);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -147,6 +148,49 @@ TEST_P(Image, OverlappingRectanglesMoveAsThroughATemporary) {
             std::memcpy(&want[d + static_cast<size_t>(r * step)], &temp[static_cast<size_t>(r * step)], 4 * cols);
         ASSERT_EQ(VecOk, VecImageCopy32(got.data() + so, step, got.data() + d, step, VecSize{cols, rows}));
         EXPECT_EQ(want, got) << m.dx << "," << m.dy << " from " << m.sx << "," << m.sy;
+    }
+}
+
+TEST_P(Image, CachedCopiesAtEverySourceAlignmentAndPageOffset) {
+    // Rows around the 64- and 80-byte steps, sources at every offset from a 16-byte boundary (the
+    // multiples of 4 take the realigning copy), the source ending exactly at its allocation's end.
+    for (int32_t w : {16, 17, 19, 20, 21, 24, 31, 32, 49, 100, 257}) {
+        const size_t n = static_cast<size_t>(w) * 4;
+        for (size_t so : {size_t{0}, size_t{1}, size_t{4}, size_t{6}, size_t{8}, size_t{12}, size_t{13}}) {
+            for (size_t doff : {size_t{0}, size_t{4}, size_t{9}}) {
+                const std::vector<uint8_t> noise = Noise(n, static_cast<uint32_t>(w + so));
+                std::vector<uint8_t> src(so + n);
+                std::copy(noise.begin(), noise.end(), src.begin() + static_cast<std::ptrdiff_t>(so));
+                GuardedBuffer dst(n, doff);
+                ASSERT_EQ(VecOk, VecImageCopy32(src.data() + so, w * 4, dst.data(), w * 4, VecSize{w, 1}));
+                ASSERT_EQ(0, std::memcmp(dst.data(), noise.data(), n)) << w << " " << so << " " << doff;
+                ASSERT_TRUE(dst.GuardsIntact()) << w << " " << so << " " << doff;
+            }
+        }
+    }
+    // Source and destination page offsets inside and just outside the window the rows go backwards in.
+    std::vector<uint8_t> buffer(7 * 4096);
+    const uintptr_t base = reinterpret_cast<uintptr_t>(buffer.data());
+    uint8_t* page = buffer.data() + (4096 - base % 4096) % 4096;
+    const std::vector<uint8_t> noise = Noise(4096, 77);
+    struct Offsets {
+        size_t src, dst;
+    };
+    for (const Offsets o : {Offsets{0, 16}, Offsets{0, 160}, Offsets{64, 224}, Offsets{0, 161}, Offsets{3936, 0},
+                            Offsets{4080, 16}, Offsets{3920, 0}, Offsets{32, 37}}) {
+        for (int32_t w : {16, 23, 100, 257}) {
+            const size_t n = static_cast<size_t>(w) * 4;
+            uint8_t* s = page + o.src;
+            uint8_t* d = page + 3 * 4096 + o.dst;
+            std::copy(noise.begin(), noise.begin() + static_cast<std::ptrdiff_t>(n), s);
+            std::fill(d - 16, d + n + 16, uint8_t{0xA5});
+            ASSERT_EQ(VecOk, VecImageCopy32(s, w * 4, d, w * 4, VecSize{w, 1}));
+            ASSERT_EQ(0, std::memcmp(d, noise.data(), n)) << o.src << " " << o.dst << " " << w;
+            for (int i = 1; i <= 16; ++i) {
+                ASSERT_EQ(0xA5, d[-i]);
+                ASSERT_EQ(0xA5, d[n + static_cast<size_t>(i) - 1]);
+            }
+        }
     }
 }
 

@@ -54,7 +54,8 @@ constexpr uint32_t MxcsrMasks = 0x1F80u;
 constexpr uint32_t MxcsrFlags = 0x003Fu;
 
 // Taken at the entry of every variant: round to nearest, denormals honoured, and every exception
-// masked, so that no special argument can trap in the caller's thread. Restore() at exit brings the
+// masked (where the caller's masks would be kept as they are), so that no special argument can trap in
+// the caller's thread: a host that has unmasked an exception would be ended by the trap. Restore() at exit brings the
 // caller's register back. When the caller's rounding and denormal mode had to be changed the flags
 // come back as they were at entry; otherwise the conditions raised during the call are added to them.
 // (No destructor: the instruction-set files must need no unwinding tables.)
@@ -80,8 +81,9 @@ private:
 };
 
 // The sticky flags of a warning (invalid; divide by zero; overflow and inexact; underflow and inexact).
-// Set in MXCSR directly: writing a flag never traps, where evaluating 0/0 would in a host that has
-// unmasked the exception.
+// Set in MXCSR directly rather than by evaluating 0/0, 1/0 and the overflowing and underflowing
+// squares: writing a flag never traps, where the evaluation would end a host that has unmasked the
+// exception.
 inline void RaiseWarningCondition(VecStatus status) {
     uint32_t flags = 0;
     switch (status) {
@@ -152,6 +154,7 @@ inline void TwoSumInto(double* sum, double b, double* err) {
 }
 
 // x = (q + 4m)·pi/2 + out[0] + out[1] with |out[0] + out[1]| <= pi/4; |x| >= 2^17.
+// Also known as VecSinCosReduceLarge_<Path> (each path's file holds its own copy).
 inline int32_t SinCosReduceLarge(double x, double* out) {
     const uint64_t bits = D2U(x);
     const int32_t s = static_cast<int32_t>(bits >> 63);
@@ -237,8 +240,8 @@ inline int32_t SinCosReduceLarge(double x, double* out) {
 }
 
 // The exact kernel: sine and cosine of x rounded once from double-double arithmetic. Returns
-// VecWarnDomain for an infinity, else VecOk.
-// The per-element kernel of sine and cosine (VecSinCosKernel_<Path>).
+// VecWarnDomain for an infinity, else VecOk; the variant stores the status and reports it.
+// Also known as VecSinCosKernel_<Path>, shared by the high and the low operation of a path.
 inline VecStatus SinCosExact(float xf, float* sinOut, float* cosOut) {
     const uint32_t ab = F2U(xf) & 0x7FFFFFFFu;
     if (ab == 0x7F800000u) {
@@ -325,7 +328,8 @@ inline float SqrtOf(float x) {
     return RsqrtEstimate(x) * x * 1.0f;
 }
 
-// The per-element kernel of the square root (VecSqrtF32Kernel_<Path>).
+// Also known as VecSqrtF32Kernel_<Path> (Kind 0 or 1) and VecSqrtLowF32Kernel_<Path> (Kind 2; on the
+// Generic path the Kind 0 form).
 template <int Kind>
 inline VecStatus SqrtExact(float x, float* out) {
     const uint32_t b = F2U(x);
@@ -415,8 +419,9 @@ inline float Log10LowMethod(float x, float e) {
     return (p + k * LowL2) + e;
 }
 
+// Also known as VecLog10HighF32Kernel_<Path> (High) and VecLog10LowF32Kernel_<Path> (on the Generic
+// path the High form).
 template <bool High>
-// The per-element kernel of the base-10 logarithm (VecLog10HighF32Kernel_<Path>).
 inline VecStatus Log10Exact(float x, float* out) {
     const uint32_t b = F2U(x);
     if (LogOrdinary(x)) {
@@ -512,7 +517,8 @@ inline int PowIntegerClass(float y) {
     return unit ? 1 : 2;
 }
 
-// The exact kernel (VecPowHighF32Kernel_<Path>). Returns VecWarnDomain for the domain cases, else VecOk.
+// The exact kernel. Returns VecWarnDomain for the domain cases, else VecOk; the variant stores the
+// status and reports it. Also known as VecPowHighF32Kernel_<Path> and VecPowLowF32Kernel_<Path>.
 inline VecStatus PowExact(float x, float y, float* out) {
     const uint32_t xb = F2U(x), yb = F2U(y);
     const uint32_t ax = xb & 0x7FFFFFFFu, ay = yb & 0x7FFFFFFFu;
@@ -545,6 +551,7 @@ inline VecStatus PowExact(float x, float y, float* out) {
         *out = static_cast<float>(result * sign);
         return VecOk;
     }
+    // The special-value rules, first match wins; also known as VecPowHighF32Special_Avx.
     const bool yInf = ay == 0x7F800000u;
     if (ay == 0) {
         *out = 1.0f;

@@ -197,6 +197,8 @@ VecStatus SqrtSimd(const float* src, float* dst, int32_t len) {
     if (SqrtKind == 1) {
         for (; i + 4 <= len; i += 4) {
             const __m128 x = _mm_loadu_ps(src + i);
+            // Tested before the roots are taken: the instruction on a negative lane would raise the
+            // invalid-operation condition, which the square root never raises for its special arguments.
             if (!AllSet(InRange(x, 0x00800000, 0x7F7FFFFF))) {
                 for (int32_t k = i; k < i + 4; ++k) kernel(k);
                 continue;

@@ -97,6 +97,10 @@ def main():
         a = PI * j / 32
         s, c = sin_cos(a)
         sf, cf = Fraction(s), Fraction(c)
+        if j % 16 == 0:
+            # The quarter turns are exact: the series would leave residues of the working precision in
+            # Clo and Slo, where the rule gives zeros.
+            sf, cf = Fraction((0, 1, 0, -1)[j // 16]), Fraction((1, 0, -1, 0)[j // 16])
         if j in (16, 48):
             chi = Fraction(0)
         else:
@@ -178,6 +182,7 @@ def main():
     # The rows the kernels are known by.
     assert dbits(rows[0][1]) == 0 and rows[0][3] == 1.0
     assert rows[16][3] == 0.0 and rows[48][3] == 0.0
+    assert [rows[j] for j in (16, 32, 48)] == [(0.0, 1.0, 0.0, 0.0), (0.0, 0.0, 0.0, -1.0), (0.0, -1.0, 0.0, 0.0)]
     assert lrows[1] == (0.4296875, 0.0039215087890625, lrows[1][2]) and "%.8e" % lrows[1][2] == "8.78483934e-06"
     assert lrows[63][:2] == (0.2890625, 0.17578125) and "%.8e" % lrows[63][2] == "3.10009054e-04"
     assert lrows[64][:2] == (0.2890625, -0.124755859375) and "%.8e" % lrows[64][2] == "-1.82877237e-04"

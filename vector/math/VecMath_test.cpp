@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "vector/VecTestSupport.h"
+#include "vector/math/VecMathTables.h"
 
 namespace {
 
@@ -640,6 +641,16 @@ TEST_P(MathFloatingPointState, UnmaskedExceptionsNeverTrap) {
     EXPECT_NE(0u, after & 0x08u) << "overflow of 2^200 reported";
     EXPECT_EQ(Bits(MathInf), Bits(p[2]));
 }
+TEST(MathTables, QuarterTurnRowsOfTheSineTableAreExact) {
+    // {Clo, Shi, Slo, Chi} of 0, pi/2, pi and 3 pi/2: nothing but the exact sine and cosine.
+    const double rows[4][4] = {{0, 0, 0, 1}, {0, 1, 0, 0}, {0, 0, 0, -1}, {0, -1, 0, 0}};
+    for (int q = 0; q < 4; ++q) {
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_EQ(vectest::Bits(rows[q][k]), vectest::Bits(VecSinCosTable[16 * q][k])) << q << " " << k;
+        }
+    }
+}
+
 TEST(MathReportError, EachWarningRaisesItsConditionOnEveryCopy) {
     MxcsrRestore restore;
     using Report = void (*)(VecStatus, int32_t, const float*, const float*, float*, float*, const char*);

@@ -1,5 +1,6 @@
-// The routines are written as plain loops in the stated operation order: the compiler may vectorise
-// them, and SSE2 is the baseline of every build of this library, so they run on every processor.
+// The routines with SSE2 intrinsics (the baseline of every build of this library, so they run on every
+// processor; the SSE3 form of the complex product is in its own file). Every product and sum is rounded
+// on its own in the stated order, so the vector steps give the bits of the one-element steps.
 
 #include "vector/sse/VecSseRoutines.h"
 
@@ -7,6 +8,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
+#include <type_traits>
 
 #include "vector/cpu/VecCpu.h"
 
@@ -47,7 +50,12 @@ const bool gFlagsSet = [] {
     return true;
 }();
 
-// The processor's maximum and minimum: the first operand unless it is strictly beyond the second.
+}  // namespace
+
+namespace {
+
+// The processor's maximum and minimum (maxss, minss): the first operand unless it is strictly beyond
+// the second.
 inline float Max(float running, float v) { return running > v ? running : v; }
 inline float Min(float running, float v) { return running < v ? running : v; }
 inline float Abs(float v) {
@@ -58,184 +66,511 @@ inline float Abs(float v) {
     return v;
 }
 
-// Elements before p reaches a 16-byte boundary (at most count).
-inline int32_t HeadCount(const void* p, int32_t count) {
-    const int32_t head = static_cast<int32_t>(((16 - reinterpret_cast<uintptr_t>(p) % 16) % 16) / 4);
+// The sign masks of the absolute value and of the complex product (made where they are used, so that
+// no static initialisation order can leave them unset).
+inline __m128 SseAbsMask() { return _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF)); }
+inline __m128 SseNegateEven() {
+    return _mm_castsi128_ps(_mm_setr_epi32(static_cast<int32_t>(0x80000000u), 0, static_cast<int32_t>(0x80000000u), 0));
+}
+
+inline bool SseAligned(const void* p) { return (reinterpret_cast<uintptr_t>(p) & 15) == 0; }
+
+// Elements before p reaches a 16-byte boundary (at most count); elements of size bytes.
+inline int32_t HeadCount(const void* p, int32_t count, int32_t size = 4) {
+    const int32_t head = static_cast<int32_t>(((16 - reinterpret_cast<uintptr_t>(p) % 16) % 16) / size);
     return head < count ? head : count;
 }
 
-// The four-partial-sum order of the sums: term(i) summed over i < count, alignment of the array at.
-template <class Term>
-float PartialSums(const void* at, int32_t count, int32_t groupOf, Term term) {
-    float s[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-    int32_t i = 0;
-    const int32_t head = HeadCount(at, count);
-    for (; i < head; ++i) s[0] += term(i);
-    const int32_t groups = (count - i) / groupOf * groupOf;
-    for (const int32_t end = i + groups; i < end; i += 4) {
-        for (int j = 0; j < 4; ++j) s[j] += term(i + j);
+// Loads and stores of four floats, aligned when A is set.
+template <bool A>
+inline __m128 SseLoad(const float* p) {
+    if constexpr (A) {
+        return _mm_load_ps(p);
+    } else {
+        return _mm_loadu_ps(p);
     }
-    for (; i < count; ++i) s[0] += term(i);
-    return (s[0] + s[2]) + (s[1] + s[3]);
+}
+template <bool A>
+inline void SseStore(float* p, __m128 v) {
+    if constexpr (A) {
+        _mm_store_ps(p, v);
+    } else {
+        _mm_storeu_ps(p, v);
+    }
 }
 
-// The minimum/maximum order: four seeds, then head and tail into m0, aligned groups by lane.
-template <class Pick, class Value>
-float Extreme(const float* src, int32_t count, Pick pick, Value value) {
-    float m[4] = {value(src[0]), value(src[1]), value(src[2]), value(src[3])};
+// Alignment of up to three further arrays as template flags.
+template <unsigned Mask>
+using SseAlign = std::integral_constant<unsigned, Mask>;
+template <unsigned Mask, int K>
+constexpr bool SseIsAligned(SseAlign<Mask>) {
+    return ((Mask >> K) & 1u) != 0;
+}
+
+// Blocks of Block elements (16, 8 or 4) as that many 4-wide steps written out, then (when fours) blocks
+// of four, then the rest one at a time.
+template <int Block, unsigned Mask, class Scalar, class Four>
+inline void SseBlocksFrom(int32_t i, int32_t count, bool fours, Scalar& scalar, Four& four) {
+    static_assert(Block == 4 || Block == 8 || Block == 16);
+    for (; i + Block <= count; i += Block) {
+        four(SseAlign<Mask>{}, i);
+        if constexpr (Block >= 8) four(SseAlign<Mask>{}, i + 4);
+        if constexpr (Block == 16) {
+            four(SseAlign<Mask>{}, i + 8);
+            four(SseAlign<Mask>{}, i + 12);
+        }
+    }
+    if (fours) {
+        for (; i + 4 <= count; i += 4) four(SseAlign<Mask>{}, i);
+    }
+    for (; i < count; ++i) scalar(i);
+}
+
+// The loop scheme of the elementwise routines and conversions: one element at a time until the chosen
+// array (its elements of size bytes) is 16-byte aligned, then blocks of Block elements of 4-wide steps
+// with aligned accesses to the chosen array and to each of the others (others[k] at that element,
+// flag k of the mask) that is aligned too, then (when fours) blocks of four, then the rest one at a
+// time. scalar(i) does element i; four(align, i) elements i .. i + 3.
+template <int Block, class Scalar, class Four>
+inline void SseLoop(const void* chosen, int32_t size, int32_t count, bool fours,
+                    std::initializer_list<const void*> others, Scalar scalar, Four four) {
+    const int32_t head = HeadCount(chosen, count, size);
+    for (int32_t i = 0; i < head; ++i) scalar(i);
+    unsigned mask = 0;
+    int k = 0;
+    for (const void* p : others) {
+        if (SseAligned(static_cast<const uint8_t*>(p) + static_cast<intptr_t>(head) * size)) mask |= 1u << k;
+        ++k;
+    }
+    switch (mask) {
+    case 0: SseBlocksFrom<Block, 0>(head, count, fours, scalar, four); break;
+    case 1: SseBlocksFrom<Block, 1>(head, count, fours, scalar, four); break;
+    case 2: SseBlocksFrom<Block, 2>(head, count, fours, scalar, four); break;
+    case 3: SseBlocksFrom<Block, 3>(head, count, fours, scalar, four); break;
+    case 4: SseBlocksFrom<Block, 4>(head, count, fours, scalar, four); break;
+    case 5: SseBlocksFrom<Block, 5>(head, count, fours, scalar, four); break;
+    case 6: SseBlocksFrom<Block, 6>(head, count, fours, scalar, four); break;
+    default: SseBlocksFrom<Block, 7>(head, count, fours, scalar, four); break;
+    }
+}
+
+// The four-partial-sum order of the sums: term(i) summed over i < count, the alignment that of the
+// array at; the lanes of one register hold s0..s3. Blocks of sixteen, then (when fours) of four.
+template <class Term, class Four>
+float PartialSums(const float* at, int32_t count, bool fours, Term term, Four four) {
+    __m128 s = _mm_setzero_ps();
+    float s0 = 0.0f;
+    int32_t i = 0;
+    const int32_t head = HeadCount(at, count);
+    for (; i < head; ++i) s0 += term(i);
+    s = _mm_move_ss(s, _mm_set_ss(s0));
+    for (; i + 16 <= count; i += 16) {
+        s = _mm_add_ps(s, four(i));
+        s = _mm_add_ps(s, four(i + 4));
+        s = _mm_add_ps(s, four(i + 8));
+        s = _mm_add_ps(s, four(i + 12));
+    }
+    if (fours) {
+        for (; i + 4 <= count; i += 4) s = _mm_add_ps(s, four(i));
+    }
+    alignas(16) float p[4];
+    _mm_store_ps(p, s);
+    for (; i < count; ++i) p[0] += term(i);
+    return (p[0] + p[2]) + (p[1] + p[3]);
+}
+
+// The minimum/maximum order: four seeds, then the head (up to the 16-byte boundary after the seeds)
+// and the tail into m0, aligned groups of four into m0..m3; pick and pickFour are the processor's
+// comparison (running value first).
+template <class Pick, class PickFour, class Value, class ValueFour>
+float Extreme(const float* src, int32_t count, Pick pick, PickFour pickFour, Value value, ValueFour valueFour) {
+    __m128 m = valueFour(_mm_loadu_ps(src));
     int32_t i = 4;
     const int32_t head = 4 + HeadCount(src + 4, count - 4);
-    for (; i < head; ++i) m[0] = pick(m[0], value(src[i]));
-    for (; i + 4 <= count; i += 4) {
-        for (int j = 0; j < 4; ++j) m[j] = pick(m[j], value(src[i + j]));
+    float m0 = _mm_cvtss_f32(m);
+    for (; i < head; ++i) m0 = pick(m0, value(src[i]));
+    m = _mm_move_ss(m, _mm_set_ss(m0));
+    for (; i + 16 <= count; i += 16) {
+        m = pickFour(m, valueFour(_mm_load_ps(src + i)));
+        m = pickFour(m, valueFour(_mm_load_ps(src + i + 4)));
+        m = pickFour(m, valueFour(_mm_load_ps(src + i + 8)));
+        m = pickFour(m, valueFour(_mm_load_ps(src + i + 12)));
     }
-    for (; i < count; ++i) m[0] = pick(m[0], value(src[i]));
-    return pick(pick(m[0], m[2]), pick(m[1], m[3]));
+    for (; i + 4 <= count; i += 4) m = pickFour(m, valueFour(_mm_load_ps(src + i)));
+    alignas(16) float r[4];
+    _mm_store_ps(r, m);
+    for (; i < count; ++i) r[0] = pick(r[0], value(src[i]));
+    return pick(pick(r[0], r[2]), pick(r[1], r[3]));
 }
+
+inline float Same(float v) { return v; }
+inline __m128 SameFour(__m128 v) { return v; }
+inline __m128 AbsFour(__m128 v) { return _mm_and_ps(v, SseAbsMask()); }
+inline __m128 MaxFour(__m128 a, __m128 b) { return _mm_max_ps(a, b); }
+inline __m128 MinFour(__m128 a, __m128 b) { return _mm_min_ps(a, b); }
 
 inline int32_t Round(float v) { return _mm_cvtss_si32(_mm_set_ss(v)); }
 inline int16_t Low16(int32_t v) { return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(v))); }
 
+// Four int32 values to their low 16 bits, stored as 8 bytes (no saturation).
+inline void StoreLow16(int16_t* p, __m128i v) {
+    const __m128i low = _mm_srai_epi32(_mm_slli_epi32(v, 16), 16);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_packs_epi32(low, low));
+}
+inline __m128 LoadS16(const int16_t* p) {
+    const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+    return _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpacklo_epi16(v, v), 16));
+}
+template <bool A>
+inline __m128i LoadS32(const int32_t* p) {
+    if constexpr (A) {
+        return _mm_load_si128(reinterpret_cast<const __m128i*>(p));
+    } else {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    }
+}
+
+// The complex product of two complex values per register (re, im, re, im): re = a.re·b.re - a.im·b.im,
+// im = a.re·b.im + a.im·b.re, the first product of re negated by the sign mask.
+inline __m128 ComplexTwo(__m128 a, __m128 b) {
+    const __m128 re = _mm_shuffle_ps(a, a, _MM_SHUFFLE(2, 2, 0, 0));
+    const __m128 im = _mm_shuffle_ps(a, a, _MM_SHUFFLE(3, 3, 1, 1));
+    const __m128 swapped = _mm_shuffle_ps(b, b, _MM_SHUFFLE(2, 3, 0, 1));
+    return _mm_add_ps(_mm_mul_ps(re, b), _mm_xor_ps(_mm_mul_ps(im, swapped), SseNegateEven()));
+}
+
+// The complex routines' order: the first count mod 4 values one at a time, then four per step.
+template <class One, class Four>
+inline void ComplexLoop(int32_t count, One one, Four four) {
+    int32_t i = 0;
+    for (const int32_t head = count % 4; i < head; ++i) one(i);
+    for (; i < count; i += 4) four(i);
+}
+
 }  // namespace
 
 void SseMaxF32(const float* src, int32_t count, float* result) {
-    *result = Extreme(src, count, Max, [](float v) { return v; });
+    *result = Extreme(src, count, Max, MaxFour, Same, SameFour);
 }
 void SseMinF32(const float* src, int32_t count, float* result) {
-    *result = Extreme(src, count, Min, [](float v) { return v; });
+    *result = Extreme(src, count, Min, MinFour, Same, SameFour);
 }
 void SseMinMaxF32(const float* src, int32_t count, float* min, float* max) {
-    *min = Extreme(src, count, Min, [](float v) { return v; });
-    *max = Extreme(src, count, Max, [](float v) { return v; });
+    // One pass: each element goes to both running sets.
+    __m128 lo = _mm_loadu_ps(src), hi = lo;
+    int32_t i = 4;
+    const int32_t head = 4 + HeadCount(src + 4, count - 4);
+    float lo0 = _mm_cvtss_f32(lo), hi0 = lo0;
+    for (; i < head; ++i) lo0 = Min(lo0, src[i]), hi0 = Max(hi0, src[i]);
+    lo = _mm_move_ss(lo, _mm_set_ss(lo0));
+    hi = _mm_move_ss(hi, _mm_set_ss(hi0));
+    for (; i + 4 <= count; i += 4) {
+        const __m128 x = _mm_load_ps(src + i);
+        lo = _mm_min_ps(lo, x);
+        hi = _mm_max_ps(hi, x);
+    }
+    alignas(16) float l[4], h[4];
+    _mm_store_ps(l, lo);
+    _mm_store_ps(h, hi);
+    for (; i < count; ++i) l[0] = Min(l[0], src[i]), h[0] = Max(h[0], src[i]);
+    *min = Min(Min(l[0], l[2]), Min(l[1], l[3]));
+    *max = Max(Max(h[0], h[2]), Max(h[1], h[3]));
 }
-void SseAbsMaxF32(const float* src, int32_t count, float* result) { *result = Extreme(src, count, Max, Abs); }
+void SseAbsMaxF32(const float* src, int32_t count, float* result) {
+    *result = Extreme(src, count, Max, MaxFour, Abs, AbsFour);
+}
 
 void SseSumF32(const float* src, int32_t count, float* result) {
-    *result = PartialSums(src, count, 4, [src](int32_t i) { return src[i]; });
+    *result = PartialSums(
+        src, count, true, [src](int32_t i) { return src[i]; }, [src](int32_t i) { return _mm_load_ps(src + i); });
 }
 void SseAbsSumF32(const float* src, int32_t count, float* result) {
-    *result = PartialSums(src, count, 4, [src](int32_t i) { return Abs(src[i]); });
+    *result = PartialSums(
+        src, count, true, [src](int32_t i) { return Abs(src[i]); },
+        [src](int32_t i) { return AbsFour(_mm_load_ps(src + i)); });
 }
 void SseSumSquaresF32(const float* src, int32_t count, float* result) {
-    *result = PartialSums(src, count, 4, [src](int32_t i) { return src[i] * src[i]; });
+    *result = PartialSums(
+        src, count, true, [src](int32_t i) { return src[i] * src[i]; },
+        [src](int32_t i) {
+            const __m128 x = _mm_load_ps(src + i);
+            return _mm_mul_ps(x, x);
+        });
 }
 void SseDotProductF32(const float* src1, const float* src2, int32_t count, float* result) {
-    *result = PartialSums(src2, count, 16, [src1, src2](int32_t i) { return src1[i] * src2[i]; });
+    *result = PartialSums(
+        src2, count, false, [src1, src2](int32_t i) { return src1[i] * src2[i]; },
+        [src1, src2](int32_t i) { return _mm_mul_ps(_mm_loadu_ps(src1 + i), _mm_load_ps(src2 + i)); });
 }
 
+// The elementwise routines: the destination (the first one of the dual forms) is the chosen array.
+#define SSE_ALIGNED(k) SseIsAligned<M, k>(a)
+
 void SseAddConstInPlaceF32(float* srcDst, int32_t count, float k) {
-    for (int32_t i = 0; i < count; ++i) srcDst[i] = srcDst[i] + k;
+    const __m128 kk = _mm_set1_ps(k);
+    SseLoop<16>(
+        srcDst, 4, count, true, {}, [&](int32_t i) { srcDst[i] = srcDst[i] + k; },
+        [&](auto, int32_t i) { _mm_store_ps(srcDst + i, _mm_add_ps(_mm_load_ps(srcDst + i), kk)); });
 }
 void SseAddInPlaceF32(float* dst, const float* src, int32_t count) {
-    for (int32_t i = 0; i < count; ++i) dst[i] = src[i] + dst[i];
+    SseLoop<16>(
+        dst, 4, count, true, {src}, [&](int32_t i) { dst[i] = src[i] + dst[i]; },
+        [&]<unsigned M>(SseAlign<M> a, int32_t i) {
+            _mm_store_ps(dst + i, _mm_add_ps(SseLoad<SSE_ALIGNED(0)>(src + i), _mm_load_ps(dst + i)));
+        });
 }
 void SseSubInPlaceF32(float* dst, const float* src, int32_t count) {
-    for (int32_t i = 0; i < count; ++i) dst[i] = dst[i] - src[i];
+    SseLoop<16>(
+        dst, 4, count, true, {src}, [&](int32_t i) { dst[i] = dst[i] - src[i]; },
+        [&]<unsigned M>(SseAlign<M> a, int32_t i) {
+            _mm_store_ps(dst + i, _mm_sub_ps(_mm_load_ps(dst + i), SseLoad<SSE_ALIGNED(0)>(src + i)));
+        });
 }
 void SseClipInPlaceF32(float* srcDst, int32_t count, float lo, float hi) {
-    for (int32_t i = 0; i < count; ++i) srcDst[i] = Min(Max(srcDst[i], lo), hi);
+    const __m128 l = _mm_set1_ps(lo), h = _mm_set1_ps(hi);
+    SseLoop<16>(
+        srcDst, 4, count, true, {}, [&](int32_t i) { srcDst[i] = Min(Max(srcDst[i], lo), hi); },
+        [&](auto, int32_t i) { _mm_store_ps(srcDst + i, _mm_min_ps(_mm_max_ps(_mm_load_ps(srcDst + i), l), h)); });
 }
 void SseMulConstInPlaceF32(float* srcDst, int32_t count, float k) {
-    for (int32_t i = 0; i < count; ++i) srcDst[i] = srcDst[i] * k;
+    const __m128 kk = _mm_set1_ps(k);
+    SseLoop<16>(
+        srcDst, 4, count, true, {}, [&](int32_t i) { srcDst[i] = srcDst[i] * k; },
+        [&](auto, int32_t i) { _mm_store_ps(srcDst + i, _mm_mul_ps(_mm_load_ps(srcDst + i), kk)); });
 }
 void SseMulConstF32(float* dst, const float* src, int32_t count, float k) {
-    for (int32_t i = 0; i < count; ++i) dst[i] = src[i] * k;
+    const __m128 kk = _mm_set1_ps(k);
+    SseLoop<16>(
+        dst, 4, count, true, {src}, [&](int32_t i) { dst[i] = src[i] * k; },
+        [&]<unsigned M>(SseAlign<M> a, int32_t i) {
+            _mm_store_ps(dst + i, _mm_mul_ps(SseLoad<SSE_ALIGNED(0)>(src + i), kk));
+        });
 }
 void SseMulConstDualF32(float* dst1, float* dst2, const float* src, int32_t count, float k) {
-    for (int32_t i = 0; i < count; ++i) {
-        const float p = src[i] * k;
-        dst1[i] = p;
-        dst2[i] = p;
-    }
+    const __m128 kk = _mm_set1_ps(k);
+    SseLoop<16>(
+        dst1, 4, count, true, {dst2, src},
+        [&](int32_t i) {
+            const float p = src[i] * k;
+            dst1[i] = p;
+            dst2[i] = p;
+        },
+        [&]<unsigned M>(SseAlign<M> a, int32_t i) {
+            const __m128 p = _mm_mul_ps(SseLoad<SSE_ALIGNED(1)>(src + i), kk);
+            _mm_store_ps(dst1 + i, p);
+            SseStore<SSE_ALIGNED(0)>(dst2 + i, p);
+        });
 }
 void SseAddScaledF32(float* dst, const float* src, int32_t count, float k) {
-    for (int32_t i = 0; i < count; ++i) dst[i] = src[i] * k + dst[i];
+    const __m128 kk = _mm_set1_ps(k);
+    SseLoop<16>(
+        dst, 4, count, true, {src}, [&](int32_t i) { dst[i] = src[i] * k + dst[i]; },
+        [&]<unsigned M>(SseAlign<M> a, int32_t i) {
+            _mm_store_ps(dst + i, _mm_add_ps(_mm_mul_ps(SseLoad<SSE_ALIGNED(0)>(src + i), kk), _mm_load_ps(dst + i)));
+        });
 }
 void SseAddScaledDualF32(float* dst1, float* dst2, const float* src, int32_t count, float k) {
-    for (int32_t i = 0; i < count; ++i) {
-        const float p = src[i] * k;
-        dst1[i] = p + dst1[i];
-        dst2[i] = p + dst2[i];
-    }
+    const __m128 kk = _mm_set1_ps(k);
+    SseLoop<8>(
+        dst1, 4, count, true, {dst2, src},
+        [&](int32_t i) {
+            const float p = src[i] * k;
+            dst1[i] = p + dst1[i];
+            dst2[i] = p + dst2[i];
+        },
+        [&]<unsigned M>(SseAlign<M> a, int32_t i) {
+            const __m128 p = _mm_mul_ps(SseLoad<SSE_ALIGNED(1)>(src + i), kk);
+            _mm_store_ps(dst1 + i, _mm_add_ps(p, _mm_load_ps(dst1 + i)));
+            SseStore<SSE_ALIGNED(0)>(dst2 + i, _mm_add_ps(p, SseLoad<SSE_ALIGNED(0)>(dst2 + i)));
+        });
 }
 void SseMulF32(float* dst, const float* src1, const float* src2, int32_t count) {
-    for (int32_t i = 0; i < count; ++i) dst[i] = src1[i] * src2[i];
+    SseLoop<16>(
+        dst, 4, count, true, {src1, src2}, [&](int32_t i) { dst[i] = src1[i] * src2[i]; },
+        [&]<unsigned M>(SseAlign<M> a, int32_t i) {
+            _mm_store_ps(dst + i, _mm_mul_ps(SseLoad<SSE_ALIGNED(0)>(src1 + i), SseLoad<SSE_ALIGNED(1)>(src2 + i)));
+        });
 }
 void SseMulScaledF32(float* dst, const float* src1, const float* src2, int32_t count, float k) {
-    for (int32_t i = 0; i < count; ++i) dst[i] = (src1[i] * src2[i]) * k;
+    const __m128 kk = _mm_set1_ps(k);
+    SseLoop<16>(
+        dst, 4, count, true, {src1, src2}, [&](int32_t i) { dst[i] = (src1[i] * src2[i]) * k; },
+        [&]<unsigned M>(SseAlign<M> a, int32_t i) {
+            const __m128 p = _mm_mul_ps(SseLoad<SSE_ALIGNED(0)>(src1 + i), SseLoad<SSE_ALIGNED(1)>(src2 + i));
+            _mm_store_ps(dst + i, _mm_mul_ps(p, kk));
+        });
 }
 void SseMulScaledDualF32(float* dst1, float* dst2, const float* src1, const float* src2, int32_t count, float k) {
-    for (int32_t i = 0; i < count; ++i) {
-        const float p = (src1[i] * src2[i]) * k;
-        dst1[i] = p;
-        dst2[i] = p;
-    }
+    const __m128 kk = _mm_set1_ps(k);
+    SseLoop<16>(
+        dst1, 4, count, true, {dst2, src1, src2},
+        [&](int32_t i) {
+            const float p = (src1[i] * src2[i]) * k;
+            dst1[i] = p;
+            dst2[i] = p;
+        },
+        [&]<unsigned M>(SseAlign<M> a, int32_t i) {
+            const __m128 p =
+                _mm_mul_ps(_mm_mul_ps(SseLoad<SSE_ALIGNED(1)>(src1 + i), SseLoad<SSE_ALIGNED(2)>(src2 + i)), kk);
+            _mm_store_ps(dst1 + i, p);
+            SseStore<SSE_ALIGNED(0)>(dst2 + i, p);
+        });
 }
 void SseWeightedSumF32(float* dst, const float* src1, float a, const float* src2, float b, int32_t count) {
-    for (int32_t i = 0; i < count; ++i) dst[i] = src1[i] * a + src2[i] * b;
+    const __m128 aa = _mm_set1_ps(a), bb = _mm_set1_ps(b);
+    SseLoop<16>(
+        dst, 4, count, true, {src1, src2}, [&](int32_t i) { dst[i] = src1[i] * a + src2[i] * b; },
+        [&]<unsigned M>(SseAlign<M> al, int32_t i) {
+            const __m128 p = _mm_mul_ps(SseLoad<SseIsAligned<M, 0>(al)>(src1 + i), aa);
+            const __m128 q = _mm_mul_ps(SseLoad<SseIsAligned<M, 1>(al)>(src2 + i), bb);
+            _mm_store_ps(dst + i, _mm_add_ps(p, q));
+        });
 }
 void SseAddProductF32(float* dst, const float* src1, const float* src2, int32_t count) {
-    for (int32_t i = 0; i < count; ++i) dst[i] = src1[i] * src2[i] + dst[i];
+    SseLoop<16>(
+        dst, 4, count, true, {src1, src2}, [&](int32_t i) { dst[i] = src1[i] * src2[i] + dst[i]; },
+        [&]<unsigned M>(SseAlign<M> a, int32_t i) {
+            const __m128 p = _mm_mul_ps(SseLoad<SSE_ALIGNED(0)>(src1 + i), SseLoad<SSE_ALIGNED(1)>(src2 + i));
+            _mm_store_ps(dst + i, _mm_add_ps(p, _mm_load_ps(dst + i)));
+        });
 }
 void SseAddScaledProductF32(float* dst, const float* src1, const float* src2, int32_t count, float k) {
-    for (int32_t i = 0; i < count; ++i) dst[i] = (src1[i] * src2[i]) * k + dst[i];
+    const __m128 kk = _mm_set1_ps(k);
+    SseLoop<16>(
+        dst, 4, count, true, {src1, src2}, [&](int32_t i) { dst[i] = (src1[i] * src2[i]) * k + dst[i]; },
+        [&]<unsigned M>(SseAlign<M> a, int32_t i) {
+            const __m128 p =
+                _mm_mul_ps(_mm_mul_ps(SseLoad<SSE_ALIGNED(0)>(src1 + i), SseLoad<SSE_ALIGNED(1)>(src2 + i)), kk);
+            _mm_store_ps(dst + i, _mm_add_ps(p, _mm_load_ps(dst + i)));
+        });
 }
 void SseAddScaledProductDualF32(float* dst1, float* dst2, const float* src1, const float* src2, int32_t count,
                                 float k) {
-    for (int32_t i = 0; i < count; ++i) {
-        const float p = (src1[i] * src2[i]) * k;
-        dst1[i] = p + dst1[i];
-        dst2[i] = p + dst2[i];
-    }
+    const __m128 kk = _mm_set1_ps(k);
+    SseLoop<16>(
+        dst1, 4, count, true, {dst2, src1, src2},
+        [&](int32_t i) {
+            const float p = (src1[i] * src2[i]) * k;
+            dst1[i] = p + dst1[i];
+            dst2[i] = p + dst2[i];
+        },
+        [&]<unsigned M>(SseAlign<M> a, int32_t i) {
+            const __m128 p =
+                _mm_mul_ps(_mm_mul_ps(SseLoad<SSE_ALIGNED(1)>(src1 + i), SseLoad<SSE_ALIGNED(2)>(src2 + i)), kk);
+            _mm_store_ps(dst1 + i, _mm_add_ps(p, _mm_load_ps(dst1 + i)));
+            SseStore<SSE_ALIGNED(0)>(dst2 + i, _mm_add_ps(p, SseLoad<SSE_ALIGNED(0)>(dst2 + i)));
+        });
 }
 void SseDecayMaxF32(float* dst, const float* src, int32_t count, float a, float b) {
-    for (int32_t i = 0; i < count; ++i) dst[i] = Max(dst[i] * a + b, src[i]);
+    const __m128 aa = _mm_set1_ps(a), bb = _mm_set1_ps(b);
+    SseLoop<4>(
+        dst, 4, count, true, {src}, [&](int32_t i) { dst[i] = Max(dst[i] * a + b, src[i]); },
+        [&]<unsigned M>(SseAlign<M> al, int32_t i) {
+            const __m128 d = _mm_add_ps(_mm_mul_ps(_mm_load_ps(dst + i), aa), bb);
+            _mm_store_ps(dst + i, _mm_max_ps(d, SseLoad<SseIsAligned<M, 0>(al)>(src + i)));
+        });
 }
 
 void SseMulComplexCF32(float* dst, const float* src1, const float* src2, int32_t count) {
-    for (int32_t i = 0; i < count; ++i) {
-        const float ar = src1[2 * i], ai = src1[2 * i + 1], br = src2[2 * i], bi = src2[2 * i + 1];
-        dst[2 * i] = ar * br - ai * bi;
-        dst[2 * i + 1] = ar * bi + ai * br;
-    }
+    ComplexLoop(
+        count,
+        [&](int32_t i) {
+            const float ar = src1[2 * i], ai = src1[2 * i + 1], br = src2[2 * i], bi = src2[2 * i + 1];
+            dst[2 * i] = ar * br - ai * bi;
+            dst[2 * i + 1] = ar * bi + ai * br;
+        },
+        [&](int32_t i) {
+            for (int32_t h = 0; h < 8; h += 4) {
+                _mm_storeu_ps(dst + 2 * i + h,
+                              ComplexTwo(_mm_loadu_ps(src1 + 2 * i + h), _mm_loadu_ps(src2 + 2 * i + h)));
+            }
+        });
 }
 void SseAddProductComplexCF32(float* dst, const float* src1, const float* src2, int32_t count) {
-    for (int32_t i = 0; i < count; ++i) {
-        const float ar = src1[2 * i], ai = src1[2 * i + 1], br = src2[2 * i], bi = src2[2 * i + 1];
-        const float re = ar * br - ai * bi, im = ar * bi + ai * br;
-        dst[2 * i] = re + dst[2 * i];
-        dst[2 * i + 1] = im + dst[2 * i + 1];
-    }
-}
-void SseAddProductComplexCF32_Sse3(float* dst, const float* src1, const float* src2, int32_t count) {
-    SseAddProductComplexCF32(dst, src1, src2, count);
+    ComplexLoop(
+        count,
+        [&](int32_t i) {
+            const float ar = src1[2 * i], ai = src1[2 * i + 1], br = src2[2 * i], bi = src2[2 * i + 1];
+            const float re = ar * br - ai * bi, im = ar * bi + ai * br;
+            dst[2 * i] = re + dst[2 * i];
+            dst[2 * i + 1] = im + dst[2 * i + 1];
+        },
+        [&](int32_t i) {
+            for (int32_t h = 0; h < 8; h += 4) {
+                const __m128 p = ComplexTwo(_mm_loadu_ps(src1 + 2 * i + h), _mm_loadu_ps(src2 + 2 * i + h));
+                _mm_storeu_ps(dst + 2 * i + h, _mm_add_ps(p, _mm_loadu_ps(dst + 2 * i + h)));
+            }
+        });
 }
 void SseMagnitudeCF32(float* dst, const float* src, int32_t count) {
-    const int32_t n = count / 4 * 4;
-    for (int32_t i = 0; i < n; ++i) {
-        const float re = src[2 * i], im = src[2 * i + 1];
-        dst[i] = _mm_cvtss_f32(_mm_sqrt_ss(_mm_set_ss(im * im + re * re)));
+    for (int32_t i = 0; i + 4 <= count; i += 4) {
+        const __m128 x0 = _mm_loadu_ps(src + 2 * i), x1 = _mm_loadu_ps(src + 2 * i + 4);
+        const __m128 re = _mm_shuffle_ps(x0, x1, _MM_SHUFFLE(2, 0, 2, 0));
+        const __m128 im = _mm_shuffle_ps(x0, x1, _MM_SHUFFLE(3, 1, 3, 1));
+        _mm_storeu_ps(dst + i, _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(im, im), _mm_mul_ps(re, re))));
     }
 }
 
+// The conversions: the destination is the chosen array of the integer-to-float forms, the float source
+// that of the float-to-integer forms; blocks of four.
 void SseConvertScaleS16ToF32(float* dst, const int16_t* src, int32_t count, float k) {
-    for (int32_t i = 0; i < count; ++i) dst[i] = static_cast<float>(src[i]) * k;
+    const __m128 kk = _mm_set1_ps(k);
+    SseLoop<4>(
+        dst, 4, count, true, {}, [&](int32_t i) { dst[i] = static_cast<float>(src[i]) * k; },
+        [&](auto, int32_t i) { _mm_store_ps(dst + i, _mm_mul_ps(LoadS16(src + i), kk)); });
 }
 void SseConvertScaleS32ToF32(float* dst, const int32_t* src, int32_t count, float k) {
-    for (int32_t i = 0; i < count; ++i) dst[i] = static_cast<float>(src[i]) * k;
+    const __m128 kk = _mm_set1_ps(k);
+    SseLoop<4>(
+        dst, 4, count, true, {src}, [&](int32_t i) { dst[i] = static_cast<float>(src[i]) * k; },
+        [&]<unsigned M>(SseAlign<M> a, int32_t i) {
+            _mm_store_ps(dst + i, _mm_mul_ps(_mm_cvtepi32_ps(LoadS32<SSE_ALIGNED(0)>(src + i)), kk));
+        });
 }
 void SseConvertScaleF32ToS16(int16_t* dst, const float* src, int32_t count, float k) {
-    for (int32_t i = 0; i < count; ++i) dst[i] = Low16(Round(src[i] * k));
+    const __m128 kk = _mm_set1_ps(k);
+    SseLoop<4>(
+        src, 4, count, true, {}, [&](int32_t i) { dst[i] = Low16(Round(src[i] * k)); },
+        [&](auto, int32_t i) { StoreLow16(dst + i, _mm_cvtps_epi32(_mm_mul_ps(_mm_load_ps(src + i), kk))); });
 }
 void SseConvertScaleF32ToS32(int32_t* dst, const float* src, int32_t count, float k) {
-    for (int32_t i = 0; i < count; ++i) dst[i] = Round(src[i] * k);
+    const __m128 kk = _mm_set1_ps(k);
+    SseLoop<4>(
+        src, 4, count, true, {dst}, [&](int32_t i) { dst[i] = Round(src[i] * k); },
+        [&]<unsigned M>(SseAlign<M> a, int32_t i) {
+            const __m128i v = _mm_cvtps_epi32(_mm_mul_ps(_mm_load_ps(src + i), kk));
+            if constexpr (SSE_ALIGNED(0)) {
+                _mm_store_si128(reinterpret_cast<__m128i*>(dst + i), v);
+            } else {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), v);
+            }
+        });
 }
 void SseClipConvertScaleF32ToS16(int16_t* dst, const float* src, int32_t count, float k, float lo, float hi) {
-    for (int32_t i = 0; i < count; ++i) dst[i] = Low16(Round(Min(Max(src[i], lo), hi) * k));
+    const __m128 kk = _mm_set1_ps(k), l = _mm_set1_ps(lo), h = _mm_set1_ps(hi);
+    SseLoop<4>(
+        src, 4, count, true, {}, [&](int32_t i) { dst[i] = Low16(Round(Min(Max(src[i], lo), hi) * k)); },
+        [&](auto, int32_t i) {
+            const __m128 c = _mm_min_ps(_mm_max_ps(_mm_load_ps(src + i), l), h);
+            StoreLow16(dst + i, _mm_cvtps_epi32(_mm_mul_ps(c, kk)));
+        });
 }
 void SseClipConvertScaleF32ToS32(int32_t* dst, const float* src, int32_t count, float k, float lo, float hi) {
-    for (int32_t i = 0; i < count; ++i) dst[i] = Round(Min(Max(src[i], lo), hi) * k);
+    const __m128 kk = _mm_set1_ps(k), l = _mm_set1_ps(lo), h = _mm_set1_ps(hi);
+    SseLoop<4>(
+        src, 4, count, true, {dst}, [&](int32_t i) { dst[i] = Round(Min(Max(src[i], lo), hi) * k); },
+        [&]<unsigned M>(SseAlign<M> a, int32_t i) {
+            const __m128 c = _mm_min_ps(_mm_max_ps(_mm_load_ps(src + i), l), h);
+            const __m128i v = _mm_cvtps_epi32(_mm_mul_ps(c, kk));
+            if constexpr (SSE_ALIGNED(0)) {
+                _mm_store_si128(reinterpret_cast<__m128i*>(dst + i), v);
+            } else {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), v);
+            }
+        });
 }
+
+#undef SSE_ALIGNED
 
 // ---------------------------------------------------------------------------------------------------
 // Polynomial segments

@@ -277,6 +277,50 @@ TEST(SseConversions, ScalingRoundingAndWrapping) {
     EXPECT_EQ(-14.0f, out[1]);
 }
 
+// The conversions against their one-element formulas, for every count 0..40 and every alignment of the
+// float array and of the integer array.
+TEST(SseConversions, MatchTheirFormulasAtEveryAlignment) {
+    const std::vector<float> v = Random(48, 9);
+    const float k = 9000.0f, lo = -2.5f, hi = 3.0f;
+    const auto round = [](float x) { return static_cast<int32_t>(std::nearbyint(x)); };
+    for (int32_t n = 0; n <= 40; ++n) {
+        for (size_t offset = 0; offset < 4; ++offset) {
+            Placed f(48, offset), g(48, 3 - offset);
+            for (size_t i = 0; i < 48; ++i) f[i] = v[i];
+            std::vector<int32_t> s32(52, 7), c32(52, 7);
+            std::vector<int16_t> s16(56, 7), c16(56, 7), ints16(56);
+            int32_t* d32 = s32.data() + (offset + 1) % 4;
+            int32_t* e32 = c32.data() + (offset + 1) % 4;
+            int16_t* d16 = s16.data() + offset * 3;
+            int16_t* e16 = c16.data() + offset * 3;
+            SseConvertScaleF32ToS32(d32, f.data(), n, k);
+            SseClipConvertScaleF32ToS32(e32, f.data(), n, k, lo, hi);
+            SseConvertScaleF32ToS16(d16, f.data(), n, k);
+            SseClipConvertScaleF32ToS16(e16, f.data(), n, k, lo, hi);
+            for (int32_t i = 0; i < 40; ++i) {
+                const bool in = i < n;
+                const float x = f[static_cast<size_t>(i)];
+                const int32_t plain = round(x * k), clipped = round(std::fmin(std::fmax(x, lo), hi) * k);
+                ASSERT_EQ(in ? plain : 7, d32[i]) << n << " " << i << " offset " << offset;
+                ASSERT_EQ(in ? clipped : 7, e32[i]);
+                ASSERT_EQ(in ? static_cast<int16_t>(plain) : 7, d16[i]);
+                ASSERT_EQ(in ? static_cast<int16_t>(clipped) : 7, e16[i]);
+            }
+            for (size_t i = 0; i < 48; ++i) g[i] = -1.0f;
+            int16_t* i16 = ints16.data() + offset;
+            for (int32_t i = 0; i < 40; ++i) i16[i] = static_cast<int16_t>(v[static_cast<size_t>(i)] * 8000.0f);
+            SseConvertScaleS16ToF32(g.data(), i16, n, 0.125f);
+            for (int32_t i = 0; i < 40; ++i) {
+                ASSERT_EQ(Bits(i < n ? static_cast<float>(i16[i]) * 0.125f : -1.0f), Bits(g[static_cast<size_t>(i)]));
+            }
+            SseConvertScaleS32ToF32(g.data(), d32, n, 0.5f);
+            for (int32_t i = 0; i < n; ++i) {
+                ASSERT_EQ(Bits(static_cast<float>(d32[i]) * 0.5f), Bits(g[static_cast<size_t>(i)]));
+            }
+        }
+    }
+}
+
 // ---------------------------------------------------------------------------------------------------
 // Polynomial segments
 

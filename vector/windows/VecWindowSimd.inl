@@ -48,14 +48,46 @@ inline __m128 NextFour(double* prev, double* cur, double twoCos) {
 
 }  // namespace
 
+// Blocks of four Bartlett pairs from k on, with aligned accesses at the ends that are 16-byte aligned
+// (the ends move by 16 bytes a block, so their alignment holds for every block); returns the lanes
+// after the last block.
+template <bool FrontAligned, bool BackAligned>
+inline __m128 BartlettBlocks(float* v, float* last, int32_t pairs, int32_t* k, __m128 w, __m128 advance) {
+    for (; *k + 4 <= pairs; *k += 4) {
+        float* front = v + *k;
+        float* back = last - *k - 3;
+        const __m128 f = FrontAligned ? _mm_load_ps(front) : _mm_loadu_ps(front);
+        const __m128 b = BackAligned ? _mm_load_ps(back) : _mm_loadu_ps(back);
+        if (FrontAligned) {
+            _mm_store_ps(front, _mm_mul_ps(f, w));
+        } else {
+            _mm_storeu_ps(front, _mm_mul_ps(f, w));
+        }
+        if (BackAligned) {
+            _mm_store_ps(back, _mm_mul_ps(b, Reverse(w)));
+        } else {
+            _mm_storeu_ps(back, _mm_mul_ps(b, Reverse(w)));
+        }
+        w = _mm_add_ps(w, advance);
+    }
+    return w;
+}
+
 void VEC_NAME(VecWindowBartlettF32Kernel)(float* v, float* last, int32_t pairs, const float* step) {
     const __m128 s = _mm_set1_ps(*step);
     __m128 w = _mm_mul_ps(_mm_setr_ps(0.0f, 1.0f, 2.0f, 3.0f), s);
     const __m128 advance = _mm_mul_ps(_mm_set1_ps(4.0f), s);
     int32_t k = 0;
-    for (; k + 4 <= pairs; k += 4) {
-        ApplyFour(v + k, last - k, w);
-        w = _mm_add_ps(w, advance);
+    const bool frontAligned = (reinterpret_cast<uintptr_t>(v) & 15) == 0;
+    const bool backAligned = (reinterpret_cast<uintptr_t>(last - 3) & 15) == 0;
+    if (frontAligned && backAligned) {
+        w = BartlettBlocks<true, true>(v, last, pairs, &k, w, advance);
+    } else if (frontAligned) {
+        w = BartlettBlocks<true, false>(v, last, pairs, &k, w, advance);
+    } else if (backAligned) {
+        w = BartlettBlocks<false, true>(v, last, pairs, &k, w, advance);
+    } else {
+        w = BartlettBlocks<false, false>(v, last, pairs, &k, w, advance);
     }
     float one = _mm_cvtss_f32(w);
     for (; k < pairs; ++k) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -76,6 +77,24 @@ TEST_P(Windows, SmallSizesAndErrors) {
         EXPECT_EQ(-51.5f, v[50]) << w.name;
         EXPECT_NEAR(0.0f, v[0], 1e-6f);
         EXPECT_NEAR(0.0f, v[100], 1e-6f);
+    }
+}
+
+TEST_P(Windows, BartlettGivesTheSameBitsAtEveryAlignmentOfItsEnds) {
+    // Lengths 37 and 40 put the last element at each offset from a 16-byte boundary in turn.
+    alignas(16) float base[64 + 4];
+    for (int32_t n : {37, 38, 39, 40}) {
+        std::vector<float> ref(static_cast<size_t>(n));
+        for (int32_t i = 0; i < n; ++i) ref[static_cast<size_t>(i)] = 1.0f + 0.25f * static_cast<float>(i);
+        std::vector<float> aligned = ref;
+        ASSERT_EQ(VecOk, VecWindowBartlettF32(aligned.data(), n));
+        for (int offset = 0; offset < 4; ++offset) {
+            float* v = base + offset;
+            std::copy(ref.begin(), ref.end(), v);
+            ASSERT_EQ(VecOk, VecWindowBartlettF32(v, n));
+            for (int32_t i = 0; i < n; ++i)
+                EXPECT_EQ(Bits(aligned[static_cast<size_t>(i)]), Bits(v[i])) << n << " " << offset;
+        }
     }
 }
 
