@@ -4,6 +4,7 @@
 
 #include "vector/VecDispatch.h"
 #include "vector/VecEntry.h"
+#include "vector/basic/VecBasic.h"
 #include "vector/iir/VecIirKernels.h"
 #include "vector/memory/VecMemory.h"
 
@@ -122,11 +123,22 @@ VecStatus CreateBiquad(VecIirState** stateOut, const T* taps, int32_t sectionCou
         const bool history = sizeof(T) == 8 ? tag != VecIirTagF64Biquad : tag != VecIirTagF32Biquad;
         state->historyBuffer = history ? At<T>(block, l.history) : nullptr;
     }
+    // The delay line through the path's own copy or zero entry; their status is not needed (the
+    // arguments are valid).
     T* line = static_cast<T*>(state->delayLine);
-    if (delay != nullptr) {
-        std::memcpy(line, delay, sizeof(T) * 2 * static_cast<size_t>(sectionCount));
+    const int32_t delayCount = 2 * sectionCount;
+    if constexpr (sizeof(T) == 8) {
+        static VecStatus (*const copy[VecPathCount])(const double*, double*, int32_t) = {
+            &VecCopyF64_Generic, &VecCopyF64_Sse3, &VecCopyF64_Ssse3, &VecCopyF64_Sse41, &VecCopyF64_Avx};
+        static VecStatus (*const zero[VecPathCount])(double*, int32_t) = {
+            &VecZeroF64_Generic, &VecZeroF64_Sse3, &VecZeroF64_Ssse3, &VecZeroF64_Sse41, &VecZeroF64_Avx};
+        static_cast<void>(delay != nullptr ? copy[P](delay, line, delayCount) : zero[P](line, delayCount));
     } else {
-        std::memset(line, 0, sizeof(T) * 2 * static_cast<size_t>(sectionCount));
+        static VecStatus (*const copy[VecPathCount])(const float*, float*, int32_t) = {
+            &VecCopyF32_Generic, &VecCopyF32_Sse3, &VecCopyF32_Ssse3, &VecCopyF32_Sse41, &VecCopyF32_Avx};
+        static VecStatus (*const zero[VecPathCount])(float*, int32_t) = {
+            &VecZeroF32_Generic, &VecZeroF32_Sse3, &VecZeroF32_Ssse3, &VecZeroF32_Sse41, &VecZeroF32_Avx};
+        static_cast<void>(delay != nullptr ? copy[P](delay, line, delayCount) : zero[P](line, delayCount));
     }
     if constexpr (sizeof(T) == 8) {
         VecIirKernelTable[P]->setTapsBiquadF64(taps, state);

@@ -29,6 +29,9 @@
 #include "vector/VecStatus.h"
 #include "vector/iir/VecIir.h"
 
+// Also known as: member m of a path's row is the kernel VecIir<M>Kernel_<Path>, <M> being m with a capital
+// first letter (sampleDirectS16F32 is VecIirSampleDirectS16F32Kernel_Sse3 in the Sse3 row,
+// blockRecursiveCS16CF32 is VecIirBlockRecursiveCS16CF32Kernel_Avx in the Avx row).
 struct VecIirDataKernels {
     // ---------------------------------------------------------------------------------------------
     // One sample through a state: src one input element, dst one output element; the delay line

@@ -575,8 +575,10 @@ struct NoComplexOutputF32 {
 // VecIirDataKernels.h), the rest one at a time from the first lanes. Without StoreAll (orders 1 and 2
 // of the 16-bit form) the previous outputs stay in registers and only the last two outputs of the
 // last block, and the single ones, reach y: enough for the singles and for the caller's next run.
-template <class Out, bool StoreAll>
-void RecursiveComplexF32(const float* w, float* y, int64_t len, const float* table, int32_t order, const Out& out) {
+// Fixed is the order when the step is the dedicated one of orders 1 and 2, else 0.
+template <class Out, bool StoreAll, int Fixed = 0>
+void RecursiveComplexF32(const float* w, float* y, int64_t len, const float* table, int32_t runOrder, const Out& out) {
+    const int32_t order = Fixed != 0 ? Fixed : runOrder;
     const float* h = table + 16 * order;  // group N
     const int64_t end = order + len;
     int64_t n = order;
@@ -628,15 +630,22 @@ void BlockNumeratorCF32(const float* src, float* dst, int64_t len, const float* 
 void BlockNumeratorCS16CF32(const int16_t* src, float* dst, int64_t len, const float* table, int32_t order) {
     NumeratorComplexF32(src, dst, len, table, order);
 }
+// Orders 1 and 2 have steps of their own, higher orders the general one.
 void BlockRecursiveCF32(const float* w, float* y, int64_t len, const float* table, int32_t order) {
-    RecursiveComplexF32<NoComplexOutputF32, true>(w, y, len, table, order, NoComplexOutputF32{});
+    const NoComplexOutputF32 none;
+    switch (order) {
+    case 1: return RecursiveComplexF32<NoComplexOutputF32, true, 1>(w, y, len, table, order, none);
+    case 2: return RecursiveComplexF32<NoComplexOutputF32, true, 2>(w, y, len, table, order, none);
+    default: return RecursiveComplexF32<NoComplexOutputF32, true>(w, y, len, table, order, none);
+    }
 }
 void BlockRecursiveCS16CF32(const float* w, float* y, int64_t len, const float* table, int32_t order, int16_t* out,
                             int32_t scaleFactor) {
-    if (order <= 2) {
-        RecursiveComplexF32<S16OutputF32, false>(w, y, len, table, order, S16OutputF32(out, scaleFactor));
-    } else {
-        RecursiveComplexF32<S16OutputF32, true>(w, y, len, table, order, S16OutputF32(out, scaleFactor));
+    const S16OutputF32 convert(out, scaleFactor);
+    switch (order) {
+    case 1: return RecursiveComplexF32<S16OutputF32, false, 1>(w, y, len, table, order, convert);
+    case 2: return RecursiveComplexF32<S16OutputF32, false, 2>(w, y, len, table, order, convert);
+    default: return RecursiveComplexF32<S16OutputF32, true>(w, y, len, table, order, convert);
     }
 }
 

@@ -291,14 +291,55 @@ void RecursiveF64(const double* w, double* y, int64_t count, const double* table
 }
 
 // One sample through a direct form: y = B0 x + s0, then sj = (B(j+1) x - A(j+1) y) + s(j+1); the last
-// delay element is read as 0 and never written.
-// (For float data, VecIirDirectSampleF32Kernel_<Path>.)
+// delay element is read as 0 and never written. Scalar, one delay value after the other (on the Avx
+// path also the float direct form's one-sample kernel of order 2, VecIirSampleDirectScalarF32Kernel_Avx).
 template <class T>
-inline T SampleDirect(T x, const T* taps, T* s, int64_t order) {
+inline T SampleDirectScalar(T x, const T* taps, T* s, int64_t order) {
     if (order <= 0) return x * taps[0];
     const T y = taps[0] * x + s[0];
     const T* a = taps + order;
     for (int64_t j = 0; j < order; ++j) s[j] = (taps[j + 1] * x - a[j + 1] * y) + s[j + 1];
+    return y;
+}
+
+// The same values with the delay values updated as vectors, in ascending order (a step reads the
+// values behind the ones it writes before any later step overwrites them): doubles two per step with
+// aligned stores into the 16-byte aligned delay line, then one; floats four per step, then two, then
+// one. (VecIirSampleDirectF64Kernel_<Path> and VecIirSampleDirectF32Kernel_<Path>.)
+inline double SampleDirect(double x, const double* taps, double* s, int64_t order) {
+    if (order <= 0) return x * taps[0];
+    const double y = taps[0] * x + s[0];
+    const double* a = taps + order;
+    const __m128d xv = _mm_set1_pd(x), yv = _mm_set1_pd(y);
+    int64_t j = 0;
+    for (; j + 2 <= order; j += 2) {
+        const __m128d v =
+            _mm_sub_pd(_mm_mul_pd(_mm_loadu_pd(taps + j + 1), xv), _mm_mul_pd(_mm_loadu_pd(a + j + 1), yv));
+        _mm_store_pd(s + j, _mm_add_pd(v, _mm_loadu_pd(s + j + 1)));
+    }
+    if (j < order) s[j] = (taps[j + 1] * x - a[j + 1] * y) + s[j + 1];
+    return y;
+}
+inline float SampleDirect(float x, const float* taps, float* s, int64_t order) {
+    if (order <= 0) return x * taps[0];
+    const float y = taps[0] * x + s[0];
+    const float* a = taps + order;
+    const __m128 xv = _mm_set1_ps(x), yv = _mm_set1_ps(y);
+    int64_t j = 0;
+    for (; j + 4 <= order; j += 4) {
+        const __m128 v =
+            _mm_sub_ps(_mm_mul_ps(_mm_loadu_ps(taps + j + 1), xv), _mm_mul_ps(_mm_loadu_ps(a + j + 1), yv));
+        _mm_storeu_ps(s + j, _mm_add_ps(v, _mm_loadu_ps(s + j + 1)));
+    }
+    if (j + 2 <= order) {
+        auto load2 = [](const float* p) {
+            return _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
+        };
+        const __m128 v = _mm_sub_ps(_mm_mul_ps(load2(taps + j + 1), xv), _mm_mul_ps(load2(a + j + 1), yv));
+        _mm_storel_pi(reinterpret_cast<__m64*>(s + j), _mm_add_ps(v, load2(s + j + 1)));
+        j += 2;
+    }
+    if (j < order) s[j] = (taps[j + 1] * x - a[j + 1] * y) + s[j + 1];
     return y;
 }
 
@@ -447,25 +488,13 @@ void BiquadCascadeF64(const X* x, Y* out, int64_t n, VecIirState* state) {
     for (int64_t j = 0; j < rest; ++j) out[t + j] = static_cast<Y>(u[2 + j]);
 }
 
-// Order 0 on the SIMD paths: a gain of 1 copies, a gain of 0 writes +0 whatever the input, any other
-// gain multiplies in the data's precision.
+// Order 0 on the SIMD paths: the path's order-0 gain operation (a gain of 1 copies, a gain of 0 writes
+// +0 whatever the input, any other gain multiplies in the data's precision); the arguments are valid.
 void GainF64(const double* src, double gain, double* dst, int32_t n) {
-    if (gain == 1.0) {
-        if (src != dst) VecAssertDone(VEC_IIR_NAME(VecCopyF64)(src, dst, n));
-    } else if (gain == 0.0) {
-        VecAssertDone(VEC_IIR_NAME(VecZeroF64)(dst, n));
-    } else {
-        VEC_IIR_NAME(VecMulConstF64Kernel)(src, gain, dst, n);
-    }
+    VecAssertDone(VEC_IIR_NAME(VecMulConstF64)(src, gain, dst, n));
 }
 void GainF32(const float* src, float gain, float* dst, int32_t n) {
-    if (gain == 1.0f) {
-        if (src != dst) VecAssertDone(VEC_IIR_NAME(VecCopyF32)(src, dst, n));
-    } else if (gain == 0.0f) {
-        VecAssertDone(VEC_IIR_NAME(VecZeroF32)(dst, n));
-    } else {
-        VEC_IIR_NAME(VecMulConstF32Kernel)(src, gain, dst, n);
-    }
+    VecAssertDone(VEC_IIR_NAME(VecMulConstF32)(src, gain, dst, n));
 }
 
 // D is the data type: double, or float with double state.
@@ -920,29 +949,70 @@ inline auto NumeratorSumLow(In x, Tap b) {
     }
 }
 
-// Four outputs per step at every order, though orders 1 to 3 could take steps of 8 or 16 outputs: the
-// width changes no sum, and the float biquad benchmark ran no faster with eight-output steps of order 2,
-// so one loop serves every order.
+// Four floats at p, a source element `offset` elements behind the step's first one: an aligned load
+// where the variant's alignment (Misalign, the byte offset of the step's first element modulo 16, or
+// -1 for a float source not aligned to 4 bytes and for 16-bit sources) puts p on a 16-byte boundary.
+template <int Misalign, class X>
+inline __m128 LoadSource(const X* p, int64_t offset) {
+    if constexpr (std::is_same_v<X, float> && Misalign >= 0) {
+        if (((Misalign + 4 * offset) & 15) == 0) return _mm_load_ps(p);
+    }
+    return Load4(p);
+}
+
+// The vector steps of the low orders from output k on, w + k on a 16-byte boundary: 16 outputs per
+// step for orders 0 and 1, 8 for orders 2 and 3, then one step of four; returns the first output left.
+template <int Order, int Misalign, class X>
+int64_t NumeratorLowStepsF32(const X* x, float* w, int64_t k, int64_t count, const __m128* b) {
+    constexpr int64_t Width = Order <= 1 ? 16 : 8;
+    for (; k + Width <= count; k += Width) {
+        for (int64_t m = 0; m < Width; m += 4) {
+            _mm_store_ps(w + k + m,
+                         NumeratorSumLow<Order>([&](int t) { return LoadSource<Misalign>(x + k + m + t, m + t); },
+                                                [&](int j) { return b[j]; }));
+        }
+    }
+    if (k + 4 <= count) {
+        _mm_store_ps(w + k, NumeratorSumLow<Order>([&](int t) { return LoadSource<Misalign>(x + k + t, t); },
+                                                   [&](int j) { return b[j]; }));
+        k += 4;
+    }
+    return k;
+}
+
+// The numerator sums of orders 0 to 3: the outputs before the first 16-byte boundary of w one at a
+// time, then the vector steps in the variant of the source's alignment there, the rest one at a time.
+// Every output has its order's brackets whichever step forms it.
 template <int Order, class X>
 void NumeratorLowF32(const X* x, float* w, int64_t count, const float* rows) {
     __m128 b[Order + 1];
     for (int j = 0; j <= Order; ++j) b[j] = _mm_load_ps(rows + 4 * j);
-    int64_t k = 0;
-    for (; k + 4 <= count; k += 4) {
-        _mm_store_ps(w + k,
-                     NumeratorSumLow<Order>([&](int t) { return Load4(x + k + t); }, [&](int j) { return b[j]; }));
-    }
-    for (; k < count; ++k) {
+    auto single = [&](int64_t k) {
         w[k] = NumeratorSumLow<Order>([&](int t) { return static_cast<float>(x[k + t]); },
                                       [rows](int j) { return rows[4 * j]; });
+    };
+    int64_t k = 0;
+    for (; k < count && (reinterpret_cast<uintptr_t>(w + k) & 15) != 0; ++k) single(k);
+    const uintptr_t at = reinterpret_cast<uintptr_t>(x + k);
+    if (!std::is_same_v<X, float> || (at & 3) != 0) {
+        k = NumeratorLowStepsF32<Order, -1>(x, w, k, count, b);
+    } else {
+        switch (at & 15) {
+        case 0: k = NumeratorLowStepsF32<Order, 0>(x, w, k, count, b); break;
+        case 4: k = NumeratorLowStepsF32<Order, 4>(x, w, k, count, b); break;
+        case 8: k = NumeratorLowStepsF32<Order, 8>(x, w, k, count, b); break;
+        default: k = NumeratorLowStepsF32<Order, 12>(x, w, k, count, b); break;
+        }
     }
+    for (; k < count; ++k) single(k);
 }
 
 // w[k] = sum of Bj·x[k+N-j] for k in [0, count); rows holds each Bj four times. X is float or 16-bit
 // input. Orders 0 to 3 have sums of their own; higher orders take the taps from BN down in groups of
 // four (each the order-3 sum of its inputs and taps) onto an accumulator that starts at zero, and their
 // single outputs add term by term from zero.
-// (VecIirDirectForwardF32Kernel_<Path>; per section at order 2, VecIirBiquadForwardF32Kernel_<Path>.)
+// Also known as VecIirBlockNumeratorF32Kernel_<Path> (VecIirDirectForwardF32Kernel_<Path>); per section at
+// order 2 VecIirBlockNumeratorOrder2F32Kernel_<Path> (VecIirBiquadForwardF32Kernel_<Path>).
 template <class X>
 void NumeratorF32(const X* x, float* w, int64_t count, const float* rows, int64_t order) {
     switch (order) {
@@ -1031,7 +1101,7 @@ void RecursiveOrderF32(const float* w, float* y, int64_t count, const float* tab
     const int64_t end = order + count;
     // The four outputs from t on, with the weighted history yp.
     auto step = [&](auto yp) {
-        const __m128 v = _mm_loadu_ps(w + t - order);
+        const __m128 v = _mm_load_ps(w + t - order);  // work values at multiples of four: aligned
         return RecursiveStepF32<Order>(yp, Mul(_mm_shuffle_ps(v, v, 0x00), t0), Mul(_mm_shuffle_ps(v, v, 0x55), t1),
                                        Mul(_mm_shuffle_ps(v, v, 0xAA), t2), _mm_and_ps(v, Lane3Mask), order);
     };
@@ -1068,7 +1138,8 @@ void RecursiveOrderF32(const float* w, float* y, int64_t count, const float* tab
 // y[t] = w[t-N] + sum of A(k)·y[t-k] for t in [N, N + count); four outputs per step, the last count mod 4
 // one at a time. Every output also goes to out. Without StoreAll (order 2 only) y receives only the
 // outputs of the last four-output step and those formed one at a time.
-// (VecIirDirectRecursiveF32Kernel_<Path>; per section at order 2, VecIirBiquadRecursiveF32Kernel_<Path>.)
+// Also known as VecIirBlockRecursiveF32Kernel_<Path> (VecIirDirectRecursiveF32Kernel_<Path>); per section
+// at order 2 VecIirBlockRecursiveOrder2F32Kernel_<Path> (VecIirBiquadRecursiveF32Kernel_<Path>).
 template <class Out = NoOutputF32, bool StoreAll = true>
 void RecursiveF32(const float* w, float* y, int64_t count, const float* table, int64_t order, const Out& out = Out{}) {
     if constexpr (StoreAll) {
@@ -1084,16 +1155,21 @@ void RecursiveF32(const float* w, float* y, int64_t count, const float* table, i
     }
 }
 
-// One sample through every section, from the rows B0 B1 B2 0 c1 c2 0 0.
+// One sample through every section, from the rows B0 B1 B2 0 c1 c2 0 0: two sections per loop turn,
+// then the odd last one. (VecIirSampleBiquadF32Kernel_<Path>.)
 inline float SampleBiquadF32(float x, const float* rows, float* delay, int64_t sections) {
-    for (int64_t s = 0; s < sections; ++s) {
-        const float* e = rows + 8 * s;
-        float* d = delay + 2 * s;
-        const float y = e[0] * x + d[0];
-        d[0] = (e[1] * x + d[1]) + e[4] * y;
-        d[1] = e[2] * x + e[5] * y;
-        x = y;
+    auto section = [](float u, const float* e, float* d) {
+        const float y = e[0] * u + d[0];
+        d[0] = (e[1] * u + d[1]) + e[4] * y;
+        d[1] = e[2] * u + e[5] * y;
+        return y;
+    };
+    int64_t s = 0;
+    for (; s + 2 <= sections; s += 2) {
+        x = section(x, rows + 8 * s, delay + 2 * s);
+        x = section(x, rows + 8 * s + 8, delay + 2 * s + 2);
     }
+    if (s < sections) x = section(x, rows + 8 * s, delay + 2 * s);
     return x;
 }
 
@@ -1147,10 +1223,10 @@ void DirectOrder2F32(const float* x, float* dst, int64_t n, VecIirState* state) 
     float* d = static_cast<float*>(state->delayLine);
     float* y = x == dst ? static_cast<float*>(state->workBuffer) : dst;
     if (n <= 2) {
-        for (int64_t i = 0; i < n; ++i) y[i] = SampleDirect(x[i], taps, d, 2);
+        for (int64_t i = 0; i < n; ++i) y[i] = SampleDirectScalar(x[i], taps, d, 2);
     } else {
-        y[0] = SampleDirect(x[0], taps, d, 2);
-        y[1] = SampleDirect(x[1], taps, d, 2);
+        y[0] = SampleDirectScalar(x[0], taps, d, 2);
+        y[1] = SampleDirectScalar(x[1], taps, d, 2);
         // The numerator half of the new delay values, each sum starting from 0 as in the block method of
         // the other orders (so that products of -0 leave +0).
         d[0] = (0.0f + taps[2] * x[n - 2]) + taps[1] * x[n - 1];
