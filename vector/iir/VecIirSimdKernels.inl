@@ -187,41 +187,84 @@ struct FloatOutput {
     void Put1(int64_t t, double v) const { f[t] = static_cast<float>(v); }
 };
 
-// w[k] = sum of Bj·x[k+N-j] for k in [0, count), summed from BN·x[k] up to B0·x[k+N]; pairs holds each
-// Bj twice. X is double or float input.
-template <class X>
-void NumeratorF64(const X* x, double* w, int64_t count, const double* pairs, int64_t order) {
-    int64_t k = 0;
-    if (order == 2) {
-        const __m128d b0 = _mm_load_pd(pairs), b1 = _mm_load_pd(pairs + 2), b2 = _mm_load_pd(pairs + 4);
-        for (; k + 4 <= count; k += 4) {
-            const __m128d lo = _mm_add_pd(_mm_add_pd(_mm_mul_pd(b2, Load2(x + k)), _mm_mul_pd(b1, Load2(x + k + 1))),
-                                          _mm_mul_pd(b0, Load2(x + k + 2)));
-            const __m128d hi =
-                _mm_add_pd(_mm_add_pd(_mm_mul_pd(b2, Load2(x + k + 2)), _mm_mul_pd(b1, Load2(x + k + 3))),
-                           _mm_mul_pd(b0, Load2(x + k + 4)));
-            _mm_store_pd(w + k, lo);
-            _mm_store_pd(w + k + 2, hi);
-        }
-    } else {
-        for (; k + 2 <= count; k += 2) {
-            __m128d acc = _mm_mul_pd(_mm_load_pd(pairs + 2 * order), Load2(x + k));
-            for (int64_t j = order - 1; j >= 0; --j) {
-                acc = _mm_add_pd(acc, _mm_mul_pd(_mm_load_pd(pairs + 2 * j), Load2(x + k + order - j)));
+// w[k] = sum of Bj·x[k+N-j] for k in [0, count), summed from BN·x[k] up to B0·x[k+N] one term after the
+// other; pairs holds each Bj twice. X is double, float or integer input, each element converted
+// exactly when it is loaded. Fixed is the order of the unrolled forms (0 to 3), -1 for the general one.
+// Orders 0 to 2 form eight outputs per step, then at most one step each of four, two and one; order 3
+// four per step, then at most one of two and one of one; higher orders four per step with the taps
+// four at a time and then the one to three left over, and the last count mod 4 outputs one at a time.
+template <int Fixed, class X>
+void NumeratorStepsF64(const X* x, double* w, int64_t count, const double* pairs, int64_t runOrder) {
+    const int64_t order = Fixed >= 0 ? Fixed : runOrder;
+    auto tap = [pairs](int64_t j) { return _mm_load_pd(pairs + 2 * j); };
+    // Outputs k and k + 1.
+    auto two = [&](int64_t k) {
+        __m128d acc = _mm_mul_pd(tap(order), Load2(x + k));
+        int64_t j = order - 1;
+        if (Fixed < 0) {
+            for (; j >= 3; j -= 4) {
+                acc = _mm_add_pd(acc, _mm_mul_pd(tap(j), Load2(x + k + order - j)));
+                acc = _mm_add_pd(acc, _mm_mul_pd(tap(j - 1), Load2(x + k + order - j + 1)));
+                acc = _mm_add_pd(acc, _mm_mul_pd(tap(j - 2), Load2(x + k + order - j + 2)));
+                acc = _mm_add_pd(acc, _mm_mul_pd(tap(j - 3), Load2(x + k + order - j + 3)));
             }
-            _mm_store_pd(w + k, acc);
         }
-    }
-    for (; k < count; ++k) {
+        for (; j >= 0; --j) acc = _mm_add_pd(acc, _mm_mul_pd(tap(j), Load2(x + k + order - j)));
+        _mm_store_pd(w + k, acc);
+    };
+    auto one = [&](int64_t k) {
         double acc = pairs[2 * order] * static_cast<double>(x[k]);
         for (int64_t j = order - 1; j >= 0; --j) acc = acc + pairs[2 * j] * static_cast<double>(x[k + order - j]);
         w[k] = acc;
+    };
+    int64_t k = 0;
+    if (Fixed >= 0 && Fixed <= 2) {
+        for (; k + 8 <= count; k += 8) {
+            two(k);
+            two(k + 2);
+            two(k + 4);
+            two(k + 6);
+        }
+        if (k + 4 <= count) {
+            two(k);
+            two(k + 2);
+            k += 4;
+        }
+        if (k + 2 <= count) {
+            two(k);
+            k += 2;
+        }
+    } else {
+        for (; k + 4 <= count; k += 4) {
+            two(k);
+            two(k + 2);
+        }
+        if (Fixed == 3 && k + 2 <= count) {
+            two(k);
+            k += 2;
+        }
+    }
+    for (; k < count; ++k) one(k);
+}
+
+// Also known as VecIirBlockNumeratorF64Kernel_<Path> and VecIirBlockNumeratorF32F64Kernel_<Path> (at order
+// 2 also VecIirBlockNumeratorOrder2F64Kernel_<Path>), and the real numerator parts of integer data.
+template <class X>
+void NumeratorF64(const X* x, double* w, int64_t count, const double* pairs, int64_t order) {
+    switch (order) {
+    case 0: return NumeratorStepsF64<0>(x, w, count, pairs, 0);
+    case 1: return NumeratorStepsF64<1>(x, w, count, pairs, 1);
+    case 2: return NumeratorStepsF64<2>(x, w, count, pairs, 2);
+    case 3: return NumeratorStepsF64<3>(x, w, count, pairs, 3);
+    default: return NumeratorStepsF64<-1>(x, w, count, pairs, order);
     }
 }
 
 // y[t] = w[t-N] + sum of ck·y[t-k] for t in [N, N + count), from y[0..N-1]; four outputs per step
 // from the table, the remaining ones one at a time. Every output also goes to out (see NoOutput).
-// Order 2 keeps the two previous outputs in registers; without StoreAll it then stores only the last
+// Also known as VecIirBlockRecursiveF64Kernel_<Path> (NoOutput), VecIirBlockRecursiveF32F64Kernel_<Path>
+// (FloatOutput) and, at order 2, VecIirBlockRecursiveOrder2F64Kernel_<Path>; with integer outputs the
+// recursive parts of integer data. Order 2 keeps the two previous outputs in registers; without StoreAll it then stores only the last
 // two outputs of the four-output steps into y, behind them the ones formed one at a time.
 template <class Out, bool StoreAll = true>
 void RecursiveF64(const double* w, double* y, int64_t count, const double* table, int64_t order, const Out& out) {
@@ -264,17 +307,38 @@ void RecursiveF64(const double* w, double* y, int64_t count, const double* table
         }
         if (!StoreAll && t > order) _mm_storeu_pd(y + t - 2, _mm_unpacklo_pd(yPrev2, yPrev1));
     } else {
-        for (; t + 4 <= end; t += 4) {
-            __m128d lo, hi;
-            numeratorPart(w + t - order, lo, hi);
-            for (int64_t j = 0; j < order; ++j) {
-                const __m128d yv = _mm_set1_pd(y[t - 1 - j]);
-                lo = _mm_add_pd(lo, _mm_mul_pd(yv, _mm_load_pd(table + 4 * j)));
-                hi = _mm_add_pd(hi, _mm_mul_pd(yv, _mm_load_pd(table + 4 * j + 2)));
+        // Orders 1, 3 and 4 have loops of their own that keep the last outputs in registers from step
+        // to step (Fixed their order); higher orders read them back from y. The same sums either way.
+        auto steps = [&]<int Fixed>() {
+            const int64_t n = Fixed > 0 ? Fixed : order;
+            double recent[4] = {};  // y[t-1], y[t-2], y[t-3], y[t-4]
+            if (Fixed > 0) {
+                for (int64_t j = 0; j < n; ++j) recent[j] = y[t - 1 - j];
             }
-            _mm_storeu_pd(y + t, lo);
-            _mm_storeu_pd(y + t + 2, hi);
-            out.Put4(t, lo, hi);
+            for (; t + 4 <= end; t += 4) {
+                __m128d lo, hi;
+                numeratorPart(w + t - n, lo, hi);
+                for (int64_t j = 0; j < n; ++j) {
+                    const __m128d yv = _mm_set1_pd(Fixed > 0 ? recent[j] : y[t - 1 - j]);
+                    lo = _mm_add_pd(lo, _mm_mul_pd(yv, _mm_load_pd(table + 4 * j)));
+                    hi = _mm_add_pd(hi, _mm_mul_pd(yv, _mm_load_pd(table + 4 * j + 2)));
+                }
+                _mm_storeu_pd(y + t, lo);
+                _mm_storeu_pd(y + t + 2, hi);
+                out.Put4(t, lo, hi);
+                if (Fixed > 0) {
+                    _mm_storeh_pd(&recent[0], hi);
+                    _mm_storel_pd(&recent[1], hi);
+                    _mm_storeh_pd(&recent[2], lo);
+                    _mm_storel_pd(&recent[3], lo);
+                }
+            }
+        };
+        switch (order) {
+        case 1: steps.template operator()<1>(); break;
+        case 3: steps.template operator()<3>(); break;
+        case 4: steps.template operator()<4>(); break;
+        default: steps.template operator()<0>(); break;
         }
     }
     for (; t < end; ++t) {
@@ -343,14 +407,16 @@ inline float SampleDirect(float x, const float* taps, float* s, int64_t order) {
     return y;
 }
 
-// One sample through every section, from the rows B0 B0 B1 B2 c1 c2.
+// One sample through every section, from the rows B0 B0 B1 B2 c1 c2; a section's new delay pair goes
+// to the 16-byte aligned delay line with one aligned store. (VecIirSampleBiquadF64Kernel_<Path>.)
 inline double SampleBiquadF64(double x, const double* rows, double* delay, int64_t sections) {
     for (int64_t s = 0; s < sections; ++s) {
         const double* e = rows + 6 * s;
         double* d = delay + 2 * s;
         const double y = e[0] * x + d[0];
-        d[0] = e[2] * x + (e[4] * y + d[1]);
-        d[1] = e[3] * x + e[5] * y;
+        const double d0 = e[2] * x + (e[4] * y + d[1]);
+        const double d1 = e[3] * x + e[5] * y;
+        _mm_store_pd(d, _mm_set_pd(d1, d0));
         x = y;
     }
     return x;
