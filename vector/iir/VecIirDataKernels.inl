@@ -432,6 +432,8 @@ inline void ComplexTapSumsF64(Load at, int64_t j, const double* taps, int64_t ru
             }
         }
     }
+    // Fully unrolled at the orders of their own (Fixed).
+#pragma GCC unroll 8
     for (; k >= 0; --k) {
         a0 = _mm_add_pd(a0, CMul(at(j + order - k), taps + 4 * k));
         a1 = _mm_add_pd(a1, CMul(at(j + 1 + order - k), taps + 4 * k));

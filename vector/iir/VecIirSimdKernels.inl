@@ -209,6 +209,7 @@ void NumeratorStepsF64(const X* x, double* w, int64_t count, const double* pairs
                 acc = _mm_add_pd(acc, _mm_mul_pd(tap(j - 3), Load2(x + k + order - j + 3)));
             }
         }
+#pragma GCC unroll 4
         for (; j >= 0; --j) acc = _mm_add_pd(acc, _mm_mul_pd(tap(j), Load2(x + k + order - j)));
         _mm_store_pd(w + k, acc);
     };
@@ -318,6 +319,7 @@ void RecursiveF64(const double* w, double* y, int64_t count, const double* table
             for (; t + 4 <= end; t += 4) {
                 __m128d lo, hi;
                 numeratorPart(w + t - n, lo, hi);
+#pragma GCC unroll 4
                 for (int64_t j = 0; j < n; ++j) {
                     const __m128d yv = _mm_set1_pd(Fixed > 0 ? recent[j] : y[t - 1 - j]);
                     lo = _mm_add_pd(lo, _mm_mul_pd(yv, _mm_load_pd(table + 4 * j)));
