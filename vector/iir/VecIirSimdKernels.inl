@@ -358,7 +358,8 @@ void RecursiveF64(const double* w, double* y, int64_t count, const double* table
 
 // One sample through a direct form: y = B0 x + s0, then sj = (B(j+1) x - A(j+1) y) + s(j+1); the last
 // delay element is read as 0 and never written. Scalar, one delay value after the other (on the Avx
-// path also the float direct form's one-sample kernel of order 2, VecIirSampleDirectScalarF32Kernel_Avx).
+// path the float direct form's one-sample kernel of order 2, also known as
+// VecIirSampleDirectScalarF32Kernel_Avx).
 template <class T>
 inline T SampleDirectScalar(T x, const T* taps, T* s, int64_t order) {
     if (order <= 0) return x * taps[0];
@@ -371,7 +372,7 @@ inline T SampleDirectScalar(T x, const T* taps, T* s, int64_t order) {
 // The same values with the delay values updated as vectors, in ascending order (a step reads the
 // values behind the ones it writes before any later step overwrites them): doubles two per step with
 // aligned stores into the 16-byte aligned delay line, then one; floats four per step, then two, then
-// one. (VecIirSampleDirectF64Kernel_<Path> and VecIirSampleDirectF32Kernel_<Path>.)
+// one. Also known as VecIirSampleDirectF64Kernel_<Path> and VecIirSampleDirectF32Kernel_<Path>.
 inline double SampleDirect(double x, const double* taps, double* s, int64_t order) {
     if (order <= 0) return x * taps[0];
     const double y = taps[0] * x + s[0];
@@ -410,7 +411,7 @@ inline float SampleDirect(float x, const float* taps, float* s, int64_t order) {
 }
 
 // One sample through every section, from the rows B0 B0 B1 B2 c1 c2; a section's new delay pair goes
-// to the 16-byte aligned delay line with one aligned store. (VecIirSampleBiquadF64Kernel_<Path>.)
+// to the 16-byte aligned delay line with one aligned store. Also known as VecIirSampleBiquadF64Kernel_<Path>.
 inline double SampleBiquadF64(double x, const double* rows, double* delay, int64_t sections) {
     for (int64_t s = 0; s < sections; ++s) {
         const double* e = rows + 6 * s;
@@ -1224,7 +1225,7 @@ void RecursiveF32(const float* w, float* y, int64_t count, const float* table, i
 }
 
 // One sample through every section, from the rows B0 B1 B2 0 c1 c2 0 0: two sections per loop turn,
-// then the odd last one. (VecIirSampleBiquadF32Kernel_<Path>.)
+// then the odd last one. Also known as VecIirSampleBiquadF32Kernel_<Path>.
 inline float SampleBiquadF32(float x, const float* rows, float* delay, int64_t sections) {
     auto section = [](float u, const float* e, float* d) {
         const float y = e[0] * u + d[0];
