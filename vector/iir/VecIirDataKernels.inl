@@ -521,12 +521,14 @@ void BlockNumeratorComplexF64(const X* src, double* work, Count count, const dou
 //    double data only when history is 16-byte aligned);
 //  - every other order walks the feedback entries two at a time from k = N downwards (k = 1 alone last
 //    when N is odd), reading the preceding outputs from history.
-// History is stored with aligned or unaligned stores according to its alignment.
+// History is stored with aligned or unaligned stores according to its alignment (complex double data;
+// the other kinds' history is 16-byte aligned).
 template <class Out, bool AtEnd>
 void RecursiveComplexF64(const double* work, double* history, int64_t count, const double* feedback, int64_t order,
                          const Out& out) {
     double* y = history + 2 * order;  // y[j] at y + 2j, j from -N
-    const bool aligned = (reinterpret_cast<uintptr_t>(history) & 15) == 0;
+    // Complex integer and complex float data have no variant for an unaligned history.
+    const bool aligned = AtEnd || (reinterpret_cast<uintptr_t>(history) & 15) == 0;
     auto store = [aligned](double* p, __m128d v) {
         if (aligned) {
             _mm_store_pd(p, v);

@@ -944,7 +944,7 @@ TEST_P(DataKernelTest, RealDirectBlockKernelsFilterARun) {
 
 // The complex block kernels with double state: CF64 (outputs in the history only), CS32CF64, CS16CF64
 // and CF32CF64 (converted outputs in the destination as well), orders 0 to 9 (the unrolled steps end
-// at 6 and 7), the history on and off its 16-byte boundary.
+// at 6 and 7), the history of complex double data on and off its 16-byte boundary.
 TEST_P(DataKernelTest, ComplexDoubleBlockKernelsFilterARun) {
     for (int order = 0; order <= 9; ++order) {
         const Coeffs c = MakeFilter(order, true);
@@ -996,6 +996,8 @@ TEST_P(DataKernelTest, ComplexDoubleBlockKernelsFilterARun) {
                     continue;
                 }
                 for (size_t offset : {size_t{0}, size_t{8}}) {
+                    // Only complex double data takes a history off its 16-byte boundary.
+                    if (offset != 0 && kind != 0) continue;
                     SCOPED_TRACE("history offset " + std::to_string(offset));
                     vectest::GuardedBuffer hb(8 * static_cast<size_t>(2 * (order + count)), offset);
                     double* history = hb.as<double>();
