@@ -30,6 +30,9 @@
 #include "vector/VecStatus.h"
 #include "vector/iir/VecIir.h"
 
+// Also known as: member m of a path's row is the kernel VecIir<M>Kernel_<Path>, <M> being m with a capital
+// first letter (sampleDirectS16F32 is VecIirSampleDirectS16F32Kernel_Sse3 in the Sse3 row,
+// blockRecursiveCS16CF32 is VecIirBlockRecursiveCS16CF32Kernel_Avx in the Avx row).
 struct VecIirDataKernels {
     // ---------------------------------------------------------------------------------------------
     // One sample through a state: src one input element, dst one output element; the delay line
@@ -105,10 +108,14 @@ struct VecIirDataKernels {
     //    16-byte aligned. History receives every output.
     //  - Complex: taps b0..bN as complex coefficients; feedback N entries of 16 doubles, entry k - 1
     //    holding ck, then dk = c1 ck + c(k+1) (c(N+1) = 0), then 8 doubles not read; two outputs per
-    //    step. Work and tables 16-byte aligned. The numerator parts of the complex integer and complex
-    //    float data first convert all count + N samples into work when N >= 2 and count >= 2 (work must
-    //    then hold count + N elements; its last N are left holding the run's last N samples).
-    //    History receives every output. CF32 output is rounded in the current mode, unscaled.
+    //    step. Tables 16-byte aligned; complex double data's work and history may have any alignment
+    //    (work off its 16-byte boundary takes the taps in groups of four instead of eight, which may
+    //    change the last bits), the other kinds' are 16-byte aligned. The numerator parts of the complex
+    //    integer and complex float data first convert all count + N samples into work when N >= 2 and
+    //    count >= 2 (work must then hold count + N elements; its last N are left holding the run's last
+    //    N samples). History receives every output, except with complex integer and complex float data
+    //    of orders 1 and 2, which leave only the last N outputs there. CF32 output is rounded in the
+    //    current mode, unscaled.
     void (*blockNumeratorS32F64)(const int32_t* src, double* work, int64_t count, const double* taps, int32_t order);
     void (*blockNumeratorS16F64)(const int16_t* src, double* work, int32_t count, const double* taps, int32_t order);
     void (*blockRecursiveS32F64)(const double* work, double* history, int64_t count, const double* feedback,

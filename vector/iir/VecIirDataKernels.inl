@@ -223,8 +223,17 @@ inline ComplexF32 SampleDirectScalarCF32(ComplexF32 x, const float* taps, float*
     auto tap = [taps](int64_t i) { return LoadComplexF32(taps + 2 * i); };
     if (order <= 0) return Mul(tap(0), x);
     const ComplexF32 y = Add(Mul(tap(0), x), LoadComplexF32(d));
-    for (int64_t k = 0; k < order; ++k) {
-        const ComplexF32 v = Add(Sub(Mul(tap(k + 1), x), Mul(tap(order + k + 1), y)), LoadComplexF32(d + 2 * k + 2));
+    auto next = [&](int64_t k) {
+        return Add(Sub(Mul(tap(k + 1), x), Mul(tap(order + k + 1), y)), LoadComplexF32(d + 2 * k + 2));
+    };
+    // Two delay values per aligned 16-byte store, each formed before the store from values behind it.
+    int64_t k = 0;
+    for (; k + 2 <= order; k += 2) {
+        const ComplexF32 v0 = next(k), v1 = next(k + 1);
+        _mm_store_ps(d + 2 * k, _mm_setr_ps(v0.re, v0.im, v1.re, v1.im));
+    }
+    if (k < order) {
+        const ComplexF32 v = next(k);
         d[2 * k] = v.re;
         d[2 * k + 1] = v.im;
     }
@@ -288,10 +297,7 @@ void SampleBiquadComplexF32(const D* src, D* dst, VecIirState* state, int32_t sc
             const ComplexF32 y = Add(Mul(b0, x), LoadComplexF32(ds));
             const ComplexF32 d0 = Sub(Add(Mul(b1, x), LoadComplexF32(ds + 2)), Mul(a1, y));
             const ComplexF32 d1 = Sub(Mul(b2, x), Mul(a2, y));
-            ds[0] = d0.re;
-            ds[1] = d0.im;
-            ds[2] = d1.re;
-            ds[3] = d1.im;
+            _mm_store_ps(ds, _mm_setr_ps(d0.re, d0.im, d1.re, d1.im));
             x = y;
         }
     } else {
@@ -358,81 +364,259 @@ void BlockRecursiveIntF64(const double* work, double* history, int64_t count, co
 // ---------------------------------------------------------------------------------------------------
 // Block method, double state, complex data
 
-// work[j] = sum over k of bk x[j+N-k], from the oldest sample; x given as complex elements of X.
-// ConvertFirst (orders of 2 and more, two or more outputs): the count + N samples are converted into
-// work first and the sums formed there in place, two per step, each step reading work[j..j+N+1]
-// before it stores work[j] and work[j+1].
-template <class X, bool ConvertFirst>
-void NumeratorComplexF64(const X* src, double* work, int64_t count, const double* taps, int64_t order) {
-    if (count <= 0) return;
-    auto sum = [&](auto at, int64_t j) {
-        __m128d acc = CMul(at(j), taps + 4 * order);
-        for (int64_t k = order - 1; k >= 0; --k) acc = _mm_add_pd(acc, CMul(at(j + order - k), taps + 4 * k));
-        return acc;
+// Complex double data (VecIirBlockNumeratorCF64Kernel_<Path>): work[j] = sum over k of bk x[j+N-k], the
+// taps in groups from bN downwards, of up to eight taps when work is 16-byte aligned and of up to four
+// otherwise. The first group's pass writes work; each later pass moves the source on by the group size
+// and adds its group's sums to work. A pass forms two outputs per step (a step of T taps reads T + 1
+// consecutive samples), an odd last output on its own; every sum runs from the group's highest tap.
+template <int64_t Group, bool Aligned>
+void NumeratorPassesCF64(const double* src, double* work, int64_t count, const double* taps, int64_t order) {
+    auto load = [](const double* p) { return Aligned ? _mm_load_pd(p) : _mm_loadu_pd(p); };
+    auto store = [](double* p, __m128d v) {
+        if (Aligned) {
+            _mm_store_pd(p, v);
+        } else {
+            _mm_storeu_pd(p, v);
+        }
     };
-    auto fromSource = [src](int64_t i) { return Load2(src + 2 * i); };
-    auto fromWork = [work](int64_t i) { return _mm_load_pd(work + 2 * i); };
-    if (!ConvertFirst || order < 2 || count < 2) {
-        // Straight from the source; the complex double data's work buffer may have any alignment.
-        for (int64_t j = 0; j < count; ++j) _mm_storeu_pd(work + 2 * j, sum(fromSource, j));
-        return;
+    for (int64_t high = order, offset = 0; high >= 0; high -= Group, offset += Group) {
+        const int64_t low = high - Group + 1 > 0 ? high - Group + 1 : 0;
+        const double* x = src + 2 * offset;
+        auto sum = [&](int64_t j) {
+            __m128d acc = CMul(_mm_loadu_pd(x + 2 * j), taps + 4 * high);
+            for (int64_t k = high - 1; k >= low; --k)
+                acc = _mm_add_pd(acc, CMul(_mm_loadu_pd(x + 2 * (j + high - k)), taps + 4 * k));
+            return offset == 0 ? acc : _mm_add_pd(load(work + 2 * j), acc);
+        };
+        int64_t j = 0;
+        for (; j + 2 <= count; j += 2) {
+            const __m128d a0 = sum(j), a1 = sum(j + 1);
+            store(work + 2 * j, a0);
+            store(work + 2 * j + 2, a1);
+        }
+        if (j < count) store(work + 2 * j, sum(j));
     }
-    for (int64_t i = 0; i < count + order; ++i) _mm_store_pd(work + 2 * i, Load2(src + 2 * i));
+}
+void BlockNumeratorCF64(const double* src, double* work, int64_t count, const double* taps, int32_t order) {
+    if (count <= 0) return;
+    if ((reinterpret_cast<uintptr_t>(work) & 15) == 0) {
+        NumeratorPassesCF64<8, true>(src, work, count, taps, order);
+    } else {
+        NumeratorPassesCF64<4, false>(src, work, count, taps, order);
+    }
+}
+
+// Complex integer and complex float data over double state (VecIirBlockNumeratorCS32CF64Kernel_<Path>,
+// VecIirBlockNumeratorCS16CF64Kernel_<Path>, VecIirBlockNumeratorCF32CF64Kernel_<Path>): work[j] = sum over k
+// of bk x[j+N-k], every sum from the oldest sample (bN x[j] first, b0 x[j+N] last).
+//  - One output: summed straight from the source; none: nothing written.
+//  - Orders 0 and 1: two outputs per step straight from the source, each sample converted as it is
+//    loaded, an odd last one on its own.
+//  - Order 2 and above: the count + N samples converted into work first, eight per step, then at most
+//    one step each of four, two and one; then the sums in place, two per step, each step reading
+//    work[j..j+N+1] before it stores work[j] and work[j+1], which no later step reads. Orders 2 to
+//    MaxUnrolled have a fully unrolled step of their order (Fixed); higher orders a general step that
+//    runs through the taps four at a time for both outputs, then the one to three left over. An odd
+//    last output is summed on its own over all taps.
+template <int Fixed, class Load>
+inline void ComplexTapSumsF64(Load at, int64_t j, const double* taps, int64_t runOrder, __m128d& a0, __m128d& a1) {
+    const int64_t order = Fixed > 0 ? Fixed : runOrder;
+    a0 = CMul(at(j), taps + 4 * order);
+    a1 = CMul(at(j + 1), taps + 4 * order);
+    int64_t k = order - 1;
+    if (Fixed == 0) {
+        for (; k >= 3; k -= 4) {
+            for (int64_t m = 0; m < 4; ++m) {
+                a0 = _mm_add_pd(a0, CMul(at(j + order - (k - m)), taps + 4 * (k - m)));
+                a1 = _mm_add_pd(a1, CMul(at(j + 1 + order - (k - m)), taps + 4 * (k - m)));
+            }
+        }
+    }
+    // Fully unrolled at the orders of their own (Fixed).
+#pragma GCC unroll 8
+    for (; k >= 0; --k) {
+        a0 = _mm_add_pd(a0, CMul(at(j + order - k), taps + 4 * k));
+        a1 = _mm_add_pd(a1, CMul(at(j + 1 + order - k), taps + 4 * k));
+    }
+}
+
+template <int Fixed>
+void ComplexSumsInPlaceF64(double* work, int64_t count, const double* taps, int64_t order) {
+    auto fromWork = [work](int64_t i) { return _mm_load_pd(work + 2 * i); };
     int64_t j = 0;
     for (; j + 2 <= count; j += 2) {
-        const __m128d a0 = sum(fromWork, j), a1 = sum(fromWork, j + 1);
+        __m128d a0, a1;
+        ComplexTapSumsF64<Fixed>(fromWork, j, taps, order, a0, a1);
         _mm_store_pd(work + 2 * j, a0);
         _mm_store_pd(work + 2 * j + 2, a1);
     }
-    if (j < count) _mm_store_pd(work + 2 * j, sum(fromWork, j));
+    if (j < count) {
+        __m128d acc = CMul(fromWork(j), taps + 4 * order);
+        for (int64_t k = order - 1; k >= 0; --k) acc = _mm_add_pd(acc, CMul(fromWork(j + order - k), taps + 4 * k));
+        _mm_store_pd(work + 2 * j, acc);
+    }
 }
 
-template <class X, bool ConvertFirst, class Count>
+template <class X, class Count>
 void BlockNumeratorComplexF64(const X* src, double* work, Count count, const double* taps, int32_t order) {
-    NumeratorComplexF64<X, ConvertFirst>(src, work, count, taps, order);
+    constexpr int MaxUnrolled = std::is_same_v<X, float> ? 6 : 7;
+    auto fromSource = [src](int64_t i) { return Load2(src + 2 * i); };
+    auto single = [&](int64_t j) {
+        __m128d acc = CMul(fromSource(j), taps + 4 * order);
+        for (int64_t k = order - 1; k >= 0; --k) acc = _mm_add_pd(acc, CMul(fromSource(j + order - k), taps + 4 * k));
+        _mm_store_pd(work + 2 * j, acc);
+    };
+    const int64_t n = count;
+    if (n <= 0) return;
+    if (n < 2) return single(0);
+    if (order < 2) {
+        int64_t j = 0;
+        for (; j + 2 <= n; j += 2) {
+            __m128d a0, a1;
+            if (order == 0) {
+                ComplexTapSumsF64<-1>(fromSource, j, taps, 0, a0, a1);
+            } else {
+                ComplexTapSumsF64<1>(fromSource, j, taps, 1, a0, a1);
+            }
+            _mm_store_pd(work + 2 * j, a0);
+            _mm_store_pd(work + 2 * j + 2, a1);
+        }
+        if (j < n) single(j);
+        return;
+    }
+    const int64_t total = n + order;
+    int64_t i = 0;
+    for (; i + 8 <= total; i += 8) {
+        for (int64_t m = 0; m < 8; ++m) _mm_store_pd(work + 2 * (i + m), Load2(src + 2 * (i + m)));
+    }
+    for (int64_t step : {4, 2, 1}) {
+        if (i + step <= total) {
+            for (int64_t m = 0; m < step; ++m) _mm_store_pd(work + 2 * (i + m), Load2(src + 2 * (i + m)));
+            i += step;
+        }
+    }
+    switch (order) {
+    case 2: return ComplexSumsInPlaceF64<2>(work, n, taps, order);
+    case 3: return ComplexSumsInPlaceF64<3>(work, n, taps, order);
+    case 4: return ComplexSumsInPlaceF64<4>(work, n, taps, order);
+    case 5: return ComplexSumsInPlaceF64<5>(work, n, taps, order);
+    case 6: return ComplexSumsInPlaceF64<6>(work, n, taps, order);
+    case 7:
+        if (MaxUnrolled >= 7) return ComplexSumsInPlaceF64<7>(work, n, taps, order);
+        break;
+    default: break;
+    }
+    ComplexSumsInPlaceF64<0>(work, n, taps, order);
 }
 
 // y[j] = work[j] + sum of ck y[j-k], two outputs per step from the same preceding outputs:
-// y[j+1] = (work[j+1] + c1 work[j]) + sum of dk y[j-k]. Every output goes to history at N + j and, as
-// Put2(2 (N + j), y), to out.
-template <class Out>
+// y[j+1] = (work[j+1] + c1 work[j]) + sum of dk y[j-k], every sum from the oldest output (k = N) on; an
+// odd last output alone by the first formula. Output j goes to history at N + j and, as
+// Put2(2 (N + j), y), to out. The loops:
+//  - orders 1 and 2 keep the preceding outputs in registers. AtEnd (the complex integer and complex
+//    float data): history is read at the start and written only at the end, with the last one (order
+//    1) or two (order 2) outputs of the two-per-step loop, then the odd last output; otherwise
+//    (complex double data) every output is stored when its step ends;
+//  - order 4 reads y[j-4] and y[j-3] from history and keeps y[j-2] and y[j-1] in registers (for complex
+//    double data only when history is 16-byte aligned);
+//  - every other order walks the feedback entries two at a time from k = N downwards (k = 1 alone last
+//    when N is odd), reading the preceding outputs from history.
+// History is stored with aligned or unaligned stores according to its alignment (complex double data;
+// the other kinds' history is 16-byte aligned).
+template <class Out, bool AtEnd>
 void RecursiveComplexF64(const double* work, double* history, int64_t count, const double* feedback, int64_t order,
                          const Out& out) {
     double* y = history + 2 * order;  // y[j] at y + 2j, j from -N
-    int64_t j = 0;
-    for (; j + 2 <= count; j += 2) {
-        const __m128d w0 = _mm_load_pd(work + 2 * j);
-        __m128d a0 = w0, a1 = _mm_add_pd(_mm_load_pd(work + 2 * j + 2), CMul(w0, feedback));
-        for (int64_t k = order; k >= 1; --k) {
-            const __m128d p = _mm_loadu_pd(y + 2 * (j - k));
-            a0 = _mm_add_pd(a0, CMul(p, feedback + 16 * (k - 1)));
-            a1 = _mm_add_pd(a1, CMul(p, feedback + 16 * (k - 1) + 4));
+    // Complex integer and complex float data have no variant for an unaligned history.
+    const bool aligned = AtEnd || (reinterpret_cast<uintptr_t>(history) & 15) == 0;
+    auto store = [aligned](double* p, __m128d v) {
+        if (aligned) {
+            _mm_store_pd(p, v);
+        } else {
+            _mm_storeu_pd(p, v);
         }
-        _mm_storeu_pd(y + 2 * j, a0);
-        _mm_storeu_pd(y + 2 * j + 2, a1);
-        out.Put2(2 * (order + j), a0);
-        out.Put2(2 * (order + j + 1), a1);
+    };
+    auto c = [feedback](int64_t k) { return feedback + 16 * (k - 1); };  // ck; dk 4 doubles behind it
+    auto older = [y](int64_t i) { return _mm_loadu_pd(y + 2 * i); };
+    int64_t j = 0;
+    auto emit = [&](int64_t at, __m128d a0, __m128d a1, bool keep) {
+        if (keep) {
+            store(y + 2 * at, a0);
+            store(y + 2 * at + 2, a1);
+        }
+        out.Put2(2 * (order + at), a0);
+        out.Put2(2 * (order + at + 1), a1);
+    };
+    if ((order == 1 || order == 2) && count >= 2) {
+        __m128d p1 = older(-1), p2 = order == 2 ? older(-2) : _mm_setzero_pd();
+        for (; j + 2 <= count; j += 2) {
+            const __m128d w0 = _mm_load_pd(work + 2 * j);
+            __m128d a0 = w0, a1 = _mm_add_pd(_mm_load_pd(work + 2 * j + 2), CMul(w0, c(1)));
+            if (order == 2) {
+                a0 = _mm_add_pd(a0, CMul(p2, c(2)));
+                a1 = _mm_add_pd(a1, CMul(p2, c(2) + 4));
+            }
+            a0 = _mm_add_pd(a0, CMul(p1, c(1)));
+            a1 = _mm_add_pd(a1, CMul(p1, c(1) + 4));
+            emit(j, a0, a1, !AtEnd);
+            p2 = a0;
+            p1 = a1;
+        }
+        if (AtEnd) {
+            if (order == 2) store(y + 2 * (j - 2), p2);
+            store(y + 2 * (j - 1), p1);
+        }
+    } else if (order == 4 && count >= 2 && (AtEnd || aligned)) {
+        __m128d p1 = older(-1), p2 = older(-2);
+        for (; j + 2 <= count; j += 2) {
+            const __m128d w0 = _mm_load_pd(work + 2 * j);
+            __m128d a0 = w0, a1 = _mm_add_pd(_mm_load_pd(work + 2 * j + 2), CMul(w0, c(1)));
+            const __m128d p4 = older(j - 4), p3 = older(j - 3);
+            a0 = _mm_add_pd(_mm_add_pd(a0, CMul(p4, c(4))), CMul(p3, c(3)));
+            a1 = _mm_add_pd(_mm_add_pd(a1, CMul(p4, c(4) + 4)), CMul(p3, c(3) + 4));
+            a0 = _mm_add_pd(_mm_add_pd(a0, CMul(p2, c(2))), CMul(p1, c(1)));
+            a1 = _mm_add_pd(_mm_add_pd(a1, CMul(p2, c(2) + 4)), CMul(p1, c(1) + 4));
+            emit(j, a0, a1, true);
+            p2 = a0;
+            p1 = a1;
+        }
+    } else if (count >= 2) {
+        for (; j + 2 <= count; j += 2) {
+            const __m128d w0 = _mm_load_pd(work + 2 * j);
+            __m128d a0 = w0, a1 = _mm_add_pd(_mm_load_pd(work + 2 * j + 2), CMul(w0, c(1)));
+            int64_t k = order;
+            for (; k >= 2; k -= 2) {
+                const __m128d pk = older(j - k), pk1 = older(j - k + 1);
+                a0 = _mm_add_pd(_mm_add_pd(a0, CMul(pk, c(k))), CMul(pk1, c(k - 1)));
+                a1 = _mm_add_pd(_mm_add_pd(a1, CMul(pk, c(k) + 4)), CMul(pk1, c(k - 1) + 4));
+            }
+            if (k == 1) {
+                const __m128d p = older(j - 1);
+                a0 = _mm_add_pd(a0, CMul(p, c(1)));
+                a1 = _mm_add_pd(a1, CMul(p, c(1) + 4));
+            }
+            emit(j, a0, a1, true);
+        }
     }
     if (j < count) {
         __m128d a0 = _mm_load_pd(work + 2 * j);
-        for (int64_t k = order; k >= 1; --k)
-            a0 = _mm_add_pd(a0, CMul(_mm_loadu_pd(y + 2 * (j - k)), feedback + 16 * (k - 1)));
-        _mm_storeu_pd(y + 2 * j, a0);
+        for (int64_t k = order; k >= 1; --k) a0 = _mm_add_pd(a0, CMul(older(j - k), c(k)));
+        store(y + 2 * j, a0);
         out.Put2(2 * (order + j), a0);
     }
 }
 
 void BlockRecursiveCF64(const double* work, double* history, int64_t count, const double* feedback, int32_t order) {
-    RecursiveComplexF64(work, history, count, feedback, order, NoOutput{});
+    RecursiveComplexF64<NoOutput, false>(work, history, count, feedback, order, NoOutput{});
 }
 template <class I>
 void BlockRecursiveIntCF64(const double* work, double* history, int64_t count, const double* feedback, int32_t order,
                            I* dst, int32_t scaleFactor) {
-    RecursiveComplexF64(work, history, count, feedback, order, IntOutput<I>(dst, scaleFactor));
+    RecursiveComplexF64<IntOutput<I>, true>(work, history, count, feedback, order, IntOutput<I>(dst, scaleFactor));
 }
 void BlockRecursiveCF32CF64(const double* work, double* history, int32_t count, const double* feedback, int32_t order,
                             float* dst) {
-    RecursiveComplexF64(work, history, count, feedback, order, ComplexFloatOutput{dst});
+    RecursiveComplexF64<ComplexFloatOutput, true>(work, history, count, feedback, order, ComplexFloatOutput{dst});
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -677,6 +861,7 @@ void BlockNumeratorCF32(const float* src, float* dst, int64_t len, const float* 
 void BlockNumeratorCS16CF32(const int16_t* src, float* dst, int64_t len, const float* table, int32_t order) {
     NumeratorComplexF32(src, dst, len, table, order);
 }
+// Orders 1 and 2 have steps of their own, higher orders the general one.
 void BlockRecursiveCF32(const float* w, float* y, int64_t len, const float* table, int32_t order) {
     const NoComplexOutputF32 none;
     switch (order) {
@@ -737,13 +922,13 @@ const VecIirDataKernels VEC_IIR_NAME(VecIirDataKernels) = {
     &BlockNumeratorRealF64<int16_t, int32_t>,
     &BlockRecursiveIntF64<int32_t>,
     &BlockRecursiveIntF64<int16_t>,
-    &BlockNumeratorComplexF64<double, false, int64_t>,
+    &BlockNumeratorCF64,
     &BlockRecursiveCF64,
     // The block kernels of complex 32-bit, 16-bit and float data over double state
     // (VecIirBlockNumeratorCS32CF64Kernel_<Path> and the other five of that family) are these row members.
-    &BlockNumeratorComplexF64<int32_t, true, int64_t>,
-    &BlockNumeratorComplexF64<int16_t, true, int64_t>,
-    &BlockNumeratorComplexF64<float, true, int32_t>,
+    &BlockNumeratorComplexF64<int32_t, int64_t>,
+    &BlockNumeratorComplexF64<int16_t, int64_t>,
+    &BlockNumeratorComplexF64<float, int32_t>,
     &BlockRecursiveIntCF64<int32_t>,
     &BlockRecursiveIntCF64<int16_t>,
     &BlockRecursiveCF32CF64,

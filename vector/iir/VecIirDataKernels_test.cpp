@@ -944,7 +944,7 @@ TEST_P(DataKernelTest, RealDirectBlockKernelsFilterARun) {
 
 // The complex block kernels with double state: CF64 (outputs in the history only), CS32CF64, CS16CF64
 // and CF32CF64 (converted outputs in the destination as well), orders 0 to 9 (the unrolled steps end
-// at 6 and 7), the history on and off its 16-byte boundary.
+// at 6 and 7), the history of complex double data on and off its 16-byte boundary.
 TEST_P(DataKernelTest, ComplexDoubleBlockKernelsFilterARun) {
     for (int order = 0; order <= 9; ++order) {
         const Coeffs c = MakeFilter(order, true);
@@ -981,11 +981,14 @@ TEST_P(DataKernelTest, ComplexDoubleBlockKernelsFilterARun) {
                     EXPECT_EQ(C(work[2 * j], work[2 * j + 1]), C(srcD[2 * (j + 0)], srcD[2 * j + 1])) << j;
                 }
                 EXPECT_TRUE(std::isnan(work[2 * written]));
-                if (kind == 0) {  // complex double data: a work buffer off its 16-byte boundary, the same sums
+                if (kind == 0) {
+                    // Complex double data: a work buffer off its 16-byte boundary takes the taps in groups of
+                    // four instead of eight, the same sums up to the last bits.
                     vectest::GuardedBuffer off(16 * static_cast<size_t>(count), 8);
                     k().blockNumeratorCF64(srcD.data(), off.as<double>(), count, taps.data(), order);
                     EXPECT_TRUE(off.GuardsIntact());
-                    for (int64_t j = 0; j < 2 * count; ++j) EXPECT_EQ(off.as<double>()[j], work[j]) << j;
+                    for (int64_t j = 0; j < 2 * count; ++j)
+                        EXPECT_NEAR(off.as<double>()[j], work[j], 1e-13 * (std::fabs(work[j]) + 1.0)) << j;
                 }
                 if (order == 0) {
                     for (int64_t j = 0; j < count; ++j)
@@ -993,6 +996,8 @@ TEST_P(DataKernelTest, ComplexDoubleBlockKernelsFilterARun) {
                     continue;
                 }
                 for (size_t offset : {size_t{0}, size_t{8}}) {
+                    // Only complex double data takes a history off its 16-byte boundary.
+                    if (offset != 0 && kind != 0) continue;
                     SCOPED_TRACE("history offset " + std::to_string(offset));
                     vectest::GuardedBuffer hb(8 * static_cast<size_t>(2 * (order + count)), offset);
                     double* history = hb.as<double>();
@@ -1010,10 +1015,16 @@ TEST_P(DataKernelTest, ComplexDoubleBlockKernelsFilterARun) {
                                                    order, df.data());
                     }
                     EXPECT_TRUE(hb.GuardsIntact());
+                    // The complex integer and float data's orders 1 and 2 keep their outputs in registers
+                    // and leave only the last `order` of them in history.
+                    const int64_t firstKept = kind != 0 && order <= 2 ? count - order : 0;
                     for (int64_t j = 0; j < count; ++j) {
                         SCOPED_TRACE("output " + std::to_string(j));
                         const size_t at = 2 * (order + j);
-                        EXPECT_TRUE(Near(C(history[at], history[at + 1]), ref[j], 1e-12L * peak));
+                        const bool kept = j >= firstKept;
+                        if (kept) {
+                            EXPECT_TRUE(Near(C(history[at], history[at + 1]), ref[j], 1e-12L * peak));
+                        }
                         for (int p = 0; p < 2; ++p) {
                             const long double r = p ? ref[j].imag() : ref[j].real();
                             if (kind == 1) {
@@ -1022,8 +1033,11 @@ TEST_P(DataKernelTest, ComplexDoubleBlockKernelsFilterARun) {
                             if (kind == 2) {
                                 EXPECT_TRUE(IntClose(d16[at + p], r, sf, -32768, 32767, 0));
                             }
-                            if (kind == 3) {
+                            if (kind == 3 && kept) {
                                 EXPECT_EQ(df[at + p], static_cast<float>(history[at + p]));
+                            }
+                            if (kind == 3 && !kept) {
+                                EXPECT_NEAR(df[at + p], static_cast<float>(r), 1e-6 * static_cast<double>(peak));
                             }
                         }
                     }

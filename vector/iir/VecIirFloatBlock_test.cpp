@@ -232,8 +232,8 @@ private:
         Forward(x, w.data(), n - order, rows_.b, order);
         for (int i = 0; i < order; ++i) y[i] = Sample(x[i]);
         for (int i = 0; i < order; ++i) {
-            d_[i] = 0.0f;
-            for (int m = order; m >= i + 1; --m) d_[i] = d_[i] + B(m) * x[n + i - m];
+            d_[i] = B(order) * x[n + i - order];
+            for (int m = order - 1; m >= i + 1; --m) d_[i] = d_[i] + B(m) * x[n + i - m];
         }
         Recursive(w.data(), y, n - order, rows_);
         for (int i = 0; i < order; ++i) {
@@ -270,8 +270,8 @@ private:
         }
         y[0] = Sample(x[0]);
         y[1] = Sample(x[1]);
-        d_[0] = (0.0f + B(2) * x[n - 2]) + B(1) * x[n - 1];
-        d_[1] = 0.0f + B(2) * x[n - 1];
+        d_[0] = B(2) * x[n - 2] + B(1) * x[n - 1];
+        d_[1] = B(2) * x[n - 1];
         int64_t k = 2;
         for (; k + 8 <= n; k += 8) {
             for (int j = 0; j < 8; ++j) {
@@ -418,18 +418,24 @@ std::vector<int64_t> CallLengths(int64_t limit) {
 // Runs the calls through the state and the reference, in place or not, and compares every output
 // and the delay line after each call.
 template <class Reference>
-void RunCalls(VecIirState* state, Reference& reference, int64_t limit, bool inPlace, size_t delayValues) {
+// The source (and the destination) sits `shift` floats past a 16-byte boundary, so that the block
+// kernels meet every alignment of their input.
+void RunCalls(VecIirState* state, Reference& reference, int64_t limit, bool inPlace, size_t delayValues,
+              int shift = 0) {
     int64_t total = 0;
     for (int64_t len : CallLengths(limit)) total += len;
     const std::vector<float> x = Signal(static_cast<size_t>(total), 40);
     int64_t at = 0;
     for (int64_t len : CallLengths(limit)) {
         SCOPED_TRACE("call of " + std::to_string(len) + " at " + std::to_string(at));
-        std::vector<float> src(x.begin() + at, x.begin() + at + len), dst(len), expected(len);
-        ASSERT_EQ(VecIirFilterF32(src.data(), inPlace ? src.data() : dst.data(), static_cast<int32_t>(len), state),
-                  VecOk);
+        vectest::Aligned<float> srcBlock(static_cast<size_t>(len) + 4), dstBlock(static_cast<size_t>(len) + 4);
+        float* src = srcBlock.data() + shift;
+        float* dst = inPlace ? src : dstBlock.data() + shift;
+        std::copy(x.begin() + at, x.begin() + at + len, src);
+        std::vector<float> expected(len);
+        ASSERT_EQ(VecIirFilterF32(src, dst, static_cast<int32_t>(len), state), VecOk);
         reference.Filter(x.data() + at, expected.data(), len);
-        ASSERT_TRUE(SameBits(inPlace ? src.data() : dst.data(), expected.data(), len, "output"));
+        ASSERT_TRUE(SameBits(dst, expected.data(), len, "output"));
         ASSERT_TRUE(
             SameBits(static_cast<const float*>(state->delayLine), reference.delay().data(), delayValues, "delay"));
         at += len;
@@ -480,7 +486,10 @@ TEST_P(FloatBlockTest, DirectFormsGiveTheBitsOfTheirBrackets) {
                 ASSERT_TRUE(SameBits(static_cast<const float*>(state->blockRecursionTable), recursion.data(),
                                      recursion.size(), "recursion row value"));
             }
-            RunCalls(state, reference, 4 * order, inPlace, order + 1);
+            for (int shift = 0; shift < 4; ++shift) {
+                SCOPED_TRACE("shift " + std::to_string(shift));
+                RunCalls(state, reference, 4 * order, inPlace, order + 1, shift);
+            }
         }
     }
 }
@@ -505,7 +514,10 @@ TEST_P(FloatBlockTest, BiquadCascadesGiveTheBitsOfTheirBrackets) {
                 EXPECT_TRUE(
                     SameBits(static_cast<const float*>(state->expandedTaps) + 8 * s, sample, 8, "sample row value"));
             }
-            RunCalls(state, reference, 4 * sections, inPlace, 2 * sections);
+            for (int shift = 0; shift < 4; ++shift) {
+                SCOPED_TRACE("shift " + std::to_string(shift));
+                RunCalls(state, reference, 4 * sections, inPlace, 2 * sections, shift);
+            }
             EXPECT_EQ(VecIirFreeF32(state), VecOk);
         }
     }

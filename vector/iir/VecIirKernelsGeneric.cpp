@@ -1,6 +1,7 @@
 // The Generic path of the IIR filters: the reference recurrences, one sample at a time (a direct form
 // of order 2 or more two samples per step), with no chunks and no derived tables.
 
+#include <cstdint>
 #include <type_traits>
 
 #include "vector/iir/VecIirKernels.h"
@@ -66,7 +67,22 @@ void FilterDirect(const D* src, D* dst, int32_t len, VecIirState* state) {
     const S* a = b + order;  // a[k] = Ak for k = 1 .. N
     S* s = static_cast<S*>(state->delayLine);
     if (order <= 0) {
-        for (int64_t i = 0; i < len; ++i) dst[i] = static_cast<D>(static_cast<S>(src[i]) * b[0]);
+        // Single-precision state: four at a time when more than six samples come and the arrays share
+        // none of them (the same products; in place or overlapping, one at a time).
+        int64_t i = 0;
+        const uintptr_t from = reinterpret_cast<uintptr_t>(src), to = reinterpret_cast<uintptr_t>(dst);
+        const uintptr_t bytes = static_cast<uintptr_t>(len) * sizeof(D);
+        if (std::is_same_v<S, float> && len > 6 && (from + bytes <= to || to + bytes <= from)) {
+            for (; i + 4 <= len; i += 4) {
+                const S y0 = static_cast<S>(src[i]) * b[0], y1 = static_cast<S>(src[i + 1]) * b[0];
+                const S y2 = static_cast<S>(src[i + 2]) * b[0], y3 = static_cast<S>(src[i + 3]) * b[0];
+                dst[i] = static_cast<D>(y0);
+                dst[i + 1] = static_cast<D>(y1);
+                dst[i + 2] = static_cast<D>(y2);
+                dst[i + 3] = static_cast<D>(y3);
+            }
+        }
+        for (; i < len; ++i) dst[i] = static_cast<D>(static_cast<S>(src[i]) * b[0]);
         return;
     }
     int64_t i = 0;

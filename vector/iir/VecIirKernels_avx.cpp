@@ -10,7 +10,8 @@ namespace {
 
 // y[2..n-1] of a float direct form of order 2, from x[0..n-1] and y[0], y[1]: eight outputs per step
 // from the 12 x 8 matrix (rows 0..9 weigh x[k-2..k+7], rows 10 and 11 weigh y[k-2] and y[k-1]), the
-// outputs past the last full group one at a time in direct form I. (VecIirDirectOrder2BlockF32Kernel_Avx.)
+// outputs past the last full group one at a time in direct form I.
+// Also known as VecIirBlockDirectOrder2F32Kernel_Avx (VecIirDirectOrder2BlockF32Kernel_Avx).
 void DirectOrder2BlockF32(const float* x, float* y, int64_t n, const float* matrix, const float* taps) {
     __m256 m[12];
     for (int r = 0; r < 12; ++r) m[r] = _mm256_loadu_ps(matrix + 8 * r);

@@ -199,77 +199,86 @@ inline __m128d Load2At(const X* p) {
     }
 }
 
-// The sums k and k + 1 of w: BN·x[k+m] for m = 0, then + B(N-m)·x[k+m] for m = 1 ... N, in that order.
-// Fixed is the order when the form is unrolled for it (0 to 3), else -1: the general form adds four
-// taps per step and the rest one by one. Aligned: x + k lies on a 16-byte boundary, so the inputs at
-// even m are loaded aligned.
+// w[k] = sum of Bj·x[k+N-j] for k in [0, count), summed from BN·x[k] up to B0·x[k+N] one term after the
+// other; pairs holds each Bj twice. X is double, float or integer input, each element converted
+// exactly when it is loaded. Fixed is the order of the unrolled forms (0 to 3), -1 for the general one.
+// Orders 0 to 2 form eight outputs per step, then at most one step each of four, two and one; order 3
+// four per step, then at most one of two and one of one; higher orders four per step with the taps
+// four at a time and then the one to three left over, and the last count mod 4 outputs one at a time.
+// Aligned: x lies on a 16-byte boundary, so the inputs x[k+m] of even m are loaded aligned (k is even).
 template <int Fixed, bool Aligned, class X>
-inline __m128d NumeratorPair(const X* x, const double* pairs, int64_t order) {
-    const int64_t n = Fixed >= 0 ? Fixed : order;
-    __m128d acc = _mm_mul_pd(_mm_load_pd(pairs + 2 * n), Load2At<Aligned>(x));
-    int64_t m = 1;
-    if constexpr (Fixed < 0) {
-        for (; m + 3 <= n; m += 4) {  // m is 1 more than a multiple of 4: odd, even, odd, even
-            acc = _mm_add_pd(acc, _mm_mul_pd(_mm_load_pd(pairs + 2 * (n - m)), Load2(x + m)));
-            acc = _mm_add_pd(acc, _mm_mul_pd(_mm_load_pd(pairs + 2 * (n - m - 1)), Load2At<Aligned>(x + m + 1)));
-            acc = _mm_add_pd(acc, _mm_mul_pd(_mm_load_pd(pairs + 2 * (n - m - 2)), Load2(x + m + 2)));
-            acc = _mm_add_pd(acc, _mm_mul_pd(_mm_load_pd(pairs + 2 * (n - m - 3)), Load2At<Aligned>(x + m + 3)));
+void NumeratorStepsF64(const X* x, double* w, int64_t count, const double* pairs, int64_t runOrder) {
+    const int64_t order = Fixed >= 0 ? Fixed : runOrder;
+    auto tap = [pairs](int64_t j) { return _mm_load_pd(pairs + 2 * j); };
+    // Outputs k and k + 1; m = order - j is the input's offset from x + k.
+    auto two = [&](int64_t k) {
+        const X* xk = x + k;
+        __m128d acc = _mm_mul_pd(tap(order), Load2At<Aligned>(xk));
+        int64_t m = 1;
+        if constexpr (Fixed < 0) {
+            for (; m + 3 <= order; m += 4) {  // m is 1 more than a multiple of 4: odd, even, odd, even
+                acc = _mm_add_pd(acc, _mm_mul_pd(tap(order - m), Load2(xk + m)));
+                acc = _mm_add_pd(acc, _mm_mul_pd(tap(order - m - 1), Load2At<Aligned>(xk + m + 1)));
+                acc = _mm_add_pd(acc, _mm_mul_pd(tap(order - m - 2), Load2(xk + m + 2)));
+                acc = _mm_add_pd(acc, _mm_mul_pd(tap(order - m - 3), Load2At<Aligned>(xk + m + 3)));
+            }
+            for (; m <= order; ++m) acc = _mm_add_pd(acc, _mm_mul_pd(tap(order - m), Load2(xk + m)));
+        } else {
+            for (; m <= order; ++m) {  // a constant count: unrolled
+                const __m128d v = (m & 1) == 0 ? Load2At<Aligned>(xk + m) : Load2(xk + m);
+                acc = _mm_add_pd(acc, _mm_mul_pd(tap(order - m), v));
+            }
         }
-        for (; m <= n; ++m) acc = _mm_add_pd(acc, _mm_mul_pd(_mm_load_pd(pairs + 2 * (n - m)), Load2(x + m)));
-    } else {
-        for (; m <= n; ++m) {  // a constant count: unrolled
-            const __m128d v = (m & 1) == 0 ? Load2At<Aligned>(x + m) : Load2(x + m);
-            acc = _mm_add_pd(acc, _mm_mul_pd(_mm_load_pd(pairs + 2 * (n - m)), v));
-        }
-    }
-    return acc;
-}
-
-// Eight sums per step, then four, two and one; the single one in the same order of terms.
-template <int Fixed, bool Aligned, class X>
-void NumeratorLoops(const X* x, double* w, int64_t count, const double* pairs, int64_t order) {
-    int64_t k = 0;
-    for (; k + 8 <= count; k += 8) {
-        const __m128d v0 = NumeratorPair<Fixed, Aligned>(x + k, pairs, order);
-        const __m128d v1 = NumeratorPair<Fixed, Aligned>(x + k + 2, pairs, order);
-        const __m128d v2 = NumeratorPair<Fixed, Aligned>(x + k + 4, pairs, order);
-        const __m128d v3 = NumeratorPair<Fixed, Aligned>(x + k + 6, pairs, order);
-        _mm_store_pd(w + k, v0);
-        _mm_store_pd(w + k + 2, v1);
-        _mm_store_pd(w + k + 4, v2);
-        _mm_store_pd(w + k + 6, v3);
-    }
-    if (k + 4 <= count) {
-        const __m128d v0 = NumeratorPair<Fixed, Aligned>(x + k, pairs, order);
-        const __m128d v1 = NumeratorPair<Fixed, Aligned>(x + k + 2, pairs, order);
-        _mm_store_pd(w + k, v0);
-        _mm_store_pd(w + k + 2, v1);
-        k += 4;
-    }
-    if (k + 2 <= count) {
-        _mm_store_pd(w + k, NumeratorPair<Fixed, Aligned>(x + k, pairs, order));
-        k += 2;
-    }
-    if (k < count) {
-        const int64_t n = Fixed >= 0 ? Fixed : order;
-        double acc = pairs[2 * n] * static_cast<double>(x[k]);
-        for (int64_t j = n - 1; j >= 0; --j) acc = acc + pairs[2 * j] * static_cast<double>(x[k + n - j]);
+        _mm_store_pd(w + k, acc);
+    };
+    auto one = [&](int64_t k) {
+        double acc = pairs[2 * order] * static_cast<double>(x[k]);
+        for (int64_t j = order - 1; j >= 0; --j) acc = acc + pairs[2 * j] * static_cast<double>(x[k + order - j]);
         w[k] = acc;
+    };
+    int64_t k = 0;
+    if (Fixed >= 0 && Fixed <= 2) {
+        for (; k + 8 <= count; k += 8) {
+            two(k);
+            two(k + 2);
+            two(k + 4);
+            two(k + 6);
+        }
+        if (k + 4 <= count) {
+            two(k);
+            two(k + 2);
+            k += 4;
+        }
+        if (k + 2 <= count) {
+            two(k);
+            k += 2;
+        }
+    } else {
+        for (; k + 4 <= count; k += 4) {
+            two(k);
+            two(k + 2);
+        }
+        if (Fixed == 3 && k + 2 <= count) {
+            two(k);
+            k += 2;
+        }
     }
+    for (; k < count; ++k) one(k);
 }
 
 template <int Fixed, class X>
 void NumeratorAligned(const X* x, double* w, int64_t count, const double* pairs, int64_t order) {
     if ((reinterpret_cast<uintptr_t>(x) & 15) == 0) {
-        NumeratorLoops<Fixed, true>(x, w, count, pairs, order);
+        NumeratorStepsF64<Fixed, true>(x, w, count, pairs, order);
     } else {
-        NumeratorLoops<Fixed, false>(x, w, count, pairs, order);
+        NumeratorStepsF64<Fixed, false>(x, w, count, pairs, order);
     }
 }
 
-// w[k] = sum of Bj·x[k+N-j] for k in [0, count), summed from BN·x[k] up to B0·x[k+N]; pairs holds each
-// Bj twice. X is the input type. Unrolled forms for the orders 0 to 3, a general one above, each with
-// a loop for inputs on a 16-byte boundary and one for any other.
+// The unrolled forms for the orders 0 to 3, the general one above, each with a loop for inputs on a
+// 16-byte boundary and one for any other.
+// Also known as VecIirBlockNumeratorF64Kernel_<Path> and VecIirBlockNumeratorF32F64Kernel_<Path> (at order
+// 2 also VecIirBlockNumeratorOrder2F64Kernel_<Path>), and the real numerator parts of integer data.
 template <class X>
 void NumeratorF64(const X* x, double* w, int64_t count, const double* pairs, int64_t order) {
     switch (order) {
@@ -283,10 +292,12 @@ void NumeratorF64(const X* x, double* w, int64_t count, const double* pairs, int
 
 // y[t] = w[t-N] + sum of ck·y[t-k] for t in [N, N + count), from y[0..N-1]; four outputs per step
 // from the table, the remaining ones one at a time. Every output also goes to out (see NoOutput).
-// Order 2 keeps the two previous outputs in registers; without StoreAll it then stores only the last
-// two outputs of the four-output steps into y, behind them the ones formed one at a time.
-// Fixed is the order of a form unrolled for it (1 to 4; order 2 also keeps its outputs in registers),
-// else 0 for the general form.
+// Also known as VecIirBlockRecursiveF64Kernel_<Path> (NoOutput), VecIirBlockRecursiveF32F64Kernel_<Path>
+// (FloatOutput) and, at order 2, VecIirBlockRecursiveOrder2F64Kernel_<Path>; with integer outputs the
+// recursive parts of integer data. Order 2 keeps the two previous outputs in registers; without
+// StoreAll it then stores only the last two outputs of the four-output steps into y, behind them the
+// ones formed one at a time. Fixed is the order of a form unrolled for it (1 to 4), else 0 for the
+// general form.
 template <int Fixed, class Out, bool StoreAll>
 void RecursiveOrderF64(const double* w, double* y, int64_t count, const double* table, int64_t runOrder,
                        const Out& out) {
@@ -330,17 +341,30 @@ void RecursiveOrderF64(const double* w, double* y, int64_t count, const double* 
         }
         if (!StoreAll && t > order) _mm_storeu_pd(y + t - 2, _mm_unpacklo_pd(yPrev2, yPrev1));
     } else {
+        // Orders 1, 3 and 4 keep the last outputs in registers from step to step; higher orders read
+        // them back from y. The same sums either way.
+        double recent[4] = {};  // y[t-1], y[t-2], y[t-3], y[t-4]
+        if constexpr (Fixed > 0) {
+            for (int64_t j = 0; j < order; ++j) recent[j] = y[t - 1 - j];
+        }
         for (; t + 4 <= end; t += 4) {
             __m128d lo, hi;
             numeratorPart(w + t - order, lo, hi);
+#pragma GCC unroll 4
             for (int64_t j = 0; j < order; ++j) {
-                const __m128d yv = _mm_set1_pd(y[t - 1 - j]);
+                const __m128d yv = _mm_set1_pd(Fixed > 0 ? recent[j] : y[t - 1 - j]);
                 lo = _mm_add_pd(lo, _mm_mul_pd(yv, _mm_load_pd(table + 4 * j)));
                 hi = _mm_add_pd(hi, _mm_mul_pd(yv, _mm_load_pd(table + 4 * j + 2)));
             }
             _mm_storeu_pd(y + t, lo);
             _mm_storeu_pd(y + t + 2, hi);
             out.Put4(t, lo, hi);
+            if constexpr (Fixed > 0) {
+                _mm_storeh_pd(&recent[0], hi);
+                _mm_storel_pd(&recent[1], hi);
+                _mm_storeh_pd(&recent[2], lo);
+                _mm_storel_pd(&recent[3], lo);
+            }
         }
     }
     for (; t < end; ++t) {
@@ -369,36 +393,70 @@ void RecursiveF64(const double* w, double* y, int64_t count, const double* table
 }
 
 // One sample through a direct form: y = B0 x + s0, then sj = (B(j+1) x - A(j+1) y) + s(j+1); the last
-// delay element is read as 0 and never written.
-// (For float data, VecIirDirectSampleF32Kernel_<Path>, also known as VecIirDirectSampleF32_<Path>.)
-// With double state the delay values go two at a time (s[j], s[j+1] from s[j+1], s[j+2], both read
-// before either is written, as the one-at-a-time order reads them); an odd last one alone.
+// delay element is read as 0 and never written. Scalar, one delay value after the other (on the Avx
+// path the float direct form's one-sample kernel of order 2, also known as
+// VecIirSampleDirectScalarF32Kernel_Avx).
 template <class T>
-inline T SampleDirect(T x, const T* taps, T* s, int64_t order) {
+inline T SampleDirectScalar(T x, const T* taps, T* s, int64_t order) {
     if (order <= 0) return x * taps[0];
     const T y = taps[0] * x + s[0];
     const T* a = taps + order;
-    int64_t j = 0;
-    if constexpr (std::is_same_v<T, double>) {
-        const __m128d xv = _mm_set1_pd(x), yv = _mm_set1_pd(y);
-        for (; j + 2 <= order; j += 2) {
-            const __m128d b = _mm_loadu_pd(taps + j + 1), f = _mm_loadu_pd(a + j + 1);
-            const __m128d next = _mm_loadu_pd(s + j + 1);
-            _mm_storeu_pd(s + j, _mm_add_pd(_mm_sub_pd(_mm_mul_pd(b, xv), _mm_mul_pd(f, yv)), next));
-        }
-    }
-    for (; j < order; ++j) s[j] = (taps[j + 1] * x - a[j + 1] * y) + s[j + 1];
+    for (int64_t j = 0; j < order; ++j) s[j] = (taps[j + 1] * x - a[j + 1] * y) + s[j + 1];
     return y;
 }
 
-// One sample through every section, from the rows B0 B0 B1 B2 c1 c2.
+// The same values with the delay values updated as vectors, in ascending order (a step reads the
+// values behind the ones it writes before any later step overwrites them): doubles two per step with
+// aligned stores into the 16-byte aligned delay line, then one; floats four per step, then two, then
+// one. Also known as VecIirSampleDirectF64Kernel_<Path> and VecIirSampleDirectF32Kernel_<Path>; for float
+// data also VecIirDirectSampleF32Kernel_<Path> and VecIirDirectSampleF32_<Path>.
+inline double SampleDirect(double x, const double* taps, double* s, int64_t order) {
+    if (order <= 0) return x * taps[0];
+    const double y = taps[0] * x + s[0];
+    const double* a = taps + order;
+    const __m128d xv = _mm_set1_pd(x), yv = _mm_set1_pd(y);
+    int64_t j = 0;
+    for (; j + 2 <= order; j += 2) {
+        const __m128d v =
+            _mm_sub_pd(_mm_mul_pd(_mm_loadu_pd(taps + j + 1), xv), _mm_mul_pd(_mm_loadu_pd(a + j + 1), yv));
+        _mm_store_pd(s + j, _mm_add_pd(v, _mm_loadu_pd(s + j + 1)));
+    }
+    if (j < order) s[j] = (taps[j + 1] * x - a[j + 1] * y) + s[j + 1];
+    return y;
+}
+inline float SampleDirect(float x, const float* taps, float* s, int64_t order) {
+    if (order <= 0) return x * taps[0];
+    const float y = taps[0] * x + s[0];
+    const float* a = taps + order;
+    const __m128 xv = _mm_set1_ps(x), yv = _mm_set1_ps(y);
+    int64_t j = 0;
+    for (; j + 4 <= order; j += 4) {
+        const __m128 v =
+            _mm_sub_ps(_mm_mul_ps(_mm_loadu_ps(taps + j + 1), xv), _mm_mul_ps(_mm_loadu_ps(a + j + 1), yv));
+        _mm_storeu_ps(s + j, _mm_add_ps(v, _mm_loadu_ps(s + j + 1)));
+    }
+    if (j + 2 <= order) {
+        auto load2 = [](const float* p) {
+            return _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
+        };
+        const __m128 v = _mm_sub_ps(_mm_mul_ps(load2(taps + j + 1), xv), _mm_mul_ps(load2(a + j + 1), yv));
+        _mm_storel_pi(reinterpret_cast<__m64*>(s + j), _mm_add_ps(v, load2(s + j + 1)));
+        j += 2;
+    }
+    if (j < order) s[j] = (taps[j + 1] * x - a[j + 1] * y) + s[j + 1];
+    return y;
+}
+
+// One sample through every section, from the rows B0 B0 B1 B2 c1 c2; a section's new delay pair goes
+// to the 16-byte aligned delay line with one aligned store. Also known as VecIirSampleBiquadF64Kernel_<Path>.
 inline double SampleBiquadF64(double x, const double* rows, double* delay, int64_t sections) {
     for (int64_t s = 0; s < sections; ++s) {
         const double* e = rows + 6 * s;
         double* d = delay + 2 * s;
         const double y = e[0] * x + d[0];
-        d[0] = e[2] * x + (e[4] * y + d[1]);
-        d[1] = e[3] * x + e[5] * y;
+        const double d0 = e[2] * x + (e[4] * y + d[1]);
+        const double d1 = e[3] * x + e[5] * y;
+        _mm_store_pd(d, _mm_set_pd(d1, d0));
         x = y;
     }
     return x;
@@ -1075,7 +1133,7 @@ void NumeratorLowF32(const X* x, float* w, int64_t count, const float* rows) {
 // input. Orders 0 to 3 have sums of their own; higher orders take the taps from BN down in groups of
 // four (each the order-3 sum of its inputs and taps) onto an accumulator that starts at zero, and their
 // single outputs add term by term from zero.
-// (VecIirDirectForwardF32Kernel_<Path>; per section at order 2, VecIirBiquadForwardF32Kernel_<Path>.)
+// Also known as VecIirBlockNumeratorF32Kernel_<Path> (VecIirDirectForwardF32Kernel_<Path>).
 template <class X>
 void NumeratorF32(const X* x, float* w, int64_t count, const float* rows, int64_t order) {
     switch (order) {
@@ -1115,7 +1173,8 @@ void NumeratorF32(const X* x, float* w, int64_t count, const float* rows, int64_
 }
 
 // The feed-forward pass of one float biquad section: single outputs until w is 16-byte aligned, then
-// the order-2 kernel from there. (VecIirBiquadForwardF32Kernel_<Path>.)
+// the order-2 kernel from there. Also known as VecIirBlockNumeratorOrder2F32Kernel_<Path>
+// (VecIirBiquadForwardF32Kernel_<Path>).
 void BiquadForwardF32(const float* u, float* w, int64_t count, const float* rows) {
     int64_t k = 0;
     for (; k < count && reinterpret_cast<uintptr_t>(w + k) % 16 != 0; ++k) {
@@ -1215,7 +1274,8 @@ void RecursiveOrderF32(const float* w, float* y, int64_t count, const float* tab
 // one at a time. w (16-byte aligned) and the rows come with aligned loads, the outputs go to y as two
 // 8-byte stores each. Every output also goes to out. Without StoreAll (order 2 only) y receives only the
 // outputs of the last four-output step and those formed one at a time.
-// (VecIirDirectRecursiveF32Kernel_<Path>; per section at order 2, VecIirBiquadRecursiveF32Kernel_<Path>.)
+// Also known as VecIirBlockRecursiveF32Kernel_<Path> (VecIirDirectRecursiveF32Kernel_<Path>); per section
+// at order 2 VecIirBlockRecursiveOrder2F32Kernel_<Path> (VecIirBiquadRecursiveF32Kernel_<Path>).
 template <class Out = NoOutputF32, bool StoreAll = true>
 void RecursiveF32(const float* w, float* y, int64_t count, const float* table, int64_t order, const Out& out = Out{}) {
     if constexpr (StoreAll) {
@@ -1231,16 +1291,21 @@ void RecursiveF32(const float* w, float* y, int64_t count, const float* table, i
     }
 }
 
-// One sample through every section, from the rows B0 B1 B2 0 c1 c2 0 0.
+// One sample through every section, from the rows B0 B1 B2 0 c1 c2 0 0: two sections per loop turn,
+// then the odd last one. Also known as VecIirSampleBiquadF32Kernel_<Path>.
 inline float SampleBiquadF32(float x, const float* rows, float* delay, int64_t sections) {
-    for (int64_t s = 0; s < sections; ++s) {
-        const float* e = rows + 8 * s;
-        float* d = delay + 2 * s;
-        const float y = e[0] * x + d[0];
-        d[0] = (e[1] * x + d[1]) + e[4] * y;
-        d[1] = e[2] * x + e[5] * y;
-        x = y;
+    auto section = [](float u, const float* e, float* d) {
+        const float y = e[0] * u + d[0];
+        d[0] = (e[1] * u + d[1]) + e[4] * y;
+        d[1] = e[2] * u + e[5] * y;
+        return y;
+    };
+    int64_t s = 0;
+    for (; s + 2 <= sections; s += 2) {
+        x = section(x, rows + 8 * s, delay + 2 * s);
+        x = section(x, rows + 8 * s + 8, delay + 2 * s + 2);
     }
+    if (s < sections) x = section(x, rows + 8 * s, delay + 2 * s);
     return x;
 }
 
@@ -1294,14 +1359,13 @@ void DirectOrder2F32(const float* x, float* dst, int64_t n, VecIirState* state) 
     float* d = static_cast<float*>(state->delayLine);
     float* y = x == dst ? static_cast<float*>(state->workBuffer) : dst;
     if (n <= 2) {
-        for (int64_t i = 0; i < n; ++i) y[i] = SampleDirect(x[i], taps, d, 2);
+        for (int64_t i = 0; i < n; ++i) y[i] = SampleDirectScalar(x[i], taps, d, 2);
     } else {
-        y[0] = SampleDirect(x[0], taps, d, 2);
-        y[1] = SampleDirect(x[1], taps, d, 2);
-        // The numerator half of the new delay values, each sum starting from 0 as in the block method of
-        // the other orders (so that products of -0 leave +0).
-        d[0] = (0.0f + taps[2] * x[n - 2]) + taps[1] * x[n - 1];
-        d[1] = 0.0f + taps[2] * x[n - 1];
+        y[0] = SampleDirectScalar(x[0], taps, d, 2);
+        y[1] = SampleDirectScalar(x[1], taps, d, 2);
+        // The numerator half of the new delay values, each sum from its oldest product on.
+        d[0] = taps[2] * x[n - 2] + taps[1] * x[n - 1];
+        d[1] = taps[2] * x[n - 1];
 #if VEC_PATH_IS_AVX
         DirectOrder2BlockF32(x, y, n, static_cast<const float*>(state->blockRecursionTable), taps);
 #endif
@@ -1340,9 +1404,11 @@ void FilterDirectF32(const float* src, float* dst, int32_t len, VecIirState* sta
         }
         NumeratorF32(x, work, n - order, numerator, order);
         for (int64_t i = 0; i < order; ++i) y[i] = SampleDirect(x[i], taps, s, order);
+        // The numerator half of the new delay values from the last N inputs, each sum from its oldest
+        // product bN x[n-N+i] on.
         for (int64_t i = 0; i < order; ++i) {
-            float acc = 0.0f;
-            for (int64_t m = order; m >= i + 1; --m) acc = acc + taps[m] * x[n + i - m];
+            float acc = taps[order] * x[n + i - order];
+            for (int64_t m = order - 1; m >= i + 1; --m) acc = acc + taps[m] * x[n + i - m];
             s[i] = acc;
         }
         RecursiveF32(work, y, n - order, table, order);
