@@ -233,7 +233,6 @@ private:
     std::vector<Timer> timers_;
     std::vector<NControl*> dueTimers_;
     NControl* focus_ = nullptr;
-    NControl* focusToldAtPress_ = nullptr;  // told of its focus by the press that activated it
     NControl* capture_ = nullptr;
     NControl* foreground_ = nullptr;
     NCursor* cursor_ = nullptr;
