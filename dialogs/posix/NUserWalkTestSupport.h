@@ -199,6 +199,9 @@ public:
     std::function<std::string()> watch;
     // Windows that show one of several pages (a wizard): their controls are walked on every page.
     std::function<bool(NControl*)> hasPages;
+    // Windows busy with work one of their controls started on a thread of its own (an installation, a
+    // removal): while busy they refuse their close road, and they move on by themselves when the work ends.
+    std::function<bool(NControl*)> busy;
     // Interactions a user could not take back within the walk (ending the program, say): never tried, listed.
     std::function<std::string(NControl* window, NControl* control, Act act)> skip;
 
@@ -606,11 +609,34 @@ private:
                 continue;
             }
             first = false;
-            if (c == nullptr) break;
+            if (c == nullptr) {
+                // Walked through while its work still runs: what the window shows when the work ends (the
+                // wizard's next page, a completion box) is walked then, and only then is it closed.
+                if (busy && Shown(window) && busy(window)) {
+                    if (!WaitWhileBusy(window)) {
+                        Fail(key + ": the work it started never ends");
+                        return true;
+                    }
+                    if (!Shown(window)) return false;
+                    continue;
+                }
+                break;
+            }
             done.insert(id);
             if (!WalkControl(window, key, c, id, startAct)) return false;
         }
         return true;
+    }
+
+    // Handles the window's messages until its work has ended or it is gone; false when it was still busy after a
+    // minute, a bound against a hang only.
+    bool WaitWhileBusy(NControl* window) {
+        for (int32_t round = 0; round < 60000; ++round) {
+            Drain();
+            if (!Shown(window) || !busy(window)) return true;
+            usleep(1000);
+        }
+        return false;
     }
 
     static std::string Unnumbered(NControl* c) {

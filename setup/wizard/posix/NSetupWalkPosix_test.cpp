@@ -90,6 +90,14 @@ TEST(SetupWalk, TheWizardAndTheUninstallerAsTheProgramRunsThem) {
     {
         NUserWalk::Walker walker(*system, NUserWalk::StandardKinds(), SetupInert());
         walker.hasPages = [](NControl* window) { return dynamic_cast<NSetupWindow*>(window) != nullptr; };
+        // The processing page while the installation runs, the uninstaller while the removal runs.
+        walker.busy = [](NControl* window) {
+            if (auto* setup = dynamic_cast<NSetupWindow*>(window))
+                return dynamic_cast<NProcessingSetupPage*>(setup->currentPage) != nullptr;
+            if (auto* uninstaller = dynamic_cast<NUninstallWindow*>(window))
+                return !uninstaller->uninstallButton->GetFlag(NControlFlag::Enabled);
+            return false;
+        };
         const auto wizard = [&] {
             auto window = std::make_unique<NSetupWindow>(&definition);
             window->ShowModal(nullptr);
