@@ -136,11 +136,14 @@ TEST(SetupWalk, TheWizardAndTheUninstallerAsTheProgramRunsThem) {
         NFile::SetCurrentDirectory(home);
 
         const std::vector<std::string> unreached{
-            "the update manager's list: the manager asks port 80 of the host the installation names (the "
-            "maker's by default) for lists the maker's key signed; only the setup program's end-to-end test, "
-            "root in a network namespace of its own and with a program built for the tests' key, serves one",
-            "the update manager from the uninstaller's Update: pressed, it would reach for the maker's server; "
-            "the walk presses Uninstall first, which turns Update off"};
+            "the update manager's list: an installation's update address names the host of its update server "
+            "(the maker's without one), which is always asked on port 80 for lists the maker's key signed; a "
+            "server of the walk's own there needs port 80 of a network namespace of the walk's own, which the "
+            "walk does not make yet (the setup program's end-to-end test makes one, and serves lists signed by "
+            "the tests' key to a program built for it)",
+            "the update manager from the uninstaller's Update: the walk presses Uninstall first, whose removal "
+            "disables Update; and the walk's installation names neither an update address nor a product id, "
+            "for which Update shows only \"Sorry. This software does not support automatic updates.\""};
         walker.WriteTable(NUserWalk::OutputFolder(QD_SCREEN_DEFAULT_DIR) + "/setup-walk.txt", unreached);
         std::printf("The setup walk: %s\n", walker.Summary().c_str());
         for (const std::string& fault : walker.Failures()) ADD_FAILURE() << fault;
