@@ -585,6 +585,9 @@ private:
                 }
             }
             if (fresh) {
+                // Should the new control close the window too, the interactions left of the one that closed it
+                // before are not lost: the walk goes on with them after the new control's.
+                if (!fromId.empty()) later[fromId] = fromAct;
                 done.insert(id);
                 if (!WalkControl(window, key, c, id, 0)) return false;
                 continue;
@@ -596,6 +599,7 @@ private:
                 if (first ? kid == fromId : done.count(kid) == 0 || later.count(kid) != 0) {
                     c = k;
                     id = kid;
+                    if (first) later.erase(kid);
                     if (!first && later.count(kid) != 0) {
                         laterAct = later[kid];
                         later.erase(kid);
