@@ -373,8 +373,11 @@ private:
     }
     bool Shown(NControl* window) {
         if (!IsTopLevel(window)) return false;
-        // A modal window whose loop was asked to end goes as soon as the loop gets back control.
-        if (window->GetFlag(NControlFlag::ShownModally) && window->modalResult != 0) return false;
+        // A modal window whose loop was asked to end goes as soon as the loop gets back control (its result may
+        // be 0 again: a box it owned that closed meanwhile gave it back 0).
+        if (window->GetFlag(NControlFlag::ShownModally) &&
+            (window->modalResult != 0 || system_.IsModalEndRequested(window)))
+            return false;
         bool visible = false;
         system_.IsVisible(window, visible);
         return visible;
@@ -621,7 +624,15 @@ private:
                         Fail(key + ": the work it started never ends");
                         return true;
                     }
-                    if (!Shown(window)) return false;
+                    if (!Shown(window)) {
+                        // The end of the work closed the window (a completion box, then result 1): it is opened
+                        // again to go on after the interaction that started the work.
+                        if (const auto last = lastWalked_.find(key); last != lastWalked_.end()) {
+                            resume_ = {last->second.first, Step{false, 0, last->second.second + 1}};
+                            hasResume_ = true;
+                        }
+                        return false;
+                    }
                     continue;
                 }
                 break;
@@ -636,8 +647,10 @@ private:
     // minute, a bound against a hang only.
     bool WaitWhileBusy(NControl* window) {
         for (int32_t round = 0; round < 60000; ++round) {
+            // Looked at before the messages are handled, so that the end of the work is handled too.
+            const bool still = Shown(window) && busy(window);
             Drain();
-            if (!Shown(window) || !busy(window)) return true;
+            if (!still) return true;
             usleep(1000);
         }
         return false;
@@ -703,6 +716,7 @@ private:
                 rows_.push_back(row);
                 continue;
             }
+            lastWalked_[key] = {id, a};
             row.effect = Interact(window, c, act, road_);
             if (row.effect.empty()) {
                 row.inert = Inertness(key, name, kind->name, act);
@@ -1004,8 +1018,9 @@ private:
     std::set<std::string> kindsWalked_;
     std::map<std::string, std::string> patterns_;  // per window and id path without its digits: the first
     std::map<std::string, std::set<std::string>> done_;
-    std::map<std::string, std::map<std::string, int32_t>> later_;  // per window: controls to go on with
-    std::map<std::string, std::set<std::string>> lastShown_;       // per window: the id paths it last showed
+    std::map<std::string, std::map<std::string, int32_t>> later_;        // per window: controls to go on with
+    std::map<std::string, std::set<std::string>> lastShown_;             // per window: the id paths it last showed
+    std::map<std::string, std::pair<std::string, int32_t>> lastWalked_;  // per window: its last interaction
     std::vector<Leftover> leftovers_;
     std::vector<NControl*> open_;                // the windows the walk is inside, outermost first
     std::vector<std::vector<NControl*>> known_;  // per running interaction: the windows shown before it

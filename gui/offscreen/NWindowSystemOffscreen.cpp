@@ -405,6 +405,11 @@ void NWindowSystemOffscreen::RunModal(NControl* window) {
     TakeEndRequest(window);
 }
 
+bool NWindowSystemOffscreen::IsModalEndRequested(NControl* window) const {
+    NSynchronizerHolder hold(&queueLock_);
+    return std::find(endRequests_.begin(), endRequests_.end(), window) != endRequests_.end();
+}
+
 void NWindowSystemOffscreen::EndModal(NControl* window, int32_t result) {
     if (window->modalResult != 0) return;
     window->modalResult = result;
