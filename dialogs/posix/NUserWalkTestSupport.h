@@ -201,6 +201,9 @@ public:
     std::function<std::string()> watch;
     // Windows that show one of several pages (a wizard): their controls are walked on every page.
     std::function<bool(NControl*)> hasPages;
+    // Windows busy with work one of their controls started on a thread of its own (an installation, a
+    // removal): while busy they refuse their close road, and they move on by themselves when the work ends.
+    std::function<bool(NControl*)> busy;
     // Interactions a user could not take back within the walk (ending the program, say): never tried, listed.
     std::function<std::string(NControl* window, NControl* control, Act act)> skip;
 
@@ -372,8 +375,11 @@ private:
     }
     bool Shown(NControl* window) {
         if (!IsTopLevel(window)) return false;
-        // A modal window whose loop was asked to end goes as soon as the loop gets back control.
-        if (window->GetFlag(NControlFlag::ShownModally) && window->modalResult != 0) return false;
+        // A modal window whose loop was asked to end goes as soon as the loop gets back control (its result may
+        // be 0 again: a box it owned that closed meanwhile gave it back 0).
+        if (window->GetFlag(NControlFlag::ShownModally) &&
+            (window->modalResult != 0 || system_.IsModalEndRequested(window)))
+            return false;
         bool visible = false;
         system_.IsVisible(window, visible);
         return visible;
@@ -588,6 +594,9 @@ private:
                 }
             }
             if (fresh) {
+                // Should the new control close the window too, the interactions left of the one that closed it
+                // before are not lost: the walk goes on with them after the new control's.
+                if (!fromId.empty()) later[fromId] = fromAct;
                 done.insert(id);
                 if (!WalkControl(window, key, c, id, 0)) return false;
                 continue;
@@ -599,6 +608,7 @@ private:
                 if (first ? kid == fromId : done.count(kid) == 0 || later.count(kid) != 0) {
                     c = k;
                     id = kid;
+                    if (first) later.erase(kid);
                     if (!first && later.count(kid) != 0) {
                         laterAct = later[kid];
                         later.erase(kid);
@@ -612,11 +622,44 @@ private:
                 continue;
             }
             first = false;
-            if (c == nullptr) break;
+            if (c == nullptr) {
+                // Walked through while its work still runs: what the window shows when the work ends (the
+                // wizard's next page, a completion box) is walked then, and only then is it closed.
+                if (busy && Shown(window) && busy(window)) {
+                    if (!WaitWhileBusy(window)) {
+                        Fail(key + ": the work it started never ends");
+                        return true;
+                    }
+                    if (!Shown(window)) {
+                        // The end of the work closed the window (a completion box, then result 1): it is opened
+                        // again to go on after the interaction that started the work.
+                        if (const auto last = lastWalked_.find(key); last != lastWalked_.end()) {
+                            resume_ = {last->second.first, Step{false, 0, last->second.second + 1}};
+                            hasResume_ = true;
+                        }
+                        return false;
+                    }
+                    continue;
+                }
+                break;
+            }
             done.insert(id);
             if (!WalkControl(window, key, c, id, startAct)) return false;
         }
         return true;
+    }
+
+    // Handles the window's messages until its work has ended or it is gone; false when it was still busy after a
+    // minute, a bound against a hang only.
+    bool WaitWhileBusy(NControl* window) {
+        for (int32_t round = 0; round < 60000; ++round) {
+            // Looked at before the messages are handled, so that the end of the work is handled too.
+            const bool still = Shown(window) && busy(window);
+            Drain();
+            if (!still) return true;
+            usleep(1000);
+        }
+        return false;
     }
 
     static std::string Unnumbered(NControl* c) {
@@ -679,6 +722,7 @@ private:
                 rows_.push_back(row);
                 continue;
             }
+            lastWalked_[key] = {id, a};
             row.effect = Interact(window, c, act, road_);
             if (row.effect.empty()) {
                 row.inert = Inertness(key, name, kind->name, act);
@@ -986,8 +1030,9 @@ private:
     std::set<std::string> kindsWalked_;
     std::map<std::string, std::string> patterns_;  // per window and id path without its digits: the first
     std::map<std::string, std::set<std::string>> done_;
-    std::map<std::string, std::map<std::string, int32_t>> later_;  // per window: controls to go on with
-    std::map<std::string, std::set<std::string>> lastShown_;       // per window: the id paths it last showed
+    std::map<std::string, std::map<std::string, int32_t>> later_;        // per window: controls to go on with
+    std::map<std::string, std::set<std::string>> lastShown_;             // per window: the id paths it last showed
+    std::map<std::string, std::pair<std::string, int32_t>> lastWalked_;  // per window: its last interaction
     std::vector<Leftover> leftovers_;
     std::vector<NControl*> open_;                // the windows the walk is inside, outermost first
     std::vector<std::vector<NControl*>> known_;  // per running interaction: the windows shown before it

@@ -137,7 +137,6 @@ void NWindowSystemOffscreen::DestroyNativeWindow(NControl* window) {
     {
         NMessageLoopCounterHolder counted(&loopCounter_, false);
         if (focus_ == window) focus_ = nullptr;
-        if (focusToldAtPress_ == window) focusToldAtPress_ = nullptr;
         if (capture_ == window) capture_ = nullptr;
         if (foreground_ == window) foreground_ = nullptr;
         if (cursorWindow_ == window) cursorWindow_ = nullptr;
@@ -404,6 +403,11 @@ void NWindowSystemOffscreen::RunModal(NControl* window) {
         RunGuiQueue();
     }
     TakeEndRequest(window);
+}
+
+bool NWindowSystemOffscreen::IsModalEndRequested(NControl* window) const {
+    NSynchronizerHolder hold(&queueLock_);
+    return std::find(endRequests_.begin(), endRequests_.end(), window) != endRequests_.end();
 }
 
 void NWindowSystemOffscreen::EndModal(NControl* window, int32_t result) {
@@ -786,15 +790,34 @@ void NWindowSystemOffscreen::HandleInput(const Message& message) {
         // message follows, and the dispatch rules pass the activation on); the dispatch activates the others.
         if (mouseEnabled && !hadFocus && IsActivatingType(event.type) && !window->IsNotBlockedByModal())
             Activate(window);
-        // On the desktop a press activates an inactive window, and the window hears of its focus, before the
-        // press arrives: told only afterwards, its activation would release the mouse capture the press had
-        // taken, and the release would never reach the pressed control.
+        // On the desktop a press activates an inactive window before the press arrives, and the focus moves at
+        // once: the window that had it hears that it lost it, then the pressed window that it has it. Told only
+        // afterwards, the activation would release the mouse capture the press had taken (the release would
+        // never reach the pressed control), and a pop-up losing the focus would close after the press instead.
         if (mouseEnabled && !hadFocus && IsActivatingType(event.type) && window->IsNotBlockedByModal()) {
-            Activate(window);
-            if (focus_ == window) {
-                focusToldAtPress_ = window;
-                NWindowDispatch::FocusGained(window);
+            NControl* previous = focus_;
+            uint64_t before = 0;
+            {
+                NSynchronizerHolder hold(&queueLock_);
+                before = lastSerial_;
             }
+            Activate(window);
+            std::vector<Message> moved;
+            {
+                NSynchronizerHolder hold(&queueLock_);
+                for (auto m = queue_.begin(); m != queue_.end();) {
+                    const bool focusMove =
+                        m->serial > before && ((m->kind == Message::FocusLost && m->window == previous) ||
+                                               (m->kind == Message::FocusGained && m->window == window));
+                    if (!focusMove) {
+                        ++m;
+                        continue;
+                    }
+                    moved.push_back(std::move(*m));
+                    m = queue_.erase(m);
+                }
+            }
+            for (const Message& m : moved) HandleMessage(m);
         }
         const int32_t answer = NWindowDispatch::DispatchMouseEvent(window, event, IsActivatingType(event.type),
                                                                    hadFocus, mouseEnabled, Now());
@@ -841,8 +864,7 @@ void NWindowSystemOffscreen::HandleMessage(const Message& message) {
         case Message::Input: HandleInput(message); break;
         case Message::Close: NWindowDispatch::CloseRequest(window); break;
         case Message::FocusGained:
-            if (focus_ == window && focusToldAtPress_ != window) NWindowDispatch::FocusGained(window);
-            if (focusToldAtPress_ == window) focusToldAtPress_ = nullptr;
+            if (focus_ == window) NWindowDispatch::FocusGained(window);
             break;
         case Message::FocusLost: NWindowDispatch::FocusLost(window, message.control); break;
         case Message::Paint: Paint(window); break;

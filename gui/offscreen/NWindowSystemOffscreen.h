@@ -138,6 +138,8 @@ public:
     // The part of the window waiting to be painted, in client coordinates (inclusive; empty when none).
     NRect GetUpdateRect(NControl* window);
     NControl* GetFocusWindow() const noexcept { return focus_; }
+    // Whether the window's modal loop was asked to end and has not yet ended.
+    bool IsModalEndRequested(NControl* window) const;
     NControl* GetCaptureWindow() const noexcept { return capture_; }
     NCursor* GetCurrentCursor() const noexcept { return cursor_; }
     // The kind (NStdCursor) the cursor was last set with; -1 before any.
@@ -233,7 +235,6 @@ private:
     std::vector<Timer> timers_;
     std::vector<NControl*> dueTimers_;
     NControl* focus_ = nullptr;
-    NControl* focusToldAtPress_ = nullptr;  // told of its focus by the press that activated it
     NControl* capture_ = nullptr;
     NControl* foreground_ = nullptr;
     NCursor* cursor_ = nullptr;

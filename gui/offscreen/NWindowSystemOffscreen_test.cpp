@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "graphics/bitmaps/NBitmap.h"
 #include "graphics/drawing/NDrawer.h"
+#include "core/text/NStringTestSupport.h"
 #include "gui/control/NControlTestSupport.h"
 #include "gui/windows/NGuiTestSupport.h"
 #include "gui/style/NTestStyle.h"
@@ -286,6 +289,49 @@ TEST_F(Offscreen, OnlyClicksQueuedBeforeAWindowHidAreSwallowed) {
     EXPECT_EQ(window->Count(NSystemEvent::LeftDown), 1);
     EXPECT_EQ(window->Count(NSystemEvent::LeftUp), 1);
     EXPECT_EQ(session.Root().hideTime, 0);
+}
+
+// What the windows of a test heard, in the order they heard it: window id, event type, flag.
+std::vector<std::tuple<std::string, uint32_t, uint8_t>> heardInOrder;
+
+template <class Base>
+class Hearing : public Base {
+public:
+    Hearing(NControl* parent, const NString& id) : Base(parent, id) {}
+    int32_t OnEvent(NSystemEvent* event) override {
+        if (event->type == NSystemEvent::Activation || event->type == NSystemEvent::LeftDown ||
+            event->type == NSystemEvent::LeftUp)
+            heardInOrder.emplace_back(NStringTestSupport::Utf8(this->GetId()), event->type, event->flag);
+        return Base::OnEvent(event);
+    }
+};
+
+// A press on a window without the focus activates it before the press arrives, as on the desktop: the window
+// that had the focus hears that it lost it, the pressed window that it has it, and only then the press, whose
+// capture lasts until the release reaches the pressed control.
+TEST_F(Offscreen, APressOnAnInactiveWindowMovesTheFocusBeforeThePress) {
+    auto pressed = MakeWindow<Hearing<NWindow>>(u"pressed", 100, 100, 200, 150);
+    auto* control = AddChild<Hearing<ProbeControl>>(pressed.get(), u"control", 10, 10, 60, 24);
+    pressed->Show(nullptr);
+    auto focused = MakeWindow<Hearing<NWindow>>(u"focused", 500, 100, 200, 150);
+    focused->Show(nullptr);
+    ASSERT_TRUE(Drain(system));
+    ASSERT_EQ(system.GetFocusWindow(), focused.get());
+    heardInOrder.clear();
+    const int32_t x = control->windowX + 5, y = control->windowY + 5;
+    Mouse(system, pressed.get(), NSystemEvent::LeftDown, x, y, NSystemEvent::LeftButton);
+    ASSERT_TRUE(Drain(system));
+    EXPECT_EQ(system.GetCaptureWindow(), pressed.get()) << "the press keeps the capture it took";
+    Mouse(system, pressed.get(), NSystemEvent::LeftUp, x, y);
+    ASSERT_TRUE(Drain(system));
+    const std::vector<std::tuple<std::string, uint32_t, uint8_t>> expected{
+        {"focused", NSystemEvent::Activation, 0},
+        {"pressed", NSystemEvent::Activation, 1},
+        {"control", NSystemEvent::LeftDown, 0},
+        {"control", NSystemEvent::LeftUp, 0},
+    };
+    EXPECT_EQ(heardInOrder, expected);
+    heardInOrder.clear();
 }
 
 // A press shows the pressed look of a button in every window a test opens in turn, however the window

@@ -1,16 +1,26 @@
 // A walk through the setup program's windows the way a user goes through them (dialogs/posix/
-// NUserWalkTestSupport.h): the install wizard through every page, and the uninstaller of the installation it
-// made, each built and run modally as the program runs it, after the program's own start-up (its parts, its
-// module object, its GUI), on the off-screen window system, in a process of its own as a new user. The table
-// of what it reached is written beside the product's ("setup-walk.txt" in the build folder's screens, or in
-// the folder QD_SCREEN_DIR names).
+// NUserWalkTestSupport.h): the install wizard through every page, the uninstaller of an installation and the
+// update manager of one, each built and run modally as the program runs it, after the program's own start-up
+// (its parts, its module object, its GUI), on the off-screen window system, in a process of its own as a new
+// user. The table of what it reached is written beside the product's ("setup-walk.txt" in the build folder's
+// screens, or in the folder QD_SCREEN_DIR names).
 
 #include <gtest/gtest.h>
+#include <net/if.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sched.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/files/NFile.h"
@@ -27,7 +37,9 @@
 #include "setup/payload/NLargeResourceLibrary.h"
 #include "setup/uninstall/NUninstallWindow.h"
 #include "setup/update/NUpdateInstallerWindow.h"
+#include "setup/update/NUpdateTestSupport.h"
 #include "setup/wizard/NSetupWindow.h"
+#include "streams/net/NSocketTestSupport.h"
 #include "streams/xml/NXMLTestSupport.h"
 
 namespace {
@@ -46,12 +58,101 @@ std::vector<Inert> SetupInert() {
     };
 }
 
+// A network of the walk's own with its loopback up, so that a server of the walk's own can stand on port 80 of
+// 127.0.0.1 in the update server's place, out of every other program's way. False where the system gives none.
+bool OwnNetwork() {
+    if (unshare(CLONE_NEWNET) != 0) {
+        // Without the right to make one, a user namespace of the walk's own gives it, the user mapped to itself.
+        const uid_t uid = getuid();
+        const gid_t gid = getgid();
+        if (unshare(CLONE_NEWUSER | CLONE_NEWNET) != 0) return false;
+        const auto write = [](const char* path, const std::string& text) {
+            std::FILE* file = std::fopen(path, "w");
+            if (file == nullptr) return false;
+            const bool written = std::fputs(text.c_str(), file) >= 0;
+            return std::fclose(file) == 0 && written;
+        };
+        if (!write("/proc/self/setgroups", "deny") ||
+            !write("/proc/self/uid_map", std::to_string(uid) + " " + std::to_string(uid) + " 1") ||
+            !write("/proc/self/gid_map", std::to_string(gid) + " " + std::to_string(gid) + " 1"))
+            return false;
+    }
+    const int s = socket(AF_INET, SOCK_DGRAM, 0);
+    if (s < 0) return false;
+    ifreq request{};
+    std::strncpy(request.ifr_name, "lo", IFNAMSIZ - 1);
+    bool up = ioctl(s, SIOCGIFFLAGS, &request) == 0;
+    request.ifr_flags = static_cast<short>(request.ifr_flags | IFF_UP);
+    up = up && ioctl(s, SIOCSIFFLAGS, &request) == 0;
+    close(s);
+    return up;
+}
+
+// The update server on port 80 of 127.0.0.1: the index, the digest list the tests' key signed, and the packages,
+// each answered by the request's query, as often as asked.
+class WalkUpdateServer {
+public:
+    WalkUpdateServer(std::string index, std::vector<NUpdateTestSupport::Entry> packages)
+        : index_(std::move(index)), packages_(std::move(packages)) {
+        std::vector<NUpdateTestSupport::Entry> signedEntries{{"index", index_}};
+        signedEntries.insert(signedEntries.end(), packages_.begin(), packages_.end());
+        digests_ = NUpdateTestSupport::Digests(signedEntries);
+        listener_ = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(80);
+        address.sin_addr.s_addr = NSocketTestSupport::LoopbackAddress();
+        ok_ = listener_ >= 0 && bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+              listen(listener_, 8) == 0;
+        if (ok_) thread_ = std::thread([this] { Run(); });
+    }
+    ~WalkUpdateServer() {
+        ending_ = true;
+        if (thread_.joinable()) thread_.join();
+        if (listener_ >= 0) close(listener_);
+    }
+    bool Ok() const { return ok_; }
+
+private:
+    void Run() {
+        while (!ending_) {
+            pollfd p{listener_, POLLIN, 0};
+            if (poll(&p, 1, 20) != 1) continue;
+            const int connection = accept(listener_, nullptr, nullptr);
+            if (connection < 0) continue;
+            const std::string request = NSocketTestSupport::ReadRequest(connection);
+            const std::string line = request.substr(0, request.find('\r'));
+            std::string reply = NUpdateTestSupport::Reply("", "404 Not Found");
+            if (line.find("op=getindex ") != std::string::npos) reply = NUpdateTestSupport::Reply(index_);
+            if (line.find("op=getdigests ") != std::string::npos) reply = NUpdateTestSupport::Reply(digests_);
+            for (const NUpdateTestSupport::Entry& package : packages_)
+                if (line.find("updatename=" + package.name + " ") != std::string::npos)
+                    reply = NUpdateTestSupport::Reply(package.content);
+            for (size_t sent = 0; sent < reply.size();) {
+                const ssize_t n = send(connection, reply.data() + sent, reply.size() - sent, MSG_NOSIGNAL);
+                if (n <= 0) break;
+                sent += size_t(n);
+            }
+            close(connection);
+        }
+    }
+
+    std::string index_;
+    std::vector<NUpdateTestSupport::Entry> packages_;
+    std::string digests_;
+    int listener_ = -1;
+    bool ok_ = false;
+    std::atomic<bool> ending_{false};
+    std::thread thread_;
+};
+
 TEST(SetupWalk, TheWizardAndTheUninstallerAsTheProgramRunsThem) {
     if (std::getenv("QD_WALK_CHILD") == nullptr) {
         NUserWalk::RunAsNewUserInChild("SetupWalk.TheWizardAndTheUninstallerAsTheProgramRunsThem");
         return;
     }
     ASSERT_EQ(NWindows::Root(), nullptr);
+    const bool ownNetwork = OwnNetwork();
     const NString home = NString(std::getenv("HOME"));
     // The program's start-up: the parts other components build, its module object and its GUI.
     InstallSetupChoicePages(SetupWindowParts());
@@ -89,7 +190,19 @@ TEST(SetupWalk, TheWizardAndTheUninstallerAsTheProgramRunsThem) {
 
     {
         NUserWalk::Walker walker(*system, NUserWalk::StandardKinds(), SetupInert());
-        walker.hasPages = [](NControl* window) { return dynamic_cast<NSetupWindow*>(window) != nullptr; };
+        walker.hasPages = [](NControl* window) {
+            return dynamic_cast<NSetupWindow*>(window) != nullptr || dynamic_cast<NUpdateInstallerWindow*>(window);
+        };
+        // The processing page while the installation runs, the uninstaller while the removal runs.
+        walker.busy = [](NControl* window) {
+            if (auto* setup = dynamic_cast<NSetupWindow*>(window))
+                return dynamic_cast<NProcessingSetupPage*>(setup->currentPage) != nullptr;
+            if (auto* uninstaller = dynamic_cast<NUninstallWindow*>(window))
+                return !uninstaller->uninstallButton->GetFlag(NControlFlag::Enabled);
+            if (auto* manager = dynamic_cast<NUpdateInstallerWindow*>(window))
+                return manager->processingPage->IsVisibleOnScreen();
+            return false;
+        };
         const auto wizard = [&] {
             auto window = std::make_unique<NSetupWindow>(&definition);
             window->ShowModal(nullptr);
@@ -127,12 +240,52 @@ TEST(SetupWalk, TheWizardAndTheUninstallerAsTheProgramRunsThem) {
         });
         NFile::SetCurrentDirectory(home);
 
-        const std::vector<std::string> unreached{
-            "the update manager's list: the manager asks port 80 of the host the installation names (the "
-            "maker's by default) for lists the maker's key signed; only the setup program's end-to-end test, "
-            "root in a network namespace of its own and with a program built for the tests' key, serves one",
-            "the update manager from the uninstaller's Update: pressed, it would reach for the maker's server; "
-            "the walk presses Uninstall first, which turns Update off"};
+        // The update manager as the installed copy runs it when started to update ("setup update"), beside an
+        // installation whose update address names a server of the walk's own, which offers one update and one
+        // package. Every opening finds the installation as it was before the update, so the offer stands.
+        std::vector<std::string> updateUnreached;
+        if (ownNetwork) {
+            NUpdateTestSupport::UseTestKey();
+            const NString updated = CombinePaths(home, NString("updated"));
+            NFile::CreatePath(CombinePaths(updated, NString("app")));
+            const std::string folder = NStringTestSupport::Utf8(updated);
+            const auto package = [&](const std::string& file, const std::string& content) {
+                return NUpdateTestSupport::Package(
+                    "<install><files><file name='" + file + "' op='create' @f@/></files></install>", {{"f", content}},
+                    folder);
+            };
+            WalkUpdateServer server(
+                NUpdateTestSupport::Expand(
+                    "<index><update name='Fix' time='2024-03-08 10:00:00' size='10000' filename='fix.lib'>What the "
+                    "fix mends.</update><update name='Extra' package='1' time='2024-02-01 00:00:00' size='300' "
+                    "filename='extra.lib'>More presets.</update></index>",
+                    ""),
+                {{"fix", package("fix.txt", "fixed")}, {"extra", package("extra.txt", "extra")}});
+            ASSERT_TRUE(server.Ok());
+            walker.WalkModal([&] {
+                NUpdateTestSupport::WriteText(
+                    CombinePaths(updated, NString("setup.state")),
+                    NUpdateTestSupport::Expand(
+                        "<install name='Quindrel' id='Quindrel' updateaddress='127.0.0.1/updates' "
+                        "time='2024-03-07 09:05:00' mainpath='$'><files name='Main' "
+                        "enabled='1' currentpath='$/app'/></install>",
+                        folder));
+                NFile::SetCurrentDirectory(updated);
+                try {
+                    application->RunUpdateManager();
+                } catch (const NException& e) {
+                    ADD_FAILURE() << "the update manager: " << NStringTestSupport::Utf8(e.Message());
+                }
+            });
+            NFile::SetCurrentDirectory(home);
+        } else {
+            updateUnreached.push_back("the update manager: the system gives the walk no network of its own");
+        }
+
+        std::vector<std::string> unreached{
+            "the update manager from the uninstaller's Update: the walk presses Uninstall first, whose removal "
+            "disables Update; the installed copy started to update opens it above"};
+        unreached.insert(unreached.end(), updateUnreached.begin(), updateUnreached.end());
         walker.WriteTable(NUserWalk::OutputFolder(QD_SCREEN_DEFAULT_DIR) + "/setup-walk.txt", unreached);
         std::printf("The setup walk: %s\n", walker.Summary().c_str());
         for (const std::string& fault : walker.Failures()) ADD_FAILURE() << fault;
