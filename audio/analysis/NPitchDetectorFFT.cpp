@@ -96,7 +96,8 @@ void NPitchDetectorFFT::ProcessSpectrum(int32_t length, const float* spectrum) n
     if (length != FrameSize || maxBin <= minBin) return;
     constexpr int32_t b = Bins;
     const int32_t top = maxBin < b ? maxBin : b;
-    // The octave check may answer one bin below the search range: refine that bin too.
+    // The octave check may answer one bin below the search range: unrefined, that bin's frequency would be
+    // a stale one or 0.
     const int32_t first = minBin > 0 ? minBin - 1 : 0;
     if (top > first) VecAssertDone(VecPhaseCF32(spectrum + 2 * first, phases + first, top - first));
     for (int32_t k = first; k < top; ++k) {
@@ -139,9 +140,10 @@ int32_t NPitchDetectorFFT::FindPeak() noexcept {
     VecAssertDone(VecMinMaxF32(m, b, &lowest, &largest));
     if (!(largest >= 1.0f)) return -1;
 
-    // Only the local maxima stay; their slopes (judged on the magnitudes) drop to the lowest value.
+    // Only the local maxima stay; their slopes (judged on the magnitudes) drop to the lowest value. A
+    // maximum is judged on what is left, so a bin just after a slope that dropped is a maximum of its own.
     for (int32_t i = 1; i < b - 1;) {
-        if (!(m[i] > m[i - 1] && m[i] > m[i + 1])) {
+        if (!(p[i] > p[i - 1] && p[i] > p[i + 1])) {
             ++i;
             continue;
         }
@@ -179,12 +181,13 @@ int32_t NPitchDetectorFFT::FindPeak() noexcept {
         }
     }
     const int32_t r = MaxIndex(p, s, hi);
-    if (r >= 2 * lo && r >= 2) {
+    if (r >= 2 * lo) {
         const int32_t q = r / 2;
-        const float u = 0.1f * p[r];
+        const double u = 0.1 * p[r];
         if (p[q] >= u) return q;
         if (p[q + 1] >= u) return q + 1;
-        if (p[q - 1] >= u) return q - 1;
+        // With the search starting at bin 0 (rates above 204.8 kHz) q can be 0: no bin below it to read.
+        if (q >= 1 && p[q - 1] >= u) return q - 1;
     }
     return r;
 }

@@ -197,6 +197,8 @@ TEST(PitchDetector, PeakSearch) {
         const char* what;
         std::vector<std::pair<int32_t, float>> bins;
         int32_t expected;
+        float floor = 2.0f;
+        double fs = 44100.0;
     } cases[] = {
         {"one peak", {{40, 1000.0f}}, 40},
         {"a peak below under 1 % of the winner changes nothing", {{40, 1000.0f}, {20, 5.0f}}, 40},
@@ -205,10 +207,20 @@ TEST(PitchDetector, PeakSearch) {
         // Products: bin 40 gives 1000 × 100 × 100 × 100, bin 20 half of it; the octave check takes 20.
         {"octave below", {{40, 1000.0f}, {80, 100.0f}, {120, 100.0f}, {160, 100.0f}, {20, 100.0f}, {60, 50.0f}}, 20},
         {"too weak", {}, -1},
+        // Bin 3 ends the right slope of bin 1 at an equal value and is a maximum of its own: its slope (bin 4)
+        // drops, and bin 50 wins.
+        {"maximum after a slope", {{1, 10.0f}, {2, 2.0f}, {3, 2.0f}, {4, 1.5f}, {50, 1.4f}}, 50, 0.01f},
+        // At 409600 Hz the search starts at bin 0; bin 1 wins and bin 0 holds over 10 % of it.
+        {"octave check at bin 0", {{0, 200.0f}, {1, 1000.0f}, {2, 1000.0f}}, 0, 2.0f, 409600.0},
+        // Product of bin 20: 16 × 1001 × 0.00625 (100.1 as a float, just under 10 % of bin 40's 1001).
+        {"octave check in double precision",
+         {{20, 16.0f}, {40, 1001.0f}, {60, 0.00625f}, {80, 1.0f}, {120, 1.0f}, {160, 1.0f}},
+         40,
+         0.5f},
     };
-    auto d = Detector(44100.0);
     for (const auto& c : cases) {
-        const float floor = c.bins.empty() ? 0.5f : 2.0f;
+        auto d = Detector(c.fs);
+        const float floor = c.bins.empty() ? 0.5f : c.floor;
         for (float& m : d->magnitudes) m = floor;
         for (const auto& [bin, value] : c.bins) d->magnitudes[bin] = value;
         EXPECT_EQ(d->FindPeak(), c.expected) << c.what;

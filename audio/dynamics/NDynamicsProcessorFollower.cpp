@@ -381,7 +381,7 @@ void NDynamicsProcessorFollower::StoreSettings(NDynamicsSettings& s, const NStor
     if (storage.saving) {
         item.SetIntegerAttribute(NString("TrueRMS"), s.TrueRMS ? 1 : 0);
     } else if (item.HasAttribute(NString("TrueRMS"))) {
-        s.TrueRMS = NStorageValues::ReadInteger(item.GetAttribute()) != 0;
+        s.TrueRMS = item.GetAttribute().ToInteger(10) != 0;
     }
     name("ReleaseTimeMode", s.ReleaseTimeMode, GetReleaseTimeModeName, ParseReleaseTimeModeIdentifier);
     name("AttackMode", s.AttackMode, GetSpeedChoiceName, NAttackReleaseProcessor::Mode::ParseIdentifier);

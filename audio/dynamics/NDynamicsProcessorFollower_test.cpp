@@ -288,6 +288,7 @@ TEST(DynamicsSettings, StorageDefaultsNamesAndHostileValues) {
         {"<A AttackMode=\"Normal\" TrueRMS=\"x1\" ReleaseTimeMode=\"opto\"/>", 3, 5, false, 0.3, 0.001},
         {"<A Threshold=\"5\" Attack=\"nan\" ReleaseTimeMode=\"\"/>", 3, 0, true, 1.0, 0.0},
         {"<A Threshold=\"-2\" Attack=\"0.25xyz\"/>", 3, 0, true, 0.0, 0.25},
+        {"<A TrueRMS=\"4294967296\"/>", 3, 0, true, 0.3, 0.001},
     };
     for (const auto& c : cases) {
         NXMLItem in;

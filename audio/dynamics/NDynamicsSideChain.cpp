@@ -220,7 +220,7 @@ void NDynamicsSideChain::StoreSettings(const NStorage& storage, bool includeBand
         if (storage.saving) {
             item.SetIntegerAttribute(k, v ? 1 : 0);
         } else if (item.HasAttribute(k)) {
-            v = NStorageValues::ReadInteger(item.GetAttribute()) != 0;
+            v = item.GetAttribute().ToInteger(10) != 0;
         }
     };
     auto number = [&](const char* key, double& v) {

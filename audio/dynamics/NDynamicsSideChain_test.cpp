@@ -95,13 +95,15 @@ TEST(DynamicsSideChain, Storage) {
     NXMLItem hostile;
     ASSERT_TRUE(NXMLTestSupport::LoadBytes(hostile,
                                            "<A SideChainMinF=\"-5\" SideChainMaxF=\"nan\" SideChainResonance=\"0\" "
-                                           "ThreePhaseFiltering=\"2\" SideChainEqEnabled=\"1\"/>"));
+                                           "ThreePhaseFiltering=\"2\" SideChainEqEnabled=\"1\" "
+                                           "DynamicsPsychoAcousticPrefiltering=\"8589934592\"/>"));
     NDynamicsSideChain r;
     r.SideChainMaxQ = 3.0;
     r.StoreSettings({false, &hostile}, false);
     EXPECT_EQ(r.SideChainMinF, 20.0);  // not read without the band limits
     EXPECT_TRUE(r.ThreePhaseFiltering);
     EXPECT_TRUE(r.SideChainEqEnabled);
+    EXPECT_TRUE(r.DynamicsPsychoAcousticPrefiltering);                // any non-zero value, beyond 32 bits too
     EXPECT_NE(hostile.FindSubItem(NString("SideChainEq")), nullptr);  // added and read from
     r.StoreSettings({false, &hostile}, true);
     EXPECT_EQ(r.SideChainMinF, 20.0);

@@ -121,6 +121,8 @@ void NAudioSample::ConvertFromInterleaved(const uint8_t* data, int32_t byteCount
     AllocateChannels(channels, frames < 0 ? 0 : frames);
     if (length < 1) return;
 
+    // The vector paths read the bytes as arrays of 16-bit, 32-bit or float values: through a misaligned
+    // pointer that is undefined behaviour, so such data takes the byte-wise loops (same values).
     const bool aligned = reinterpret_cast<uintptr_t>(data) % 4 == 0;
     if (bits == 16 && channels == 1 && aligned) {
         VecAssertDone(VecConvertS16ToF32(reinterpret_cast<const int16_t*>(data), channelData[0], length));
@@ -132,7 +134,10 @@ void NAudioSample::ConvertFromInterleaved(const uint8_t* data, int32_t byteCount
         return;
     }
     if (bits == 32 && isFloat && channels == 1) {
-        std::memcpy(channelData[0], data, static_cast<size_t>(length) * 4);
+        if (aligned)
+            VecAssertDone(VecCopyF32(reinterpret_cast<const float*>(data), channelData[0], length));
+        else
+            std::memcpy(channelData[0], data, static_cast<size_t>(length) * 4);
         return;
     }
     if (bits == 32 && isFloat && channels == 2) {
@@ -140,27 +145,33 @@ void NAudioSample::ConvertFromInterleaved(const uint8_t* data, int32_t byteCount
         return;
     }
     const size_t frameBytes = static_cast<size_t>(bytesPerSample) * static_cast<size_t>(channels);
+    const auto convert = [&](const uint8_t* p) {
+        switch (bits) {
+        case 8: return static_cast<float>(static_cast<int32_t>(p[0]) - 127) * scale8;
+        case 16: return static_cast<float>(LoadLE16(p)) * scale16;
+        case 24: return static_cast<float>(LoadLE24(p)) * scale24;
+        default:
+            if (isFloat) {
+                float v;
+                std::memcpy(&v, p, 4);
+                return v;
+            }
+            if (channels == 1) return static_cast<float>(LoadLE32(p)) * scale32Mono;
+            return static_cast<float>(static_cast<double>(LoadLE32(p)) * scale32Multi);
+        }
+    };
     for (int32_t f = 0; f < length; ++f) {
         const uint8_t* frame = data + static_cast<size_t>(f) * frameBytes;
-        for (int32_t c = 0; c < channels; ++c) {
-            const uint8_t* p = frame + static_cast<size_t>(c) * static_cast<size_t>(bytesPerSample);
-            float v;
-            switch (bits) {
-            case 8: v = static_cast<float>(static_cast<int32_t>(p[0]) - 127) * scale8; break;
-            case 16: v = static_cast<float>(LoadLE16(p)) * scale16; break;
-            case 24: v = static_cast<float>(LoadLE24(p)) * scale24; break;
-            default:
-                if (isFloat) {
-                    std::memcpy(&v, p, 4);
-                } else if (channels == 1) {
-                    v = static_cast<float>(LoadLE32(p)) * scale32Mono;
-                } else {
-                    v = static_cast<float>(static_cast<double>(LoadLE32(p)) * scale32Multi);
-                }
-                break;
-            }
-            channelData[c][f] = v;
+        const auto at = [&](int32_t c) { return frame + static_cast<size_t>(c) * static_cast<size_t>(bytesPerSample); };
+        // Four channels at a time, then the rest one by one.
+        int32_t c = 0;
+        for (; c + 4 <= channels; c += 4) {
+            channelData[c][f] = convert(at(c));
+            channelData[c + 1][f] = convert(at(c + 1));
+            channelData[c + 2][f] = convert(at(c + 2));
+            channelData[c + 3][f] = convert(at(c + 3));
         }
+        for (; c < channels; ++c) channelData[c][f] = convert(at(c));
     }
 }
 

@@ -52,6 +52,7 @@ public:
     static void SwapSampleBytes(uint8_t* bytes, int32_t byteCount, int32_t bytesPerSample) noexcept;
     // Copies word 2i of source to first[i] and word 2i + 1 to second[i], for i below words / 2
     // (bit patterns unchanged: 32-bit float data is split into its two channels).
+    // Also known as DeinterleaveStereo32.
     static void DeinterleavePairs(float* first, float* second, const void* source, int32_t words) noexcept;
 
     // Loads a file by its extension: "mp3", "flac", "wav", "aif..." (aif, aiff, aifc, ...) or

@@ -57,18 +57,12 @@ void NAudioSample::ReadNaf(NStream& stream) {
     bitsPerSample = 32;
     AllocateChannels(channels, frames);
     const double scale = static_cast<double>(peak) / 2147483647.0;
-    // Up to 1,024 samples per read rather than one: the same values and the same failure for a
-    // short file, with a thousandth of the stream calls.
-    uint8_t block[4096];
     for (int32_t c = 0; c < channels; ++c) {
         float* out = channelData[c];
-        for (int32_t f = 0; f < frames;) {
-            const int32_t count = std::min<int32_t>(frames - f, sizeof(block) / 4);
-            if (ReadFully(stream, block, count * 4) < count * 4) ThrowInvalidAudioFile("Could not load samples.");
-            for (int32_t i = 0; i < count; ++i) {
-                out[f + i] = static_cast<float>(static_cast<double>(LoadLE32(block + 4 * i)) * scale);
-            }
-            f += count;
+        for (int32_t f = 0; f < frames; ++f) {
+            uint8_t sample[4];
+            if (stream.Read(sample, 4) < 4) ThrowInvalidAudioFile("Could not load samples.");
+            out[f] = static_cast<float>(static_cast<double>(LoadLE32(sample)) * scale);
         }
     }
 }

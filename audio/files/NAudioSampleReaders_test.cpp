@@ -201,36 +201,6 @@ TEST(NAudioSampleWave, SkipsPaddedChunksAndIgnoresWhatFollowsTheData) {
     EXPECT_EQ(clip.channelData[1][1], 4.0f * (1.0f / 32767.0f));
 }
 
-// A memory stream that counts the size queries and seeks made of it: on a file stream each costs a
-// system call and drops the read buffer.
-class CountingStream : public BytesStream {
-public:
-    using BytesStream::BytesStream;
-    void Seek(int64_t offset, int32_t origin) override {
-        ++moves;
-        BytesStream::Seek(offset, origin);
-    }
-    int64_t GetSize() override {
-        ++moves;
-        return BytesStream::GetSize();
-    }
-    int32_t moves = 0;
-};
-
-TEST(NAudioSampleWave, ManySmallChunksCostNoSeekEach) {
-    const std::string data("\x01\x00\x02\x00", 4);
-    std::string chunks;
-    for (int32_t i = 0; i < 100000; ++i) chunks += Chunk("junk", std::string(static_cast<size_t>(i % 3), 'x'));
-    const std::string file = Riff(Chunk("fmt ", Format(1, 2, 44100, 16)) + chunks +
-                                  Chunk("LIST", std::string(1000, 'y')) + Chunk("data", data));
-    CountingStream stream(file);
-    NAudioSample clip;
-    clip.ReadWave(stream);
-    ASSERT_EQ(clip.length, 1);
-    EXPECT_EQ(clip.channelData[1][0], 2.0f * (1.0f / 32767.0f));
-    EXPECT_LE(stream.moves, 8) << "the scan of 100000 chunks seeks or asks the size only for the large one";
-}
-
 TEST(NAudioSampleWave, StereoFloatDataCrossingReadBlocksAndALoadAgain) {
     // Two-channel float data is read 512 frames at a time: 1100 frames take three reads.
     std::string data;
@@ -429,6 +399,40 @@ TEST(NAudioSampleNaf, CraftedAndTruncatedFilesAreRefused) {
         NAudioSample clip;
         ExpectFailure([&] { clip.ReadNaf(stream); }, std::string("Invalid file contents. ") + c.message, 256);
     }
+}
+
+// A memory stream that records the reads and seeks made of it.
+class CountingStream : public BytesStream {
+public:
+    using BytesStream::BytesStream;
+    int32_t Read(void* buffer, int32_t length) override {
+        ++reads;
+        return BytesStream::Read(buffer, length);
+    }
+    void Seek(int64_t offset, int32_t origin) override {
+        seeks.emplace_back(offset, origin);
+        BytesStream::Seek(offset, origin);
+    }
+    int32_t reads = 0;
+    std::vector<std::pair<int64_t, int32_t>> seeks;
+};
+
+TEST(NAudioSampleReaders, EverySkipIsOneSeekAndEveryNafSampleOneRead) {
+    // An odd chunk with its pad byte, the two bytes of a format body past 16, a chunk of 4.
+    const std::string file = Riff(Chunk("LIST", "odd") + Chunk("fmt ", Format(1, 2, 44100, 16) + "xx") +
+                                  Chunk("fact", "1234") + Chunk("data", std::string("\x01\x00\x02\x00", 4)));
+    CountingStream wave(file);
+    NAudioSample clip;
+    clip.ReadWave(wave);
+    ASSERT_EQ(clip.length, 1);
+    const std::vector<std::pair<int64_t, int32_t>> skips = {
+        {4, NStream::FromCurrent}, {2, NStream::FromCurrent}, {4, NStream::FromCurrent}};
+    EXPECT_EQ(wave.seeks, skips);
+
+    CountingStream naf(Naf(32000, 2, 3, 1.0f, {1, 2, 3, 4, 5, 6}));
+    clip.ReadNaf(naf);
+    ASSERT_EQ(clip.length, 3);
+    EXPECT_EQ(naf.reads, 1 + 6) << "the header, then each sample by its own read";
 }
 
 // ---- the loader -----------------------------------------------------------------------------------

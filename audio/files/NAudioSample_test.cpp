@@ -58,6 +58,10 @@ TEST(NAudioSampleConversion, EachDepthFollowsItsRuleIncludingTheExtremes) {
         // Several channels: the product with 1/2147483520 in double, rounded once.
         {32, false, 2, {0xFF, 0xFF, 0xFF, 0x7F}, 2147483647.0 * 4.656613150633165e-10},
         {32, false, 3, {0x01, 0x00, 0x00, 0x00}, 4.656613150633165e-10},
+        // Channels four at a time and the rest one by one.
+        {8, false, 5, {0}, -1.0},
+        {24, false, 6, {0xFF, 0xFF, 0xFF}, -inv8388607},
+        {32, false, 8, {0x01, 0x00, 0x00, 0x00}, 4.656613150633165e-10},
     };
     for (const ConversionCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.bits << " bits, " << c.channels << " channels, first byte "

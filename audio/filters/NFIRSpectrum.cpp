@@ -48,6 +48,7 @@ bool MultiplyByComplementSpectrum(NFIRSpectrum& target, const NFIRSpectrum& sour
     constexpr int32_t taps = NFIRSpectrum::tapCount;
     constexpr int32_t size = NFIRSpectrum::size;
     const int32_t centre = source.length / 2;
+    // A centre outside the taps would put the impulse outside the buffer (a write out of bounds).
     if (source.length < 0 || centre >= taps) return false;
     if (!PrepareTransform(target)) return false;
     std::array<float, size> complement;

@@ -106,6 +106,8 @@ void NListBoxBase::SetItemSelected(int32_t index, bool selected, bool notify) {
 }
 
 void NListBoxBase::SetAllSelected(bool select, bool notify) {
+    // Exclusive, not shared: the flags are written, and a reader holding the lock shared beside this
+    // would see them half changed (a data race).
     auto hold = LockExclusive();
     if (!Has(MultiSelect)) return;
     const int32_t n = GetCount();

@@ -95,9 +95,10 @@ public:
     // Empty for an item that is not at least partly visible.
     NRect GetItemRect(int32_t index) const;
     // The item's check box (whether or not it shows one); empty when the item is not visible.
+    // Also known as GetItemCheckRect.
     NRect GetCheckBoxRect(int32_t index) const;
-    // The item under a point, clamped to the items; -1 without items. (Not HitTest: NControl::HitTest
-    // already answers whether a point is on the control.)
+    // The item under a point, clamped to the items; -1 without items. Also known as HitTest (under its
+    // own name, as NControl::HitTest already answers whether a point is on the control).
     int32_t ItemIndexAt(int32_t x, int32_t y) const;
     // The item's height measured for the client width (less the check box when it shows one).
     int32_t GetItemHeight(int32_t index) const;

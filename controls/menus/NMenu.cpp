@@ -311,7 +311,25 @@ void NMenuT<Item>::GetMinimalContentSize(int32_t& w, int32_t& h) {
     int32_t tallest = 1;
     {
         NMeasuringScope scope(*this);
-        if (NDrawer* drawer = scope.Drawer()) {
+        NDrawer* drawer = scope.Drawer();
+        bool measured = false;
+        if (drawer != nullptr && singleLine && this->itemHeight > 0) {
+            const int32_t rowHeight = this->GetScaledItemHeight();
+            measured = true;
+            for (int32_t i = 0; i < n && measured; ++i) {
+                const NSharedContent content = (*this->items)[i]->GetContent();
+                if (!content) continue;
+                const int32_t rowWidth = content->ComputeWidth(*drawer, rowHeight) + extra;
+                // A row wider than the work area cannot be shown on one line; the rows are measured
+                // wrapped instead, as a width of 1 would leave every row cut off.
+                if (rowWidth > workWidth)
+                    measured = false;
+                else
+                    widest = std::max(widest, rowWidth);
+            }
+            if (!measured) widest = extra + 1;
+        }
+        if (drawer != nullptr && !measured) {
             for (int32_t i = 0; i < n; ++i) {
                 const NSharedContent content = (*this->items)[i]->GetContent();
                 if (!content) continue;

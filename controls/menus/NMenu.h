@@ -90,6 +90,9 @@ public:
     NMenuT* parentMenu = nullptr;
     NControl* ownerControl = nullptr;  // receives the menu-closed event; not owned
     int32_t markerSpacing = 12;
+    // Single-line mode (off unless set): with an item height above 0 each row is measured unwrapped at
+    // that height.
+    bool singleLine = false;
 
 private:
     void OnCurrentItemChanged(NOnNotifyParams* params);

@@ -76,10 +76,12 @@ public:
     // lock.
     void AddEntry(Item* entry);
     // Moves the hot entry (-1: none), closing the old entry's menu and, in menu mode, opening the new one's.
+    // Also known as SetOpenItem.
     void SetHotItem(int32_t index);
     // In menu mode: drops the entry's menu down below it (an enabled entry with a menu only).
     void OpenItemMenu(int32_t index);
     // The first entry whose rectangle holds the point (control coordinates); -1 for none.
+    // Also known as HitTest.
     int32_t ItemIndexAt(int32_t x, int32_t y) const;
     // The entry's rectangle: its content, the insets on both sides, the client height; the client rectangle
     // for a bar without entries.
@@ -87,6 +89,7 @@ public:
     // The rectangle less the insets.
     NRect GetItemContentRect(int32_t index) const;
     // Measures every entry's content (centred), wrapping contents that can wrap to the given height.
+    // Also known as MeasureItems.
     void ComputeItemSizes(int32_t height);
 
     void GetMinimalContentSize(int32_t& width, int32_t& height) override;
@@ -99,8 +102,8 @@ public:
     virtual void DrawItemContent(NDrawer& drawer, int32_t index, const NRect& rect, uint8_t state);
 
     NList<Item*> entries;
-    int32_t hotIndex = -1;
-    bool menuMode = false;
+    int32_t hotIndex = -1;  // also known as the open item index
+    bool menuMode = false;  // also known as the flag that the menus are open
     // A menu entry was chosen (menu and item: the pop-up and its chosen item) or an entry without menu was
     // clicked (menu null, item the entry).
     NEvent<NOnMenuParams> OnMenuCommand;

@@ -221,6 +221,23 @@ TEST_F(Menus, SizeGrowsColumnsToFitTheWorkArea) {
     menu->GetMinimalContentSize(w, h);
     EXPECT_TRUE(menu->hasSubMenus);
     EXPECT_EQ(w, columnWidth + 16 + menu->markerSpacing);
+
+    // Single-line mode measures each row at the set item height, unwrapped: the rows keep that height. A
+    // row wider than the work area is measured wrapped, as without the mode.
+    for (const bool fits : {true, false}) {
+        SCOPED_TRACE(fits ? "fits" : "wider than the work area");
+        system.SetMonitors({{NRect{0, 0, 1919, 1079}, NRect{0, 0, fits ? 1919 : columnWidth / 2, 1039}}});
+        menu = std::make_unique<NMenu>(nullptr, u"menu");
+        Add(*menu, "item", 0);
+        menu->singleLine = true;
+        menu->itemHeight = 1;
+        menu->options |= NListBoxBase::UnscaledItemHeight;
+        menu->GetMinimalContentSize(w, h);
+        EXPECT_EQ(menu->itemHeight, fits ? 3 : rowHeight);
+        if (fits) {
+            EXPECT_EQ(w, columnWidth);
+        }
+    }
 }
 
 // The menu opens with its top left at the pointer, moved back inside the work area near its edges.

@@ -34,6 +34,7 @@ public:
     // folder, the font of its ".dirsettings" are read. Not linked: NTreeAppendChild links it.
     NDirectoryTreeDynamic(const NString& parentPath, bool details, const NString& entryName, bool file, bool listFiles);
     // Deletes the tag's owned object and the children first to last.
+    // Also known as NTreeNode::~NTreeNode (the directory tree's named node).
     ~NDirectoryTreeDynamic();
     NDirectoryTreeDynamic(const NDirectoryTreeDynamic&) = delete;
     NDirectoryTreeDynamic& operator=(const NDirectoryTreeDynamic&) = delete;

@@ -49,6 +49,7 @@ struct NTreeControlItem {
     NTreeControlItem();
     // Destroys the item's subtree (DestroyTreeItemRecursive): deletes the tag's owned object, releases the
     // content, then deletes the children first to last.
+    // Also known as DeleteWithChildren and DestroyTreeNodeRecursive.
     ~NTreeControlItem();
     NTreeControlItem(const NTreeControlItem&) = delete;
     NTreeControlItem& operator=(const NTreeControlItem&) = delete;

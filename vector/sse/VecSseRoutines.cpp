@@ -599,7 +599,8 @@ inline double Quartic(const double* c, double x) {
 inline double Bezier(const double* c, const double* m, double x) {
     double u = x * m[2] + m[1];
     if (!(u > 0.0)) u = 0.0;  // a negative or NaN radicand
-    const double t = std::sqrt(u) * m[3] + m[0];
+    // The square-root instruction itself: no library call, as the radicand is never negative here.
+    const double t = _mm_cvtsd_f64(_mm_sqrt_sd(_mm_setzero_pd(), _mm_set_sd(u))) * m[3] + m[0];
     return (t * c[1] + c[2]) + (t * t) * c[0];
 }
 
@@ -660,10 +661,13 @@ inline double Hermite(double q0, double q1, double q2, double q3, double f) {
 
 constexpr double S16Scale = 3.0517578125e-05;  // 2^-15
 
+inline bool Aligned16(const void* p) { return reinterpret_cast<uintptr_t>(p) % 16 == 0; }
+inline __m128 Load4(const float* p, bool aligned) { return aligned ? _mm_load_ps(p) : _mm_loadu_ps(p); }
+
 template <bool Gain, bool Add>
 void Matrix(float* dst1, float* dst2, const float* src1, const float* src2, const float* gain, int32_t count, float a,
             float b, float c, float d) {
-    for (int32_t i = 0; i < count; ++i) {
+    const auto one = [&](int32_t i) {
         float u = src1[i], v = src2[i];
         if (Gain) {
             u = u * gain[i];
@@ -672,7 +676,36 @@ void Matrix(float* dst1, float* dst2, const float* src1, const float* src2, cons
         const float r1 = u * a + v * b, r2 = u * c + v * d;
         dst1[i] = Add ? r1 + dst1[i] : r1;
         dst2[i] = Add ? r2 + dst2[i] : r2;
+    };
+    // One at a time until dst1 is 16-byte aligned, then groups of four (the other arrays read and
+    // written aligned where they share dst1's alignment, the gain always unaligned), then the rest.
+    int32_t i = 0;
+    for (const int32_t head = HeadCount(dst1, count); i < head; ++i) one(i);
+    const int32_t end = i + (count - i) / 4 * 4;
+    if (i < end) {
+        const bool a2 = Aligned16(dst2 + i), as1 = Aligned16(src1 + i), as2 = Aligned16(src2 + i);
+        const __m128 va = _mm_set1_ps(a), vb = _mm_set1_ps(b), vc = _mm_set1_ps(c), vd = _mm_set1_ps(d);
+        for (; i < end; i += 4) {
+            __m128 u = Load4(src1 + i, as1), v = Load4(src2 + i, as2);
+            if (Gain) {
+                const __m128 g = _mm_loadu_ps(gain + i);
+                u = _mm_mul_ps(u, g);
+                v = _mm_mul_ps(v, g);
+            }
+            __m128 r1 = _mm_add_ps(_mm_mul_ps(u, va), _mm_mul_ps(v, vb));
+            __m128 r2 = _mm_add_ps(_mm_mul_ps(u, vc), _mm_mul_ps(v, vd));
+            if (Add) {
+                r1 = _mm_add_ps(r1, _mm_load_ps(dst1 + i));
+                r2 = _mm_add_ps(r2, Load4(dst2 + i, a2));
+            }
+            _mm_store_ps(dst1 + i, r1);
+            if (a2)
+                _mm_store_ps(dst2 + i, r2);
+            else
+                _mm_storeu_ps(dst2 + i, r2);
+        }
     }
+    for (; i < count; ++i) one(i);
 }
 
 template <class K, class In, class Out>
