@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/files/NFile.h"
 #include "core/files/NFileSystem.h"
 #include "gui/windows/NWindows.h"
 #include "gui/offscreen/NWindowSystemOffscreen.h"
@@ -32,7 +33,6 @@
 #include "testhost/QdText.h"
 #include "testhost/QdVst2Plugin.h"
 #include "testhost/QdVst3Plugin.h"
-#include "vector/VecDispatch.h"
 
 namespace {
 
@@ -117,19 +117,23 @@ TEST(QuindrelModuleProtocol, AHostWithAGuiConfiguresTheLoadedModule) {
     delete root;
 }
 
-// The library's entry chooses the vector code path when the system loads the module, before any
-// host entry runs: the loaded module takes the best path this processor can run.
-TEST(QuindrelModuleProtocol, TheLoadedModuleRunsTheBestCodePathOfThisProcessor) {
+// The library's entry runs when the system loads the module, before any host entry: it records the
+// processor's features, has the vector library choose the best code path of this processor (checked in
+// process by the module tests' LibraryAttachAndDetach) and then keeps the library's handle. The loaded
+// module names its own file only through that handle: had the entry not run, the module would name the
+// host's program.
+TEST(QuindrelModuleProtocol, TheLoadedModuleRanItsLibraryEntryWhenTheSystemLoadedIt) {
     NModule host;
     NLoadedLibrary record{ModulePath(), NFileSystem::OpenLibrary(ModulePath()), nullptr};
     ASSERT_NE(record.handle, nullptr);
     host.DLLLoaded(record);
     ASSERT_NE(record.module, nullptr);
-    uint64_t features = 0;
-    ASSERT_EQ(VecQueryCpuFeatureMask(&features), 1);
+    // Read unit by unit: the text belongs to the loaded module's heap.
+    NString own;
+    for (int32_t i = 0; i < record.module->path.Length(); ++i) own.Append(record.module->path.CharAt(i));
+    EXPECT_EQ(NFile::GetFileName(own), NFile::GetFileName(ModulePath())) << QdUtf8(own);
     NTag arguments[4];
-    EXPECT_EQ(NModule::CallService(record, "NVectorCodePath", arguments), VecCodePathFromMask(features))
-        << "the processor's feature mask is " << std::hex << features;
+    EXPECT_EQ(NModule::CallService(record, "NVectorCodePath", arguments), -1) << "a service no host is given";
     NFileSystem::CloseLibrary(record.handle);
 }
 

@@ -15,7 +15,6 @@
 #include "streams/resources/NBuiltinResources.h"
 #include "streams/xml/NConfigurationFile.h"
 #include "streams/xml/NXMLItem.h"
-#include "vector/VecDispatch.h"
 
 namespace {
 
@@ -131,9 +130,6 @@ void NModule::LoadBuiltInResources() {
 }
 
 void NModule::Initialize() {
-    // Which of its code paths the library's vector operations take (0 generic .. 4 AVX): what the
-    // library's entry chose for this processor when the system loaded it.
-    RegisterService("NVectorCodePath", [](NModule*, NTag*) -> int64_t { return VecCurrentCodePath(); });
     const NString file = NFileSystem::ModuleFileName(instanceHandle);
     // A name the system could not give whole (longer than the buffer) would name another file, and the
     // resources and data folders would be looked for beside it: the path a loading host handed in stays.

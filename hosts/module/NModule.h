@@ -46,8 +46,7 @@ public:
     // this library's memory services, lock and the record's path, and keeps the module it gives
     // back in the record. Failures are caught; the record then stays as it was.
     virtual void DLLLoaded(NLoadedLibrary& record);
-    // Registers the service "NVectorCodePath" (the vector library's code path, 0 generic .. 4 AVX),
-    // fills the path from the instance handle (made absolute), loads the built-in resources, names
+    // Fills the path from the instance handle (made absolute), loads the built-in resources, names
     // the module after its file when it has no name, and without built-in resources loads the
     // resource library beside the module's file (extension "nrf") when there is one.
     virtual void Initialize();

@@ -16,6 +16,8 @@
 #include "hosts/module/NLibraryEntry.h"
 #include "hosts/module/NModule.h"
 #include "hosts/module/NPluginHost.h"
+#include "vector/VecDispatch.h"
+#include "vector/VecTesting.h"
 #include "vector/sse/VecSseRoutines.h"
 #include "streams/NStream.h"
 
@@ -230,9 +232,14 @@ TEST_F(NModuleTest, LibraryAttachAndDetach) {
     void* handle = NFileSystem::ModuleOfAddress(reinterpret_cast<const void*>(&HostAllocate));
     ASSERT_NE(handle, nullptr);
     CpuHasSse2 = 0;
+    VecScopedCodePath generic(0);  // the entry must choose again, not find the best path already set
+    ASSERT_TRUE(generic.Selected());
     NLibraryProcessAttach(handle);
     EXPECT_EQ(NLibraryInstance(), handle);
     EXPECT_EQ(CpuHasSse2, 1) << "every x86-64 processor has SSE2";
+    uint64_t features = 0;
+    ASSERT_EQ(VecQueryCpuFeatureMask(&features), 1);
+    EXPECT_EQ(VecCurrentCodePath(), VecCodePathFromMask(features)) << "the best path of this processor";
     EnsureModuleCreated();
     ASSERT_NE(GetModule(), nullptr);
     EXPECT_EQ(GetModule()->instanceHandle, handle);
