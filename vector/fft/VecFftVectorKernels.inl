@@ -79,7 +79,7 @@ inline void Butterfly4(V a, V b, V c, V d, V* x) {
 }
 
 // √2/2 of the radix-8 butterflies: the float one step above the nearest one.
-const float C8 = 0.70710683f;
+constexpr float C8 = 0.70710683f;
 
 enum Output { Blocks, Interleaved, Split };
 
@@ -145,64 +145,184 @@ inline void Butterfly8Block(const V* y, V* x) {
     }
 }
 
+// 16-byte block loads and stores, with the aligned instructions where the address allows them.
+template <bool Aligned>
+inline V LoadBlockOf(const float* p) {
+    if (Aligned) return {_mm_load_ps(p), _mm_load_ps(p + 4)};
+    return LoadBlock(p);
+}
+template <bool Aligned>
+inline void Store4Of(float* p, __m128 v) {
+    if (Aligned)
+        _mm_store_ps(p, v);
+    else
+        _mm_storeu_ps(p, v);
+}
+
 // Four results at point `at` of out: as a block, interleaved, or as split arrays out (real parts) and
 // imOut.
+template <bool Aligned = false>
 inline void StoreResult(float* out, float* imOut, int64_t at, V v, Output output) {
     if (output == Interleaved) {
-        StoreInterleaved(out + 2 * at, v);
+        Store4Of<Aligned>(out + 2 * at, _mm_unpacklo_ps(v.re, v.im));
+        Store4Of<Aligned>(out + 2 * at + 4, _mm_unpackhi_ps(v.re, v.im));
     } else if (output == Split) {
-        _mm_storeu_ps(out + at, v.re);
-        _mm_storeu_ps(imOut + at, v.im);
+        Store4Of<Aligned>(out + at, v.re);
+        Store4Of<Aligned>(imOut + at, v.im);
     } else {
-        StoreBlock(out + 2 * at, v);
+        Store4Of<Aligned>(out + 2 * at, v.re);
+        Store4Of<Aligned>(out + 2 * at + 4, v.im);
     }
+}
+
+// v times the twiddle vectors (c, s) = (cos, -sin) held in registers, or times their conjugate.
+template <bool Inverse>
+inline V MulBy(V v, __m128 c, __m128 s) {
+    if (Inverse) {
+        return {_mm_add_ps(_mm_mul_ps(v.re, c), _mm_mul_ps(v.im, s)),
+                _mm_sub_ps(_mm_mul_ps(v.im, c), _mm_mul_ps(v.re, s))};
+    }
+    return {_mm_sub_ps(_mm_mul_ps(v.re, c), _mm_mul_ps(v.im, s)), _mm_add_ps(_mm_mul_ps(v.re, s), _mm_mul_ps(v.im, c))};
+}
+
+// The R - 1 twiddles of one record (a vector of real parts, then one of imaginary parts, each).
+template <int R>
+struct Record {
+    __m128 v[2 * (R - 1)];
+};
+template <int R>
+inline Record<R> LoadRecord(const float* record) {
+    Record<R> r;
+    for (int i = 0; i < 2 * (R - 1); ++i) r.v[i] = _mm_load_ps(record + 4 * i);
+    return r;
+}
+
+// One step of a radix-R stage: the four values k .. k+3 of each sub-block of the group at point `at`
+// (sub-blocks S apart), twiddled by the record, butterflied and stored at the same offsets of out. The
+// whole step is read before any of it is written, so out may be data.
+template <bool Inverse, int R, bool BlockPass, bool AlignedIn, bool AlignedOut>
+inline void StageStep(const float* data, float* out, float* imOut, int64_t at, int64_t S, int64_t k,
+                      const Record<R>& record, Output output) {
+    // Sub-block q of a radix-8 stage takes twiddle e = rev_3(q); of a radix-4 stage e = rev_2(q) mapped
+    // to 1 .. 3 as the records store them (e = 2 for Y1, 1 for Y2, 3 for Y3).
+    constexpr int Twiddle8[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+    constexpr int Twiddle4[4] = {0, 2, 1, 3};
+    constexpr int Twiddle2[2] = {0, 1};
+    V y[8];
+    for (int q = 0; q < R; ++q) {
+        y[q] = LoadBlockOf<AlignedIn>(data + 2 * (at + q * S + k));
+        const int e = R == 8 ? Twiddle8[q] : R == 4 ? Twiddle4[q] : Twiddle2[q];
+        if (e != 0) y[q] = MulBy<Inverse>(y[q], record.v[2 * (e - 1)], record.v[2 * (e - 1) + 1]);
+    }
+    V x[8];
+    if (R == 2) {
+        x[0] = Add(y[0], y[1]);
+        x[1] = Sub(y[0], y[1]);
+    } else if (R == 4) {
+        Butterfly4<Inverse>(y[0], y[1], y[2], y[3], x);
+    } else if (BlockPass) {
+        Butterfly8Block<Inverse>(y, x);
+    } else {
+        Butterfly8<Inverse>(y, x);
+    }
+    for (int q = 0; q < R; ++q) StoreResult<AlignedOut>(out, imOut, at + q * S + k, x[q], output);
 }
 
 // One radix-R stage (R = 2, 4 or 8) over `groups` groups of R sub-blocks of S values each, in the
 // blocks-of-four layout, reading S/4 twiddle records from tw (the same ones for every group); the
 // results go to out at the same offsets (out may be data), as blocks, interleaved, or split into out
-// and imOut. Returns the record behind the last one read.
+// and imOut. Returns the record behind the last one read. The block passes of the large orders: four
+// positions a step, one record a step.
 template <bool Inverse, int R, bool BlockPass = false>
 const float* Stage(const float* data, float* out, int64_t S, int64_t groups, const float* tw, Output output,
                    float* imOut) {
-    // Sub-block q of a radix-8 stage takes twiddle e = rev_3(q); of a radix-4 stage e = rev_2(q) mapped
-    // to 1 .. 3 as the records store them (e = 2 for Y1, 1 for Y2, 3 for Y3).
-    static const int Twiddle8[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-    static const int Twiddle4[4] = {0, 2, 1, 3};
-    static const int Twiddle2[2] = {0, 1};
     const int64_t recordFloats = 8 * (R - 1);
     for (int64_t g = 0; g < groups; ++g) {
-        const float* base = data + 2 * g * R * S;
         const float* record = tw;
-        for (int64_t k = 0; k < S; k += 4, record += recordFloats) {
-            V y[8];
-            for (int q = 0; q < R; ++q) {
-                y[q] = LoadBlock(base + 2 * (q * S + k));
-                const int e = R == 8 ? Twiddle8[q] : R == 4 ? Twiddle4[q] : Twiddle2[q];
-                if (e != 0) y[q] = Mul<Inverse>(y[q], record + 8 * (e - 1));
+        for (int64_t k = 0; k < S; k += 4, record += recordFloats)
+            StageStep<Inverse, R, BlockPass, false, false>(data, out, imOut, g * R * S, S, k, LoadRecord<R>(record),
+                                                           output);
+    }
+    return tw + (S / 4) * recordFloats;
+}
+
+// A stage of the middle-order kernels, in the target (16-byte aligned) or from it into the
+// destination (out; aligned stores where it allows them). A stage whose sub-blocks have four values
+// has one record, held in registers for the whole pass; the Sse3 plan's radix-4 one takes two blocks
+// of 16 a step. The Ssse3 plan's radix-4 stages take two records (eight k) a step when the area they
+// write is 16-byte aligned, and its 16-point stage is the one step.
+template <bool Inverse, int R, bool AlignedOut>
+const float* MediumStage(const float* target, float* out, int64_t S, int64_t groups, const float* tw, Output output,
+                         float* imOut) {
+    constexpr int64_t recordFloats = 8 * (R - 1);
+    constexpr bool Sse3Plan = VEC_FFT_PLAN == VecFftPlanSse3;
+    if (S == 4) {
+        const Record<R> record = LoadRecord<R>(tw);
+        if (!Sse3Plan && R == 4 && groups == 1) {
+            StageStep<Inverse, R, false, true, AlignedOut>(target, out, imOut, 0, S, 0, record, output);
+        } else if (Sse3Plan && R == 4 && groups % 2 == 0) {
+            for (int64_t g = 0; g < groups; g += 2) {
+                StageStep<Inverse, R, false, true, AlignedOut>(target, out, imOut, g * R * S, S, 0, record, output);
+                StageStep<Inverse, R, false, true, AlignedOut>(target, out, imOut, (g + 1) * R * S, S, 0, record,
+                                                               output);
             }
-            V x[8];
-            if (R == 2) {
-                x[0] = Add(y[0], y[1]);
-                x[1] = Sub(y[0], y[1]);
-            } else if (R == 4) {
-                Butterfly4<Inverse>(y[0], y[1], y[2], y[3], x);
-            } else if (BlockPass) {
-                Butterfly8Block<Inverse>(y, x);
-            } else {
-                Butterfly8<Inverse>(y, x);
+        } else {
+            for (int64_t g = 0; g < groups; ++g)
+                StageStep<Inverse, R, false, true, AlignedOut>(target, out, imOut, g * R * S, S, 0, record, output);
+        }
+        return tw + recordFloats;
+    }
+    for (int64_t g = 0; g < groups; ++g) {
+        const float* record = tw;
+        if (!Sse3Plan && R == 4 && AlignedOut) {
+            for (int64_t k = 0; k < S; k += 8, record += 2 * recordFloats) {
+                StageStep<Inverse, R, false, true, AlignedOut>(target, out, imOut, g * R * S, S, k,
+                                                               LoadRecord<R>(record), output);
+                StageStep<Inverse, R, false, true, AlignedOut>(target, out, imOut, g * R * S, S, k + 4,
+                                                               LoadRecord<R>(record + recordFloats), output);
             }
-            for (int q = 0; q < R; ++q) StoreResult(out, imOut, g * R * S + q * S + k, x[q], output);
+        } else {
+            for (int64_t k = 0; k < S; k += 4, record += recordFloats)
+                StageStep<Inverse, R, false, true, AlignedOut>(target, out, imOut, g * R * S, S, k,
+                                                               LoadRecord<R>(record), output);
         }
     }
     return tw + (S / 4) * recordFloats;
 }
 
 template <bool Inverse>
-const float* RunStage(int32_t R, const float* data, float* out, int64_t S, int64_t groups, const float* tw,
+const float* RunStage(int32_t R, const float* target, float* out, int64_t S, int64_t groups, const float* tw,
                       Output output, float* imOut = nullptr) {
-    return R == 8 ? Stage<Inverse, 8>(data, out, S, groups, tw, output, imOut)
-                  : Stage<Inverse, 4>(data, out, S, groups, tw, output, imOut);
+    const bool aligned = output == Split ? Aligned16(out) && Aligned16(imOut) : Aligned16(out);
+    if (R == 8) {
+        return aligned ? MediumStage<Inverse, 8, true>(target, out, S, groups, tw, output, imOut)
+                       : MediumStage<Inverse, 8, false>(target, out, S, groups, tw, output, imOut);
+    }
+    return aligned ? MediumStage<Inverse, 4, true>(target, out, S, groups, tw, output, imOut)
+                   : MediumStage<Inverse, 4, false>(target, out, S, groups, tw, output, imOut);
+}
+
+// The 4-point butterfly of one group of four bit-reversed values v (interleaved), written as the block b.
+template <bool Inverse>
+inline void GroupButterfly(const float* v, float* b) {
+    const float ar = v[0], ai = v[1], br = v[2], bi = v[3], cr = v[4], ci = v[5], dr = v[6], di = v[7];
+    const float t0r = ar + br, t0i = ai + bi, t1r = ar - br, t1i = ai - bi;
+    const float t2r = cr + dr, t2i = ci + di, t3r = cr - dr, t3i = ci - di;
+    b[0] = t0r + t2r;
+    b[4] = t0i + t2i;
+    b[2] = t0r - t2r;
+    b[6] = t0i - t2i;
+    if (Inverse) {
+        b[1] = t1r - t3i;
+        b[5] = t1i + t3r;
+        b[3] = t1r + t3i;
+        b[7] = t1i - t3r;
+    } else {
+        b[1] = t1r + t3i;
+        b[5] = t1i - t3r;
+        b[3] = t1r - t3i;
+        b[7] = t1i + t3r;
+    }
 }
 
 // The first pass: the 4-point butterfly of each group of four bit-reversed values, written as one
@@ -212,25 +332,115 @@ void FirstPass(float* target, int64_t M, In in) {
     for (int64_t u = 0; u < M / 4; ++u) {
         float v[8];
         in(u, v);
-        const float ar = v[0], ai = v[1], br = v[2], bi = v[3], cr = v[4], ci = v[5], dr = v[6], di = v[7];
-        const float t0r = ar + br, t0i = ai + bi, t1r = ar - br, t1i = ai - bi;
-        const float t2r = cr + dr, t2i = ci + di, t3r = cr - dr, t3i = ci - di;
-        float* b = target + 8 * u;
-        b[0] = t0r + t2r;
-        b[4] = t0i + t2i;
-        b[2] = t0r - t2r;
-        b[6] = t0i - t2i;
-        if (Inverse) {
-            b[1] = t1r - t3i;
-            b[5] = t1i + t3r;
-            b[3] = t1r + t3i;
-            b[7] = t1i - t3r;
-        } else {
-            b[1] = t1r + t3i;
-            b[5] = t1i - t3r;
-            b[3] = t1r - t3i;
-            b[7] = t1i + t3r;
+        GroupButterfly<Inverse>(v, target + 8 * u);
+    }
+}
+
+// The first pass of data already in bit-reversed order, eight values (two groups) an iteration:
+// in(u, v) gives group u.
+template <bool Inverse, class In>
+void FirstPassInOrder(float* target, int64_t M, In in) {
+    for (int64_t u = 0; u < M / 4; u += 2) {
+        float v[16];
+        in(u, v);
+        in(u + 1, v + 8);
+        GroupButterfly<Inverse>(v, target + 8 * u);
+        GroupButterfly<Inverse>(v + 8, target + 8 * u + 8);
+    }
+}
+
+template <bool Aligned>
+inline __m128 Load4Of(const float* p) {
+    return Aligned ? _mm_load_ps(p) : _mm_loadu_ps(p);
+}
+
+// The gather of the fused first pass: four 16-byte loads at r + e (e = 0, M/2, M/4, 3M/4) bring the
+// neighbouring values r and r + 1 of each quarter, whose butterflies (the same operations as
+// GroupButterfly's) become block u and block u + M/8, since rev(u + M/8) = rev(u) + 1.
+template <bool Inverse, bool Aligned>
+inline void GatherTwoGroups(const float* src, int64_t r, int64_t M, float* target, int64_t u) {
+    const int64_t h = M / 2, q = M / 4;
+    const __m128 a = Load4Of<Aligned>(src + 2 * r), b = Load4Of<Aligned>(src + 2 * (r + h));
+    const __m128 c = Load4Of<Aligned>(src + 2 * (r + q)), d = Load4Of<Aligned>(src + 2 * (r + 3 * q));
+    const __m128 t0 = _mm_add_ps(a, b), t1 = _mm_sub_ps(a, b), t2 = _mm_add_ps(c, d), t3 = _mm_sub_ps(c, d);
+    // -i·(c - d) = (Im, -Re), a swap and a sign flip.
+    const __m128 rot = _mm_xor_ps(_mm_shuffle_ps(t3, t3, _MM_SHUFFLE(2, 3, 0, 1)),
+                                  _mm_castsi128_ps(_mm_setr_epi32(0, INT32_MIN, 0, INT32_MIN)));
+    const __m128 x0 = _mm_add_ps(t0, t2), x2 = _mm_sub_ps(t0, t2);
+    const __m128 x1 = Inverse ? _mm_sub_ps(t1, rot) : _mm_add_ps(t1, rot);
+    const __m128 x3 = Inverse ? _mm_add_ps(t1, rot) : _mm_sub_ps(t1, rot);
+    const __m128 lo01 = _mm_unpacklo_ps(x0, x1), lo23 = _mm_unpacklo_ps(x2, x3);
+    const __m128 hi01 = _mm_unpackhi_ps(x0, x1), hi23 = _mm_unpackhi_ps(x2, x3);
+    float* low = target + 8 * u;
+    float* high = target + 8 * (u + M / 8);
+    _mm_store_ps(low, _mm_movelh_ps(lo01, lo23));
+    _mm_store_ps(low + 4, _mm_movehl_ps(lo23, lo01));
+    _mm_store_ps(high, _mm_movelh_ps(hi01, hi23));
+    _mm_store_ps(high + 4, _mm_movehl_ps(hi23, hi01));
+}
+
+// The fused first pass over natural-order src, walking the block bit-reversal table t (t[2u] =
+// rev(u)) until its closing 0. The Sse3 plan reads t[4s] and t[4s + 2] an iteration; the Ssse3 plan
+// reads t[4s] and takes rev(2s + 1) = rev(2s) + M/8, and from 1024 points with an aligned source reads
+// 2·t[8s] = rev(2s) with the groups 2s, 2s + 1, 2s + M/16 and 2s + 1 + M/16 (rev(u + M/16) = rev(u) + 2).
+template <bool Inverse, bool Aligned>
+void GatherWalk(const float* src, float* target, int64_t M, const int32_t* t) {
+    if constexpr (VEC_FFT_PLAN == VecFftPlanSse3) {
+        for (int64_t s = 0;; ++s) {
+            GatherTwoGroups<Inverse, Aligned>(src, t[4 * s], M, target, 2 * s);
+            GatherTwoGroups<Inverse, Aligned>(src, t[4 * s + 2], M, target, 2 * s + 1);
+            if (t[4 * s + 4] == 0) break;
         }
+    } else {
+        const int64_t eighth = M / 8, sixteenth = M / 16;
+        if (Aligned && M >= 1024) {
+            for (int64_t s = 0;; ++s) {
+                const int64_t r = 2 * int64_t{t[8 * s]};
+                GatherTwoGroups<Inverse, Aligned>(src, r, M, target, 2 * s);
+                GatherTwoGroups<Inverse, Aligned>(src, r + eighth, M, target, 2 * s + 1);
+                GatherTwoGroups<Inverse, Aligned>(src, r + 2, M, target, 2 * s + sixteenth);
+                GatherTwoGroups<Inverse, Aligned>(src, r + 2 + eighth, M, target, 2 * s + 1 + sixteenth);
+                if (t[8 * s + 8] == 0) break;
+            }
+        } else {
+            for (int64_t s = 0;; ++s) {
+                const int64_t r = t[4 * s];
+                GatherTwoGroups<Inverse, Aligned>(src, r, M, target, 2 * s);
+                GatherTwoGroups<Inverse, Aligned>(src, r + eighth, M, target, 2 * s + 1);
+                if (t[4 * s + 4] == 0) break;
+            }
+        }
+    }
+}
+
+// The fused first pass of split arrays: iteration s reads r = 2·t[4s] = rev(s) and one 16-byte load of
+// each array at r + e (e = 0, M/2, M/4, 3M/4) gives the values r .. r + 3, whose butterflies (the same
+// operations as GroupButterfly's) become the blocks s, s + M/8, s + M/16 and s + 3M/16.
+template <bool Inverse>
+void GatherSplit(const float* re, const float* im, float* target, int64_t M, const int32_t* t) {
+    const int64_t h = M / 2, q = M / 4;
+    for (int64_t s = 0;; ++s) {
+        const int64_t r = 2 * int64_t{t[4 * s]};
+        const __m128 ar = _mm_loadu_ps(re + r), br = _mm_loadu_ps(re + r + h);
+        const __m128 cr = _mm_loadu_ps(re + r + q), dr = _mm_loadu_ps(re + r + 3 * q);
+        const __m128 ai = _mm_loadu_ps(im + r), bi = _mm_loadu_ps(im + r + h);
+        const __m128 ci = _mm_loadu_ps(im + r + q), di = _mm_loadu_ps(im + r + 3 * q);
+        const __m128 t0r = _mm_add_ps(ar, br), t0i = _mm_add_ps(ai, bi), t1r = _mm_sub_ps(ar, br),
+                     t1i = _mm_sub_ps(ai, bi);
+        const __m128 t2r = _mm_add_ps(cr, dr), t2i = _mm_add_ps(ci, di), t3r = _mm_sub_ps(cr, dr),
+                     t3i = _mm_sub_ps(ci, di);
+        __m128 xr[4] = {_mm_add_ps(t0r, t2r), Inverse ? _mm_sub_ps(t1r, t3i) : _mm_add_ps(t1r, t3i),
+                        _mm_sub_ps(t0r, t2r), Inverse ? _mm_add_ps(t1r, t3i) : _mm_sub_ps(t1r, t3i)};
+        __m128 xi[4] = {_mm_add_ps(t0i, t2i), Inverse ? _mm_add_ps(t1i, t3r) : _mm_sub_ps(t1i, t3r),
+                        _mm_sub_ps(t0i, t2i), Inverse ? _mm_sub_ps(t1i, t3r) : _mm_add_ps(t1i, t3r)};
+        _MM_TRANSPOSE4_PS(xr[0], xr[1], xr[2], xr[3]);
+        _MM_TRANSPOSE4_PS(xi[0], xi[1], xi[2], xi[3]);
+        const int64_t block[4] = {s, s + M / 8, s + M / 16, s + 3 * M / 16};
+        for (int j = 0; j < 4; ++j) {
+            _mm_store_ps(target + 8 * block[j], xr[j]);
+            _mm_store_ps(target + 8 * block[j] + 4, xi[j]);
+        }
+        if (t[4 * s + 4] == 0) break;
     }
 }
 
@@ -272,17 +482,17 @@ void Direct8(In in, Out out) {
         d[6] = Inverse ? t1r + t3i : t1r - t3i;
         d[7] = Inverse ? t1i - t3r : t1i + t3r;
     }
-    // W_8^1 = (c, -c), W_8^2 = -i, W_8^3 = (-c, -c), conjugated for the inverse; products rounded first.
-    const float c = C8, mc = 0.0f - C8, ws = Inverse ? c : mc;
+    // O_k times W_8^k from the constant twiddles (1, 0), (c, -c), (0, -1), (-c, -c), conjugated for the
+    // inverse; every k takes the full product, products rounded first, so that a zero or an infinity
+    // goes through the trivial twiddles as through the others.
+    constexpr float Wre[4] = {1.0f, C8, 0.0f, 0.0f - C8};
+    constexpr float Wim[4] = {0.0f, 0.0f - C8, -1.0f, 0.0f - C8};
     float t[8];
-    t[0] = O[0];
-    t[1] = O[1];
-    t[2] = O[2] * c - O[3] * ws;
-    t[3] = O[2] * ws + O[3] * c;
-    t[4] = Inverse ? 0.0f - O[5] : O[5];
-    t[5] = Inverse ? O[4] : 0.0f - O[4];
-    t[6] = O[6] * mc - O[7] * ws;
-    t[7] = O[6] * ws + O[7] * mc;
+    for (int k = 0; k < 4; ++k) {
+        const float a = O[2 * k], b = O[2 * k + 1], c = Wre[k], s = Wim[k];
+        t[2 * k] = Inverse ? a * c + b * s : a * c - b * s;
+        t[2 * k + 1] = Inverse ? b * c - a * s : a * s + b * c;
+    }
     for (int k = 0; k < 4; ++k) {
         const float y[4] = {E[2 * k] + t[2 * k], E[2 * k + 1] + t[2 * k + 1], E[2 * k] - t[2 * k],
                             E[2 * k + 1] - t[2 * k + 1]};
@@ -293,7 +503,9 @@ void Direct8(In in, Out out) {
 
 // The transform of natural-order src into dst, gathering through the block bit-reversal table.
 // The stages run in dst when it is aligned and distinct from src, else in work. M = 8 is the direct
-// transform (no table, no work area); M = 16 and 32 end with the stage right after the gather.
+// transform (no table, no work area); M = 16 and 32 end with the stage right after the gather, and on
+// the Sse3 plan M = 16 gathers the groups of z_j, j = 0, 2, 1, 3 without the table into a block area of
+// its own (no work area), whose radix-4 stage with the first record writes dst.
 template <bool Inverse>
 void Fused(const float* src, float* dst, int32_t M, const float* tw, const int32_t* bitReverse, void* work) {
     if (M == 8) {
@@ -303,15 +515,24 @@ void Fused(const float* src, float* dst, int32_t M, const float* tw, const int32
         std::memcpy(dst, y, sizeof(y));
         return;
     }
+    if (VEC_FFT_PLAN == VecFftPlanSse3 && M == 16) {
+        alignas(16) float blocks[32];
+        constexpr int J[4] = {0, 2, 1, 3};
+        FirstPass<Inverse>(blocks, 16, [&](int64_t u, float* v) {
+            const int j = J[u];
+            std::memcpy(v, src + 2 * j, 8);
+            std::memcpy(v + 2, src + 2 * (j + 8), 8);
+            std::memcpy(v + 4, src + 2 * (j + 4), 8);
+            std::memcpy(v + 6, src + 2 * (j + 12), 8);
+        });
+        RunStage<Inverse>(4, blocks, dst, 4, 1, tw, Interleaved);
+        return;
+    }
     float* target = (src != dst && Aligned16(dst)) ? dst : static_cast<float*>(work);
-    const int64_t quarter = M / 4;
-    FirstPass<Inverse>(target, M, [&](int64_t u, float* v) {
-        const int64_t r = bitReverse[u] / 2;
-        std::memcpy(v, src + 2 * r, 8);
-        std::memcpy(v + 2, src + 2 * (r + 2 * quarter), 8);
-        std::memcpy(v + 4, src + 2 * (r + quarter), 8);
-        std::memcpy(v + 6, src + 2 * (r + 3 * quarter), 8);
-    });
+    if (Aligned16(src))
+        GatherWalk<Inverse, true>(src, target, M, bitReverse);
+    else
+        GatherWalk<Inverse, false>(src, target, M, bitReverse);
     Stages<Inverse>(target, dst, M, tw, Interleaved);
 }
 
@@ -319,7 +540,7 @@ void Fused(const float* src, float* dst, int32_t M, const float* tw, const int32
 template <bool Inverse>
 void BitRev(float* data, int32_t M, const float* tw, void* work, int32_t layout) {
     float* target = Aligned16(data) ? data : static_cast<float*>(work);
-    FirstPass<Inverse>(target, M, [&](int64_t u, float* v) { std::memcpy(v, data + 8 * u, 32); });
+    FirstPassInOrder<Inverse>(target, M, [&](int64_t u, float* v) { std::memcpy(v, data + 8 * u, 32); });
     Stages<Inverse>(target, data, M, tw, layout == 1 ? Interleaved : Blocks);
 }
 
@@ -366,28 +587,26 @@ void SplitMedium(const float* reIn, const float* imIn, float* reOut, float* imOu
         return;
     }
     float* w = static_cast<float*>(work);
-    const int64_t quarter = n / 4;
-    FirstPass<Inverse>(w, n, [&](int64_t u, float* v) {
-        const int64_t r = bitReverse[u] / 2;
-        const int64_t at[4] = {r, r + 2 * quarter, r + quarter, r + 3 * quarter};
-        for (int j = 0; j < 4; ++j) {
-            v[2 * j] = reIn[at[j]];
-            v[2 * j + 1] = imIn[at[j]];
-        }
-    });
+    GatherSplit<Inverse>(reIn, imIn, w, n, bitReverse);
     Stages<Inverse>(w, reOut, n, tw, Split, imOut);
 }
 
+// The final stage runs in work like the others; a copy pass then moves each block's real parts to re
+// and its imaginary parts to im.
 template <bool Inverse>
 void SplitPasses(float* re, float* im, int64_t n, const float* tw, void* work) {
     float* w = static_cast<float*>(work);
-    FirstPass<Inverse>(w, n, [&](int64_t u, float* v) {
+    FirstPassInOrder<Inverse>(w, n, [&](int64_t u, float* v) {
         for (int j = 0; j < 4; ++j) {
             v[2 * j] = re[4 * u + j];
             v[2 * j + 1] = im[4 * u + j];
         }
     });
-    Stages<Inverse>(w, re, n, tw, Split, im);
+    Stages<Inverse>(w, w, n, tw, Blocks);
+    for (int64_t b = 0; b < n / 4; ++b) {
+        _mm_storeu_ps(re + 4 * b, _mm_load_ps(w + 8 * b));
+        _mm_storeu_ps(im + 4 * b, _mm_load_ps(w + 8 * b + 4));
+    }
 }
 
 // The four residues l = 0 .. 3 of 8n points (point(p, v) reads point p into v), gathered into the
