@@ -25,6 +25,9 @@ void ComplexSmallEntry(const float* src, float* dst, int32_t M, const float* fac
     std::memcpy(dst, z, sizeof(Cx) * M);
 }
 
+// Also known as VecFftSmallRealForwardF32_Generic (RealForward<4 .. 32>), VecFftSmallRealForwardScaledF32_Generic
+// (RealForwardScaled), VecFftSmallComplexForwardCF32_Generic (Complex<false, 4 .. 32>) and
+// VecFftSmallComplexForwardScaledCF32_Generic (ComplexScaled<false, 4 .. 32>).
 template <int32_t N>
 void RealForward(const float* src, float* dst) {
     RealForwardSmall(src, dst, N, nullptr, false);
@@ -369,6 +372,7 @@ namespace {
 // The tile width of the large orders' join stages.
 constexpr int32_t JoinTile = 256;
 
+// Also known as VecFftForwardLarge_Generic (Run of GenericLarge<false>) and VecFftForwardLargeLevel_Generic (Level).
 template <bool Inverse>
 struct GenericLarge {
     const VecFftRealSpec* spec;

@@ -506,6 +506,7 @@ void Direct8(In in, Out out) {
 // transform (no table, no work area); M = 16 and 32 end with the stage right after the gather, and on
 // the Sse3 plan M = 16 gathers the groups of z_j, j = 0, 2, 1, 3 without the table into a block area of
 // its own (no work area), whose radix-4 stage with the first record writes dst.
+// Also known as VecFftForwardCF32Kernel_<path> and VecFftInverseCF32Kernel_<path> (Fused<false>, Fused<true>).
 template <bool Inverse>
 void Fused(const float* src, float* dst, int32_t M, const float* tw, const int32_t* bitReverse, void* work) {
     if (M == 8) {
@@ -537,6 +538,7 @@ void Fused(const float* src, float* dst, int32_t M, const float* tw, const int32
 }
 
 // The transform of bit-reversed data in place: interleaved output for layout 1, else blocks.
+// Also known as VecFftForwardBitRevCF32Kernel_<path> and VecFftInverseBitRevCF32Kernel_<path>.
 template <bool Inverse>
 void BitRev(float* data, int32_t M, const float* tw, void* work, int32_t layout) {
     float* target = Aligned16(data) ? data : static_cast<float*>(work);
@@ -864,6 +866,7 @@ inline void Complex32Entry(const float* src, float* dst, float factor) {
 
 }  // namespace
 
+// Also known as VecFftSmallComplexForwardCF32_<path> and VecFftSmallComplexForwardScaledCF32_<path> (orders 2 .. 5).
 void VEC_FFT_NAME(VecFftComplexForwardOrder4)(const float* src, float* dst) {
     Complex16Entry<false, false>(src, dst, 1.0f);
 }
@@ -914,6 +917,7 @@ void VEC_FFT_NAME(VecFftComplexInverseOrder3Scaled)(const float* src, float* dst
 #else
 #define VEC_FFT_ZERO_FORM false
 #endif
+// Also known as VecFftSmallRealForwardF32_<path> and VecFftSmallRealForwardScaledF32_<path> (orders 2 .. 5).
 #define VEC_FFT_REAL_ORDER(k, N, zeroForm)                                                             \
     void VEC_FFT_NAME(VecFftRealForwardOrder##k)(const float* src, float* dst) {                       \
         VecFftSmall::RealForwardSmall(src, dst, N, nullptr, false, zeroForm);                          \
@@ -1481,6 +1485,7 @@ void RecombineInverse(const float* src, float* dst, int32_t M, const float* tabl
 // of m points in blocks of four (leg l of group g at point g·R·m + l·m), twiddles from one table for
 // every group. Moves are byte copies, so every alignment gives the same result.
 
+// Also known as VecCopyBytes_<path>.
 VecStatus VEC_FFT_NAME(VecFftBlockCopy)(const float* src, float* dst, int32_t len) {
     if (src == nullptr || dst == nullptr) return VecErrNullPointer;
     if (len < 1) return VecErrBadLength;
@@ -1488,11 +1493,13 @@ VecStatus VEC_FFT_NAME(VecFftBlockCopy)(const float* src, float* dst, int32_t le
     return VecOk;
 }
 
+// Also known as VecGatherTileCF32_<path>.
 void VEC_FFT_NAME(VecFftBlockGather)(const float* src, float* buf, uint32_t stride, uint32_t rows, int32_t cols) {
     for (int64_t r = 0; r < int64_t{rows}; ++r)
         std::memcpy(buf + 2 * r * cols, src + 2 * r * int64_t{stride}, 8 * size_t(cols));
 }
 
+// Also known as VecScatterTileCF32_<path>.
 void VEC_FFT_NAME(VecFftBlockScatter)(float* dst, const float* buf, uint32_t stride, uint32_t rows, int32_t cols,
                                       int32_t toInterleaved) {
     for (int64_t r = 0; r < int64_t{rows}; ++r) {
@@ -1506,6 +1513,7 @@ void VEC_FFT_NAME(VecFftBlockScatter)(float* dst, const float* buf, uint32_t str
     }
 }
 
+// Also known as VecFftRadix4PassCF32_<path>.
 void VEC_FFT_NAME(VecFftBlockRadix4Forward)(const float* src, float* dst, uint32_t m, uint32_t count,
                                             const float* twiddles) {
     Stage<false, 4>(src, dst, m, count, twiddles, Blocks, nullptr);
@@ -1514,6 +1522,7 @@ void VEC_FFT_NAME(VecFftBlockRadix4Inverse)(const float* src, float* dst, uint32
                                             const float* twiddles) {
     Stage<true, 4>(src, dst, m, count, twiddles, Blocks, nullptr);
 }
+// Also known as VecFftRadix8PassCF32_<path>.
 void VEC_FFT_NAME(VecFftBlockRadix8Forward)(float* buf, float*, uint32_t m, uint32_t count, const float* twiddles) {
     Stage<false, 8, true>(buf, buf, m, count, twiddles, Blocks, nullptr);
 }
@@ -1616,6 +1625,7 @@ void LargeLeaf(float* row, int32_t B, const float* tw, float* work) {
 #endif
 }
 
+// Also known as VecFftForwardLarge_<path> (Run of VectorLarge<false>) and VecFftForwardLargeLevel_<path> (Level).
 template <bool Inverse>
 struct VectorLarge {
     const VecFftRealSpec* spec;
