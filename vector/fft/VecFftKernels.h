@@ -36,9 +36,10 @@ extern const VecFftSmallEntry VecFftSmallInverseTable[VecPathCount][VecFftSmallE
 //   VecFftBitReverse_<P>                 VecFftKernelSet::bitReverseCopy
 //   VecFftComplexForwardMedium_<P>       VecFftKernelSet::forwardFused (inverse: inverseFused)
 //   VecFftComplexForwardPasses_<P>       VecFftKernelSet::forwardBitRev (inverse: inverseBitRev)
-//                                        The complex point count of these four is an int32_t: the
-//                                        medium kernels take at most 2^16 points and the passes at
-//                                        most 2^17 (order 18 directly, the large kernels' longest rows)
+//                                        The rows take the complex point count as an int32_t, as the
+//                                        Sse41 and Avx members do; the Sse3 and Ssse3 members behind
+//                                        them (Fused, BitRev and the split members of
+//                                        VecFftVectorKernels.inl) take it as a 64-bit count
 //   VecFftComplexForwardLarge_<P>        VecFftKernelSet::forwardLarge (inverse: inverseLarge)
 //   VecFftComplexForwardLargeStage_<P>   the rows' recursion of the large kernels, Level<1> of
 //                                        VectorLarge (VecFftVectorKernels.inl, VecFftKernelsGeneric.cpp)
@@ -231,7 +232,7 @@ uintptr_t VecPointerAddress_Avx(const void* p);
 //     points k + q·m, k < count (count a multiple of 4, <= m), with the records of the radix-8 stage
 //     of span 8m (m/4 records: for l = 1 .. 7 four cosines of 2π·l·k/8m, then four negated sines).
 #define VEC_FFT_DECLARE_SPLIT_DIRECTION(P, Dir)                                                                    \
-    void VecFftSplit##Dir##Medium_##P(const float* reIn, const float* imIn, float* reOut, float* imOut, int32_t n, \
+    void VecFftSplit##Dir##Medium_##P(const float* reIn, const float* imIn, float* reOut, float* imOut, int64_t n, \
                                       const float* twiddles, const int32_t* bitReverse, void* work);               \
     void VecFftSplit##Dir##Passes_##P(float* re, float* im, int64_t n, const float* twiddles, void* work);         \
     void VecFftSplit##Dir##ResiduesInterleaved_##P(const float* src, float* dst, int64_t n, const float* twiddles, \

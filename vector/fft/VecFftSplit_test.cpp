@@ -22,7 +22,7 @@ using ffttest::Floats;
 
 struct SplitMembers {
     int32_t path;
-    void (*medium[2])(const float*, const float*, float*, float*, int32_t, const float*, const int32_t*, void*);
+    void (*medium[2])(const float*, const float*, float*, float*, int64_t, const float*, const int32_t*, void*);
     void (*passes[2])(float*, float*, int64_t, const float*, void*);
     void (*residuesInterleaved[2])(const float*, float*, int64_t, const float*, const int32_t*, void*);
     void (*residues[2])(const float*, const float*, float*, int64_t, const float*, const int32_t*);

@@ -508,7 +508,7 @@ void Direct8(In in, Out out) {
 // its own (no work area), whose radix-4 stage with the first record writes dst.
 // Also known as VecFftForwardCF32Kernel_<path> and VecFftInverseCF32Kernel_<path> (Fused<false>, Fused<true>).
 template <bool Inverse>
-void Fused(const float* src, float* dst, int32_t M, const float* tw, const int32_t* bitReverse, void* work) {
+void Fused(const float* src, float* dst, int64_t M, const float* tw, const int32_t* bitReverse, void* work) {
     if (M == 8) {
         float y[16];
         Direct8<Inverse>([&](int i, float* v) { std::memcpy(v, src + 2 * i, 8); },
@@ -540,7 +540,7 @@ void Fused(const float* src, float* dst, int32_t M, const float* tw, const int32
 // The transform of bit-reversed data in place: interleaved output for layout 1, else blocks.
 // Also known as VecFftForwardBitRevCF32Kernel_<path> and VecFftInverseBitRevCF32Kernel_<path>.
 template <bool Inverse>
-void BitRev(float* data, int32_t M, const float* tw, void* work, int32_t layout) {
+void BitRev(float* data, int64_t M, const float* tw, void* work, int32_t layout) {
     float* target = Aligned16(data) ? data : static_cast<float*>(work);
     FirstPassInOrder<Inverse>(target, M, [&](int64_t u, float* v) { std::memcpy(v, data + 8 * u, 32); });
     Stages<Inverse>(target, data, M, tw, layout == 1 ? Interleaved : Blocks);
@@ -571,7 +571,7 @@ void InverseBitRev(float* data, int32_t M, const float* tw, void* work, int32_t 
 #ifdef VEC_FFT_SPLIT_KERNELS
 
 template <bool Inverse>
-void SplitMedium(const float* reIn, const float* imIn, float* reOut, float* imOut, int32_t n, const float* tw,
+void SplitMedium(const float* reIn, const float* imIn, float* reOut, float* imOut, int64_t n, const float* tw,
                  const int32_t* bitReverse, void* work) {
     if (n == 8) {
         float yr[8], yi[8];
@@ -941,7 +941,7 @@ VEC_FFT_REAL_ORDER(5, 32, VEC_FFT_ZERO_FORM)
 #ifdef VEC_FFT_SPLIT_KERNELS
 #define VEC_FFT_SPLIT_DIRECTION(Dir, Inv)                                                                             \
     void VEC_FFT_NAME(VecFftSplit##Dir##Medium)(const float* reIn, const float* imIn, float* reOut, float* imOut,     \
-                                                int32_t n, const float* twiddles, const int32_t* bitReverse,          \
+                                                int64_t n, const float* twiddles, const int32_t* bitReverse,          \
                                                 void* work) {                                                         \
         SplitMedium<Inv>(reIn, imIn, reOut, imOut, n, twiddles, bitReverse, work);                                    \
     }                                                                                                                 \
