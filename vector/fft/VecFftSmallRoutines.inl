@@ -95,7 +95,29 @@ enum class QuarterForm { Merged, Swapped, FromZero };
 // The M-point complex DFT of z (M = 1 .. 32), in place in z; factor applied at the first level. form
 // applies to the forward 4-point steps, at M = 4 and in the 4-point half of M = 8.
 template <bool Inverse>
-inline void ComplexSmall(Cx* z, int32_t M, const float* factor, QuarterForm form = QuarterForm::Merged) {
+inline void ComplexSmall(Cx* z, int32_t M, const float* factor, QuarterForm form = QuarterForm::Merged);
+
+// The 16-point transform of the 32-point routine's even half: a radix-2 first level, s'_j = s_j +
+// s_(j+8) and d'_j = s_j - s_(j+8), each d'_j rotated by W_16^j on its own (none for j = 0 and 4, two
+// multiplications for j = 2 and 6), then the 8-point transforms of s' (the even bins) and of the
+// rotated d' (the odd bins).
+template <bool Inverse>
+inline void ComplexRadix2Half16(Cx* s) {
+    Cx e[8], o[8];
+    for (int32_t j = 0; j < 8; ++j) {
+        e[j] = Add(s[j], s[j + 8]);
+        o[j] = Rotate<Inverse>(Sub(s[j], s[j + 8]), j, 16);
+    }
+    ComplexSmall<Inverse>(e, 8, nullptr);
+    ComplexSmall<Inverse>(o, 8, nullptr);
+    for (int32_t j = 0; j < 8; ++j) {
+        s[2 * j] = e[j];
+        s[2 * j + 1] = o[j];
+    }
+}
+
+template <bool Inverse>
+inline void ComplexSmall(Cx* z, int32_t M, const float* factor, QuarterForm form) {
     if (M == 1) {
         if (factor) z[0] = Scale(z[0], *factor);
         return;
@@ -133,7 +155,10 @@ inline void ComplexSmall(Cx* z, int32_t M, const float* factor, QuarterForm form
         e[j] = Rotate<Inverse>(u, j, M);
         f[j] = Rotate<Inverse>(v, 3 * j, M);
     }
-    ComplexSmall<Inverse>(s, h, nullptr, M == 8 ? form : QuarterForm::Merged);
+    if (M == 32)
+        ComplexRadix2Half16<Inverse>(s);
+    else
+        ComplexSmall<Inverse>(s, h, nullptr, M == 8 ? form : QuarterForm::Merged);
     ComplexSmall<Inverse>(e, q, nullptr);
     ComplexSmall<Inverse>(f, q, nullptr);
     for (int32_t j = 0; j < h; ++j) z[2 * j] = s[j];
