@@ -203,7 +203,9 @@ float* VecFftBuildTwiddles_Vector(VecFftPlan plan, int32_t e, const float* sine,
 }
 
 float* VecFftBuildTwiddles_Avx(int32_t e, const float* sine, int32_t p, float* dst) {
-    if (e < 6) return dst;
+    // Up to 32 points the plan is one stage (radix 4 at 16, radix 8 at 32) of a single 4-lane record,
+    // as on the other vector paths.
+    if (e < 6) return VecFftBuildTwiddles_Vector(VecFftPlanSse3, e, sine, p, dst);
     // The second stage: W_16 of u·j for u = 1 .. 3 and the four positions j, as 4-lane records.
     float* out = WriteRecord(sine, p, 16, 4, 0, dst);
     // Then each pass of 8-lane records: radix 8 while five or more index bits remain after it, then
