@@ -245,6 +245,7 @@ float* BuildJoinTable(int32_t j, const float* sine, int32_t p, float* dst) {
     return Align32(dst + J / 2);
 }
 
+// Also known as VecFftBuildLargeLevel_Generic.
 float* BuildGenericLevel(VecFftRealSpec* spec, int32_t k, const float* sine, int32_t p, int32_t level, float* area,
                          void* scratch) {
     const int32_t a = VecFftSplitOf(VecPathGeneric, k);
@@ -256,12 +257,14 @@ float* BuildGenericLevel(VecFftRealSpec* spec, int32_t k, const float* sine, int
     if (r <= 10) {
         spec->twiddleTable = area;
         x = VecFftBuildTwiddles_Generic(r, sine, p, area);
+        spec->workBufferSize = 0;
     } else if (VecFftSplitOf(VecPathGeneric, r) > 0) {
         x = BuildGenericLevel(spec, r, sine, p, level + 1, area, scratch);
     } else {
         spec->twiddleTable = area;
         spec->blockJoinTable = VecFftBuildTwiddles_Generic(10, sine, p, area);
         x = BuildJoinTable(r, sine, p, spec->blockJoinTable);
+        spec->workBufferSize = 0;
     }
     spec->levelTwiddleTables[level] = x;
     float* y = VecFftBuildTwiddles_Generic(a, sine, p, x);
@@ -310,6 +313,7 @@ float* VecFftBuildLargeTables_Generic(VecFftRealSpec* spec, int32_t m, const flo
 
 namespace {
 
+// Also known as VecFftBuildLargeLevel_Sse3, _Ssse3, _Sse41 and _Avx (by path and plan).
 float* BuildVectorLevel(int32_t path, VecFftPlan plan, VecFftRealSpec* spec, int32_t k, const float* sine, int32_t p,
                         int32_t level, float* area) {
     const int32_t a = VecFftSplitOf(path, k);
