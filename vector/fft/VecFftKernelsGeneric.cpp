@@ -17,11 +17,11 @@ namespace {
 
 using namespace VecFftSmall;
 
-template <bool Inverse>
-void ComplexSmallEntry(const float* src, float* dst, int32_t M, const float* factor) {
-    Cx z[32];
+template <bool Inverse, int32_t M, bool Scaled>
+[[gnu::always_inline]] inline void ComplexSmallEntry(const float* src, float* dst, float factor) {
+    Cx z[M];
     std::memcpy(z, src, sizeof(Cx) * M);
-    ComplexSmall<Inverse>(z, M, factor);
+    ComplexSmall<Inverse, M, Scaled>(z, factor);
     std::memcpy(dst, z, sizeof(Cx) * M);
 }
 
@@ -30,11 +30,11 @@ void ComplexSmallEntry(const float* src, float* dst, int32_t M, const float* fac
 // VecFftSmallComplexForwardScaledCF32_Generic (ComplexScaled<false, 4 .. 32>).
 template <int32_t N>
 void RealForward(const float* src, float* dst) {
-    RealForwardSmall(src, dst, N, nullptr, false);
+    RealForwardSmall<N, false, false, false>(src, dst, 1.0f);
 }
 template <int32_t N>
 void RealForwardScaled(const float* src, float* dst, float factor) {
-    RealForwardSmall(src, dst, N, &factor, false);
+    RealForwardSmall<N, true, false, false>(src, dst, factor);
 }
 template <int32_t N>
 void RealInverse(const float* src, float* dst) {
@@ -46,11 +46,11 @@ void RealInverseScaled(const float* src, float* dst, float factor) {
 }
 template <bool Inverse, int32_t M>
 void Complex(const float* src, float* dst) {
-    ComplexSmallEntry<Inverse>(src, dst, M, nullptr);
+    ComplexSmallEntry<Inverse, M, false>(src, dst, 1.0f);
 }
 template <bool Inverse, int32_t M>
 void ComplexScaled(const float* src, float* dst, float factor) {
-    ComplexSmallEntry<Inverse>(src, dst, M, &factor);
+    ComplexSmallEntry<Inverse, M, true>(src, dst, factor);
 }
 
 }  // namespace

@@ -673,6 +673,7 @@ void Radix8Combine(const float* src, float* out, float* imOut, int64_t m, int64_
 // product; one holding a trivial twiddle beside another takes the full product on both points, so
 // its trivial lanes are multiplied by 1, -1 or 0 too (an infinity there gives NaN beside it). With
 // both arrays 16-byte aligned the loads and stores are the aligned ones; the values are the same.
+// Every loop is unrolled: each routine is straight-line code but for that alignment test.
 
 constexpr VecFftCircle32 Circle = VecFftMakeCircle32();
 
@@ -727,12 +728,14 @@ inline void Store4(float* p, __m128 v) {
 template <bool Inverse, bool Scaled, bool Aligned>
 inline void Complex16(const float* src, float* dst, float factor) {
     __m128 r[8];
+#pragma GCC unroll 16
     for (int t = 0; t < 8; ++t) r[t] = Load4<Aligned>(src + 4 * t);
     // A[k] holds the DFTs of n = 0, 1 (z_n, z_n+4, z_n+8, z_n+12), B[k] those of n = 2, 3.
     __m128 A[4], B[4];
     Dft4Pairs<Inverse>(r[0], r[2], r[4], r[6], A);
     Dft4Pairs<Inverse>(r[1], r[3], r[5], r[7], B);
     __m128 out[8];
+#pragma GCC unroll 16
     for (int k = 0; k < 4; ++k) {
         const __m128 a = k == 0 ? A[k] : Twiddle32<Inverse>(A[k], 0, 2 * k);
         const __m128 b = k == 0 ? B[k] : Twiddle32<Inverse>(B[k], 4 * k, 6 * k);
@@ -744,7 +747,9 @@ inline void Complex16(const float* src, float* dst, float factor) {
         out[4 + k] = _mm_sub_ps(ap, bq2);  // Z_k+8, Z_k+12
     }
     const __m128 f = _mm_set1_ps(factor);
+#pragma GCC unroll 16
     for (int h = 0; h < 2; ++h) {
+#pragma GCC unroll 16
         for (int k = 0; k < 4; k += 2) {
             const __m128 x = out[4 * h + k], y = out[4 * h + k + 1];
             __m128 lo = _mm_movelh_ps(x, y), hi = _mm_movehl_ps(y, x);
@@ -761,30 +766,39 @@ inline void Complex16(const float* src, float* dst, float factor) {
 template <bool Inverse, bool Scaled, bool Aligned>
 inline void Complex32(const float* src, float* dst, float factor) {
     __m128 r[16];
+#pragma GCC unroll 16
     for (int t = 0; t < 16; ++t) r[t] = Load4<Aligned>(src + 4 * t);
     // A[u][k] holds the DFTs of n = 2u, 2u+1 (z_n, z_n+8, z_n+16, z_n+24), times W_32^(nk).
     __m128 A[4][4];
+#pragma GCC unroll 16
     for (int u = 0; u < 4; ++u) Dft4Pairs<Inverse>(r[u], r[u + 4], r[u + 8], r[u + 12], A[u]);
+#pragma GCC unroll 16
     for (int k = 1; k < 4; ++k) A[0][k] = Twiddle32<Inverse>(A[0][k], 0, k);
+#pragma GCC unroll 16
     for (int u = 1; u < 4; ++u) {
+#pragma GCC unroll 16
         for (int k = 1; k < 4; ++k) A[u][k] = Twiddle32<Inverse>(A[u][k], 2 * u * k, (2 * u + 1) * k);
     }
     // Across n: the 4-point DFTs of the even n in the first point, of the odd n in the second; then
     // the odd ones times W_8^q and the radix-2 step.
     __m128 out[4][4];
+#pragma GCC unroll 16
     for (int k = 0; k < 4; ++k) {
         __m128 R[4];
         Dft4Pairs<Inverse>(A[0][k], A[1][k], A[2][k], A[3][k], R);
         R[1] = Twiddle32<Inverse>(R[1], 0, 4);
         R[2] = KeepFirst(R[2], RotateQuarter<Inverse>(R[2]));
         R[3] = Twiddle32<Inverse>(R[3], 0, 12);
+#pragma GCC unroll 16
         for (int q = 0; q < 4; ++q) {
             const __m128 e = _mm_movelh_ps(R[q], R[q]), o = _mm_xor_ps(_mm_movehl_ps(R[q], R[q]), SignsHigh());
             out[k][q] = _mm_add_ps(e, o);  // Z_k+4q, Z_k+4q+16
         }
     }
     const __m128 f = _mm_set1_ps(factor);
+#pragma GCC unroll 16
     for (int q = 0; q < 4; ++q) {
+#pragma GCC unroll 16
         for (int k = 0; k < 4; k += 2) {
             const __m128 x = out[k][q], y = out[k + 1][q];
             __m128 lo = _mm_movelh_ps(x, y), hi = _mm_movehl_ps(y, x);
@@ -802,10 +816,12 @@ inline void Complex32(const float* src, float* dst, float factor) {
 template <bool Inverse, bool Scaled>
 inline void Complex4(const float* src, float* dst, float factor) {
     __m128 z[4];
+#pragma GCC unroll 16
     for (int n = 0; n < 4; ++n) z[n] = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(src + 2 * n));
     __m128 y[4];
     Dft4Pairs<Inverse>(z[0], z[1], z[2], z[3], y);
     const __m128 f = _mm_set1_ps(factor);
+#pragma GCC unroll 16
     for (int k = 0; k < 4; ++k)
         _mm_storel_pi(reinterpret_cast<__m64*>(dst + 2 * k), Scaled ? _mm_mul_ps(y[k], f) : y[k]);
 }
@@ -817,6 +833,7 @@ inline void Complex4(const float* src, float* dst, float factor) {
 template <bool Inverse, bool Scaled>
 inline void Complex8(const float* src, float* dst, float factor) {
     __m128 r[4];
+#pragma GCC unroll 16
     for (int t = 0; t < 4; ++t) r[t] = _mm_loadu_ps(src + 4 * t);
     __m128 y[4];
     Dft4Pairs<Inverse>(r[0], r[1], r[2], r[3], y);
@@ -826,11 +843,13 @@ inline void Complex8(const float* src, float* dst, float factor) {
     y[2] = KeepFirst(y[2], RotateQuarter<Inverse>(y[2]));
     y[3] = KeepFirst(y[3], _mm_mul_ps(_mm_sub_ps(y[3], q3), _mm_set1_ps(0.0f - c)));
     __m128 out[4];
+#pragma GCC unroll 16
     for (int k = 0; k < 4; ++k) {
         const __m128 e = _mm_movelh_ps(y[k], y[k]), o = _mm_xor_ps(_mm_movehl_ps(y[k], y[k]), SignsHigh());
         out[k] = _mm_add_ps(e, o);  // Z_k, Z_k+4
     }
     const __m128 f = _mm_set1_ps(factor);
+#pragma GCC unroll 16
     for (int k = 0; k < 4; k += 2) {
         __m128 lo = _mm_movelh_ps(out[k], out[k + 1]), hi = _mm_movehl_ps(out[k + 1], out[k]);
         if (Scaled) {
@@ -920,10 +939,10 @@ void VEC_FFT_NAME(VecFftComplexInverseOrder3Scaled)(const float* src, float* dst
 // Also known as VecFftSmallRealForwardF32_<path> and VecFftSmallRealForwardScaledF32_<path> (orders 2 .. 5).
 #define VEC_FFT_REAL_ORDER(k, N, zeroForm)                                                             \
     void VEC_FFT_NAME(VecFftRealForwardOrder##k)(const float* src, float* dst) {                       \
-        VecFftSmall::RealForwardSmall(src, dst, N, nullptr, false, zeroForm);                          \
+        VecFftSmall::RealForwardSmall<N, false, false, zeroForm>(src, dst, 1.0f);                      \
     }                                                                                                  \
     void VEC_FFT_NAME(VecFftRealForwardOrder##k##Scaled)(const float* src, float* dst, float factor) { \
-        VecFftSmall::RealForwardSmall(src, dst, N, &factor, false, zeroForm);                          \
+        VecFftSmall::RealForwardSmall<N, true, false, zeroForm>(src, dst, factor);                     \
     }                                                                                                  \
     void VEC_FFT_NAME(VecFftRealInverseOrder##k)(const float* src, float* dst) {                       \
         VecFftSmall::RealInverseSmall(src, dst, N, nullptr);                                           \
