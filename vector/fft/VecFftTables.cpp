@@ -163,14 +163,6 @@ float* VecFftBuildTwiddles_Generic(int32_t e, const float* sine, int32_t p, floa
     return Align32(dst + 6 * (E / 4 + 1));
 }
 
-int32_t VecFftStageRadix(VecFftPlan plan, int32_t e, int32_t done) {
-    const int32_t s = e - done;
-    if (plan == VecFftPlanSsse3 || plan == VecFftPlanAvx) return s % 3 == 0 ? 8 : 4;
-    if (s == 3 || (s > 4 && done > 2)) return 8;
-    if (done == 2 && (e == 7 || e == 10 || e == 11 || e == 13 || e == 14)) return 8;
-    return 4;
-}
-
 namespace {
 
 // One 4-lane record: for q = 1 .. R-1 the real parts of W_E^(q·t) for t = first .. first + 3, then

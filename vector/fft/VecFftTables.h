@@ -61,7 +61,14 @@ float* VecFftBuildTwiddles_Generic(int32_t e, const float* sine, int32_t p, floa
 // in a 2^e-point transform.
 // VecFftPlanAvx is the Ssse3 plan with the Avx layout for the leaf twiddles of the large orders.
 enum VecFftPlan : int32_t { VecFftPlanSse3 = 0, VecFftPlanSsse3 = 1, VecFftPlanAvx = 2 };
-int32_t VecFftStageRadix(VecFftPlan plan, int32_t e, int32_t done);
+// constexpr, so that the kernels of each instruction set read the plan from a table made at compile time.
+constexpr int32_t VecFftStageRadix(VecFftPlan plan, int32_t e, int32_t done) {
+    const int32_t s = e - done;
+    if (plan == VecFftPlanSsse3 || plan == VecFftPlanAvx) return s % 3 == 0 ? 8 : 4;
+    if (s == 3 || (s > 4 && done > 2)) return 8;
+    if (done == 2 && (e == 7 || e == 10 || e == 11 || e == 13 || e == 14)) return 8;
+    return 4;
+}
 // The vector twiddle table for 2^e points (nothing for 2^e <= 8): one block of 4-lane records per
 // stage after the first pass, each record holding for q = 1 .. R-1 the real parts of W_B^(q·l) of
 // its four positions, then their imaginary parts. Reserves 8·2^e bytes.

@@ -41,21 +41,21 @@ struct V {
     __m128 im;
 };
 
-inline V LoadBlock(const float* p) { return {_mm_loadu_ps(p), _mm_loadu_ps(p + 4)}; }
-inline void StoreBlock(float* p, V v) {
+[[gnu::always_inline]] inline V LoadBlock(const float* p) { return {_mm_loadu_ps(p), _mm_loadu_ps(p + 4)}; }
+[[gnu::always_inline]] inline void StoreBlock(float* p, V v) {
     _mm_storeu_ps(p, v.re);
     _mm_storeu_ps(p + 4, v.im);
 }
 // Four results as consecutive interleaved complex values.
-inline void StoreInterleaved(float* p, V v) {
+[[gnu::always_inline]] inline void StoreInterleaved(float* p, V v) {
     _mm_storeu_ps(p, _mm_unpacklo_ps(v.re, v.im));
     _mm_storeu_ps(p + 4, _mm_unpackhi_ps(v.re, v.im));
 }
-inline V Add(V a, V b) { return {_mm_add_ps(a.re, b.re), _mm_add_ps(a.im, b.im)}; }
-inline V Sub(V a, V b) { return {_mm_sub_ps(a.re, b.re), _mm_sub_ps(a.im, b.im)}; }
+[[gnu::always_inline]] inline V Add(V a, V b) { return {_mm_add_ps(a.re, b.re), _mm_add_ps(a.im, b.im)}; }
+[[gnu::always_inline]] inline V Sub(V a, V b) { return {_mm_sub_ps(a.re, b.re), _mm_sub_ps(a.im, b.im)}; }
 // a - i·b and a + i·b.
-inline V SubI(V a, V b) { return {_mm_add_ps(a.re, b.im), _mm_sub_ps(a.im, b.re)}; }
-inline V AddI(V a, V b) { return {_mm_sub_ps(a.re, b.im), _mm_add_ps(a.im, b.re)}; }
+[[gnu::always_inline]] inline V SubI(V a, V b) { return {_mm_add_ps(a.re, b.im), _mm_sub_ps(a.im, b.re)}; }
+[[gnu::always_inline]] inline V AddI(V a, V b) { return {_mm_sub_ps(a.re, b.im), _mm_add_ps(a.im, b.re)}; }
 
 // v times the record's twiddle (c, s) = (cos, -sin), or times its conjugate for the inverse.
 template <bool Inverse>
@@ -70,7 +70,7 @@ inline V Mul(V v, const float* twiddle) {
 }
 
 template <bool Inverse>
-inline void Butterfly4(V a, V b, V c, V d, V* x) {
+[[gnu::always_inline]] inline void Butterfly4(V a, V b, V c, V d, V* x) {
     const V t0 = Add(a, b), t1 = Sub(a, b), t2 = Add(c, d), t3 = Sub(c, d);
     x[0] = Add(t0, t2);
     x[2] = Sub(t0, t2);
@@ -85,7 +85,7 @@ enum Output { Blocks, Interleaved, Split };
 
 // The radix-8 butterfly of y[q] = T_(rev_3(q)) (inputs twiddled already): x[q] = Σ_l W_8^(±lq)·T_l.
 template <bool Inverse>
-inline void Butterfly8(const V* y, V* x) {
+[[gnu::always_inline]] inline void Butterfly8(const V* y, V* x) {
     const __m128 c8 = _mm_set1_ps(C8);
     const __m128 minusC8 = _mm_set1_ps(0.0f - C8);
     V E[4], O[4];
@@ -147,12 +147,12 @@ inline void Butterfly8Block(const V* y, V* x) {
 
 // 16-byte block loads and stores, with the aligned instructions where the address allows them.
 template <bool Aligned>
-inline V LoadBlockOf(const float* p) {
+[[gnu::always_inline]] inline V LoadBlockOf(const float* p) {
     if (Aligned) return {_mm_load_ps(p), _mm_load_ps(p + 4)};
     return LoadBlock(p);
 }
 template <bool Aligned>
-inline void Store4Of(float* p, __m128 v) {
+[[gnu::always_inline]] inline void Store4Of(float* p, __m128 v) {
     if (Aligned)
         _mm_store_ps(p, v);
     else
@@ -162,7 +162,7 @@ inline void Store4Of(float* p, __m128 v) {
 // Four results at point `at` of out: as a block, interleaved, or as split arrays out (real parts) and
 // imOut.
 template <bool Aligned = false>
-inline void StoreResult(float* out, float* imOut, int64_t at, V v, Output output) {
+[[gnu::always_inline]] inline void StoreResult(float* out, float* imOut, int64_t at, V v, Output output) {
     if (output == Interleaved) {
         Store4Of<Aligned>(out + 2 * at, _mm_unpacklo_ps(v.re, v.im));
         Store4Of<Aligned>(out + 2 * at + 4, _mm_unpackhi_ps(v.re, v.im));
@@ -177,7 +177,7 @@ inline void StoreResult(float* out, float* imOut, int64_t at, V v, Output output
 
 // v times the twiddle vectors (c, s) = (cos, -sin) held in registers, or times their conjugate.
 template <bool Inverse>
-inline V MulBy(V v, __m128 c, __m128 s) {
+[[gnu::always_inline]] inline V MulBy(V v, __m128 c, __m128 s) {
     if (Inverse) {
         return {_mm_add_ps(_mm_mul_ps(v.re, c), _mm_mul_ps(v.im, s)),
                 _mm_sub_ps(_mm_mul_ps(v.im, c), _mm_mul_ps(v.re, s))};
@@ -191,7 +191,7 @@ struct Record {
     __m128 v[2 * (R - 1)];
 };
 template <int R>
-inline Record<R> LoadRecord(const float* record) {
+[[gnu::always_inline]] inline Record<R> LoadRecord(const float* record) {
     Record<R> r;
     for (int i = 0; i < 2 * (R - 1); ++i) r.v[i] = _mm_load_ps(record + 4 * i);
     return r;
@@ -201,8 +201,8 @@ inline Record<R> LoadRecord(const float* record) {
 // (sub-blocks S apart), twiddled by the record, butterflied and stored at the same offsets of out. The
 // whole step is read before any of it is written, so out may be data.
 template <bool Inverse, int R, bool BlockPass, bool AlignedIn, bool AlignedOut>
-inline void StageStep(const float* data, float* out, float* imOut, int64_t at, int64_t S, int64_t k,
-                      const Record<R>& record, Output output) {
+[[gnu::always_inline]] inline void StageStep(const float* data, float* out, float* imOut, int64_t at, int64_t S,
+                                             int64_t k, const Record<R>& record, Output output) {
     // Sub-block q of a radix-8 stage takes twiddle e = rev_3(q); of a radix-4 stage e = rev_2(q) mapped
     // to 1 .. 3 as the records store them (e = 2 for Y1, 1 for Y2, 3 for Y3).
     constexpr int Twiddle8[8] = {0, 4, 2, 6, 1, 5, 3, 7};
@@ -252,8 +252,8 @@ const float* Stage(const float* data, float* out, int64_t S, int64_t groups, con
 // of 16 a step. The Ssse3 plan's radix-4 stages take two records (eight k) a step when the area they
 // write is 16-byte aligned, and its 16-point stage is the one step.
 template <bool Inverse, int R, bool AlignedOut>
-const float* MediumStage(const float* target, float* out, int64_t S, int64_t groups, const float* tw, Output output,
-                         float* imOut) {
+[[gnu::always_inline]] inline const float* MediumStage(const float* target, float* out, int64_t S, int64_t groups,
+                                                       const float* tw, Output output, float* imOut) {
     constexpr int64_t recordFloats = 8 * (R - 1);
     constexpr bool Sse3Plan = VEC_FFT_PLAN == VecFftPlanSse3;
     if (S == 4) {
@@ -291,8 +291,9 @@ const float* MediumStage(const float* target, float* out, int64_t S, int64_t gro
 }
 
 template <bool Inverse>
-const float* RunStage(int32_t R, const float* target, float* out, int64_t S, int64_t groups, const float* tw,
-                      Output output, float* imOut = nullptr) {
+[[gnu::always_inline]] inline const float* RunStage(int32_t R, const float* target, float* out, int64_t S,
+                                                    int64_t groups, const float* tw, Output output,
+                                                    float* imOut = nullptr) {
     const bool aligned = output == Split ? Aligned16(out) && Aligned16(imOut) : Aligned16(out);
     if (R == 8) {
         return aligned ? MediumStage<Inverse, 8, true>(target, out, S, groups, tw, output, imOut)
@@ -304,7 +305,7 @@ const float* RunStage(int32_t R, const float* target, float* out, int64_t S, int
 
 // The 4-point butterfly of one group of four bit-reversed values v (interleaved), written as the block b.
 template <bool Inverse>
-inline void GroupButterfly(const float* v, float* b) {
+[[gnu::always_inline]] inline void GroupButterfly(const float* v, float* b) {
     const float ar = v[0], ai = v[1], br = v[2], bi = v[3], cr = v[4], ci = v[5], dr = v[6], di = v[7];
     const float t0r = ar + br, t0i = ai + bi, t1r = ar - br, t1i = ai - bi;
     const float t2r = cr + dr, t2i = ci + di, t3r = cr - dr, t3i = ci - di;
@@ -328,7 +329,7 @@ inline void GroupButterfly(const float* v, float* b) {
 // The first pass: the 4-point butterfly of each group of four bit-reversed values, written as one
 // block. in(u, i) gives the i-th value of group u.
 template <bool Inverse, class In>
-void FirstPass(float* target, int64_t M, In in) {
+[[gnu::always_inline]] inline void FirstPass(float* target, int64_t M, In in) {
     for (int64_t u = 0; u < M / 4; ++u) {
         float v[8];
         in(u, v);
@@ -339,7 +340,7 @@ void FirstPass(float* target, int64_t M, In in) {
 // The first pass of data already in bit-reversed order, eight values (two groups) an iteration:
 // in(u, v) gives group u.
 template <bool Inverse, class In>
-void FirstPassInOrder(float* target, int64_t M, In in) {
+[[gnu::always_inline]] inline void FirstPassInOrder(float* target, int64_t M, In in) {
     for (int64_t u = 0; u < M / 4; u += 2) {
         float v[16];
         in(u, v);
@@ -350,7 +351,7 @@ void FirstPassInOrder(float* target, int64_t M, In in) {
 }
 
 template <bool Aligned>
-inline __m128 Load4Of(const float* p) {
+[[gnu::always_inline]] inline __m128 Load4Of(const float* p) {
     return Aligned ? _mm_load_ps(p) : _mm_loadu_ps(p);
 }
 
@@ -358,7 +359,7 @@ inline __m128 Load4Of(const float* p) {
 // neighbouring values r and r + 1 of each quarter, whose butterflies (the same operations as
 // GroupButterfly's) become block u and block u + M/8, since rev(u + M/8) = rev(u) + 1.
 template <bool Inverse, bool Aligned>
-inline void GatherTwoGroups(const float* src, int64_t r, int64_t M, float* target, int64_t u) {
+[[gnu::always_inline]] inline void GatherTwoGroups(const float* src, int64_t r, int64_t M, float* target, int64_t u) {
     const int64_t h = M / 2, q = M / 4;
     const __m128 a = Load4Of<Aligned>(src + 2 * r), b = Load4Of<Aligned>(src + 2 * (r + h));
     const __m128 c = Load4Of<Aligned>(src + 2 * (r + q)), d = Load4Of<Aligned>(src + 2 * (r + 3 * q));
@@ -384,7 +385,7 @@ inline void GatherTwoGroups(const float* src, int64_t r, int64_t M, float* targe
 // reads t[4s] and takes rev(2s + 1) = rev(2s) + M/8, and from 1024 points with an aligned source reads
 // 2·t[8s] = rev(2s) with the groups 2s, 2s + 1, 2s + M/16 and 2s + 1 + M/16 (rev(u + M/16) = rev(u) + 2).
 template <bool Inverse, bool Aligned>
-void GatherWalk(const float* src, float* target, int64_t M, const int32_t* t) {
+[[gnu::always_inline]] inline void GatherWalk(const float* src, float* target, int64_t M, const int32_t* t) {
     if constexpr (VEC_FFT_PLAN == VecFftPlanSse3) {
         for (int64_t s = 0;; ++s) {
             GatherTwoGroups<Inverse, Aligned>(src, t[4 * s], M, target, 2 * s);
@@ -417,7 +418,8 @@ void GatherWalk(const float* src, float* target, int64_t M, const int32_t* t) {
 // each array at r + e (e = 0, M/2, M/4, 3M/4) gives the values r .. r + 3, whose butterflies (the same
 // operations as GroupButterfly's) become the blocks s, s + M/8, s + M/16 and s + 3M/16.
 template <bool Inverse>
-void GatherSplit(const float* re, const float* im, float* target, int64_t M, const int32_t* t) {
+[[gnu::always_inline]] inline void GatherSplit(const float* re, const float* im, float* target, int64_t M,
+                                               const int32_t* t) {
     const int64_t h = M / 2, q = M / 4;
     for (int64_t s = 0;; ++s) {
         const int64_t r = 2 * int64_t{t[4 * s]};
@@ -444,15 +446,35 @@ void GatherSplit(const float* re, const float* im, float* target, int64_t M, con
     }
 }
 
+// The radix of each stage after the first pass for every length 2^L (L <= 17) of the path's plan, made
+// at compile time, so that the transforms call nothing.
+struct StagePlan {
+    int8_t radix[18][8];
+};
+consteval StagePlan MakeStagePlan() {
+    StagePlan plan{};
+    for (int32_t L = 3; L < 18; ++L) {
+        int32_t n = 0;
+        for (int32_t done = 2; done < L; ++n) {
+            const int32_t R = VecFftStageRadix(VEC_FFT_PLAN, L, done);
+            plan.radix[L][n] = static_cast<int8_t>(R);
+            done += R == 4 ? 2 : 3;
+        }
+    }
+    return plan;
+}
+constexpr StagePlan Plan = MakeStagePlan();
+
 // The stages after the first pass, in target; the last writes out (as blocks or interleaved).
 template <bool Inverse>
-void Stages(float* target, float* out, int64_t M, const float* tw, Output output, float* imOut = nullptr) {
+[[gnu::always_inline]] inline void Stages(float* target, float* out, int64_t M, const float* tw, Output output,
+                                          float* imOut = nullptr) {
     int32_t L = 0;
     while ((int64_t{1} << L) < M) ++L;
     int32_t done = 2;
     int64_t S = 4;
-    while (done < L) {
-        const int32_t R = VecFftStageRadix(VEC_FFT_PLAN, L, done);
+    for (int32_t n = 0; done < L; ++n) {
+        const int32_t R = Plan.radix[L][n];
         done += R == 4 ? 2 : 3;
         const bool last = done >= L;
         tw = RunStage<Inverse>(R, target, last ? out : target, S, M / (R * S), tw, last ? output : Blocks, imOut);
@@ -464,7 +486,7 @@ void Stages(float* target, float* out, int64_t M, const float* tw, Output output
 // real part and the offset of its imaginary part: E = DFT4(x0, x4, x2, x6), O = DFT4(x1, x5, x3, x7)
 // with the first pass's formula, then y_k = E_k ± O_k·W_8^k.
 template <bool Inverse, class In, class Out>
-void Direct8(In in, Out out) {
+[[gnu::always_inline]] inline void Direct8(In in, Out out) {
     float E[8], O[8];
     for (int h = 0; h < 2; ++h) {
         float v[8];
