@@ -204,6 +204,61 @@ TEST(VecFftSmallRoutines, PackedComplexRoutines) {
     }
 }
 
+// The generic 32-point complex routine (entry 17, the half-length transform of order 6) takes its
+// even half, the 16-point transform of s_j = z_j + z_(j+16), with a radix-2 first level: s'_j = s_j +
+// s_(j+8) gives bins 4j through the 8-point routine (entry 15), and d'_j = s_j - s_(j+8) times W_16^j
+// (none for j = 0 and 4, ±c·(sum or difference) for j = 2 and 6) gives bins 4j + 2; to the bit, in both
+// directions.
+TEST(VecFftSmallRoutines, GenericThirtyTwoPointComplexTakesARadix2EvenHalf) {
+    using C = ffttest::ScalarCx;
+    const float c16 = 0.9238795f, s16 = 0.38268343f, r = 0.70710677f;
+    const float cosj[8] = {1.0f, c16, r, s16, 0.0f, 0.0f - s16, 0.0f - r, 0.0f - c16};
+    const float sinj[8] = {0.0f, s16, r, c16, 1.0f, c16, r, s16};
+    for (const bool inverse : {false, true}) {
+        for (uint32_t seed = 0; seed < 8; ++seed) {
+            const std::vector<float> z = ffttest::RandomSignal(64, 700 + seed);
+            std::vector<float> got(64);
+            (inverse ? VecFftSmallInverseTable : VecFftSmallForwardTable)[VecPathGeneric][17].plain(z.data(),
+                                                                                                    got.data());
+            std::vector<float> even(16), odd(16);
+            for (int j = 0; j < 8; ++j) {
+                const C a{z[2 * j] + z[2 * (j + 16)], z[2 * j + 1] + z[2 * (j + 16) + 1]};
+                const C b{z[2 * (j + 8)] + z[2 * (j + 24)], z[2 * (j + 8) + 1] + z[2 * (j + 24) + 1]};
+                even[2 * j] = a.re + b.re;
+                even[2 * j + 1] = a.im + b.im;
+                const C d{a.re - b.re, a.im - b.im};
+                // d·W_16^(±j): cos and ±sin of 2πj/16.
+                const float cs = cosj[j], sn = inverse ? 0.0f - sinj[j] : sinj[j];
+                C p;
+                if (j == 0) {
+                    p = d;
+                } else if (j == 4) {
+                    p = inverse ? C{0.0f - d.im, d.re} : C{d.im, 0.0f - d.re};
+                } else if (j == 2 || j == 6) {
+                    p = cs == sn ? C{cs * (d.re + d.im), cs * (d.im - d.re)}
+                                 : C{cs * (d.re - d.im), cs * (d.im + d.re)};
+                } else {
+                    p = {d.re * cs + d.im * sn, d.im * cs - d.re * sn};
+                }
+                odd[2 * j] = p.re;
+                odd[2 * j + 1] = p.im;
+            }
+            const VecFftSmallEntry* row = (inverse ? VecFftSmallInverseTable : VecFftSmallForwardTable)[VecPathGeneric];
+            std::vector<float> E(16), O(16);
+            row[15].plain(even.data(), E.data());
+            row[15].plain(odd.data(), O.data());
+            for (int j = 0; j < 8; ++j) {
+                for (int part = 0; part < 2; ++part) {
+                    EXPECT_EQ(vectest::Bits(got[2 * (4 * j) + part]), vectest::Bits(E[2 * j + part]))
+                        << inverse << " seed " << seed << " bin " << 4 * j;
+                    EXPECT_EQ(vectest::Bits(got[2 * (4 * j + 2) + part]), vectest::Bits(O[2 * j + part]))
+                        << inverse << " seed " << seed << " bin " << 4 * j + 2;
+                }
+            }
+        }
+    }
+}
+
 // The real routines of every row (entries 0 .. 11, orders 0 .. 5, unscaled and scaled by 0.1): the
 // packed spectrum (forward) or signal (inverse) within rounding of a double-precision DFT, and the
 // generic row's bits on every path, in place at an odd address as well as out of place.

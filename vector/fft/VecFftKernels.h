@@ -244,7 +244,7 @@ uintptr_t VecPointerAddress_Avx(const void* p);
 //     points k + q·m, k < count (count a multiple of 4, <= m), with the records of the radix-8 stage
 //     of span 8m (m/4 records: for l = 1 .. 7 four cosines of 2π·l·k/8m, then four negated sines).
 #define VEC_FFT_DECLARE_SPLIT_DIRECTION(P, Dir)                                                                    \
-    void VecFftSplit##Dir##Medium_##P(const float* reIn, const float* imIn, float* reOut, float* imOut, int32_t n, \
+    void VecFftSplit##Dir##Medium_##P(const float* reIn, const float* imIn, float* reOut, float* imOut, int64_t n, \
                                       const float* twiddles, const int32_t* bitReverse, void* work);               \
     void VecFftSplit##Dir##Passes_##P(float* re, float* im, int64_t n, const float* twiddles, void* work);         \
     void VecFftSplit##Dir##ResiduesInterleaved_##P(const float* src, float* dst, int64_t n, const float* twiddles, \

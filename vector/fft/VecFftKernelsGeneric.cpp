@@ -17,21 +17,24 @@ namespace {
 
 using namespace VecFftSmall;
 
-template <bool Inverse>
-void ComplexSmallEntry(const float* src, float* dst, int32_t M, const float* factor) {
-    Cx z[32];
+template <bool Inverse, int32_t M, bool Scaled>
+[[gnu::always_inline]] inline void ComplexSmallEntry(const float* src, float* dst, float factor) {
+    Cx z[M];
     std::memcpy(z, src, sizeof(Cx) * M);
-    ComplexSmall<Inverse>(z, M, factor);
+    ComplexSmall<Inverse, M, Scaled>(z, factor);
     std::memcpy(dst, z, sizeof(Cx) * M);
 }
 
+// Also known as VecFftSmallRealForwardF32_Generic (RealForward<4 .. 32>), VecFftSmallRealForwardScaledF32_Generic
+// (RealForwardScaled), VecFftSmallComplexForwardCF32_Generic (Complex<false, 4 .. 32>) and
+// VecFftSmallComplexForwardScaledCF32_Generic (ComplexScaled<false, 4 .. 32>).
 template <int32_t N>
 void RealForward(const float* src, float* dst) {
-    RealForwardSmall(src, dst, N, nullptr, false);
+    RealForwardSmall<N, false, false, false>(src, dst, 1.0f);
 }
 template <int32_t N>
 void RealForwardScaled(const float* src, float* dst, float factor) {
-    RealForwardSmall(src, dst, N, &factor, false);
+    RealForwardSmall<N, true, false, false>(src, dst, factor);
 }
 template <int32_t N>
 void RealInverse(const float* src, float* dst) {
@@ -43,11 +46,11 @@ void RealInverseScaled(const float* src, float* dst, float factor) {
 }
 template <bool Inverse, int32_t M>
 void Complex(const float* src, float* dst) {
-    ComplexSmallEntry<Inverse>(src, dst, M, nullptr);
+    ComplexSmallEntry<Inverse, M, false>(src, dst, 1.0f);
 }
 template <bool Inverse, int32_t M>
 void ComplexScaled(const float* src, float* dst, float factor) {
-    ComplexSmallEntry<Inverse>(src, dst, M, &factor);
+    ComplexSmallEntry<Inverse, M, true>(src, dst, factor);
 }
 
 }  // namespace
@@ -372,6 +375,7 @@ namespace {
 // The tile width of the large orders' join stages.
 constexpr int32_t JoinTile = 256;
 
+// Level, the recursion of the large transform, also goes by VecFftForwardLargeLevel_Generic.
 template <bool Inverse>
 struct GenericLarge {
     const VecFftRealSpec* spec;

@@ -39,7 +39,7 @@ constexpr float Cos32[9] = {1.0f,        0.98078525f, 0.9238795f,  0.8314696f, 0
 constexpr float RootHalf = 0.70710677f;
 
 // cos and sin of 2πi/32 for i = 0 .. 31.
-inline void CosSin32(int32_t i, float* c, float* s) {
+[[gnu::always_inline]] inline void CosSin32(int32_t i, float* c, float* s) {
     const int32_t quadrant = i / 8;
     const int32_t j = i % 8;
     const float cj = Cos32[j];
@@ -68,7 +68,7 @@ inline void CosSin32(int32_t i, float* c, float* s) {
 // multiples of π/4 take two, each part ±r times a sum or difference (or, with productsFirst, the
 // products formed first and then combined, as the even halves of the real forward routines do).
 template <bool Inverse>
-inline Cx Rotate(Cx u, int32_t j, int32_t L, bool productsFirst = false) {
+[[gnu::always_inline]] inline Cx Rotate(Cx u, int32_t j, int32_t L, bool productsFirst = false) {
     const int32_t i = (j * (32 / L)) % 32;
     if (i == 0) return u;
     if (i == 16) return {0.0f - u.re, 0.0f - u.im};
@@ -92,54 +92,84 @@ inline Cx Rotate(Cx u, int32_t j, int32_t L, bool productsFirst = false) {
 // zero (0 - d1.re). The values agree; only the sign of a zero can differ.
 enum class QuarterForm { Merged, Swapped, FromZero };
 
-// The M-point complex DFT of z (M = 1 .. 32), in place in z; factor applied at the first level. form
-// applies to the forward 4-point steps, at M = 4 and in the 4-point half of M = 8.
+// The M-point complex DFT of z (M = 1 .. 32), in place in z; factor applied at the first level (Scaled).
+// Form applies to the forward 4-point steps, at M = 4 and in the 4-point half of M = 8. Sizes and forms
+// are template arguments and every loop is unrolled, so that each routine is straight-line code whose
+// twiddles are literal constants.
+template <bool Inverse, int32_t M, bool Scaled = false, QuarterForm Form = QuarterForm::Merged>
+[[gnu::always_inline]] inline void ComplexSmall(Cx* z, float factor = 1.0f);
+
+// The 16-point transform of the 32-point routine's even half: a radix-2 first level, s'_j = s_j +
+// s_(j+8) and d'_j = s_j - s_(j+8), each d'_j rotated by W_16^j on its own (none for j = 0 and 4, two
+// multiplications for j = 2 and 6), then the 8-point transforms of s' (the even bins) and of the
+// rotated d' (the odd bins).
 template <bool Inverse>
-inline void ComplexSmall(Cx* z, int32_t M, const float* factor, QuarterForm form = QuarterForm::Merged) {
-    if (M == 1) {
-        if (factor) z[0] = Scale(z[0], *factor);
-        return;
+[[gnu::always_inline]] inline void ComplexRadix2Half16(Cx* s) {
+    Cx e[8], o[8];
+#pragma GCC unroll 32
+    for (int32_t j = 0; j < 8; ++j) {
+        e[j] = Add(s[j], s[j + 8]);
+        o[j] = Rotate<Inverse>(Sub(s[j], s[j + 8]), j, 16);
     }
-    if (M == 2) {
+    ComplexSmall<Inverse, 8>(e);
+    ComplexSmall<Inverse, 8>(o);
+#pragma GCC unroll 32
+    for (int32_t j = 0; j < 8; ++j) {
+        s[2 * j] = e[j];
+        s[2 * j + 1] = o[j];
+    }
+}
+
+template <bool Inverse, int32_t M, bool Scaled, QuarterForm Form>
+[[gnu::always_inline]] inline void ComplexSmall(Cx* z, float factor) {
+    if constexpr (M == 1) {
+        if constexpr (Scaled) z[0] = Scale(z[0], factor);
+    } else if constexpr (M == 2) {
         Cx a = Add(z[0], z[1]), b = Sub(z[0], z[1]);
-        if (factor) {
-            a = Scale(a, *factor);
-            b = Scale(b, *factor);
+        if constexpr (Scaled) {
+            a = Scale(a, factor);
+            b = Scale(b, factor);
         }
         z[0] = a;
         z[1] = b;
-        return;
-    }
-    Cx s[16], e[8], f[8];
-    const int32_t h = M / 2, q = M / 4;
-    Cx d[16];
-    for (int32_t j = 0; j < h; ++j) {
-        s[j] = Add(z[j], z[j + h]);
-        d[j] = Sub(z[j], z[j + h]);
-        if (factor) {
-            s[j] = Scale(s[j], *factor);
-            d[j] = Scale(d[j], *factor);
+    } else {
+        constexpr int32_t h = M / 2, q = M / 4;
+        Cx s[h], e[q], f[q], d[h];
+#pragma GCC unroll 32
+        for (int32_t j = 0; j < h; ++j) {
+            s[j] = Add(z[j], z[j + h]);
+            d[j] = Sub(z[j], z[j + h]);
+            if constexpr (Scaled) {
+                s[j] = Scale(s[j], factor);
+                d[j] = Scale(d[j], factor);
+            }
         }
-    }
-    for (int32_t j = 0; j < q; ++j) {
-        // Forward: u = d_j - i·d_(j+q), v = d_j + i·d_(j+q); the inverse exchanges them.
-        Cx u = Inverse ? AddI(d[j], d[j + q]) : SubI(d[j], d[j + q]);
-        Cx v = Inverse ? SubI(d[j], d[j + q]) : AddI(d[j], d[j + q]);
-        if (!Inverse && M == 4 && !factor && form != QuarterForm::Merged) {
-            const Cx t{d[1].im, form == QuarterForm::FromZero ? 0.0f - d[1].re : z[3].re - z[1].re};
-            u = Add(d[0], t);
-            v = Sub(d[0], t);
+#pragma GCC unroll 32
+        for (int32_t j = 0; j < q; ++j) {
+            // Forward: u = d_j - i·d_(j+q), v = d_j + i·d_(j+q); the inverse exchanges them.
+            Cx u = Inverse ? AddI(d[j], d[j + q]) : SubI(d[j], d[j + q]);
+            Cx v = Inverse ? SubI(d[j], d[j + q]) : AddI(d[j], d[j + q]);
+            if constexpr (!Inverse && M == 4 && !Scaled && Form != QuarterForm::Merged) {
+                const Cx t{d[1].im, Form == QuarterForm::FromZero ? 0.0f - d[1].re : z[3].re - z[1].re};
+                u = Add(d[0], t);
+                v = Sub(d[0], t);
+            }
+            e[j] = Rotate<Inverse>(u, j, M);
+            f[j] = Rotate<Inverse>(v, 3 * j, M);
         }
-        e[j] = Rotate<Inverse>(u, j, M);
-        f[j] = Rotate<Inverse>(v, 3 * j, M);
-    }
-    ComplexSmall<Inverse>(s, h, nullptr, M == 8 ? form : QuarterForm::Merged);
-    ComplexSmall<Inverse>(e, q, nullptr);
-    ComplexSmall<Inverse>(f, q, nullptr);
-    for (int32_t j = 0; j < h; ++j) z[2 * j] = s[j];
-    for (int32_t j = 0; j < q; ++j) {
-        z[4 * j + 1] = e[j];
-        z[4 * j + 3] = f[j];
+        if constexpr (M == 32)
+            ComplexRadix2Half16<Inverse>(s);
+        else
+            ComplexSmall<Inverse, h, false, M == 8 ? Form : QuarterForm::Merged>(s);
+        ComplexSmall<Inverse, q>(e);
+        ComplexSmall<Inverse, q>(f);
+#pragma GCC unroll 32
+        for (int32_t j = 0; j < h; ++j) z[2 * j] = s[j];
+#pragma GCC unroll 32
+        for (int32_t j = 0; j < q; ++j) {
+            z[4 * j + 1] = e[j];
+            z[4 * j + 3] = f[j];
+        }
     }
 }
 
@@ -147,97 +177,106 @@ inline void ComplexSmall(Cx* z, int32_t M, const float* factor, QuarterForm form
 // routine runs as the even half of a larger one, where π/4 rotations form their products first (at its
 // own first level and inside its odd part's DFT the sum or difference comes first); the 32-point
 // routine's 16-point half also forms its negated differences apart.
-inline void RealForwardSmall(const float* x, float* out, int32_t N, const float* factor, bool nested,
-                             bool zeroForm = false) {
-    if (N == 2) {
+// Sizes and forms are template arguments and every loop is unrolled: straight-line code.
+template <int32_t N, bool Scaled, bool Nested, bool ZeroForm>
+[[gnu::always_inline]] inline void RealForwardSmall(const float* x, float* out, float factor) {
+    if constexpr (N == 2) {
         float a = x[0], b = x[1];
-        if (factor) {
-            a *= *factor;
-            b *= *factor;
+        if constexpr (Scaled) {
+            a *= factor;
+            b *= factor;
         }
         out[1] = a - b;
         out[0] = a + b;
-        return;
-    }
-    const int32_t h = N / 2, q = N / 4;
-    float a[16] = {}, b[16] = {};
-    for (int32_t j = 0; j < h; ++j) {
-        a[j] = x[j] + x[j + h];
-        b[j] = x[j] - x[j + h];
-    }
-    if (N == 4) {
-        // The second difference in the orientation x3 - x1, which gives Im X[1] without a negation;
-        // zeroForm takes it as 0 - (x1 - x3) instead (the same value, but +0 where x1 - x3 is a zero).
-        b[1] = zeroForm ? 0.0f - (x[1] - x[3]) : x[3] - x[1];
-        a[1] = x[3] + x[1];
-    }
-    if (factor) {
+    } else {
+        constexpr int32_t h = N / 2, q = N / 4;
+        float a[16] = {}, b[16] = {};
+#pragma GCC unroll 32
         for (int32_t j = 0; j < h; ++j) {
-            a[j] *= *factor;
-            b[j] *= *factor;
+            a[j] = x[j] + x[j + h];
+            b[j] = x[j] - x[j + h];
         }
-    }
-    float even[16];
-    RealForwardSmall(a, even, h, nullptr, true, zeroForm);
-    // The 32-point routine and its 16-point half form their negated differences apart (Im c0 of the
-    // half's odd bins and -i·d1 of both odd parts' 4-point steps): as a subtraction from zero on a
-    // zero-form path, with swapped operands on the others.
-    const bool apart = N == 32 || (N == 16 && nested);
-    const QuarterForm form = !apart ? QuarterForm::Merged : zeroForm ? QuarterForm::FromZero : QuarterForm::Swapped;
-    // Odd bins: c_j = (b_j - i·b_(j+q))·W_N^j, transformed by an N/4-point complex DFT.
-    Cx c[8];
-    if (N == 4) {
-        c[0] = {b[0], b[1]};
-    } else {
-        // -b_(j+q) is a sign flip, not 0 - b_(j+q), so that a zero keeps its sign; only Im c0 of the
-        // 32-point routine's 16-point half is formed apart (from zero or with swapped operands).
-        for (int32_t j = 0; j < q; ++j) {
-            const Cx u{b[j], -b[j + q]};
-            c[j] = (j == 0) ? u : Rotate<false>(u, j, N, nested);
+        if constexpr (N == 4) {
+            // The second difference in the orientation x3 - x1, which gives Im X[1] without a negation;
+            // zeroForm takes it as 0 - (x1 - x3) instead (the same value, but +0 where x1 - x3 is a zero).
+            b[1] = ZeroForm ? 0.0f - (x[1] - x[3]) : x[3] - x[1];
+            a[1] = x[3] + x[1];
         }
-        if (N >= 16 && !nested) {
-            // On its own, the π/4 rotation of b_j - i·b_(j+q) takes the sum and difference of the b
-            // themselves: c·(b_j - b_(j+q)) and -c·(b_j + b_(j+q)). Through -b_(j+q) the imaginary part
-            // would be c·(-b_(j+q) - b_j), which is +0 where the sum is a zero and this gives -0.
-            const int32_t j = q / 2;
-            c[j] = {(b[j] - b[j + q]) * RootHalf, (b[j] + b[j + q]) * (0.0f - RootHalf)};
+        if constexpr (Scaled) {
+#pragma GCC unroll 32
+            for (int32_t j = 0; j < h; ++j) {
+                a[j] *= factor;
+                b[j] *= factor;
+            }
         }
-        if (N == 16 && nested) c[0].im = zeroForm ? 0.0f - b[q] : x[q + h] - x[q];
-        if (N == 8) {
-            // The π/4 rotation of b1 - i·b3 spelled out. On its own the sum or difference first:
-            // c·(b1 - b3) and -c·(b1 + b3); as an even half the products first: m = c·b1, n = c·(-b3),
-            // then m + n and n - m.
-            const float m = b[1] * RootHalf, n = -b[3] * RootHalf;
-            const Cx w1 = nested ? Cx{m + n, n - m} : Cx{(b[1] - b[3]) * RootHalf, (b[1] + b[3]) * (0.0f - RootHalf)};
-            // The two-point step written out: Im X1 = Im w1 - v2 and Im X3 = v2 + Im w1, so that -v2 is
-            // never formed as 0 - v2 (which gives +0 where the difference gives -0, as for all zeros).
-            c[0] = {b[0] + w1.re, w1.im - b[2]};
-            c[1] = {b[0] - w1.re, b[2] + w1.im};  // X3 itself, already conjugated
+        float even[16];
+        RealForwardSmall<h, false, true, ZeroForm>(a, even, 1.0f);
+        // The 32-point routine and its 16-point half form their negated differences apart (Im c0 of the
+        // half's odd bins and -i·d1 of both odd parts' 4-point steps): as a subtraction from zero on a
+        // zero-form path, with swapped operands on the others.
+        constexpr bool apart = N == 32 || (N == 16 && Nested);
+        constexpr QuarterForm form = !apart     ? QuarterForm::Merged
+                                     : ZeroForm ? QuarterForm::FromZero
+                                                : QuarterForm::Swapped;
+        // Odd bins: c_j = (b_j - i·b_(j+q))·W_N^j, transformed by an N/4-point complex DFT.
+        Cx c[8];
+        if constexpr (N == 4) {
+            c[0] = {b[0], b[1]};
         } else {
-            ComplexSmall<false>(c, q, nullptr, form);
+            // -b_(j+q) is a sign flip, not 0 - b_(j+q), so that a zero keeps its sign; only Im c0 of the
+            // 32-point routine's 16-point half is formed apart (from zero or with swapped operands).
+#pragma GCC unroll 32
+            for (int32_t j = 0; j < q; ++j) {
+                const Cx u{b[j], -b[j + q]};
+                c[j] = (j == 0) ? u : Rotate<false>(u, j, N, Nested);
+            }
+            if constexpr (N >= 16 && !Nested) {
+                // On its own, the π/4 rotation of b_j - i·b_(j+q) takes the sum and difference of the b
+                // themselves: c·(b_j - b_(j+q)) and -c·(b_j + b_(j+q)). Through -b_(j+q) the imaginary part
+                // would be c·(-b_(j+q) - b_j), which is +0 where the sum is a zero and this gives -0.
+                const int32_t j = q / 2;
+                c[j] = {(b[j] - b[j + q]) * RootHalf, (b[j] + b[j + q]) * (0.0f - RootHalf)};
+            }
+            if constexpr (N == 16 && Nested) c[0].im = ZeroForm ? 0.0f - b[q] : x[q + h] - x[q];
+            if constexpr (N == 8) {
+                // The π/4 rotation of b1 - i·b3 spelled out. On its own the sum or difference first:
+                // c·(b1 - b3) and -c·(b1 + b3); as an even half the products first: m = c·b1, n = c·(-b3),
+                // then m + n and n - m.
+                const float m = b[1] * RootHalf, n = -b[3] * RootHalf;
+                const Cx w1 =
+                    Nested ? Cx{m + n, n - m} : Cx{(b[1] - b[3]) * RootHalf, (b[1] + b[3]) * (0.0f - RootHalf)};
+                // The two-point step written out: Im X1 = Im w1 - v2 and Im X3 = v2 + Im w1, so that -v2 is
+                // never formed as 0 - v2 (which gives +0 where the difference gives -0, as for all zeros).
+                c[0] = {b[0] + w1.re, w1.im - b[2]};
+                c[1] = {b[0] - w1.re, b[2] + w1.im};  // X3 itself, already conjugated
+            } else {
+                ComplexSmall<false, q, false, form>(c);
+            }
         }
-    }
-    // Assemble: X[2j] from the even half, X[4j+1] = Z[j], X[4j+3] = conj Z[q-1-j].
-    float result[32];
-    result[0] = even[0];
-    result[1] = even[1];
-    for (int32_t j = 1; j < q; ++j) {
-        result[4 * j] = even[2 * j];
-        result[4 * j + 1] = even[2 * j + 1];
-    }
-    if (N == 4) {
-        result[2] = c[0].re;
-        result[3] = c[0].im;
-    } else {
-        for (int32_t j = 0; j < q / 2; ++j) {
-            result[2 * (4 * j + 1)] = c[j].re;
-            result[2 * (4 * j + 1) + 1] = c[j].im;
-            result[2 * (4 * j + 3)] = c[q - 1 - j].re;
-            // The conjugate is a sign flip: 0 - im would give +0 for both zeros.
-            result[2 * (4 * j + 3) + 1] = N == 8 ? c[q - 1 - j].im : -c[q - 1 - j].im;
+        // Assemble: X[2j] from the even half, X[4j+1] = Z[j], X[4j+3] = conj Z[q-1-j].
+        float result[32];
+        result[0] = even[0];
+        result[1] = even[1];
+#pragma GCC unroll 32
+        for (int32_t j = 1; j < q; ++j) {
+            result[4 * j] = even[2 * j];
+            result[4 * j + 1] = even[2 * j + 1];
         }
+        if constexpr (N == 4) {
+            result[2] = c[0].re;
+            result[3] = c[0].im;
+        } else {
+#pragma GCC unroll 32
+            for (int32_t j = 0; j < q / 2; ++j) {
+                result[2 * (4 * j + 1)] = c[j].re;
+                result[2 * (4 * j + 1) + 1] = c[j].im;
+                result[2 * (4 * j + 3)] = c[q - 1 - j].re;
+                // The conjugate is a sign flip: 0 - im would give +0 for both zeros.
+                result[2 * (4 * j + 3) + 1] = N == 8 ? c[q - 1 - j].im : -c[q - 1 - j].im;
+            }
+        }
+        std::memcpy(out, result, sizeof(float) * N);
     }
-    std::memcpy(out, result, sizeof(float) * N);
 }
 
 // The 8-point real inverse of X0, X4 (real) and the bins (a1, b1), (a2, b2), (a3, b3), into y[0 .. 7]:

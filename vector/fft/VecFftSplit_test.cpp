@@ -22,7 +22,7 @@ using ffttest::Floats;
 
 struct SplitMembers {
     int32_t path;
-    void (*medium[2])(const float*, const float*, float*, float*, int32_t, const float*, const int32_t*, void*);
+    void (*medium[2])(const float*, const float*, float*, float*, int64_t, const float*, const int32_t*, void*);
     void (*passes[2])(float*, float*, int64_t, const float*, void*);
     void (*residuesInterleaved[2])(const float*, float*, int64_t, const float*, const int32_t*, void*);
     void (*residues[2])(const float*, const float*, float*, int64_t, const float*, const int32_t*);
@@ -149,6 +149,54 @@ TEST(VecFftSplit, MediumAndPassesEqualTheInterleavedKernel) {
                 }
             }
         }
+    }
+}
+
+// The 8-point transforms multiply every odd term by its twiddle, the trivial ones (1 and -i) too: with
+// z1 = (inf, 0) alone, O_k = z1, and inf·0 gives NaN in Im Z0, Re Z2, Im Z4 and Re Z6 (either
+// direction), while Z1 = ±(inf, ∓inf) stays infinite.
+TEST(VecFftSplit, EightPointTransformsMultiplyTheTrivialTwiddlesToo) {
+    for (const SplitMembers& m : Paths) {
+        if (!VecCodePathSupported(m.path)) continue;
+        const VecFftKernelSet& k = *VecFftKernelSetTable[m.path];
+        for (int inverse = 0; inverse < 2; ++inverse) {
+            std::vector<float> x(16, 0.0f), re(8, 0.0f), im(8, 0.0f);
+            x[2] = std::numeric_limits<float>::infinity();
+            re[1] = x[2];
+            Floats interleaved(16), reOut(8), imOut(8);
+            (inverse ? k.inverseFused : k.forwardFused)(x.data(), interleaved.at(), 8, nullptr, nullptr, nullptr);
+            m.medium[inverse](re.data(), im.data(), reOut.at(), imOut.at(), 8, nullptr, nullptr, nullptr);
+            for (const std::vector<float>& z :
+                 {std::vector<float>(interleaved.at(), interleaved.at() + 16), Interleave(reOut.at(), imOut.at(), 8)}) {
+                SCOPED_TRACE(testing::Message() << "path " << m.path << ", inverse " << inverse);
+                for (const int at : {1, 4, 9, 12}) EXPECT_TRUE(std::isnan(z[at])) << at;
+                EXPECT_EQ(z[2], std::numeric_limits<float>::infinity());
+                EXPECT_EQ(z[3],
+                          inverse ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity());
+            }
+        }
+    }
+}
+
+// The 16-point one-call transform of the Sse3 path gathers without the table and runs its one radix-4
+// stage from a block area of its own: in place it leaves the work area alone and gives the bits of the
+// out-of-place call.
+TEST(VecFftSplit, SixteenPointsOfTheFirstPlanTouchNoWorkArea) {
+    if (!VecCodePathSupported(VecPathSse3)) GTEST_SKIP();
+    const VecFftKernelSet& k = *VecFftKernelSetTable[VecPathSse3];
+    Tables t(4, VecPathSse3);
+    const std::vector<float> x = ffttest::RandomSignal(32, 16);
+    for (int inverse = 0; inverse < 2; ++inverse) {
+        Floats apart(32), inPlace(32), work(32);
+        for (int32_t i = 0; i < 32; ++i) work.at()[i] = -7.0f;
+        const std::vector<float> before(work.at(), work.at() + 32);
+        std::memcpy(inPlace.at(), x.data(), sizeof(float) * 32);
+        (inverse ? k.inverseFused : k.forwardFused)(x.data(), apart.at(), 16, t.twiddles.at(), t.br(), work.at());
+        (inverse ? k.inverseFused : k.forwardFused)(inPlace.at(), inPlace.at(), 16, t.twiddles.at(), t.br(), work.at());
+        const std::vector<float> want(apart.at(), apart.at() + 32);
+        EXPECT_LT(ffttest::RelativeError(want, Dft(x, inverse)), 4e-7 * 6) << inverse;
+        EXPECT_EQ(std::vector<float>(inPlace.at(), inPlace.at() + 32), want) << inverse;
+        EXPECT_EQ(std::vector<float>(work.at(), work.at() + 32), before) << inverse;
     }
 }
 

@@ -174,14 +174,6 @@ float* VecFftBuildTwiddles_Generic(int32_t e, const float* sine, int32_t p, floa
     return Align32(dst + 6 * (E / 4 + 1));
 }
 
-int32_t VecFftStageRadix(VecFftPlan plan, int32_t e, int32_t done) {
-    const int32_t s = e - done;
-    if (plan == VecFftPlanSsse3 || plan == VecFftPlanAvx) return s % 3 == 0 ? 8 : 4;
-    if (s == 3 || (s > 4 && done > 2)) return 8;
-    if (done == 2 && (e == 7 || e == 10 || e == 11 || e == 13 || e == 14)) return 8;
-    return 4;
-}
-
 namespace {
 
 // One 4-lane record: for q = 1 .. R-1 the real parts of W_E^(q·t) for t = first .. first + 3, then
@@ -214,7 +206,9 @@ float* VecFftBuildTwiddles_Vector(VecFftPlan plan, int32_t e, const float* sine,
 }
 
 float* VecFftBuildTwiddles_Avx(int32_t e, const float* sine, int32_t p, float* dst) {
-    if (e < 6) return dst;
+    // Up to 32 points the plan is one stage (radix 4 at 16, radix 8 at 32) of a single 4-lane record,
+    // as on the other vector paths.
+    if (e < 6) return VecFftBuildTwiddles_Vector(VecFftPlanSse3, e, sine, p, dst);
     // The second stage: W_16 of u·j for u = 1 .. 3 and the four positions j, as 4-lane records.
     float* out = WriteRecord(sine, p, 16, 4, 0, dst);
     // Then each pass of 8-lane records: radix 8 while five or more index bits remain after it, then
@@ -254,6 +248,7 @@ float* BuildJoinTable(int32_t j, const float* sine, int32_t p, float* dst) {
     return Align32(dst + J / 2);
 }
 
+// Also known as VecFftBuildLargeLevel_Generic.
 float* BuildGenericLevel(VecFftRealSpec* spec, int32_t k, const float* sine, int32_t p, int32_t level, float* area,
                          void* scratch) {
     const int32_t a = VecFftSplitOf(VecPathGeneric, k);
@@ -265,12 +260,14 @@ float* BuildGenericLevel(VecFftRealSpec* spec, int32_t k, const float* sine, int
     if (r <= 10) {
         spec->twiddleTable = area;
         x = VecFftBuildTwiddles_Generic(r, sine, p, area);
+        spec->workBufferSize = 0;
     } else if (VecFftSplitOf(VecPathGeneric, r) > 0) {
         x = BuildGenericLevel(spec, r, sine, p, level + 1, area, scratch);
     } else {
         spec->twiddleTable = area;
         spec->blockJoinTable = VecFftBuildTwiddles_Generic(10, sine, p, area);
         x = BuildJoinTable(r, sine, p, spec->blockJoinTable);
+        spec->workBufferSize = 0;
     }
     spec->levelTwiddleTables[level] = x;
     float* y = VecFftBuildTwiddles_Generic(a, sine, p, x);
@@ -319,6 +316,7 @@ float* VecFftBuildLargeTables_Generic(VecFftRealSpec* spec, int32_t m, const flo
 
 namespace {
 
+// Also known as VecFftBuildLargeLevel_Sse3, _Ssse3, _Sse41 and _Avx (by path and plan).
 float* BuildVectorLevel(int32_t path, VecFftPlan plan, VecFftRealSpec* spec, int32_t k, const float* sine, int32_t p,
                         int32_t level, float* area) {
     const int32_t a = VecFftSplitOf(path, k);

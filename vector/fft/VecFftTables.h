@@ -29,12 +29,15 @@ void VecFftReadTwiddle(const float* sine, int32_t p, int32_t E, int32_t t, float
 
 // The quarter-wave table for P = 2^order: P/4 + 1 floats. Orders up to 10 are read from the stored
 // table, larger ones computed in double precision on arguments in [0, π/4] only.
+// Also known as VecFftBuildSineTable_Generic, _Sse3, _Ssse3, _Sse41 and _Avx.
 float* VecFftBuildSineTable(int32_t order, float* dst);
 
 // Recombination tables for N = 2^order. Generic layout: pairs (G_k, F_k) or (C_k, S'_k) for
 // k = 0 .. N/4 - 1 (G = cos θ/2, F = (1 - sin θ)/2 rounded once from double, C = cos θ, S' = -sin θ,
 // θ = 2πk/N). Vector layout (N > 8): N/16 records of 8 floats, record g holding the first
 // coefficients of k = 4g+1 .. 4g+4 and then their second ones.
+// Also known as VecFftBuildRecombineForwardTable_Sse3, _Ssse3, _Sse41, _Avx and
+// VecFftBuildRecombineInverseTable_Sse3, _Ssse3, _Avx (the _Vector members).
 float* VecFftBuildRecombineForwardTable_Generic(int32_t order, const float* sine, int32_t p, float* dst);
 float* VecFftBuildRecombineInverseTable_Generic(int32_t order, const float* sine, int32_t p, float* dst);
 float* VecFftBuildRecombineForwardTable_Vector(int32_t order, const float* sine, int32_t p, float* dst);
@@ -45,8 +48,10 @@ float* VecFftBuildRecombineInverseTable_Vector(int32_t order, const float* sine,
 // (M/4 + 1 entries in all).
 int32_t* VecBitReverseBuildPairList(int32_t L, int32_t* table);
 // The block bit-reversal table for 2^m elements (m >= 2): t[i] = 2·rev_(m-2)(i), i < M/4, t[M/4] = 0.
+// Also known as VecBitReverseBuildBlockTable_Sse3, _Ssse3 and _Avx.
 int32_t* VecBitReverseBuildBlockTable(int32_t m, int32_t* dst);
 // 2^(m-2b) tile offsets rev_(m-2b)(i)·2^b, then the pair list for 2^(2b) elements.
+// Also known as VecBitReverseBuildTiledTable_Sse3, _Ssse3 and _Avx.
 int32_t* VecBitReverseBuildTiledTable(int32_t m, int32_t b, int32_t* table);
 
 // The generic twiddle table for 2^e points: entries l = 0 .. E/4 of W_E^l, W_E^2l, W_E^3l.
@@ -56,10 +61,18 @@ float* VecFftBuildTwiddles_Generic(int32_t e, const float* sine, int32_t p, floa
 // in a 2^e-point transform.
 // VecFftPlanAvx is the Ssse3 plan with the Avx layout for the leaf twiddles of the large orders.
 enum VecFftPlan : int32_t { VecFftPlanSse3 = 0, VecFftPlanSsse3 = 1, VecFftPlanAvx = 2 };
-int32_t VecFftStageRadix(VecFftPlan plan, int32_t e, int32_t done);
+// constexpr, so that the kernels of each instruction set read the plan from a table made at compile time.
+constexpr int32_t VecFftStageRadix(VecFftPlan plan, int32_t e, int32_t done) {
+    const int32_t s = e - done;
+    if (plan == VecFftPlanSsse3 || plan == VecFftPlanAvx) return s % 3 == 0 ? 8 : 4;
+    if (s == 3 || (s > 4 && done > 2)) return 8;
+    if (done == 2 && (e == 7 || e == 10 || e == 11 || e == 13 || e == 14)) return 8;
+    return 4;
+}
 // The vector twiddle table for 2^e points (nothing for 2^e <= 8): one block of 4-lane records per
 // stage after the first pass, each record holding for q = 1 .. R-1 the real parts of W_B^(q·l) of
 // its four positions, then their imaginary parts. Reserves 8·2^e bytes.
+// Also known as VecFftBuildTwiddles_Sse3 (plan VecFftPlanSse3) and VecFftBuildTwiddles_Ssse3 (VecFftPlanSsse3).
 float* VecFftBuildTwiddles_Vector(VecFftPlan plan, int32_t e, const float* sine, int32_t p, float* dst);
 
 // The Avx twiddle table for 2^e points (e >= 6; nothing below): the second stage's 24 floats (for
@@ -71,6 +84,7 @@ float* VecFftBuildTwiddles_Avx(int32_t e, const float* sine, int32_t p, float* d
 // The large-order tables of path (everything but the recombination tables).
 float* VecFftBuildLargeTables_Generic(VecFftRealSpec* spec, int32_t m, const float* sine, int32_t p, float* area,
                                       void* scratch);
+// Also known as VecFftBuildLargeTables_Sse3, _Ssse3, _Sse41 and _Avx (by path and plan).
 float* VecFftBuildLargeTables_Vector(int32_t path, VecFftPlan plan, VecFftRealSpec* spec, int32_t m, const float* sine,
                                      int32_t p, float* area);
 

@@ -88,9 +88,18 @@ TEST(VecFftTables, StagePlans) {
 TEST(VecFftTables, VectorTwiddleRecords) {
     Room room;
     float* t = room.Floats();
-    // E = 16: one radix-4 record of W_16^(q·l), l = 0 .. 3.
+    // E = 16: one radix-4 record of W_16^(q·l), l = 0 .. 3, on every vector path.
     const float* end = VecFftBuildTwiddles_Vector(VecFftPlanSse3, 4, VecFftStoredSineTable, 10, t);
     EXPECT_EQ(end, t + 32);
+    float* other = t + 64;
+    for (const int builder : {1, 2}) {
+        std::fill(other, other + 24, 5.0f);
+        const float* otherEnd = builder == 1
+                                    ? VecFftBuildTwiddles_Vector(VecFftPlanSsse3, 4, VecFftStoredSineTable, 10, other)
+                                    : VecFftBuildTwiddles_Avx(4, VecFftStoredSineTable, 10, other);
+        EXPECT_EQ(otherEnd, other + 32) << builder;
+        for (int i = 0; i < 24; ++i) EXPECT_EQ(Bits(other[i]), Bits(t[i])) << builder << " " << i;
+    }
     const float want[24] = {1,
                             0.9238795f,
                             0.70710677f,

@@ -41,35 +41,26 @@ struct V {
     __m128 im;
 };
 
-inline V LoadBlock(const float* p) { return {_mm_loadu_ps(p), _mm_loadu_ps(p + 4)}; }
-inline void StoreBlock(float* p, V v) {
+[[gnu::always_inline]] inline V LoadBlock(const float* p) { return {_mm_loadu_ps(p), _mm_loadu_ps(p + 4)}; }
+[[gnu::always_inline]] inline void StoreBlock(float* p, V v) {
     _mm_storeu_ps(p, v.re);
     _mm_storeu_ps(p + 4, v.im);
 }
 // Four results as consecutive interleaved complex values.
-inline void StoreInterleaved(float* p, V v) {
+[[gnu::always_inline]] inline void StoreInterleaved(float* p, V v) {
     _mm_storeu_ps(p, _mm_unpacklo_ps(v.re, v.im));
     _mm_storeu_ps(p + 4, _mm_unpackhi_ps(v.re, v.im));
 }
-// The same on a 16-byte boundary, with aligned moves.
-inline V LoadBlockAligned(const float* p) { return {_mm_load_ps(p), _mm_load_ps(p + 4)}; }
-inline void StoreBlockAligned(float* p, V v) {
-    _mm_store_ps(p, v.re);
-    _mm_store_ps(p + 4, v.im);
-}
-inline void StoreInterleavedAligned(float* p, V v) {
-    _mm_store_ps(p, _mm_unpacklo_ps(v.re, v.im));
-    _mm_store_ps(p + 4, _mm_unpackhi_ps(v.re, v.im));
-}
-inline V Add(V a, V b) { return {_mm_add_ps(a.re, b.re), _mm_add_ps(a.im, b.im)}; }
-inline V Sub(V a, V b) { return {_mm_sub_ps(a.re, b.re), _mm_sub_ps(a.im, b.im)}; }
+[[gnu::always_inline]] inline V Add(V a, V b) { return {_mm_add_ps(a.re, b.re), _mm_add_ps(a.im, b.im)}; }
+[[gnu::always_inline]] inline V Sub(V a, V b) { return {_mm_sub_ps(a.re, b.re), _mm_sub_ps(a.im, b.im)}; }
 // a - i·b and a + i·b.
-inline V SubI(V a, V b) { return {_mm_add_ps(a.re, b.im), _mm_sub_ps(a.im, b.re)}; }
-inline V AddI(V a, V b) { return {_mm_sub_ps(a.re, b.im), _mm_add_ps(a.im, b.re)}; }
+[[gnu::always_inline]] inline V SubI(V a, V b) { return {_mm_add_ps(a.re, b.im), _mm_sub_ps(a.im, b.re)}; }
+[[gnu::always_inline]] inline V AddI(V a, V b) { return {_mm_sub_ps(a.re, b.im), _mm_add_ps(a.im, b.re)}; }
 
-// v times the record's twiddle (c, s) = (cos, -sin), or times its conjugate for the inverse.
+// v times the twiddle (c, s) = (cos, -sin) held in registers, or times its conjugate for the inverse;
+// or times the record's twiddle at `twiddle`.
 template <bool Inverse>
-inline V Mul(V v, __m128 c, __m128 s) {
+[[gnu::always_inline]] inline V Mul(V v, __m128 c, __m128 s) {
     if (Inverse) {
         return {_mm_add_ps(_mm_mul_ps(v.re, c), _mm_mul_ps(v.im, s)),
                 _mm_sub_ps(_mm_mul_ps(v.im, c), _mm_mul_ps(v.re, s))};
@@ -77,12 +68,12 @@ inline V Mul(V v, __m128 c, __m128 s) {
     return {_mm_sub_ps(_mm_mul_ps(v.re, c), _mm_mul_ps(v.im, s)), _mm_add_ps(_mm_mul_ps(v.re, s), _mm_mul_ps(v.im, c))};
 }
 template <bool Inverse>
-inline V Mul(V v, const float* twiddle) {
+[[gnu::always_inline]] inline V Mul(V v, const float* twiddle) {
     return Mul<Inverse>(v, _mm_load_ps(twiddle), _mm_load_ps(twiddle + 4));
 }
 
 template <bool Inverse>
-inline void Butterfly4(V a, V b, V c, V d, V* x) {
+[[gnu::always_inline]] inline void Butterfly4(V a, V b, V c, V d, V* x) {
     const V t0 = Add(a, b), t1 = Sub(a, b), t2 = Add(c, d), t3 = Sub(c, d);
     x[0] = Add(t0, t2);
     x[2] = Sub(t0, t2);
@@ -91,13 +82,13 @@ inline void Butterfly4(V a, V b, V c, V d, V* x) {
 }
 
 // √2/2 of the radix-8 butterflies: the float one step above the nearest one.
-const float C8 = 0.70710683f;
+constexpr float C8 = 0.70710683f;
 
 enum Output { Blocks, Interleaved, Split };
 
 // The radix-8 butterfly of y[q] = T_(rev_3(q)) (inputs twiddled already): x[q] = Σ_l W_8^(±lq)·T_l.
 template <bool Inverse>
-inline void Butterfly8(const V* y, V* x) {
+[[gnu::always_inline]] inline void Butterfly8(const V* y, V* x) {
     const __m128 c8 = _mm_set1_ps(C8);
     const __m128 minusC8 = _mm_set1_ps(0.0f - C8);
     V E[4], O[4];
@@ -157,147 +148,233 @@ inline void Butterfly8Block(const V* y, V* x) {
     }
 }
 
+// 16-byte block loads and stores, with the aligned instructions where the address allows them.
+template <bool Aligned>
+[[gnu::always_inline]] inline V LoadBlockOf(const float* p) {
+    if (Aligned) return {_mm_load_ps(p), _mm_load_ps(p + 4)};
+    return LoadBlock(p);
+}
+template <bool Aligned>
+[[gnu::always_inline]] inline void Store4Of(float* p, __m128 v) {
+    if (Aligned)
+        _mm_store_ps(p, v);
+    else
+        _mm_storeu_ps(p, v);
+}
+
 // Four results at point `at` of out: as a block, interleaved, or as split arrays out (real parts) and
-// imOut; with aligned moves when the output arrays lie on 16-byte boundaries.
+// imOut; with aligned moves when Aligned (the output arrays lie on 16-byte boundaries).
 template <bool Aligned = false>
-inline void StoreResult(float* out, float* imOut, int64_t at, V v, Output output) {
+[[gnu::always_inline]] inline void StoreResult(float* out, float* imOut, int64_t at, V v, Output output) {
     if (output == Interleaved) {
-        if (Aligned) {
-            StoreInterleavedAligned(out + 2 * at, v);
-        } else {
-            StoreInterleaved(out + 2 * at, v);
-        }
+        Store4Of<Aligned>(out + 2 * at, _mm_unpacklo_ps(v.re, v.im));
+        Store4Of<Aligned>(out + 2 * at + 4, _mm_unpackhi_ps(v.re, v.im));
     } else if (output == Split) {
-        if (Aligned) {
-            _mm_store_ps(out + at, v.re);
-            _mm_store_ps(imOut + at, v.im);
-        } else {
-            _mm_storeu_ps(out + at, v.re);
-            _mm_storeu_ps(imOut + at, v.im);
-        }
-    } else if (Aligned) {
-        StoreBlockAligned(out + 2 * at, v);
+        Store4Of<Aligned>(out + at, v.re);
+        Store4Of<Aligned>(imOut + at, v.im);
     } else {
-        StoreBlock(out + 2 * at, v);
+        Store4Of<Aligned>(out + 2 * at, v.re);
+        Store4Of<Aligned>(out + 2 * at + 4, v.im);
     }
+}
+
+// The R - 1 twiddles of one record (a vector of real parts, then one of imaginary parts, each).
+template <int R>
+struct Record {
+    __m128 v[2 * (R - 1)];
+};
+template <int R>
+[[gnu::always_inline]] inline Record<R> LoadRecord(const float* record) {
+    Record<R> r;
+    for (int i = 0; i < 2 * (R - 1); ++i) r.v[i] = _mm_load_ps(record + 4 * i);
+    return r;
+}
+
+// One step of a radix-R stage: the four values k .. k+3 of each sub-block of the group at point `at`
+// (sub-blocks S apart), twiddled by the record, butterflied and stored at the same offsets of out. The
+// whole step is read before any of it is written, so out may be data.
+template <bool Inverse, int R, bool BlockPass, bool AlignedIn, bool AlignedOut>
+[[gnu::always_inline]] inline void StageStep(const float* data, float* out, float* imOut, int64_t at, int64_t S,
+                                             int64_t k, const Record<R>& record, Output output) {
+    // Sub-block q of a radix-8 stage takes twiddle e = rev_3(q); of a radix-4 stage e = rev_2(q) mapped
+    // to 1 .. 3 as the records store them (e = 2 for Y1, 1 for Y2, 3 for Y3).
+    constexpr int Twiddle8[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+    constexpr int Twiddle4[4] = {0, 2, 1, 3};
+    constexpr int Twiddle2[2] = {0, 1};
+    V y[8];
+    for (int q = 0; q < R; ++q) {
+        y[q] = LoadBlockOf<AlignedIn>(data + 2 * (at + q * S + k));
+        const int e = R == 8 ? Twiddle8[q] : R == 4 ? Twiddle4[q] : Twiddle2[q];
+        if (e != 0) y[q] = Mul<Inverse>(y[q], record.v[2 * (e - 1)], record.v[2 * (e - 1) + 1]);
+    }
+    V x[8];
+    if (R == 2) {
+        x[0] = Add(y[0], y[1]);
+        x[1] = Sub(y[0], y[1]);
+    } else if (R == 4) {
+        Butterfly4<Inverse>(y[0], y[1], y[2], y[3], x);
+    } else if (BlockPass) {
+        Butterfly8Block<Inverse>(y, x);
+    } else {
+        Butterfly8<Inverse>(y, x);
+    }
+    for (int q = 0; q < R; ++q) StoreResult<AlignedOut>(out, imOut, at + q * S + k, x[q], output);
 }
 
 // One radix-R stage (R = 2, 4 or 8) over `groups` groups of R sub-blocks of S values each, in the
 // blocks-of-four layout, reading S/4 twiddle records from tw (the same ones for every group); the
 // results go to out at the same offsets (out may be data), as blocks, interleaved, or split into out
-// and imOut. Returns the record behind the last one read. Medium marks the passes of the medium
-// kernels: they read their work area, which lies on a 16-byte boundary, with aligned loads, and their
-// radix-4 passes keep the span-16 pass's one record in registers for two groups a step and, on the
-// Ssse3 and Sse41 paths, take two records a step at larger spans. AlignedOut: the output arrays lie
-// on 16-byte boundaries.
-template <bool Inverse, int R, bool BlockPass = false, bool Medium = false, bool AlignedOut = false>
+// and imOut. Returns the record behind the last one read. The block passes of the large orders: four
+// positions a step, one record a step.
+template <bool Inverse, int R, bool BlockPass = false>
 const float* Stage(const float* data, float* out, int64_t S, int64_t groups, const float* tw, Output output,
                    float* imOut) {
-    // Sub-block q of a radix-8 stage takes twiddle e = rev_3(q); of a radix-4 stage e = rev_2(q) mapped
-    // to 1 .. 3 as the records store them (e = 2 for Y1, 1 for Y2, 3 for Y3).
-    static const int Twiddle8[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-    static const int Twiddle4[4] = {0, 2, 1, 3};
-    static const int Twiddle2[2] = {0, 1};
     const int64_t recordFloats = 8 * (R - 1);
-    // The butterflies of points k .. k + 3 of group g, with the record's R - 1 factors (cosines, sines).
-    auto butterflies = [&](int64_t g, int64_t k, const __m128* c, const __m128* sn) {
-        const float* base = data + 2 * g * R * S;
-        V y[8];
-        for (int q = 0; q < R; ++q) {
-            y[q] = Medium ? LoadBlockAligned(base + 2 * (q * S + k)) : LoadBlock(base + 2 * (q * S + k));
-            const int e = R == 8 ? Twiddle8[q] : R == 4 ? Twiddle4[q] : Twiddle2[q];
-            if (e != 0) y[q] = Mul<Inverse>(y[q], c[e - 1], sn[e - 1]);
-        }
-        V x[8];
-        if (R == 2) {
-            x[0] = Add(y[0], y[1]);
-            x[1] = Sub(y[0], y[1]);
+    for (int64_t g = 0; g < groups; ++g) {
+        const float* record = tw;
+        for (int64_t k = 0; k < S; k += 4, record += recordFloats)
+            StageStep<Inverse, R, BlockPass, false, false>(data, out, imOut, g * R * S, S, k, LoadRecord<R>(record),
+                                                           output);
+    }
+    return tw + (S / 4) * recordFloats;
+}
+
+// A pass of the medium kernels, from their work area (16-byte aligned, read with aligned loads) into it
+// again or, for the last pass, into the destination (out; aligned stores where it allows them). A pass
+// whose sub-blocks have four values has one record, held in registers for the whole pass; the span-16
+// radix-4 pass takes two groups of 16 a step, and when it is the only group (16 points) it is the one
+// step. The Ssse3 and Sse41 radix-4 passes of larger span take two records (eight k) a step, the Sse3
+// ones and every radix-8 pass one.
+template <bool Inverse, int R, bool AlignedOut>
+[[gnu::always_inline]] inline const float* MediumStage(const float* target, float* out, int64_t S, int64_t groups,
+                                                       const float* tw, Output output, float* imOut) {
+    constexpr int64_t recordFloats = 8 * (R - 1);
+    if (S == 4) {
+        const Record<R> record = LoadRecord<R>(tw);
+        if (groups == 1) {
+            StageStep<Inverse, R, false, true, AlignedOut>(target, out, imOut, 0, S, 0, record, output);
         } else if (R == 4) {
-            Butterfly4<Inverse>(y[0], y[1], y[2], y[3], x);
-        } else if (BlockPass) {
-            Butterfly8Block<Inverse>(y, x);
+            // groups is a power of two, so even here.
+            for (int64_t g = 0; g < groups; g += 2) {
+                StageStep<Inverse, R, false, true, AlignedOut>(target, out, imOut, g * R * S, S, 0, record, output);
+                StageStep<Inverse, R, false, true, AlignedOut>(target, out, imOut, (g + 1) * R * S, S, 0, record,
+                                                               output);
+            }
         } else {
-            Butterfly8<Inverse>(y, x);
+            for (int64_t g = 0; g < groups; ++g)
+                StageStep<Inverse, R, false, true, AlignedOut>(target, out, imOut, g * R * S, S, 0, record, output);
         }
-        for (int q = 0; q < R; ++q) StoreResult<AlignedOut>(out, imOut, g * R * S + q * S + k, x[q], output);
-    };
-    auto load = [](const float* record, __m128* c, __m128* sn) {
-        for (int e = 0; e < R - 1; ++e) {
-            c[e] = _mm_load_ps(record + 8 * e);
-            sn[e] = _mm_load_ps(record + 8 * e + 4);
-        }
-    };
-    __m128 c[7], sn[7], c2[7], sn2[7];
-    if (Medium && R == 4 && S == 4) {
-        load(tw, c, sn);
-        int64_t g = 0;
-        for (; g + 1 < groups; g += 2) {
-            butterflies(g, 0, c, sn);
-            butterflies(g + 1, 0, c, sn);
-        }
-        if (g < groups) butterflies(g, 0, c, sn);
-    } else if (Medium && R == 4 && PathIndex != VecPathSse3) {
-        for (int64_t g = 0; g < groups; ++g) {
-            const float* record = tw;
+        return tw + recordFloats;
+    }
+    for (int64_t g = 0; g < groups; ++g) {
+        const float* record = tw;
+        if (PathIndex != VecPathSse3 && R == 4) {
             for (int64_t k = 0; k < S; k += 8, record += 2 * recordFloats) {
-                load(record, c, sn);
-                load(record + recordFloats, c2, sn2);
-                butterflies(g, k, c, sn);
-                butterflies(g, k + 4, c2, sn2);
+                StageStep<Inverse, R, false, true, AlignedOut>(target, out, imOut, g * R * S, S, k,
+                                                               LoadRecord<R>(record), output);
+                StageStep<Inverse, R, false, true, AlignedOut>(target, out, imOut, g * R * S, S, k + 4,
+                                                               LoadRecord<R>(record + recordFloats), output);
             }
-        }
-    } else {
-        for (int64_t g = 0; g < groups; ++g) {
-            const float* record = tw;
-            for (int64_t k = 0; k < S; k += 4, record += recordFloats) {
-                load(record, c, sn);
-                butterflies(g, k, c, sn);
-            }
+        } else {
+            for (int64_t k = 0; k < S; k += 4, record += recordFloats)
+                StageStep<Inverse, R, false, true, AlignedOut>(target, out, imOut, g * R * S, S, k,
+                                                               LoadRecord<R>(record), output);
         }
     }
     return tw + (S / 4) * recordFloats;
 }
 
-// One pass of the medium kernels: data is their work area (16-byte aligned); out is it again, or the
-// destination of the last pass, stored aligned where it and imOut allow.
+// One pass of the medium kernels: target is their work area; out is it again, or the destination of
+// the last pass, stored aligned where it and imOut allow.
 template <bool Inverse>
-const float* RunStage(int32_t R, const float* data, float* out, int64_t S, int64_t groups, const float* tw,
-                      Output output, float* imOut = nullptr) {
-    const bool alignedOut = Aligned16(out) && (imOut == nullptr || Aligned16(imOut));
-    if (alignedOut) {
-        return R == 8 ? Stage<Inverse, 8, false, true, true>(data, out, S, groups, tw, output, imOut)
-                      : Stage<Inverse, 4, false, true, true>(data, out, S, groups, tw, output, imOut);
+[[gnu::always_inline]] inline const float* RunStage(int32_t R, const float* target, float* out, int64_t S,
+                                                    int64_t groups, const float* tw, Output output,
+                                                    float* imOut = nullptr) {
+    const bool aligned = output == Split ? Aligned16(out) && Aligned16(imOut) : Aligned16(out);
+    if (R == 8) {
+        return aligned ? MediumStage<Inverse, 8, true>(target, out, S, groups, tw, output, imOut)
+                       : MediumStage<Inverse, 8, false>(target, out, S, groups, tw, output, imOut);
     }
-    return R == 8 ? Stage<Inverse, 8, false, true, false>(data, out, S, groups, tw, output, imOut)
-                  : Stage<Inverse, 4, false, true, false>(data, out, S, groups, tw, output, imOut);
+    return aligned ? MediumStage<Inverse, 4, true>(target, out, S, groups, tw, output, imOut)
+                   : MediumStage<Inverse, 4, false>(target, out, S, groups, tw, output, imOut);
+}
+
+// The 4-point butterfly of one group of four bit-reversed values v (interleaved), written as the block b.
+template <bool Inverse>
+[[gnu::always_inline]] inline void GroupButterfly(const float* v, float* b) {
+    const float ar = v[0], ai = v[1], br = v[2], bi = v[3], cr = v[4], ci = v[5], dr = v[6], di = v[7];
+    const float t0r = ar + br, t0i = ai + bi, t1r = ar - br, t1i = ai - bi;
+    const float t2r = cr + dr, t2i = ci + di, t3r = cr - dr, t3i = ci - di;
+    b[0] = t0r + t2r;
+    b[4] = t0i + t2i;
+    b[2] = t0r - t2r;
+    b[6] = t0i - t2i;
+    if (Inverse) {
+        b[1] = t1r - t3i;
+        b[5] = t1i + t3r;
+        b[3] = t1r + t3i;
+        b[7] = t1i - t3r;
+    } else {
+        b[1] = t1r + t3i;
+        b[5] = t1i - t3r;
+        b[3] = t1r - t3i;
+        b[7] = t1i + t3r;
+    }
 }
 
 // The first pass: the 4-point butterfly of each group of four bit-reversed values, written as one
 // block. in(u, i) gives the i-th value of group u.
 template <bool Inverse, class In>
-void FirstPass(float* target, int64_t M, In in) {
+[[gnu::always_inline]] inline void FirstPass(float* target, int64_t M, In in) {
     for (int64_t u = 0; u < M / 4; ++u) {
         float v[8];
         in(u, v);
-        const float ar = v[0], ai = v[1], br = v[2], bi = v[3], cr = v[4], ci = v[5], dr = v[6], di = v[7];
-        const float t0r = ar + br, t0i = ai + bi, t1r = ar - br, t1i = ai - bi;
-        const float t2r = cr + dr, t2i = ci + di, t3r = cr - dr, t3i = ci - di;
-        float* b = target + 8 * u;
-        b[0] = t0r + t2r;
-        b[4] = t0i + t2i;
-        b[2] = t0r - t2r;
-        b[6] = t0i - t2i;
-        if (Inverse) {
-            b[1] = t1r - t3i;
-            b[5] = t1i + t3r;
-            b[3] = t1r + t3i;
-            b[7] = t1i - t3r;
-        } else {
-            b[1] = t1r + t3i;
-            b[5] = t1i - t3r;
-            b[3] = t1r - t3i;
-            b[7] = t1i + t3r;
+        GroupButterfly<Inverse>(v, target + 8 * u);
+    }
+}
+
+// The first pass of data already in bit-reversed order, eight values (two groups) an iteration:
+// in(u, v) gives group u.
+template <bool Inverse, class In>
+[[gnu::always_inline]] inline void FirstPassInOrder(float* target, int64_t M, In in) {
+    for (int64_t u = 0; u < M / 4; u += 2) {
+        float v[16];
+        in(u, v);
+        in(u + 1, v + 8);
+        GroupButterfly<Inverse>(v, target + 8 * u);
+        GroupButterfly<Inverse>(v + 8, target + 8 * u + 8);
+    }
+}
+
+// The fused first pass of split arrays: iteration s reads r = 2·t[4s] = rev(s) and one 16-byte load of
+// each array at r + e (e = 0, M/2, M/4, 3M/4) gives the values r .. r + 3, whose butterflies (the same
+// operations as GroupButterfly's) become the blocks s, s + M/8, s + M/16 and s + 3M/16.
+template <bool Inverse>
+[[gnu::always_inline]] inline void GatherSplit(const float* re, const float* im, float* target, int64_t M,
+                                               const int32_t* t) {
+    const int64_t h = M / 2, q = M / 4;
+    for (int64_t s = 0;; ++s) {
+        const int64_t r = 2 * int64_t{t[4 * s]};
+        const __m128 ar = _mm_loadu_ps(re + r), br = _mm_loadu_ps(re + r + h);
+        const __m128 cr = _mm_loadu_ps(re + r + q), dr = _mm_loadu_ps(re + r + 3 * q);
+        const __m128 ai = _mm_loadu_ps(im + r), bi = _mm_loadu_ps(im + r + h);
+        const __m128 ci = _mm_loadu_ps(im + r + q), di = _mm_loadu_ps(im + r + 3 * q);
+        const __m128 t0r = _mm_add_ps(ar, br), t0i = _mm_add_ps(ai, bi), t1r = _mm_sub_ps(ar, br),
+                     t1i = _mm_sub_ps(ai, bi);
+        const __m128 t2r = _mm_add_ps(cr, dr), t2i = _mm_add_ps(ci, di), t3r = _mm_sub_ps(cr, dr),
+                     t3i = _mm_sub_ps(ci, di);
+        __m128 xr[4] = {_mm_add_ps(t0r, t2r), Inverse ? _mm_sub_ps(t1r, t3i) : _mm_add_ps(t1r, t3i),
+                        _mm_sub_ps(t0r, t2r), Inverse ? _mm_add_ps(t1r, t3i) : _mm_sub_ps(t1r, t3i)};
+        __m128 xi[4] = {_mm_add_ps(t0i, t2i), Inverse ? _mm_add_ps(t1i, t3r) : _mm_sub_ps(t1i, t3r),
+                        _mm_sub_ps(t0i, t2i), Inverse ? _mm_sub_ps(t1i, t3r) : _mm_add_ps(t1i, t3r)};
+        _MM_TRANSPOSE4_PS(xr[0], xr[1], xr[2], xr[3]);
+        _MM_TRANSPOSE4_PS(xi[0], xi[1], xi[2], xi[3]);
+        const int64_t block[4] = {s, s + M / 8, s + M / 16, s + 3 * M / 16};
+        for (int j = 0; j < 4; ++j) {
+            _mm_store_ps(target + 8 * block[j], xr[j]);
+            _mm_store_ps(target + 8 * block[j] + 4, xi[j]);
         }
+        if (t[4 * s + 4] == 0) break;
     }
 }
 
@@ -305,7 +382,7 @@ void FirstPass(float* target, int64_t M, In in) {
 // another block's in the high half, u_j the j-th input of each: the same operations as FirstPass, lane
 // by lane. The two results are stored as the 4-point split blocks at a and b (16-byte aligned).
 template <bool Inverse>
-inline void FirstPassPairs(__m128 u0, __m128 u1, __m128 u2, __m128 u3, float* a, float* b) {
+[[gnu::always_inline]] inline void FirstPassPairs(__m128 u0, __m128 u1, __m128 u2, __m128 u3, float* a, float* b) {
     const __m128 t0 = _mm_add_ps(u0, u1), t1 = _mm_sub_ps(u0, u1);
     const __m128 t2 = _mm_add_ps(u2, u3), t3 = _mm_sub_ps(u2, u3);
     const __m128 y0 = _mm_add_ps(t0, t2), y2 = _mm_sub_ps(t0, t2);
@@ -326,7 +403,7 @@ inline void FirstPassPairs(__m128 u0, __m128 u1, __m128 u2, __m128 u3, float* a,
 
 // Two adjacent points at point p of src in one vector.
 template <bool Aligned>
-inline __m128 LoadPointPair(const float* src, int64_t p) {
+[[gnu::always_inline]] inline __m128 LoadPointPair(const float* src, int64_t p) {
     return Aligned ? _mm_load_ps(src + 2 * p) : _mm_loadu_ps(src + 2 * p);
 }
 
@@ -337,7 +414,7 @@ inline __m128 LoadPointPair(const float* src, int64_t p) {
 // n/8 on) with r = rev(2t), table entry 4t. The loop reads entry 4(t + 1) and ends on the table's
 // closing 0. The Sse3 path reads the second block's r from the table as well (entry 4t + 2).
 template <bool Inverse, bool Aligned>
-void GatherPairs(const float* src, float* target, int64_t M, const int32_t* bitReverse) {
+[[gnu::always_inline]] inline void GatherPairs(const float* src, float* target, int64_t M, const int32_t* bitReverse) {
     const int64_t quarter = M / 4, eighth = M / 8;
     int32_t entry = bitReverse[0];
     for (int64_t t = 0;; ++t) {
@@ -358,7 +435,7 @@ void GatherPairs(const float* src, float* target, int64_t M, const int32_t* bitR
 // takes r = rev(2t) as twice entry 8t and reads the 32 contiguous bytes of points r .. r + 3 of each
 // stream: points r + 2 and r + 3 fill the blocks n/16 further on (rev(q + n/16) = rev(q) + 2).
 template <bool Inverse>
-void GatherQuads(const float* src, float* target, int64_t M, const int32_t* bitReverse) {
+[[gnu::always_inline]] inline void GatherQuads(const float* src, float* target, int64_t M, const int32_t* bitReverse) {
     const int64_t quarter = M / 4, eighth = M / 8, sixteenth = M / 16;
     int64_t r = 2 * int64_t{bitReverse[0]};
     for (int64_t t = 0;; ++t) {
@@ -381,7 +458,7 @@ void GatherQuads(const float* src, float* target, int64_t M, const int32_t* bitR
 // The 16-point gather of the Sse3 path, from the four stride-4 sequences directly (rev_2 = 0, 2, 1, 3):
 // blocks 0 and 2 from points 0 and 1 of each, blocks 1 and 3 from points 2 and 3; no table is read.
 template <bool Inverse>
-void Gather16(const float* src, float* target) {
+[[gnu::always_inline]] inline void Gather16(const float* src, float* target) {
     for (int h = 0; h < 2; ++h) {
         const int64_t r = 2 * h;
         FirstPassPairs<Inverse>(LoadPointPair<false>(src, r), LoadPointPair<false>(src, r + 8),
@@ -394,7 +471,7 @@ void Gather16(const float* src, float* target) {
 // bytes (one point) at a time so that any alignment works, written to target (16-byte aligned). data
 // may be target: each pair of blocks is read before it is written.
 template <bool Inverse>
-void FirstPassInPlace(const float* data, float* target, int64_t M) {
+[[gnu::always_inline]] inline void FirstPassInPlace(const float* data, float* target, int64_t M) {
     auto point = [data](int64_t p) {
         return _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(data + 2 * p)));
     };
@@ -405,15 +482,35 @@ void FirstPassInPlace(const float* data, float* target, int64_t M) {
     }
 }
 
+// The radix of each stage after the first pass for every length 2^L (L <= 17) of the path's plan, made
+// at compile time, so that the transforms call nothing.
+struct StagePlan {
+    int8_t radix[18][8];
+};
+consteval StagePlan MakeStagePlan() {
+    StagePlan plan{};
+    for (int32_t L = 3; L < 18; ++L) {
+        int32_t n = 0;
+        for (int32_t done = 2; done < L; ++n) {
+            const int32_t R = VecFftStageRadix(VEC_FFT_PLAN, L, done);
+            plan.radix[L][n] = static_cast<int8_t>(R);
+            done += R == 4 ? 2 : 3;
+        }
+    }
+    return plan;
+}
+constexpr StagePlan Plan = MakeStagePlan();
+
 // The stages after the first pass, in target; the last writes out (as blocks or interleaved).
 template <bool Inverse>
-void Stages(float* target, float* out, int64_t M, const float* tw, Output output, float* imOut = nullptr) {
+[[gnu::always_inline]] inline void Stages(float* target, float* out, int64_t M, const float* tw, Output output,
+                                          float* imOut = nullptr) {
     int32_t L = 0;
     while ((int64_t{1} << L) < M) ++L;
     int32_t done = 2;
     int64_t S = 4;
-    while (done < L) {
-        const int32_t R = VecFftStageRadix(VEC_FFT_PLAN, L, done);
+    for (int32_t n = 0; done < L; ++n) {
+        const int32_t R = Plan.radix[L][n];
         done += R == 4 ? 2 : 3;
         const bool last = done >= L;
         tw = RunStage<Inverse>(R, target, last ? out : target, S, M / (R * S), tw, last ? output : Blocks, imOut);
@@ -425,7 +522,7 @@ void Stages(float* target, float* out, int64_t M, const float* tw, Output output
 // real part and the offset of its imaginary part: E = DFT4(x0, x4, x2, x6), O = DFT4(x1, x5, x3, x7)
 // with the first pass's formula, then y_k = E_k ± O_k·W_8^k.
 template <bool Inverse, class In, class Out>
-void Direct8(In in, Out out) {
+[[gnu::always_inline]] inline void Direct8(In in, Out out) {
     float E[8], O[8];
     for (int h = 0; h < 2; ++h) {
         float v[8];
@@ -443,17 +540,17 @@ void Direct8(In in, Out out) {
         d[6] = Inverse ? t1r + t3i : t1r - t3i;
         d[7] = Inverse ? t1i - t3r : t1i + t3r;
     }
-    // W_8^1 = (c, -c), W_8^2 = -i, W_8^3 = (-c, -c), conjugated for the inverse; products rounded first.
-    const float c = C8, mc = 0.0f - C8, ws = Inverse ? c : mc;
+    // O_k times W_8^k from the constant twiddles (1, 0), (c, -c), (0, -1), (-c, -c), conjugated for the
+    // inverse; every k takes the full product, products rounded first, so that a zero or an infinity
+    // goes through the trivial twiddles as through the others.
+    constexpr float Wre[4] = {1.0f, C8, 0.0f, 0.0f - C8};
+    constexpr float Wim[4] = {0.0f, 0.0f - C8, -1.0f, 0.0f - C8};
     float t[8];
-    t[0] = O[0];
-    t[1] = O[1];
-    t[2] = O[2] * c - O[3] * ws;
-    t[3] = O[2] * ws + O[3] * c;
-    t[4] = Inverse ? 0.0f - O[5] : O[5];
-    t[5] = Inverse ? O[4] : 0.0f - O[4];
-    t[6] = O[6] * mc - O[7] * ws;
-    t[7] = O[6] * ws + O[7] * mc;
+    for (int k = 0; k < 4; ++k) {
+        const float a = O[2 * k], b = O[2 * k + 1], c = Wre[k], s = Wim[k];
+        t[2 * k] = Inverse ? a * c + b * s : a * c - b * s;
+        t[2 * k + 1] = Inverse ? b * c - a * s : a * s + b * c;
+    }
     for (int k = 0; k < 4; ++k) {
         const float y[4] = {E[2 * k] + t[2 * k], E[2 * k + 1] + t[2 * k + 1], E[2 * k] - t[2 * k],
                             E[2 * k + 1] - t[2 * k + 1]};
@@ -464,7 +561,9 @@ void Direct8(In in, Out out) {
 
 // The transform of natural-order src into dst, gathering through the block bit-reversal table.
 // The stages run in dst when it is aligned and distinct from src, else in work. M = 8 is the direct
-// transform (no table, no work area); M = 16 and 32 end with the stage right after the gather.
+// transform (no table, no work area); M = 16 and 32 end with the stage right after the gather, and on
+// the Sse3 path M = 16 gathers from the four stride-4 sequences without the table into a block area of
+// its own (no work area), whose radix-4 stage with the first record writes dst.
 template <bool Inverse>
 void Fused(const float* src, float* dst, int64_t M, const float* tw, const int32_t* bitReverse, void* work) {
     if (M == 8) {
@@ -474,10 +573,14 @@ void Fused(const float* src, float* dst, int64_t M, const float* tw, const int32
         std::memcpy(dst, y, sizeof(y));
         return;
     }
-    float* target = (src != dst && Aligned16(dst)) ? dst : static_cast<float*>(work);
     if (PathIndex == VecPathSse3 && M == 16) {
-        Gather16<Inverse>(src, target);
-    } else if (PathIndex != VecPathSse3 && M >= 1024 && Aligned16(src)) {
+        alignas(16) float blocks[32];
+        Gather16<Inverse>(src, blocks);
+        RunStage<Inverse>(4, blocks, dst, 4, 1, tw, Interleaved);
+        return;
+    }
+    float* target = (src != dst && Aligned16(dst)) ? dst : static_cast<float*>(work);
+    if (PathIndex != VecPathSse3 && M >= 1024 && Aligned16(src)) {
         GatherQuads<Inverse>(src, target, M, bitReverse);
     } else if (Aligned16(src)) {
         GatherPairs<Inverse, true>(src, target, M, bitReverse);
@@ -520,7 +623,7 @@ void InverseBitRev(float* data, int64_t M, const float* tw, void* work, int32_t 
 #ifdef VEC_FFT_SPLIT_KERNELS
 
 template <bool Inverse>
-void SplitMedium(const float* reIn, const float* imIn, float* reOut, float* imOut, int32_t n, const float* tw,
+void SplitMedium(const float* reIn, const float* imIn, float* reOut, float* imOut, int64_t n, const float* tw,
                  const int32_t* bitReverse, void* work) {
     if (n == 8) {
         float yr[8], yi[8];
@@ -538,28 +641,26 @@ void SplitMedium(const float* reIn, const float* imIn, float* reOut, float* imOu
         return;
     }
     float* w = static_cast<float*>(work);
-    const int64_t quarter = n / 4;
-    FirstPass<Inverse>(w, n, [&](int64_t u, float* v) {
-        const int64_t r = bitReverse[u] / 2;
-        const int64_t at[4] = {r, r + 2 * quarter, r + quarter, r + 3 * quarter};
-        for (int j = 0; j < 4; ++j) {
-            v[2 * j] = reIn[at[j]];
-            v[2 * j + 1] = imIn[at[j]];
-        }
-    });
+    GatherSplit<Inverse>(reIn, imIn, w, n, bitReverse);
     Stages<Inverse>(w, reOut, n, tw, Split, imOut);
 }
 
+// The final stage runs in work like the others; a copy pass then moves each block's real parts to re
+// and its imaginary parts to im.
 template <bool Inverse>
 void SplitPasses(float* re, float* im, int64_t n, const float* tw, void* work) {
     float* w = static_cast<float*>(work);
-    FirstPass<Inverse>(w, n, [&](int64_t u, float* v) {
+    FirstPassInOrder<Inverse>(w, n, [&](int64_t u, float* v) {
         for (int j = 0; j < 4; ++j) {
             v[2 * j] = re[4 * u + j];
             v[2 * j + 1] = im[4 * u + j];
         }
     });
-    Stages<Inverse>(w, re, n, tw, Split, im);
+    Stages<Inverse>(w, w, n, tw, Blocks);
+    for (int64_t b = 0; b < n / 4; ++b) {
+        _mm_storeu_ps(re + 4 * b, _mm_load_ps(w + 8 * b));
+        _mm_storeu_ps(im + 4 * b, _mm_load_ps(w + 8 * b + 4));
+    }
 }
 
 // The four residues l = 0 .. 3 of 8n points (point(p, v) reads point p into v), gathered into the
@@ -624,6 +725,7 @@ void Radix8Combine(const float* src, float* out, float* imOut, int64_t m, int64_
 // product; one holding a trivial twiddle beside another takes the full product on both points, so
 // its trivial lanes are multiplied by 1, -1 or 0 too (an infinity there gives NaN beside it). With
 // both arrays 16-byte aligned the loads and stores are the aligned ones; the values are the same.
+// Every loop is unrolled: each routine is straight-line code but for that alignment test.
 
 constexpr VecFftCircle32 Circle = VecFftMakeCircle32();
 
@@ -678,12 +780,14 @@ inline void Store4(float* p, __m128 v) {
 template <bool Inverse, bool Scaled, bool Aligned>
 inline void Complex16(const float* src, float* dst, float factor) {
     __m128 r[8];
+#pragma GCC unroll 16
     for (int t = 0; t < 8; ++t) r[t] = Load4<Aligned>(src + 4 * t);
     // A[k] holds the DFTs of n = 0, 1 (z_n, z_n+4, z_n+8, z_n+12), B[k] those of n = 2, 3.
     __m128 A[4], B[4];
     Dft4Pairs<Inverse>(r[0], r[2], r[4], r[6], A);
     Dft4Pairs<Inverse>(r[1], r[3], r[5], r[7], B);
     __m128 out[8];
+#pragma GCC unroll 16
     for (int k = 0; k < 4; ++k) {
         const __m128 a = k == 0 ? A[k] : Twiddle32<Inverse>(A[k], 0, 2 * k);
         const __m128 b = k == 0 ? B[k] : Twiddle32<Inverse>(B[k], 4 * k, 6 * k);
@@ -695,7 +799,9 @@ inline void Complex16(const float* src, float* dst, float factor) {
         out[4 + k] = _mm_sub_ps(ap, bq2);  // Z_k+8, Z_k+12
     }
     const __m128 f = _mm_set1_ps(factor);
+#pragma GCC unroll 16
     for (int h = 0; h < 2; ++h) {
+#pragma GCC unroll 16
         for (int k = 0; k < 4; k += 2) {
             const __m128 x = out[4 * h + k], y = out[4 * h + k + 1];
             __m128 lo = _mm_movelh_ps(x, y), hi = _mm_movehl_ps(y, x);
@@ -712,30 +818,39 @@ inline void Complex16(const float* src, float* dst, float factor) {
 template <bool Inverse, bool Scaled, bool Aligned>
 inline void Complex32(const float* src, float* dst, float factor) {
     __m128 r[16];
+#pragma GCC unroll 16
     for (int t = 0; t < 16; ++t) r[t] = Load4<Aligned>(src + 4 * t);
     // A[u][k] holds the DFTs of n = 2u, 2u+1 (z_n, z_n+8, z_n+16, z_n+24), times W_32^(nk).
     __m128 A[4][4];
+#pragma GCC unroll 16
     for (int u = 0; u < 4; ++u) Dft4Pairs<Inverse>(r[u], r[u + 4], r[u + 8], r[u + 12], A[u]);
+#pragma GCC unroll 16
     for (int k = 1; k < 4; ++k) A[0][k] = Twiddle32<Inverse>(A[0][k], 0, k);
+#pragma GCC unroll 16
     for (int u = 1; u < 4; ++u) {
+#pragma GCC unroll 16
         for (int k = 1; k < 4; ++k) A[u][k] = Twiddle32<Inverse>(A[u][k], 2 * u * k, (2 * u + 1) * k);
     }
     // Across n: the 4-point DFTs of the even n in the first point, of the odd n in the second; then
     // the odd ones times W_8^q and the radix-2 step.
     __m128 out[4][4];
+#pragma GCC unroll 16
     for (int k = 0; k < 4; ++k) {
         __m128 R[4];
         Dft4Pairs<Inverse>(A[0][k], A[1][k], A[2][k], A[3][k], R);
         R[1] = Twiddle32<Inverse>(R[1], 0, 4);
         R[2] = KeepFirst(R[2], RotateQuarter<Inverse>(R[2]));
         R[3] = Twiddle32<Inverse>(R[3], 0, 12);
+#pragma GCC unroll 16
         for (int q = 0; q < 4; ++q) {
             const __m128 e = _mm_movelh_ps(R[q], R[q]), o = _mm_xor_ps(_mm_movehl_ps(R[q], R[q]), SignsHigh());
             out[k][q] = _mm_add_ps(e, o);  // Z_k+4q, Z_k+4q+16
         }
     }
     const __m128 f = _mm_set1_ps(factor);
+#pragma GCC unroll 16
     for (int q = 0; q < 4; ++q) {
+#pragma GCC unroll 16
         for (int k = 0; k < 4; k += 2) {
             const __m128 x = out[k][q], y = out[k + 1][q];
             __m128 lo = _mm_movelh_ps(x, y), hi = _mm_movehl_ps(y, x);
@@ -753,10 +868,12 @@ inline void Complex32(const float* src, float* dst, float factor) {
 template <bool Inverse, bool Scaled>
 inline void Complex4(const float* src, float* dst, float factor) {
     __m128 z[4];
+#pragma GCC unroll 16
     for (int n = 0; n < 4; ++n) z[n] = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(src + 2 * n));
     __m128 y[4];
     Dft4Pairs<Inverse>(z[0], z[1], z[2], z[3], y);
     const __m128 f = _mm_set1_ps(factor);
+#pragma GCC unroll 16
     for (int k = 0; k < 4; ++k)
         _mm_storel_pi(reinterpret_cast<__m64*>(dst + 2 * k), Scaled ? _mm_mul_ps(y[k], f) : y[k]);
 }
@@ -768,6 +885,7 @@ inline void Complex4(const float* src, float* dst, float factor) {
 template <bool Inverse, bool Scaled>
 inline void Complex8(const float* src, float* dst, float factor) {
     __m128 r[4];
+#pragma GCC unroll 16
     for (int t = 0; t < 4; ++t) r[t] = _mm_loadu_ps(src + 4 * t);
     __m128 y[4];
     Dft4Pairs<Inverse>(r[0], r[1], r[2], r[3], y);
@@ -777,11 +895,13 @@ inline void Complex8(const float* src, float* dst, float factor) {
     y[2] = KeepFirst(y[2], RotateQuarter<Inverse>(y[2]));
     y[3] = KeepFirst(y[3], _mm_mul_ps(_mm_sub_ps(y[3], q3), _mm_set1_ps(0.0f - c)));
     __m128 out[4];
+#pragma GCC unroll 16
     for (int k = 0; k < 4; ++k) {
         const __m128 e = _mm_movelh_ps(y[k], y[k]), o = _mm_xor_ps(_mm_movehl_ps(y[k], y[k]), SignsHigh());
         out[k] = _mm_add_ps(e, o);  // Z_k, Z_k+4
     }
     const __m128 f = _mm_set1_ps(factor);
+#pragma GCC unroll 16
     for (int k = 0; k < 4; k += 2) {
         __m128 lo = _mm_movelh_ps(out[k], out[k + 1]), hi = _mm_movehl_ps(out[k + 1], out[k]);
         if (Scaled) {
@@ -817,6 +937,7 @@ inline void Complex32Entry(const float* src, float* dst, float factor) {
 
 }  // namespace
 
+// Also known as VecFftSmallComplexForwardCF32_<path> and VecFftSmallComplexForwardScaledCF32_<path> (orders 2 .. 5).
 void VEC_FFT_NAME(VecFftComplexForwardOrder4)(const float* src, float* dst) {
     Complex16Entry<false, false>(src, dst, 1.0f);
 }
@@ -867,12 +988,13 @@ void VEC_FFT_NAME(VecFftComplexInverseOrder3Scaled)(const float* src, float* dst
 #else
 #define VEC_FFT_ZERO_FORM false
 #endif
+// Also known as VecFftSmallRealForwardF32_<path> and VecFftSmallRealForwardScaledF32_<path> (orders 2 .. 5).
 #define VEC_FFT_REAL_ORDER(k, N, zeroForm)                                                             \
     void VEC_FFT_NAME(VecFftRealForwardOrder##k)(const float* src, float* dst) {                       \
-        VecFftSmall::RealForwardSmall(src, dst, N, nullptr, false, zeroForm);                          \
+        VecFftSmall::RealForwardSmall<N, false, false, zeroForm>(src, dst, 1.0f);                      \
     }                                                                                                  \
     void VEC_FFT_NAME(VecFftRealForwardOrder##k##Scaled)(const float* src, float* dst, float factor) { \
-        VecFftSmall::RealForwardSmall(src, dst, N, &factor, false, zeroForm);                          \
+        VecFftSmall::RealForwardSmall<N, true, false, zeroForm>(src, dst, factor);                     \
     }                                                                                                  \
     void VEC_FFT_NAME(VecFftRealInverseOrder##k)(const float* src, float* dst) {                       \
         VecFftSmall::RealInverseSmall(src, dst, N, nullptr);                                           \
@@ -890,7 +1012,7 @@ VEC_FFT_REAL_ORDER(5, 32, VEC_FFT_ZERO_FORM)
 #ifdef VEC_FFT_SPLIT_KERNELS
 #define VEC_FFT_SPLIT_DIRECTION(Dir, Inv)                                                                             \
     void VEC_FFT_NAME(VecFftSplit##Dir##Medium)(const float* reIn, const float* imIn, float* reOut, float* imOut,     \
-                                                int32_t n, const float* twiddles, const int32_t* bitReverse,          \
+                                                int64_t n, const float* twiddles, const int32_t* bitReverse,          \
                                                 void* work) {                                                         \
         SplitMedium<Inv>(reIn, imIn, reOut, imOut, n, twiddles, bitReverse, work);                                    \
     }                                                                                                                 \
@@ -1434,6 +1556,7 @@ void RecombineInverse(const float* src, float* dst, int32_t M, const float* tabl
 // of m points in blocks of four (leg l of group g at point g·R·m + l·m), twiddles from one table for
 // every group. Moves are byte copies, so every alignment gives the same result.
 
+// Also known as VecCopyBytes_<path>.
 VecStatus VEC_FFT_NAME(VecFftBlockCopy)(const float* src, float* dst, int32_t len) {
     if (src == nullptr || dst == nullptr) return VecErrNullPointer;
     if (len < 1) return VecErrBadLength;
@@ -1441,11 +1564,13 @@ VecStatus VEC_FFT_NAME(VecFftBlockCopy)(const float* src, float* dst, int32_t le
     return VecOk;
 }
 
+// Also known as VecGatherTileCF32_<path>.
 void VEC_FFT_NAME(VecFftBlockGather)(const float* src, float* buf, uint32_t stride, uint32_t rows, int32_t cols) {
     for (int64_t r = 0; r < int64_t{rows}; ++r)
         std::memcpy(buf + 2 * r * cols, src + 2 * r * int64_t{stride}, 8 * size_t(cols));
 }
 
+// Also known as VecScatterTileCF32_<path>.
 void VEC_FFT_NAME(VecFftBlockScatter)(float* dst, const float* buf, uint32_t stride, uint32_t rows, int32_t cols,
                                       int32_t toInterleaved) {
     for (int64_t r = 0; r < int64_t{rows}; ++r) {
@@ -1459,6 +1584,7 @@ void VEC_FFT_NAME(VecFftBlockScatter)(float* dst, const float* buf, uint32_t str
     }
 }
 
+// Also known as VecFftRadix4PassCF32_<path>.
 void VEC_FFT_NAME(VecFftBlockRadix4Forward)(const float* src, float* dst, uint32_t m, uint32_t count,
                                             const float* twiddles) {
     Stage<false, 4>(src, dst, m, count, twiddles, Blocks, nullptr);
@@ -1467,6 +1593,7 @@ void VEC_FFT_NAME(VecFftBlockRadix4Inverse)(const float* src, float* dst, uint32
                                             const float* twiddles) {
     Stage<true, 4>(src, dst, m, count, twiddles, Blocks, nullptr);
 }
+// Also known as VecFftRadix8PassCF32_<path>.
 void VEC_FFT_NAME(VecFftBlockRadix8Forward)(float* buf, float*, uint32_t m, uint32_t count, const float* twiddles) {
     Stage<false, 8, true>(buf, buf, m, count, twiddles, Blocks, nullptr);
 }
@@ -1569,6 +1696,7 @@ void LargeLeaf(float* row, int32_t B, const float* tw, float* work) {
 #endif
 }
 
+// Level, the recursion of the large transform, also goes by VecFftForwardLargeLevel_<path>.
 template <bool Inverse>
 struct VectorLarge {
     const VecFftRealSpec* spec;
