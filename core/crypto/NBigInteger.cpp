@@ -7,6 +7,12 @@
 
 namespace {
 
+// The work numbers are vectors sized by their operands, not fixed areas of
+// MaxWords words on the stack: the double-length products that ModPow and
+// the prime test reduce, and the product e × d that key generation divides
+// to check its exponents, hold up to 2 × MaxWords (408) words, so an area of
+// MaxWords words would be overrun (a corrupted stack) by every key above
+// 3264 bits.
 using WordVector = std::vector<uint32_t>;
 
 // Significant words (leading zero words dropped).

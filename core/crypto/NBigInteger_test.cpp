@@ -95,6 +95,20 @@ TEST(NBigInteger, DivisionPowerAndInverseMatchPython) {
     }
     NBigInteger none;
     EXPECT_FALSE(NBigInteger::ModInverse(none, FromHex("6"), FromHex("9")));
+
+    // At the longest modulus (2^6528 - 1, every word set) the double-length
+    // products come out whole: (n - 1)^2 = n (n - 2) + 1.
+    const std::string n(NBigInteger::MaxWords * 8, 'F');
+    std::string minusOne = n, minusTwo = n;
+    minusOne.back() = 'E';
+    minusTwo.back() = 'D';
+    ASSERT_EQ(NBigInteger::ModPow(result, FromHex(minusOne), FromHex("3"), FromHex(n)), 0);
+    EXPECT_EQ(ToHex(result), minusOne);
+    NBigInteger square(0, 2 * NBigInteger::MaxWords);
+    NBigInteger::Multiply(square.Words(), FromHex(minusOne).Words(), FromHex(minusOne).Words(), NBigInteger::MaxWords);
+    ASSERT_EQ(NBigInteger::Divide(square, FromHex(n), q, r), 0);
+    EXPECT_EQ(ToHex(q), minusTwo);
+    EXPECT_EQ(ToHex(r), "1");
 }
 
 TEST(NBigInteger, ProbablePrimes) {

@@ -165,15 +165,16 @@ TEST(NRSAStream, KeyLengthsAndTheirLimit) {
     struct Case {
         int32_t bits, bytes;
     };
-    for (Case c : {Case{1024, 128}, Case{1000, 128}, Case{1, 8}, Case{6528, 816}, Case{0, 0}, Case{-126, 0}}) {
+    for (Case c : {Case{1024, 128}, Case{1000, 128}, Case{1, 8}, Case{6528, 816}, Case{0, 0}, Case{-126, 0},
+                   Case{-127, -8}, Case{-1 << 20, -131064}}) {
         rsa.SetKeyLength(c.bits);
         EXPECT_EQ(rsa.KeyBytes(), c.bytes) << c.bits;
-        EXPECT_EQ(rsa.Modulus().Count(), c.bytes / 4);
+        EXPECT_EQ(rsa.Modulus().Count(), c.bytes > 0 ? c.bytes / 4 : 0);
+        // Without blocks the stream refuses to work.
+        if (c.bytes <= 0) ExpectFailure([&] { rsa.Write("x", 1); }, "Buffering stream has not been initialized.", 258);
     }
-    // Without blocks the stream refuses to work.
-    ExpectFailure([&] { rsa.Write("x", 1); }, "Buffering stream has not been initialized.", 258);
-    for (int32_t bits : {-127, -1 << 20, 6529, 1 << 20})
-        ExpectFailure([&] { rsa.SetKeyLength(bits); }, "The RSA key length must be 0 to 6528 bits.", 2);
+    for (int32_t bits : {6529, 1 << 20, INT32_MAX})
+        ExpectFailure([&] { rsa.SetKeyLength(bits); }, "The RSA key length must not exceed 6528 bits.", 2);
 }
 
 // Keys made by Python: the encrypted block equals pow(m, e, n), decrypting

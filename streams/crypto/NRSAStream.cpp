@@ -51,12 +51,11 @@ NRSAStream::NRSAStream(NStream* target, int32_t value, int32_t keyBits) : NCrypt
 }
 
 void NRSAStream::SetKeyLength(int32_t bits) {
-    // A length of 0 (or down to -126) gives no blocks, and the stream then
-    // refuses to read or write. Refused: a length that would give negative
-    // block sizes, and one beyond the big-integer operations' work areas.
-    const int32_t bytes = bits > MaxKeyBits ? -1 : ((bits + 63) / 64) * 8;
-    if (bytes < 0) NThrowInvalidArgument(TranslateText("The RSA key length must be 0 to 6528 bits."));
-    keyBytes_ = bytes;
+    // A length of 0 or below gives L <= 0: no blocks, and the stream then
+    // refuses to read or write. Refused: a length beyond the big-integer
+    // operations' work areas.
+    if (bits > MaxKeyBits) NThrowInvalidArgument(TranslateText("The RSA key length must not exceed 6528 bits."));
+    keyBytes_ = ((bits + 63) / 64) * 8;
     SetBlockSizes(keyBytes_ / 2, keyBytes_);
     e_.Resize(keyBytes_ / 4);
     d_.Resize(keyBytes_ / 4);

@@ -20,10 +20,9 @@ public:
     NRSAStream(NStream* target, int32_t value = 0, int32_t keyBits = 0);
 
     // L = ((bits + 63) / 64) × 8 bytes: plain blocks of L / 2 bytes, coded
-    // blocks of L bytes; e, d and n widened or cut to L / 4 words (L = 0: no
-    // blocks, reading and writing refused). A length giving a negative L, or
-    // above 6528 bits, throws "The RSA key length must be 0 to 6528 bits."
-    // (code 2).
+    // blocks of L bytes; e, d and n widened or cut to L / 4 words (L of 0 or
+    // below: no blocks, reading and writing refused). A length above 6528
+    // bits throws "The RSA key length must not exceed 6528 bits." (code 2).
     void SetKeyLength(int32_t bits) override;
     int32_t KeyBytes() const { return keyBytes_; }
 

@@ -22,6 +22,7 @@ enum class Outcome : int32_t {
     Failed,      // any other error: the connection is gone
 };
 
+// Also known as StartSocketLibrary (version 2.2 on Windows).
 // Starts the system's socket library unless it runs; true while it runs,
 // false when it cannot be started (the next call tries again).
 bool Startup() noexcept;

@@ -75,15 +75,13 @@ void NNetEntity::SetAddress(uint32_t networkAddress) {
 // local entity.
 void NNetEntity::ResolveLocalHost() {
     std::string own;
-    name = NString();
-    resolved = 0;
-    address = 0;
     if (!NSocketPlatform::Startup() || !NSocketPlatform::HostName(own)) return;
     const NString ownName = FromUTF8String(own);
+    name = ownName;
     try {
         ResolveName(ownName);
     } catch (const NException&) {
-        name = NString();
+        // The entity keeps the machine's own name and what it held before.
     }
 }
 

@@ -32,9 +32,10 @@ public:
     // Stores the address; the name comes from a reverse look-up (empty when
     // none is found). Never throws for the look-up.
     void SetAddress(uint32_t networkAddress);
-    // The machine's own name, looked up. Only informational: a name the
-    // system cannot give or resolve leaves the name empty and the entity
-    // unresolved, and nothing is thrown (a connection never depends on it).
+    // The machine's own name, looked up. Only informational: nothing is
+    // thrown (a connection never depends on it); when the system gives no
+    // name the entity is left as it was, and when the name does not resolve
+    // the entity holds that name and keeps its address and resolved flag.
     void ResolveLocalHost();
     // The address in dotted decimal, first octet first ("127.0.0.1").
     NString AddressText() const;
