@@ -203,8 +203,8 @@ inline __m128d Load2At(const X* p) {
 // other; pairs holds each Bj twice. X is double, float or integer input, each element converted
 // exactly when it is loaded. Fixed is the order of the unrolled forms (0 to 3), -1 for the general one.
 // Orders 0 to 2 form eight outputs per step, then at most one step each of four, two and one; order 3
-// four per step, then at most one of two and one of one; higher orders four per step with the taps
-// four at a time and then the one to three left over, and the last count mod 4 outputs one at a time.
+// and the general form four per step (the general one with the taps four at a time and then the one
+// to three left over), then at most one step of two and one of one.
 // Aligned: x lies on a 16-byte boundary, so the inputs x[k+m] of even m are loaded aligned (k is even).
 template <int Fixed, bool Aligned, class X>
 void NumeratorStepsF64(const X* x, double* w, int64_t count, const double* pairs, int64_t runOrder) {
@@ -258,7 +258,7 @@ void NumeratorStepsF64(const X* x, double* w, int64_t count, const double* pairs
             two(k);
             two(k + 2);
         }
-        if (Fixed == 3 && k + 2 <= count) {
+        if (k + 2 <= count) {
             two(k);
             k += 2;
         }
