@@ -120,10 +120,26 @@ void SetTapsDirect(const T* in, VecIirState* state) {
     const int64_t order = state->delayLength;
     T* taps = static_cast<T*>(state->taps);
     const T r = T(1) / in[order + 1];
-    taps[0] = in[0] * r;
-    for (int64_t i = 1; i <= order; ++i) {
-        taps[i] = in[i] * r;
-        taps[order + i] = in[order + 1 + i] * r;
+    bool normalised = false;
+#if VEC_PATH_IS_AVX
+    if constexpr (sizeof(T) == 8) {
+        // Four taps per product, b0·r .. bN·r and then a1·r .. aN·r; the same products one by one.
+        const __m256d rv = _mm256_set1_pd(r);
+        int64_t i = 0;
+        for (; i + 4 <= order + 1; i += 4) _mm256_storeu_pd(taps + i, _mm256_mul_pd(_mm256_loadu_pd(in + i), rv));
+        for (; i <= order; ++i) taps[i] = in[i] * r;
+        for (i = 1; i + 4 <= order + 1; i += 4)
+            _mm256_storeu_pd(taps + order + i, _mm256_mul_pd(_mm256_loadu_pd(in + order + 1 + i), rv));
+        for (; i <= order; ++i) taps[order + i] = in[order + 1 + i] * r;
+        normalised = true;
+    }
+#endif
+    if (!normalised) {
+        taps[0] = in[0] * r;
+        for (int64_t i = 1; i <= order; ++i) {
+            taps[i] = in[i] * r;
+            taps[order + i] = in[order + 1 + i] * r;
+        }
     }
     if (AvxPath && sizeof(T) == 4 &&
         BuildOrder2Matrix(order, reinterpret_cast<const float*>(taps), static_cast<float*>(state->blockRecursionTable)))

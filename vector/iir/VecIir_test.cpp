@@ -817,6 +817,20 @@ TEST_P(IirPathTest, SetTapsNormalisesByA0) {
                                                  : static_cast<const double*>(filter->state()->taps)[i];
             EXPECT_EQ(got, expected[i]) << FormName(form) << " " << i;
         }
+        // Direct forms of orders around the four-tap steps: b0 .. bN, a1 .. aN halved.
+        for (int order : {0, 1, 3, 4, 5, 8}) {
+            std::vector<double> taps;
+            for (int i = 0; i <= order; ++i) taps.push_back(1.0 + i);
+            taps.push_back(2.0);
+            for (int i = 1; i <= order; ++i) taps.push_back(-0.125 * i);
+            auto direct = TestFilter::Direct(form, taps);
+            for (int i = 0; i < 2 * order + 1; ++i) {
+                const double given = i <= order ? taps[i] : taps[i + 1];
+                const double got = form == Form::F32 ? static_cast<const float*>(direct->state()->taps)[i]
+                                                     : static_cast<const double*>(direct->state()->taps)[i];
+                EXPECT_EQ(got, given / 2) << FormName(form) << " order " << order << " tap " << i;
+            }
+        }
     }
 }
 
