@@ -62,9 +62,11 @@
 //                                           input; the order-2 one is NumeratorF64 at order 2
 //   VecIirBlockRecursiveF64Kernel_<P>, VecIirBlockRecursiveOrder2F64Kernel_<P>
 //                                           RecursiveF64 with NoOutput (VecIirSimdKernels.inl); the
-//                                           order-2 one is RecursiveF64 at order 2
+//                                           order-2 one is RecursiveF64 at order 2, and for a
+//                                           one-section cascade RecursiveOrder2TableF64
 //   VecIirBlockRecursiveF32F64Kernel_<P>    RecursiveF64 with FloatOutput: double values into
-//                                           historyBuffer, floats into the caller's data
+//                                           historyBuffer, floats into the caller's data (one
+//                                           section: RecursiveOrder2TableF64 with FloatOutput)
 //   VecIirDirectOrder2MatrixF32_Avx         BuildOrder2Matrix (VecIirSimdKernels.inl), called by the
 //                                           float direct form's set-taps member at order 2
 //   VecIirDirectForwardS16Kernel_<P>        VecIirDataKernels::blockNumeratorS16F32

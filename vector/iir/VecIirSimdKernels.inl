@@ -120,10 +120,26 @@ void SetTapsDirect(const T* in, VecIirState* state) {
     const int64_t order = state->delayLength;
     T* taps = static_cast<T*>(state->taps);
     const T r = T(1) / in[order + 1];
-    taps[0] = in[0] * r;
-    for (int64_t i = 1; i <= order; ++i) {
-        taps[i] = in[i] * r;
-        taps[order + i] = in[order + 1 + i] * r;
+    bool normalised = false;
+#if VEC_PATH_IS_AVX
+    if constexpr (sizeof(T) == 8) {
+        // Four taps per product, b0·r .. bN·r and then a1·r .. aN·r; the same products one by one.
+        const __m256d rv = _mm256_set1_pd(r);
+        int64_t i = 0;
+        for (; i + 4 <= order + 1; i += 4) _mm256_storeu_pd(taps + i, _mm256_mul_pd(_mm256_loadu_pd(in + i), rv));
+        for (; i <= order; ++i) taps[i] = in[i] * r;
+        for (i = 1; i + 4 <= order + 1; i += 4)
+            _mm256_storeu_pd(taps + order + i, _mm256_mul_pd(_mm256_loadu_pd(in + order + 1 + i), rv));
+        for (; i <= order; ++i) taps[order + i] = in[order + 1 + i] * r;
+        normalised = true;
+    }
+#endif
+    if (!normalised) {
+        taps[0] = in[0] * r;
+        for (int64_t i = 1; i <= order; ++i) {
+            taps[i] = in[i] * r;
+            taps[order + i] = in[order + 1 + i] * r;
+        }
     }
     if (AvxPath && sizeof(T) == 4 &&
         BuildOrder2Matrix(order, reinterpret_cast<const float*>(taps), static_cast<float*>(state->blockRecursionTable)))
@@ -203,8 +219,8 @@ inline __m128d Load2At(const X* p) {
 // other; pairs holds each Bj twice. X is double, float or integer input, each element converted
 // exactly when it is loaded. Fixed is the order of the unrolled forms (0 to 3), -1 for the general one.
 // Orders 0 to 2 form eight outputs per step, then at most one step each of four, two and one; order 3
-// four per step, then at most one of two and one of one; higher orders four per step with the taps
-// four at a time and then the one to three left over, and the last count mod 4 outputs one at a time.
+// and the general form four per step (the general one with the taps four at a time and then the one
+// to three left over), then at most one step of two and one of one.
 // Aligned: x lies on a 16-byte boundary, so the inputs x[k+m] of even m are loaded aligned (k is even).
 template <int Fixed, bool Aligned, class X>
 void NumeratorStepsF64(const X* x, double* w, int64_t count, const double* pairs, int64_t runOrder) {
@@ -258,7 +274,7 @@ void NumeratorStepsF64(const X* x, double* w, int64_t count, const double* pairs
             two(k);
             two(k + 2);
         }
-        if (Fixed == 3 && k + 2 <= count) {
+        if (k + 2 <= count) {
             two(k);
             k += 2;
         }
@@ -491,107 +507,84 @@ void BiquadSectionF64(const U* u, double* y, float* f, int64_t n, const double* 
     d[1] = c2 * y[n - 1] + s1;
 }
 
-// The block method for a one-section cascade in one pass over the chunk: the section computes its
-// numerator sums (into workBuffer) and its recursion from its 20-value table exactly as
-// BiquadSectionF64 does, with the same sums, four of each per step rather than all the sums first.
-// The crossover's lane banks are built to give exactly this method's samples. X is the input type
-// (double or float), Y the output type. Fixed is the section count (the loops over the sections are
-// kept for it); only one section comes here: a longer cascade goes through its sections one after
-// the other over the chunk.
-constexpr int64_t FusedSections = 1;
+// The recursion of a one-section cascade (its VecIirBlockRecursiveOrder2F64Kernel_<Path>, and
+// VecIirBlockRecursiveF32F64Kernel_<Path> at order 2 with FloatOutput): y[t] = w[t-2] + c1·y[t-1] +
+// c2·y[t-2] for t in [2, 2 + count), from y[0] and y[1], four outputs per step from the section's
+// 20-value table with every one of its terms formed (the products by the tail's zeros included), the
+// last count mod 4 outputs one at a time as (w + c1·y[t-1]) + c2·y[t-2]. Every output goes to y and
+// to out. The crossover's lane banks form exactly these sums, so that a bank gives each lane the
+// samples of a one-section state bit for bit.
+template <class Out>
+void RecursiveOrder2TableF64(const double* w, double* y, int64_t count, const double* table, const Out& out) {
+    const __m128d zero = _mm_setzero_pd();
+    __m128d yPrev2 = _mm_set1_pd(y[0]), yPrev1 = _mm_set1_pd(y[1]);
+    int64_t t = 2;
+    const int64_t end = 2 + count;
+    for (; t + 4 <= end; t += 4) {
+        const __m128d w01 = _mm_load_pd(w + t - 2), w23 = _mm_load_pd(w + t);
+        const __m128d w0 = _mm_unpacklo_pd(w01, w01), w1 = _mm_unpackhi_pd(w01, w01), w2 = _mm_unpacklo_pd(w23, w23);
+        __m128d lo =
+            _mm_add_pd(_mm_add_pd(_mm_mul_pd(w0, _mm_load_pd(table + 8)), _mm_mul_pd(w1, _mm_load_pd(table + 12))),
+                       _mm_mul_pd(w2, _mm_load_pd(table + 16)));
+        __m128d hi =
+            _mm_add_pd(_mm_add_pd(_mm_mul_pd(w0, _mm_load_pd(table + 10)), _mm_mul_pd(w1, _mm_load_pd(table + 14))),
+                       _mm_add_pd(_mm_mul_pd(w2, _mm_load_pd(table + 18)), _mm_unpackhi_pd(zero, w23)));
+        lo = _mm_add_pd(lo,
+                        _mm_add_pd(_mm_mul_pd(yPrev2, _mm_load_pd(table + 4)), _mm_mul_pd(yPrev1, _mm_load_pd(table))));
+        hi = _mm_add_pd(
+            hi, _mm_add_pd(_mm_mul_pd(yPrev2, _mm_load_pd(table + 6)), _mm_mul_pd(yPrev1, _mm_load_pd(table + 2))));
+        _mm_storeu_pd(y + t, lo);
+        _mm_storeu_pd(y + t + 2, hi);
+        out.Put4(t, lo, hi);
+        yPrev2 = _mm_unpacklo_pd(hi, hi);
+        yPrev1 = _mm_unpackhi_pd(hi, hi);
+    }
+    const double c1 = table[0], c2 = table[4];
+    for (; t < end; ++t) {
+        y[t] = (w[t - 2] + c1 * y[t - 1]) + c2 * y[t - 2];
+        out.Put1(t, y[t]);
+    }
+}
 
-template <class X, class Y, int Fixed>
-void BiquadCascadeF64(const X* x, Y* out, int64_t n, VecIirState* state) {
-    static_assert(Fixed >= 1 && Fixed <= FusedSections, "a section count the arrays hold");
-    const int64_t sections = Fixed;
+// The block method for a one-section cascade over a chunk of n > 4 samples: the numerator sums of the
+// whole chunk into workBuffer, the first two outputs from the compact taps and the delay values, the
+// numerator half of the new delay values from the last two inputs (read before the outputs overwrite
+// them in place), the recursion, then the feedback half from the last two outputs. The double outputs
+// go to the caller's array for double data and to historyBuffer for float data, which receives them
+// rounded to float.
+template <class D>
+void BiquadOneSectionF64(const D* x, D* out, int64_t n, VecIirState* state) {
+    constexpr bool floatData = std::is_same_v<D, float>;
     const double* taps = static_cast<const double*>(state->taps);
     const double* numerator = static_cast<const double*>(state->blockNumeratorTaps);
     const double* table = static_cast<const double*>(state->blockRecursionTable);
-    double* delay = static_cast<double*>(state->delayLine);
+    double* d = static_cast<double*>(state->delayLine);
     double* work = static_cast<double*>(state->workBuffer);
-    // Per section: its inputs at t-2 and t-1, and its outputs at t-2 and t-1 (each broadcast).
-    __m128d uPrev[FusedSections], yPrev2[FusedSections], yPrev1[FusedSections];
-
-    // The first two outputs of every section, from the compact taps and the delay values.
-    double u0 = static_cast<double>(x[0]), u1 = static_cast<double>(x[1]);
-    for (int64_t s = 0; s < sections; ++s) {
-        const double* ct = taps + 5 * s;
-        const double* d = delay + 2 * s;
-        const double y0 = ct[0] * u0 + d[0];
-        const double y1 = ((ct[0] * u1 + ct[1] * u0) - ct[3] * y0) + d[1];
-        uPrev[s] = _mm_set_pd(u1, u0);
-        yPrev2[s] = _mm_set1_pd(y0);
-        yPrev1[s] = _mm_set1_pd(y1);
-        u0 = y0;
-        u1 = y1;
+    const double b0 = taps[0], b1 = taps[1], b2 = taps[2], a1 = taps[3];
+    NumeratorF64(x, work, n - 2, numerator, 2);
+    const double u0 = static_cast<double>(x[0]), u1 = static_cast<double>(x[1]);
+    const double last2 = static_cast<double>(x[n - 2]), last1 = static_cast<double>(x[n - 1]);
+    const double y0 = b0 * u0 + d[0];
+    const double y1 = ((b0 * u1 + b1 * u0) - a1 * y0) + d[1];
+    const double s0 = b2 * last2 + b1 * last1, s1 = b2 * last1;
+    double* y;
+    if constexpr (floatData) {
+        y = static_cast<double*>(state->historyBuffer);
+        out[0] = static_cast<float>(y0);
+        out[1] = static_cast<float>(y1);
+    } else {
+        y = out;
     }
-    out[0] = static_cast<Y>(u0);
-    out[1] = static_cast<Y>(u1);
-
-    const __m128d zero = _mm_setzero_pd();
-    int64_t t = 2;
-    for (; t + 4 <= n; t += 4) {
-        __m128d lo = Load2(x + t), hi = Load2(x + t + 2);  // the section's inputs t..t+3
-        for (int64_t s = 0; s < sections; ++s) {
-            const double* nt = numerator + 6 * s;
-            const double* rt = table + 20 * s;
-            const __m128d b0 = _mm_load_pd(nt), b1 = _mm_load_pd(nt + 2), b2 = _mm_load_pd(nt + 4);
-            const __m128d um1 = _mm_shuffle_pd(uPrev[s], lo, 1);  // u[t-1], u[t]
-            const __m128d up1 = _mm_shuffle_pd(lo, hi, 1);        // u[t+1], u[t+2]
-            const __m128d w01 =
-                _mm_add_pd(_mm_add_pd(_mm_mul_pd(b2, uPrev[s]), _mm_mul_pd(b1, um1)), _mm_mul_pd(b0, lo));
-            const __m128d w23 = _mm_add_pd(_mm_add_pd(_mm_mul_pd(b2, lo), _mm_mul_pd(b1, up1)), _mm_mul_pd(b0, hi));
-            _mm_store_pd(work + t - 2, w01);
-            _mm_store_pd(work + t, w23);
-            uPrev[s] = hi;
-            const __m128d w0 = _mm_unpacklo_pd(w01, w01), w1 = _mm_unpackhi_pd(w01, w01),
-                          w2 = _mm_unpacklo_pd(w23, w23);
-            __m128d yl =
-                _mm_add_pd(_mm_add_pd(_mm_mul_pd(w0, _mm_load_pd(rt + 8)), _mm_mul_pd(w1, _mm_load_pd(rt + 12))),
-                           _mm_mul_pd(w2, _mm_load_pd(rt + 16)));
-            __m128d yh =
-                _mm_add_pd(_mm_add_pd(_mm_mul_pd(w0, _mm_load_pd(rt + 10)), _mm_mul_pd(w1, _mm_load_pd(rt + 14))),
-                           _mm_add_pd(_mm_mul_pd(w2, _mm_load_pd(rt + 18)), _mm_unpackhi_pd(zero, w23)));
-            yl = _mm_add_pd(
-                yl, _mm_add_pd(_mm_mul_pd(yPrev2[s], _mm_load_pd(rt + 4)), _mm_mul_pd(yPrev1[s], _mm_load_pd(rt))));
-            yh = _mm_add_pd(
-                yh, _mm_add_pd(_mm_mul_pd(yPrev2[s], _mm_load_pd(rt + 6)), _mm_mul_pd(yPrev1[s], _mm_load_pd(rt + 2))));
-            yPrev2[s] = _mm_unpacklo_pd(yh, yh);
-            yPrev1[s] = _mm_unpackhi_pd(yh, yh);
-            lo = yl;
-            hi = yh;
-        }
-        if constexpr (std::is_same_v<Y, double>) {
-            _mm_storeu_pd(out + t, lo);
-            _mm_storeu_pd(out + t + 2, hi);
-        } else {
-            StoreFloats(out + t, lo, hi);
-        }
+    y[0] = y0;
+    y[1] = y1;
+    if constexpr (floatData) {
+        RecursiveOrder2TableF64(work, y, n - 2, table, FloatOutput{out});
+    } else {
+        RecursiveOrder2TableF64(work, y, n - 2, table, NoOutput{});
     }
-
-    // The last (n - 2) mod 4 outputs one at a time, section after section, and the new delay values.
-    // u[j] and y[j] are a section's input and output at t - 2 + j.
-    const int64_t rest = n - t;
-    double u[6], y[6];
-    for (int64_t j = 0; j < rest; ++j) u[2 + j] = static_cast<double>(x[t + j]);
-    for (int64_t s = 0; s < sections; ++s) {
-        const double* ct = taps + 5 * s;
-        const double c1 = table[20 * s], c2 = table[20 * s + 4];
-        double* d = delay + 2 * s;
-        _mm_storeu_pd(u, uPrev[s]);
-        y[0] = _mm_cvtsd_f64(yPrev2[s]);
-        y[1] = _mm_cvtsd_f64(yPrev1[s]);
-        for (int64_t j = 0; j < rest; ++j) {
-            const double w = (ct[2] * u[j] + ct[1] * u[j + 1]) + ct[0] * u[j + 2];
-            work[t - 2 + j] = w;
-            y[j + 2] = (w + c1 * y[j + 1]) + c2 * y[j];
-        }
-        const double s0 = ct[2] * u[rest] + ct[1] * u[rest + 1], s1 = ct[2] * u[rest + 1];
-        d[0] = (c2 * y[rest] + c1 * y[rest + 1]) + s0;
-        d[1] = c2 * y[rest + 1] + s1;
-        for (int64_t j = 0; j < rest; ++j) u[2 + j] = y[2 + j];
-    }
-    for (int64_t j = 0; j < rest; ++j) out[t + j] = static_cast<Y>(u[2 + j]);
+    const double c1 = table[0], c2 = table[4];
+    d[0] = (c2 * y[n - 2] + c1 * y[n - 1]) + s0;
+    d[1] = c2 * y[n - 1] + s1;
 }
 
 // Order 0 on the SIMD paths: the path's multiply-by-constant operation (a gain of 1 copies, a gain of 0
@@ -625,7 +618,7 @@ void FilterBiquadF64(const D* src, D* dst, int32_t len, VecIirState* state) {
                 out[i] = static_cast<D>(SampleBiquadF64(static_cast<double>(x[i]), expanded, delay, sections));
             }
         } else if (sections == 1) {
-            BiquadCascadeF64<D, D, 1>(x, out, n, state);
+            BiquadOneSectionF64(x, out, n, state);
         } else {
             // The whole chunk through the first section, then through the second, and so on.
             for (int64_t s = 0; s < sections; ++s) {
@@ -656,7 +649,7 @@ void FilterBiquadF64(const D* src, D* dst, int32_t len, VecIirState* state) {
 
 // ---------------------------------------------------------------------------------------------------
 // Lane banks (VecIirFilterLanesF64): up to four signals side by side, one lane of a register each,
-// every section computed with exactly the products and sums of BiquadCascadeF64<double, double, 1> (and
+// every section computed with exactly the products and sums of BiquadOneSectionF64<double> (and
 // of SampleBiquadF64 for chunks of up to four samples), the addend added to each section's outputs.
 // The block method's products by the exact 1 of its table are left out (x * 1 is x for every x); its
 // products by 0 and its sum with 0 stay, for the signs of zeros and for infinities.

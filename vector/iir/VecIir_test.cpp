@@ -523,6 +523,29 @@ TEST_P(IirPathTest, FloatDataCascadeStaysDoubleBetweenSections) {
     }
 }
 
+// A one-section float-data state gives the double-data state's outputs rounded to float, bit for bit,
+// and its block method leaves the chunk's double outputs in historyBuffer; the delay values agree.
+TEST_P(IirSimdPathTest, OneSectionFloatDataKeepsTheDoubleOutputsInHistory) {
+    for (int len : {5, 6, 7, 8, 1000, 1024}) {
+        for (bool inPlace : {false, true}) {
+            SCOPED_TRACE("length " + std::to_string(len) + (inPlace ? " in place" : ""));
+            auto doubles = TestFilter::Biquad(Form::F64, Cascade(1));
+            auto floats = TestFilter::Biquad(Form::F32F64, Cascade(1));
+            const std::vector<double> x = TestInput(len);
+            const std::vector<double> expect = doubles->Run(x, inPlace);
+            const std::vector<double> got = floats->Run(x, inPlace);
+            const double* history = static_cast<const double*>(floats->state()->historyBuffer);
+            for (int i = 0; i < len; ++i) {
+                ASSERT_EQ(vectest::Bits(static_cast<float>(got[i])), vectest::Bits(static_cast<float>(expect[i])))
+                    << "sample " << i;
+                ASSERT_EQ(vectest::Bits(history[i]), vectest::Bits(expect[i])) << "history " << i;
+            }
+            for (int k = 0; k < 2; ++k)
+                EXPECT_EQ(vectest::Bits(floats->Delay()[k]), vectest::Bits(doubles->Delay()[k]));
+        }
+    }
+}
+
 // The threshold between the methods is strict: a chunk of exactly 4 x sections (4 x order) goes
 // sample by sample and leaves workBuffer alone; one sample more uses the block method.
 TEST_P(IirSimdPathTest, BlockMethodStartsAboveFourTimesTheOrder) {
@@ -793,6 +816,20 @@ TEST_P(IirPathTest, SetTapsNormalisesByA0) {
             const double got = form == Form::F32 ? static_cast<const float*>(filter->state()->taps)[i]
                                                  : static_cast<const double*>(filter->state()->taps)[i];
             EXPECT_EQ(got, expected[i]) << FormName(form) << " " << i;
+        }
+        // Direct forms of orders around the four-tap steps: b0 .. bN, a1 .. aN halved.
+        for (int order : {0, 1, 3, 4, 5, 8}) {
+            std::vector<double> taps;
+            for (int i = 0; i <= order; ++i) taps.push_back(1.0 + i);
+            taps.push_back(2.0);
+            for (int i = 1; i <= order; ++i) taps.push_back(-0.125 * i);
+            auto direct = TestFilter::Direct(form, taps);
+            for (int i = 0; i < 2 * order + 1; ++i) {
+                const double given = i <= order ? taps[i] : taps[i + 1];
+                const double got = form == Form::F32 ? static_cast<const float*>(direct->state()->taps)[i]
+                                                     : static_cast<const double*>(direct->state()->taps)[i];
+                EXPECT_EQ(got, given / 2) << FormName(form) << " order " << order << " tap " << i;
+            }
         }
     }
 }
