@@ -134,8 +134,9 @@ void SetTapsDirect(const T* in, VecIirState* state) {
     }
     if (order < 1) return;
     // The recursion unrolled four outputs ahead: row j weighs y[t-1-j] in y[t..t+3], from the negated
-    // normalised feedback taps c(k) = ak·(-r); a term c(k) with k > N is not added. The tail 1 h1 h2 h3,
-    // 0 1 h1 h2, 0 0 1 h1 weighs the numerator sums w[t], w[t+1], w[t+2]; w[t+3] enters y[t+3] alone.
+    // normalised feedback taps c(k) = ak·(-r); a term c(k) with k > N is not added (the set-up of the
+    // vector paths forms the rows so: a zero weight keeps its sign). The tail 1 h1 h2 h3, 0 1 h1 h2,
+    // 0 0 1 h1 weighs the numerator sums w[t], w[t+1], w[t+2]; w[t+3] enters y[t+3] alone.
     T* table = static_cast<T*>(state->blockRecursionTable);
     auto c = [&](int64_t k) { return in[order + 1 + k] * -r; };
     const T c1 = c(1), c2 = order >= 2 ? c(2) : T(0), c3 = order >= 3 ? c(3) : T(0);
