@@ -1,12 +1,10 @@
 #include "audio/dynamics/NDynamicsSideChain.h"
 
 #include <cmath>
-#include <cstring>
 #include <utility>
 
 #include "streams/xml/NXMLItem.h"
 #include "vector/basic/VecBasic.h"
-#include "vector/iir/VecIir.h"
 #include "vector/sse/VecSseRoutines.h"
 
 using NAudioFilters::Biquad;
@@ -201,10 +199,7 @@ bool NDynamicsSideChain::PrepareChannel(NDynamicsSideChainChannel& ch) {
 
 void NDynamicsSideChain::ResetChannel(NDynamicsSideChainChannel& ch) {
     auto release = [](State* records, int32_t n) {
-        for (int32_t i = 0; i < n; ++i) {
-            if (records[i].mixedState) VecAssertDone(VecIirFreeF32F64(records[i].mixedState));
-            std::memset(&records[i], 0, sizeof(State));
-        }
+        for (int32_t i = 0; i < n; ++i) NEqualizerProcessor::FreeFilterState(records[i]);
     };
     release(&ch.lowPass, 1);
     release(&ch.highPass, 1);

@@ -9,6 +9,7 @@
 #include "streams/xml/NXMLItem.h"
 #include "streams/xml/NXMLTestSupport.h"
 #include "vector/VecDispatch.h"
+#include "vector/iir/VecIir.h"
 
 namespace {
 
@@ -110,6 +111,28 @@ TEST(DynamicsSideChain, Storage) {
     EXPECT_EQ(r.SideChainMaxF, 20000.0);
     EXPECT_EQ(r.SideChainResonance, 0.05);
     EXPECT_EQ(r.SideChainMaxQ, 3.0);  // missing: kept
+}
+
+// A reset releases all three states a record can hold, not only the mixed one (a leak shows under the
+// leak checker).
+TEST(DynamicsSideChain, ResetReleasesEveryStateOfARecord) {
+    ASSERT_GE(VecInitDispatch(), VecOk);
+    Channel c;
+    ASSERT_TRUE(NDynamicsSideChain::PrepareChannel(c.ch));
+    const float tapsF[6] = {1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f};
+    const double tapsD[6] = {1.0, 0.0, 0.0, 1.0, 0.0, 0.0};
+    for (NDynamicsSideChainChannel::FilterState* r :
+         {&c.ch.lowPass, &c.ch.highPass, &c.ch.psychoAcoustic[3], &c.ch.phaseSplitter[7], &c.ch.equalizer[0]}) {
+        ASSERT_EQ(VecIirCreateBiquadF32(&r->floatState, tapsF, 1, nullptr), VecOk);
+        ASSERT_EQ(VecIirCreateBiquadF64(&r->doubleState, tapsD, 1, nullptr), VecOk);
+    }
+    NDynamicsSideChain::ResetChannel(c.ch);
+    for (const NDynamicsSideChainChannel::FilterState* r :
+         {&c.ch.lowPass, &c.ch.highPass, &c.ch.psychoAcoustic[3], &c.ch.phaseSplitter[7], &c.ch.equalizer[0]}) {
+        EXPECT_EQ(r->floatState, nullptr);
+        EXPECT_EQ(r->doubleState, nullptr);
+        EXPECT_EQ(r->mixedState, nullptr);
+    }
 }
 
 }  // namespace

@@ -135,12 +135,14 @@ bool NEqualizerProcessor::PrepareStates(FilterState* states) {
 }
 
 void NEqualizerProcessor::FreeFilterStates(FilterState* states) {
-    for (int32_t i = 0; i < StateCount; ++i) {
-        if (states[i].floatState) VecAssertDone(VecIirFreeF32(states[i].floatState));
-        if (states[i].doubleState) VecAssertDone(VecIirFreeF64(states[i].doubleState));
-        if (states[i].mixedState) VecAssertDone(VecIirFreeF32F64(states[i].mixedState));
-        std::memset(&states[i], 0, sizeof(FilterState));
-    }
+    for (int32_t i = 0; i < StateCount; ++i) FreeFilterState(states[i]);
+}
+
+void NEqualizerProcessor::FreeFilterState(FilterState& state) {
+    if (state.floatState) VecAssertDone(VecIirFreeF32(state.floatState));
+    if (state.doubleState) VecAssertDone(VecIirFreeF64(state.doubleState));
+    if (state.mixedState) VecAssertDone(VecIirFreeF32F64(state.mixedState));
+    std::memset(&state, 0, sizeof(FilterState));
 }
 
 bool NEqualizerProcessor::RunSection(FilterState& record, const Biquad& section, const float* input, float* output,

@@ -53,6 +53,9 @@ public:
     // are released here too: their owner has no other release, and leaving them would leak their states
     // at every side chain's end.
     static void FreeFilterStates(FilterState* states);
+    // Releases the three states of one record, single-precision, double and mixed in that order, each
+    // when it is set, and clears the record.
+    static void FreeFilterState(FilterState& state);
 
     // The filter cascade's step (FilterCascade). Filters count samples from input to output (may be equal)
     // through one section, loading its taps

@@ -4,7 +4,6 @@
 
 #include "core/containers/NList.h"
 #include "plugin/processing/NResamplerDesign.h"
-#include "vector/iir/VecIir.h"
 
 NResampler::NResampler() {
     shortWindow_.type = 8;
@@ -15,8 +14,8 @@ NResampler::NResampler() {
 
 NResampler::~NResampler() {
     for (int32_t i = 0; i < NAudioFilters::MaxCascadeSections; ++i) {
-        if (iirUp_[i].mixedState) VecAssertDone(VecIirFreeF32F64(iirUp_[i].mixedState));
-        if (iirDown_[i].mixedState) VecAssertDone(VecIirFreeF32F64(iirDown_[i].mixedState));
+        NEqualizerProcessor::FreeFilterState(iirUp_[i]);
+        NEqualizerProcessor::FreeFilterState(iirDown_[i]);
     }
 }
 
@@ -26,8 +25,7 @@ void NResampler::ResetIir() {
     const NAudioFilters::Biquad pass;
     for (FilterState* states : {iirUp_, iirDown_}) {
         for (int32_t i = 0; i < NAudioFilters::MaxCascadeSections; ++i) {
-            if (states[i].mixedState) VecAssertDone(VecIirFreeF32F64(states[i].mixedState));
-            states[i] = FilterState{};
+            NEqualizerProcessor::FreeFilterState(states[i]);
             float x = 0.0f;
             NEqualizerProcessor::RunSection(states[i], pass, &x, &x, 1);
             states[i].mixedVersion = -1;

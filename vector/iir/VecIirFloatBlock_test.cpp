@@ -232,8 +232,8 @@ private:
         Forward(x, w.data(), n - order, rows_.b, order);
         for (int i = 0; i < order; ++i) y[i] = Sample(x[i]);
         for (int i = 0; i < order; ++i) {
-            d_[i] = B(order) * x[n + i - order];
-            for (int m = order - 1; m >= i + 1; --m) d_[i] = d_[i] + B(m) * x[n + i - m];
+            d_[i] = 0.0f;
+            for (int m = order; m >= i + 1; --m) d_[i] = d_[i] + B(m) * x[n + i - m];
         }
         Recursive(w.data(), y, n - order, rows_);
         for (int i = 0; i < order; ++i) {
@@ -270,8 +270,8 @@ private:
         }
         y[0] = Sample(x[0]);
         y[1] = Sample(x[1]);
-        d_[0] = B(2) * x[n - 2] + B(1) * x[n - 1];
-        d_[1] = B(2) * x[n - 1];
+        d_[0] = (0.0f + B(2) * x[n - 2]) + B(1) * x[n - 1];
+        d_[1] = 0.0f + B(2) * x[n - 1];
         int64_t k = 2;
         for (; k + 8 <= n; k += 8) {
             for (int j = 0; j < 8; ++j) {

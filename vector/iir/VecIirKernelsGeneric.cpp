@@ -38,7 +38,9 @@ void SetTapsDirect(const T* in, VecIirState* state) {
 }
 
 // Transposed direct form II per section: y = B0 x + s0, s0 = (B1 x + s1) - A1 y, s1 = B2 x + (-A2) y.
-// D is the data type, S the state type; the cascade stays in S between sections.
+// D is the data type, S the state type; the cascade stays in S between sections. The feedback factor
+// of s1 is 0 - A2 with double state and the negated A2 with float state (they differ for A2 = 0 in
+// the sign of the zero they give).
 template <class D, class S>
 void FilterBiquad(const D* src, D* dst, int32_t len, VecIirState* state) {
     const S* taps = static_cast<const S*>(state->taps);
@@ -51,7 +53,7 @@ void FilterBiquad(const D* src, D* dst, int32_t len, VecIirState* state) {
             S* d = delay + 2 * s;
             const S y = t[0] * x + d[0];
             d[0] = (t[1] * x + d[1]) - t[3] * y;
-            d[1] = t[2] * x + (S(0) - t[4]) * y;
+            d[1] = t[2] * x + (std::is_same_v<S, float> ? -t[4] : S(0) - t[4]) * y;
             x = y;
         }
         dst[i] = static_cast<D>(x);

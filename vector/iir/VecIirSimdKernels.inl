@@ -150,8 +150,9 @@ void SetTapsDirect(const T* in, VecIirState* state) {
     }
     if (order < 1) return;
     // The recursion unrolled four outputs ahead: row j weighs y[t-1-j] in y[t..t+3], from the negated
-    // normalised feedback taps c(k) = ak·(-r); a term c(k) with k > N is not added. The tail 1 h1 h2 h3,
-    // 0 1 h1 h2, 0 0 1 h1 weighs the numerator sums w[t], w[t+1], w[t+2]; w[t+3] enters y[t+3] alone.
+    // normalised feedback taps c(k) = ak·(-r); a term c(k) with k > N is not added (the set-up of the
+    // vector paths forms the rows so: a zero weight keeps its sign). The tail 1 h1 h2 h3, 0 1 h1 h2,
+    // 0 0 1 h1 weighs the numerator sums w[t], w[t+1], w[t+2]; w[t+3] enters y[t+3] alone.
     T* table = static_cast<T*>(state->blockRecursionTable);
     auto c = [&](int64_t k) { return in[order + 1 + k] * -r; };
     const T c1 = c(1), c2 = order >= 2 ? c(2) : T(0), c3 = order >= 3 ? c(3) : T(0);
@@ -1356,9 +1357,10 @@ void DirectOrder2F32(const float* x, float* dst, int64_t n, VecIirState* state) 
     } else {
         y[0] = SampleDirectScalar(x[0], taps, d, 2);
         y[1] = SampleDirectScalar(x[1], taps, d, 2);
-        // The numerator half of the new delay values, each sum from its oldest product on.
-        d[0] = taps[2] * x[n - 2] + taps[1] * x[n - 1];
-        d[1] = taps[2] * x[n - 1];
+        // The numerator half of the new delay values, each sum starting from 0 (a negative zero
+        // product leaves +0), as the block method of the other orders forms them.
+        d[0] = (0.0f + taps[2] * x[n - 2]) + taps[1] * x[n - 1];
+        d[1] = 0.0f + taps[2] * x[n - 1];
 #if VEC_PATH_IS_AVX
         DirectOrder2BlockF32(x, y, n, static_cast<const float*>(state->blockRecursionTable), taps);
 #endif
@@ -1397,11 +1399,11 @@ void FilterDirectF32(const float* src, float* dst, int32_t len, VecIirState* sta
         }
         NumeratorF32(x, work, n - order, numerator, order);
         for (int64_t i = 0; i < order; ++i) y[i] = SampleDirect(x[i], taps, s, order);
-        // The numerator half of the new delay values from the last N inputs, each sum from its oldest
-        // product bN x[n-N+i] on.
+        // The numerator half of the new delay values from the last N inputs: each sum starts from 0
+        // and adds bm x[n+i-m] from the oldest product (m = N) on, on every SIMD path alike.
         for (int64_t i = 0; i < order; ++i) {
-            float acc = taps[order] * x[n + i - order];
-            for (int64_t m = order - 1; m >= i + 1; --m) acc = acc + taps[m] * x[n + i - m];
+            float acc = 0.0f;
+            for (int64_t m = order; m >= i + 1; --m) acc = acc + taps[m] * x[n + i - m];
             s[i] = acc;
         }
         RecursiveF32(work, y, n - order, table, order);

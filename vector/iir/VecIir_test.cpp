@@ -663,6 +663,16 @@ TEST_P(IirPathTest, OrderOneKeepsTheSignOfAZero) {
     }
 }
 
+// The Generic path's float biquad forms s1 = B2·x + (-A2)·y: with A2 = 0 a -0 input leaves -0 in s1,
+// which reaches the third output (0 - A2 would give +0 throughout).
+TEST_P(IirPathTest, FloatBiquadNegatesItsSecondFeedbackTap) {
+    if (Path() != VecPathGeneric) GTEST_SKIP() << "the Generic path's recurrence";
+    auto filter = TestFilter::Biquad(Form::F32, {1, 0, 0, 1, 0, 0});
+    const std::vector<double> y = filter->Run({-0.0, -0.0, -0.0, -0.0}, false);
+    const double expected[] = {0.0, 0.0, -0.0, 0.0};
+    for (size_t i = 0; i < 4; ++i) EXPECT_EQ(vectest::Bits(y[i]), vectest::Bits(expected[i])) << i;
+}
+
 TEST_P(IirSimdPathTest, RecursionTables) {
     const double biquadTable[20] = {0.5, 0,      -0.125, -0.0625, -0.25, -0.125, 0, 0.03125, 1, 0.5,
                                     0,   -0.125, 0,      1,       0.5,   0,      0, 0,       1, 0.5};
