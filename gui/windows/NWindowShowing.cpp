@@ -63,7 +63,7 @@ void SaveStateOnClose(NControl* window) {
     stateFileSaver(window);
 }
 
-// Hides the window; it counts as not visible from then on.
+// Hides the native window, then marks the window not visible.
 void HideWindow(NControl* window) {
     {
         auto hold = window->LockExclusive();
@@ -90,10 +90,11 @@ void HideWindow(NControl* window) {
                 window->SetFlag(held, false);
             window->resizeDrag = 0;
         }
-        window->SetFlag(NControlFlag::Visible, false);
     }
     if (NWindowSystem* windowSystem = NControl::GetWindowSystem())
         if (window->GetFlag(NControlFlag::HasNativeWindow)) windowSystem->HideNativeWindow(window);
+    auto hold = window->LockExclusive();
+    window->SetFlag(NControlFlag::Visible, false);
 }
 
 // The first steps of both show operations: owner, flags, showing and activation.
