@@ -220,6 +220,16 @@ void NWindow::Close(NControl* window, int32_t result) {
 
 void NWindow::DoClose(NControl* window) {
     auto hold = window->LockExclusive();
+    // A window in its own modal loop (closed through its owner) stops blocking by ending that loop, and the
+    // loop's end closes it as every modal window is closed. Closed here as well, it would stay in its loop
+    // off the screen, the code that showed it waiting for a window nobody can reach, and the loop's end
+    // would save it and tell its controls they are hidden a second time.
+    if (window->GetFlag(NControlFlag::ShownModally) && !window->GetFlag(NControlFlag::CancelByClosing)) {
+        if (NWindowSystem* windowSystem = GetWindowSystem()) {
+            windowSystem->EndModal(window, window->modalResult);
+            return;
+        }
+    }
     // A window already off the screen was closed before (or never shown): closing it again would write its
     // state once more and tell its controls a second time that they are hidden. What it owns is closed all
     // the same.
