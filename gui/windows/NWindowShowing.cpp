@@ -97,6 +97,20 @@ void HideWindow(NControl* window) {
     window->SetFlag(NControlFlag::Visible, false);
 }
 
+// An owned window closing with its owner. One in its own modal loop stops blocking by ending that loop, and
+// the loop's end closes it as every modal window is closed. Closed here as well, it would stay in its loop
+// off the screen, the code that showed it waiting for a window nobody can reach, and the loop's end would
+// save it and tell its controls they are hidden a second time.
+void CloseOwnedWindow(NControl* owned) {
+    auto hold = owned->LockExclusive();
+    if (owned->GetFlag(NControlFlag::ShownModally) && !owned->GetFlag(NControlFlag::CancelByClosing))
+        if (NWindowSystem* windowSystem = NControl::GetWindowSystem()) {
+            windowSystem->EndModal(owned, owned->modalResult);
+            return;
+        }
+    NWindow::DoClose(owned);
+}
+
 // The first steps of both show operations: owner, flags, showing and activation.
 void BeginShow(NControl* window, NControl* owner, bool cancelByClosing) {
     const bool closesOnFocusLoss = window->GetFlag(NControlFlag::ClosesOnFocusLoss);
@@ -220,23 +234,13 @@ void NWindow::Close(NControl* window, int32_t result) {
 
 void NWindow::DoClose(NControl* window) {
     auto hold = window->LockExclusive();
-    // A window in its own modal loop (closed through its owner) stops blocking by ending that loop, and the
-    // loop's end closes it as every modal window is closed. Closed here as well, it would stay in its loop
-    // off the screen, the code that showed it waiting for a window nobody can reach, and the loop's end
-    // would save it and tell its controls they are hidden a second time.
-    if (window->GetFlag(NControlFlag::ShownModally) && !window->GetFlag(NControlFlag::CancelByClosing)) {
-        if (NWindowSystem* windowSystem = GetWindowSystem()) {
-            windowSystem->EndModal(window, window->modalResult);
-            return;
-        }
-    }
     // A window already off the screen was closed before (or never shown): closing it again would write its
     // state once more and tell its controls a second time that they are hidden. What it owns is closed all
     // the same.
     const bool shown = IsNativelyVisible(window);
     if (shown) SaveStateOnClose(window);
     // Closing an owned window leaves it in this list.
-    for (int32_t i = 0; i < window->ownedWindows.Count(); ++i) DoClose(window->ownedWindows[i]);
+    for (int32_t i = 0; i < window->ownedWindows.Count(); ++i) CloseOwnedWindow(window->ownedWindows[i]);
     // A window shown without a loop stops blocking its owners once it is closed.
     if (window->GetFlag(NControlFlag::CancelByClosing)) {
         window->SetFlag(NControlFlag::ShownModally, false);
