@@ -406,8 +406,9 @@ private:
     uint32_t seenJump_ = 0;
     bool metersShown_ = false;
     int32_t meteredFirst_ = 0, meteredCount_ = 0;
-    // The ramps' start values: the only smoothing state of the block path (its ramps are linear, so it
-    // keeps no averaging window). They start at unity and centre here, and every preparation, a new rate's
+    // The ramps' start values: the only smoothing state of the block path. Every smoothly changing value of
+    // the effect ramps linearly from its previous value, which is the rule the engine's smoothing holds to,
+    // so no averaging records (running values, a moving-average window, their flag) are kept or reset. They start at unity and centre here, and every preparation, a new rate's
     // included, sets them to the published levels (StartRampsAt).
     double previousGain_[MaxBands] = {1, 1, 1, 1, 1, 1};
     double previousPan_[MaxBands] = {};

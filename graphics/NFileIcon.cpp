@@ -28,6 +28,7 @@ bool FolderPicture(const NString& folder, NBitmap& icon) {
             }
         }
         const NString up = NFile::GetDirectory(f);
+        // A path that is its own folder (a bare drive) ends the search: asking it again would never end.
         if (up == f || up.Length() >= f.Length()) break;
         f = up;
     }

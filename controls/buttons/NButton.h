@@ -102,6 +102,11 @@ public:
     // "nobackground" buttons draw their translucent overlay; others the style's background.
     void PaintBackground(NDrawer& drawer) override;
     int32_t OnEvent(NSystemEvent* event) override;
+    // Buttons, check boxes and selectors are clicked anywhere on them: the link cursor over the whole control,
+    // and their help is built in. The immediate change notice (NotifyChanged) stays the base's: a family
+    // whose notice did nothing would have its change handlers miss every change announced at once.
+    bool HasBuiltInHelp() override { return true; }
+    int32_t GetCursorAt(int32_t, int32_t, NCursor** = nullptr) override { return int32_t(NStdCursor::Link); }
     // A default button (NControl::MakeDefault) takes the Enter key nobody else used.
     int32_t OnUnhandledEvent(NSystemEvent* event) override;
     // The switched content while it is in use and the own switched bool is set, else the face.

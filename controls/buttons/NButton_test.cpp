@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "controls/buttons/NButtonCreators.h"
+#include "controls/buttons/NCheckBox.h"
+#include "controls/tabs/NSelector.h"
 #include "core/threads/NEvent.h"
 #include "gui/windows/NGuiTestSupport.h"
 #include "gui/style/NTestStyle.h"
@@ -559,6 +561,26 @@ TEST_F(Buttons, InfoButtonFace) {
                   NString("<tr padding=0 cellspaces=0 height=100%><td valign=center "
                           "width=MaxStdIconSizeX padding=3>") +
                       NString(c.cell) + NString("</td><td valign=center autosize=1><p><b>Title</b><p>More</td></tr>"));
+    }
+}
+
+// The pointer moved over each control through the window: buttons, check boxes and selectors show the link
+// cursor, a plain control the arrow.
+TEST_F(Buttons, ButtonsCheckBoxesAndSelectorsShowTheLinkCursor) {
+    struct Case {
+        NControl* control;
+        NStdCursor expected;
+    };
+    const Case cases[] = {{Add(u"button", 10, 10), NStdCursor::Link},
+                          {AddChild<NCheckBox>(window.get(), u"box", 10, 50, 40, 20), NStdCursor::Link},
+                          {AddChild<NSelector>(window.get(), u"selector", 100, 10, 60, 20), NStdCursor::Link},
+                          {AddChild(window.get(), u"plain", 100, 50, 40, 20), NStdCursor::Arrow}};
+    Show();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.control->windowX * 1000 + c.control->windowY);
+        Mouse(system, window.get(), NSystemEvent::MouseMove, c.control->windowX + 5, c.control->windowY + 5);
+        ASSERT_TRUE(Drain(system));
+        EXPECT_EQ(system.GetCurrentCursorKind(), int32_t(c.expected));
     }
 }
 

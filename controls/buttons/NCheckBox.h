@@ -59,6 +59,11 @@ public:
     // The content starts right of the check mark.
     void AdjustClientRects(NRect& frame, NRect& client) override;
     int32_t OnEvent(NSystemEvent* event) override;
+    // Buttons, check boxes and selectors are clicked anywhere on them: the link cursor over the whole control,
+    // and their help is built in. The immediate change notice (NotifyChanged) stays the base's: a family
+    // whose notice did nothing would have its change handlers miss every change announced at once.
+    bool HasBuiltInHelp() override { return true; }
+    int32_t GetCursorAt(int32_t, int32_t, NCursor** = nullptr) override { return int32_t(NStdCursor::Link); }
     // The control keys, the face's content keys, then "threestate", "default" and "check" (on or off).
     void LoadFromXML(NXMLItem* element) override;
     // The control state, then "check" ("0", "1" or "2").

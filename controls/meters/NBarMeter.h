@@ -75,7 +75,7 @@ public:
               int32_t buttonWidth = 32, int32_t buttonHeight = 16);
     ~NBarMeter() override;
 
-    // 10 x 10.
+    // 10 x 10. Also known as NBarMeter::GetDefaultSize.
     void GetMinimalContentSize(int32_t& width, int32_t& height) override;
     // The track in the shape colour at about an eighth of its alpha, then every enabled range updated,
     // then every enabled range painted, in array order.

@@ -72,6 +72,11 @@ public:
     // Left press selects the cell under the pointer (notifying); moves and leaving track the hovered cell;
     // Left and Right arrows select the neighbours (also in a vertical selector).
     int32_t OnEvent(NSystemEvent* event) override;
+    // Buttons, check boxes and selectors are clicked anywhere on them: the link cursor over the whole control,
+    // and their help is built in. The immediate change notice (NotifyChanged) stays the base's: a family
+    // whose notice did nothing would have its change handlers miss every change announced at once.
+    bool HasBuiltInHelp() override { return true; }
+    int32_t GetCursorAt(int32_t, int32_t, NCursor** = nullptr) override { return int32_t(NStdCursor::Link); }
     // The control state, then "selected".
     bool SaveState(NXMLItem* element) override;
     // The control state, then "selected" (default: the current index) clamped into the items, without a

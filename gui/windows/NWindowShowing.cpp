@@ -63,7 +63,7 @@ void SaveStateOnClose(NControl* window) {
     stateFileSaver(window);
 }
 
-// Hides the window; it counts as not visible from then on.
+// Hides the native window, then marks the window not visible.
 void HideWindow(NControl* window) {
     {
         auto hold = window->LockExclusive();
@@ -90,10 +90,25 @@ void HideWindow(NControl* window) {
                 window->SetFlag(held, false);
             window->resizeDrag = 0;
         }
-        window->SetFlag(NControlFlag::Visible, false);
     }
     if (NWindowSystem* windowSystem = NControl::GetWindowSystem())
         if (window->GetFlag(NControlFlag::HasNativeWindow)) windowSystem->HideNativeWindow(window);
+    auto hold = window->LockExclusive();
+    window->SetFlag(NControlFlag::Visible, false);
+}
+
+// An owned window closing with its owner. One in its own modal loop stops blocking by ending that loop, and
+// the loop's end closes it as every modal window is closed. Closed here as well, it would stay in its loop
+// off the screen, the code that showed it waiting for a window nobody can reach, and the loop's end would
+// save it and tell its controls they are hidden a second time.
+void CloseOwnedWindow(NControl* owned) {
+    auto hold = owned->LockExclusive();
+    if (owned->GetFlag(NControlFlag::ShownModally) && !owned->GetFlag(NControlFlag::CancelByClosing))
+        if (NWindowSystem* windowSystem = NControl::GetWindowSystem()) {
+            windowSystem->EndModal(owned, owned->modalResult);
+            return;
+        }
+    NWindow::DoClose(owned);
 }
 
 // The first steps of both show operations: owner, flags, showing and activation.
@@ -225,7 +240,7 @@ void NWindow::DoClose(NControl* window) {
     const bool shown = IsNativelyVisible(window);
     if (shown) SaveStateOnClose(window);
     // Closing an owned window leaves it in this list.
-    for (int32_t i = 0; i < window->ownedWindows.Count(); ++i) DoClose(window->ownedWindows[i]);
+    for (int32_t i = 0; i < window->ownedWindows.Count(); ++i) CloseOwnedWindow(window->ownedWindows[i]);
     // A window shown without a loop stops blocking its owners once it is closed.
     if (window->GetFlag(NControlFlag::CancelByClosing)) {
         window->SetFlag(NControlFlag::ShownModally, false);

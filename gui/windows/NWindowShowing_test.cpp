@@ -399,6 +399,26 @@ TEST_P(Showing, EndingAModalDialogClosesTheWindowsItShowed) {
     EXPECT_EQ(owner->Count(NSystemEvent::LeftDown), 1);
 }
 
+// An owner closed while a dialog it showed runs its modal loop: the dialog's loop ends, and the dialog closes
+// once, hidden and told so, as at the end of any modal loop.
+TEST_P(Showing, ClosingAnOwnerEndsTheModalLoopOfTheDialogItShowed) {
+    auto owner = Window(u"owner");
+    owner->Show(nullptr);
+    Drain(*driver);
+    auto dialog = Window(u"dialog", 150, 120);
+    Script script(*driver, {[&] {
+        ASSERT_TRUE(NativelyVisible(dialog.get()));
+        NWindow::Close(owner.get(), 1);
+    }});
+    EXPECT_EQ(dialog->ShowModal(owner.get()), 0);
+    EXPECT_EQ(script.Done(), 1u);
+    Drain(*driver);
+    EXPECT_FALSE(NativelyVisible(owner.get()));
+    EXPECT_FALSE(NativelyVisible(dialog.get()));
+    EXPECT_FALSE(dialog->GetFlag(NControlFlag::ShownModally));
+    EXPECT_EQ(dialog->Count(NSystemEvent::Hidden), 1);
+}
+
 TEST_P(Showing, CaptionDoubleClickCollapsesAPanelOrMaximizesAWindow) {
     auto window = Window(u"w");
     auto* panel = AddChild<NPanel>(window.get(), u"panel", 10, 10, 100, 60);

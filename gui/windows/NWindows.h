@@ -117,6 +117,6 @@ private:
 
 // Makes kind (NStdCursor) the cursor every control of the process's GUI shows, -1 for none, and shows the cursor
 // anew in the foreground window when it is one of the GUI's. Message boxes clear it while they run and put the
-// previous kind back with it. Nothing without a GUI root. GUI thread. SetApplicationCursor(-1) clears the
-// override (ClearCursorOverride).
+// previous kind back with it. Nothing without a GUI root. GUI thread.
+// With -1, also known as NWindows::ClearCursorOverride.
 void SetApplicationCursor(int32_t kind);

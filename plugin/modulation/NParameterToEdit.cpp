@@ -304,6 +304,7 @@ public:
         firstTargetConversions = &entry_;
     }
     // The scope's exit undoes its entry on every path, a throwing conversion's included.
+    // Also known as DecrementCounterIfAny (the entry chain counts the conversions running).
     ~FirstTargetConversionScope() { firstTargetConversions = entry_.outer; }
     FirstTargetConversionScope(const FirstTargetConversionScope&) = delete;
     FirstTargetConversionScope& operator=(const FirstTargetConversionScope&) = delete;
