@@ -1348,7 +1348,7 @@ void FilterBiquadF32(const float* src, float* dst, int32_t len, VecIirState* sta
 }
 
 #if VEC_PATH_IS_AVX
-void DirectOrder2BlockF32(const float* x, float* y, int64_t n, const float* matrix, const float* taps);
+void DirectOrder2BlockF32(const float* x, float* y, int64_t count, const VecIirState* state);
 #endif
 
 // The Avx path's route for a float direct form of order 2: eight outputs per step from the order-2
@@ -1367,7 +1367,7 @@ void DirectOrder2F32(const float* x, float* dst, int64_t n, VecIirState* state) 
         d[0] = taps[2] * x[n - 2] + taps[1] * x[n - 1];
         d[1] = taps[2] * x[n - 1];
 #if VEC_PATH_IS_AVX
-        DirectOrder2BlockF32(x, y, n, static_cast<const float*>(state->blockRecursionTable), taps);
+        DirectOrder2BlockF32(x, y + 2, n - 2, state);
 #endif
     }
     if (y != dst) VecAssertDone(VEC_IIR_NAME(VecCopyF32)(y, dst, static_cast<int32_t>(n)));
