@@ -8,17 +8,21 @@
 
 namespace {
 
-// y[2..n-1] of a float direct form of order 2, from x[0..n-1] and y[0], y[1]: eight outputs per step
-// from the 12 x 8 matrix (rows 0..9 weigh x[k-2..k+7], rows 10 and 11 weigh y[k-2] and y[k-1]), the
-// outputs past the last full group one at a time in direct form I.
+// count outputs of a float direct form of order 2 from the inputs x (from the chunk's first sample on)
+// into y (from the chunk's third output on, the two outputs before it already in place at y[-2] and
+// y[-1]): eight outputs per step from the 12 x 8 matrix in the state's blockRecursionTable (rows 0..9
+// weigh x[j..j+9], rows 10 and 11 weigh y[j-2] and y[j-1] for outputs y[j..j+7]), the count mod 8
+// remaining ones one at a time in direct form I from the state's taps. Writes no state.
 // Also known as VecIirBlockDirectOrder2F32Kernel_Avx (VecIirDirectOrder2BlockF32Kernel_Avx).
-void DirectOrder2BlockF32(const float* x, float* y, int64_t n, const float* matrix, const float* taps) {
+void DirectOrder2BlockF32(const float* x, float* y, int64_t count, const VecIirState* state) {
+    const float* matrix = static_cast<const float*>(state->blockRecursionTable);
+    const float* taps = static_cast<const float*>(state->taps);
     __m256 m[12];
     for (int r = 0; r < 12; ++r) m[r] = _mm256_loadu_ps(matrix + 8 * r);
-    __m256 yPrev2 = _mm256_set1_ps(y[0]), yPrev1 = _mm256_set1_ps(y[1]);
-    int64_t k = 2;
-    for (; k + 8 <= n; k += 8) {
-        const float* xv = x + k - 2;
+    __m256 yPrev2 = _mm256_set1_ps(y[-2]), yPrev1 = _mm256_set1_ps(y[-1]);
+    int64_t j = 0;
+    for (; j + 8 <= count; j += 8) {
+        const float* xv = x + j;
         auto term = [&](int t) { return _mm256_mul_ps(_mm256_broadcast_ss(xv + t), m[t]); };
         const __m256 inputs =
             _mm256_add_ps(_mm256_add_ps(_mm256_add_ps(term(0), term(1)), _mm256_add_ps(term(2), term(3))),
@@ -26,13 +30,13 @@ void DirectOrder2BlockF32(const float* x, float* y, int64_t n, const float* matr
         const __m256 r = _mm256_add_ps(
             inputs, _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(yPrev2, m[10]), _mm256_mul_ps(yPrev1, m[11])),
                                   _mm256_add_ps(term(8), term(9))));
-        _mm256_storeu_ps(y + k, r);
+        _mm256_storeu_ps(y + j, r);
         const __m128 high = _mm256_extractf128_ps(r, 1);
         yPrev2 = _mm256_set1_ps(_mm_cvtss_f32(_mm_shuffle_ps(high, high, 0xAA)));
         yPrev1 = _mm256_set1_ps(_mm_cvtss_f32(_mm_shuffle_ps(high, high, 0xFF)));
     }
     const float b0 = taps[0], b1 = taps[1], b2 = taps[2], a1 = taps[3], a2 = taps[4];
-    for (; k < n; ++k) y[k] = (((b2 * x[k - 2] + b1 * x[k - 1]) + b0 * x[k]) - a1 * y[k - 1]) - a2 * y[k - 2];
+    for (; j < count; ++j) y[j] = (((b2 * x[j] + b1 * x[j + 1]) + b0 * x[j + 2]) - a1 * y[j - 1]) - a2 * y[j - 2];
 }
 
 }  // namespace

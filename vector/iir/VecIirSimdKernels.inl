@@ -412,7 +412,7 @@ void RecursiveF64(const double* w, double* y, int64_t count, const double* table
 // One sample through a direct form: y = B0 x + s0, then sj = (B(j+1) x - A(j+1) y) + s(j+1); the last
 // delay element is read as 0 and never written. Scalar, one delay value after the other (on the Avx
 // path the float direct form's one-sample kernel of order 2, also known as
-// VecIirSampleDirectScalarF32Kernel_Avx).
+// VecIirSampleDirectScalarF32Kernel_Avx and VecIirDirectSampleF32Kernel_Avx).
 template <class T>
 inline T SampleDirectScalar(T x, const T* taps, T* s, int64_t order) {
     if (order <= 0) return x * taps[0];
@@ -426,7 +426,7 @@ inline T SampleDirectScalar(T x, const T* taps, T* s, int64_t order) {
 // values behind the ones it writes before any later step overwrites them): doubles two per step with
 // aligned stores into the 16-byte aligned delay line, then one; floats four per step, then two, then
 // one. Also known as VecIirSampleDirectF64Kernel_<Path> and VecIirSampleDirectF32Kernel_<Path>; for float
-// data also VecIirDirectSampleF32Kernel_<Path> and VecIirDirectSampleF32_<Path>.
+// data also VecIirDirectSampleF32_<Path>.
 inline double SampleDirect(double x, const double* taps, double* s, int64_t order) {
     if (order <= 0) return x * taps[0];
     const double y = taps[0] * x + s[0];
@@ -1342,7 +1342,7 @@ void FilterBiquadF32(const float* src, float* dst, int32_t len, VecIirState* sta
 }
 
 #if VEC_PATH_IS_AVX
-void DirectOrder2BlockF32(const float* x, float* y, int64_t n, const float* matrix, const float* taps);
+void DirectOrder2BlockF32(const float* x, float* y, int64_t count, const VecIirState* state);
 #endif
 
 // The Avx path's route for a float direct form of order 2: eight outputs per step from the order-2
@@ -1362,7 +1362,7 @@ void DirectOrder2F32(const float* x, float* dst, int64_t n, VecIirState* state) 
         d[0] = (0.0f + taps[2] * x[n - 2]) + taps[1] * x[n - 1];
         d[1] = 0.0f + taps[2] * x[n - 1];
 #if VEC_PATH_IS_AVX
-        DirectOrder2BlockF32(x, y, n, static_cast<const float*>(state->blockRecursionTable), taps);
+        DirectOrder2BlockF32(x, y + 2, n - 2, state);
 #endif
     }
     if (y != dst) VecAssertDone(VEC_IIR_NAME(VecCopyF32)(y, dst, static_cast<int32_t>(n)));
