@@ -178,10 +178,6 @@ struct Step {
     int32_t ordinal = 0;
 };
 
-// The reasons of the inert table's entries that stand for interactions seen to show nothing whose
-// controls' descriptions were not yet read to tell a fault from a state that shows nothing begin with this.
-constexpr const char* UnexaminedMark = "not yet examined: ";
-
 // One interaction walked: where, what, and what was seen (empty: nothing) or the inert reason.
 struct Row {
     std::string window, control, kind, act, effect, inert;
@@ -203,6 +199,9 @@ public:
     std::function<bool(NControl*)> hasPages;
     // Interactions a user could not take back within the walk (ending the program, say): never tried, listed.
     std::function<std::string(NControl* window, NControl* control, Act act)> skip;
+    // Puts in place what an interaction acts on, before every sending of it (a folder of the walk's own
+    // selected for a button that renames or deletes the selected folder).
+    std::function<void(NControl* window, NControl* control, Act act)> arrange;
 
     // Walks a window that is open already (the one the program showed first); it stays open.
     void WalkOpenWindow(NControl* window) {
@@ -295,16 +294,10 @@ public:
         return n;
     }
     int32_t Closed() const noexcept { return closed_; }
-    int32_t Unexamined() const {
-        int32_t n = 0;
-        for (const Row& row : rows_) n += row.inert.rfind(UnexaminedMark, 0) == 0 ? 1 : 0;
-        return n;
-    }
     std::string Summary() const {
         return std::to_string(walked_.size()) + " windows, " + std::to_string(controls_.size()) + " controls, " +
                std::to_string(rows_.size()) + " interactions, " + std::to_string(Count(false)) + " effects seen, " +
-               std::to_string(Count(true) - Unexamined()) + " inert, " + std::to_string(Unexamined()) +
-               " showing nothing and not yet examined, " + std::to_string(failures_.size()) + " faults";
+               std::to_string(Count(true)) + " inert, " + std::to_string(failures_.size()) + " faults";
     }
     // The table of what the walk reached, one interaction a line (tab-separated), windows first.
     void WriteTable(const std::string& path, const std::vector<std::string>& unreached) const {
@@ -538,7 +531,11 @@ private:
 
     // Brings the pointer over the control and, for a key, the focus onto it, so that neither the hover look
     // nor the focus frame counts as the interaction's effect.
-    void Prepare(NControl* window, NControl* c, Act) {
+    void Prepare(NControl* window, NControl* c, Act act) {
+        if (arrange) {
+            arrange(window, c, act);
+            Drain();
+        }
         const NVector2DT<int> point = HitPoint(window, c, false);
         NGuiTestSupport::Mouse(system_, window, NSystemEvent::MouseMove, point.x, point.y);
         // The focus too, for the mouse as well: a press moves it, and its frame is no effect of the press.
