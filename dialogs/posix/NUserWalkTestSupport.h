@@ -52,6 +52,7 @@
 #include "controls/scrolling/NScrollBar.h"
 #include "controls/tabs/NSelector.h"
 #include "controls/views/NScroller.h"
+#include "dialogs/NWindowMenu.h"
 #include "controls/tabs/NTabSet.h"
 #include "controls/trees/NTreeControlBase.h"
 #include "controls/values/NControlValue.h"
@@ -460,14 +461,28 @@ private:
     struct Seen {
         std::vector<uint8_t> picture;
         std::vector<NControl*> shown;
+        std::vector<uint8_t> behind;  // the window a pop-up window of controls was opened from
     };
-    Seen Look(NControl* window) {
-        Seen seen;
+    std::vector<uint8_t> Picture(NControl* window) {
+        std::vector<uint8_t> picture;
         if (NBitmap* buffer = system_.GetBackBuffer(window); buffer != nullptr && buffer->Pixels() != nullptr) {
             const auto* bytes = reinterpret_cast<const uint8_t*>(buffer->Pixels());
-            seen.picture.assign(bytes, bytes + size_t(buffer->Size().x) * size_t(buffer->Size().y) * sizeof(NColor));
+            picture.assign(bytes, bytes + size_t(buffer->Size().x) * size_t(buffer->Size().y) * sizeof(NColor));
         }
+        return picture;
+    }
+    // A pop-up window of controls (a graph's point menu) edits what the window it was opened from shows,
+    // which stays in sight around it.
+    NControl* Behind(NControl* window) {
+        if (dynamic_cast<NWindowMenu*>(window) == nullptr) return nullptr;
+        const auto it = std::find(open_.begin(), open_.end(), window);
+        return it == open_.begin() || it == open_.end() || !Shown(*(it - 1)) ? nullptr : *(it - 1);
+    }
+    Seen Look(NControl* window) {
+        Seen seen;
+        seen.picture = Picture(window);
         seen.shown = ShownWindows();
+        if (NControl* behind = Behind(window)) seen.behind = Picture(behind);
         return seen;
     }
 
@@ -963,6 +978,7 @@ private:
         if (!Shown(window)) return "closes the window";
         const Seen after = Look(window);
         if (after.picture != before.picture) effect = "the window's picture changes";
+        if (after.behind != before.behind) effect = Join(effect, "the picture of the window behind it changes");
         if (watch)
             if (std::string seen = watch(); !seen.empty()) effect = Join(effect, seen);
         return effect;
