@@ -839,6 +839,9 @@ private:
             if (!hasResume_) break;
             hasResume_ = false;
             if (!IsOpenKnown(window) && !Shown(window)) break;
+            // A modal window whose loop was asked to end goes as soon as its loop gets back control: nothing is
+            // pressed in it any more; its walk goes on where it is opened again.
+            if (window->GetFlag(NControlFlag::ShownModally) && window->modalResult != 0) break;
             // Open it again, going on after the interaction that closed it.
             Step resume = resume_.second;
             resume.name = resume_.first;

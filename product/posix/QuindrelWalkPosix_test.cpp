@@ -139,11 +139,6 @@ std::vector<Inert> ProductInert() {
         {"menu entry", Act::Click, "the value already chosen", "_upsampling (click)", "\"row 0\""},
         {"menu entry", Act::Click, "random settings come from the stored shape presets, and there are none",
          "_Viewer (right click)", "\"row 19\""},
-        // The envelope menu's Randomize moves the menu's points; when the walk reaches it the menu's one point is
-        // no longer in the envelope, whose points were replaced while the menu was open, and a point that is gone
-        // is left alone.
-        {"button", Act::Enter, "the menu's point is no longer in the envelope: nothing to move", "Point properties",
-         "_Randomize"},
         {"button", Act::Enter, "the current value is the default already, made so by the click before", "",
          "_SetDefault"},
         {"value", Act::DoubleClick, "a press without a move keeps the value"},
