@@ -392,6 +392,7 @@ void NAudioEffectPluginToAudioPluginAdapter::ReportParameterChange(int32_t index
 namespace {
 std::atomic<NAudioEffectPluginToAudioPluginAdapter::EditorNotice> adapterModulatorTitlesFunction{nullptr};
 std::atomic<NAudioEffectPluginToAudioPluginAdapter::EditorNotice> adapterModulatorEditorsFunction{nullptr};
+std::atomic<NAudioEffectPluginToAudioPluginAdapter::EditorNotice> adapterMultiParameterTitlesFunction{nullptr};
 }  // namespace
 
 void NAudioEffectPluginToAudioPluginAdapter::SetModulatorTitlesFunction(EditorNotice function) noexcept {
@@ -399,6 +400,14 @@ void NAudioEffectPluginToAudioPluginAdapter::SetModulatorTitlesFunction(EditorNo
 }
 
 void NAudioEffectPluginToAudioPluginAdapter::UpdateModulatorTitles() { RaiseEditorNotice(ModulatorTitlesNotice); }
+
+void NAudioEffectPluginToAudioPluginAdapter::SetMultiParameterTitlesFunction(EditorNotice function) noexcept {
+    adapterMultiParameterTitlesFunction.store(function);
+}
+
+void NAudioEffectPluginToAudioPluginAdapter::UpdateMultiParameterTitles() {
+    RaiseEditorNotice(MultiParameterTitlesNotice);
+}
 
 void NAudioEffectPluginToAudioPluginAdapter::SetModulatorEditorsFunction(EditorNotice function) noexcept {
     adapterModulatorEditorsFunction.store(function);
@@ -449,6 +458,10 @@ void NAudioEffectPluginToAudioPluginAdapter::DeliverEditorNotices() noexcept {
     if ((notices & ModulatorTitlesNotice) != 0)
         Guard("NAudioEffectPluginToAudioPluginAdapter::UpdateModulatorTitles", [&] {
             if (EditorNotice function = adapterModulatorTitlesFunction.load()) function(*this);
+        });
+    if ((notices & MultiParameterTitlesNotice) != 0)
+        Guard("NAudioEffectPluginToAudioPluginAdapter::UpdateMultiParameterTitles", [&] {
+            if (EditorNotice function = adapterMultiParameterTitlesFunction.load()) function(*this);
         });
     if ((notices & ModulatorEditorsNotice) != 0)
         Guard("NAudioEffectPluginToAudioPluginAdapter::ActualiseModulatorEditors", [&] {

@@ -416,6 +416,10 @@ public:
     static void SetModulatorTitlesFunction(EditorNotice function) noexcept;
     // On the editor's thread the titles follow at once; from any other thread at the editor's next tick.
     void UpdateModulatorTitles() override;
+    // The multiparameter buttons' captions ("REC" while one learns) likewise, through the function the editor
+    // library installs for them (none: nothing happens).
+    static void SetMultiParameterTitlesFunction(EditorNotice function) noexcept;
+    void UpdateMultiParameterTitles() override;
     // The open modulator editors rebind to their modulators' target entries (a load may have replaced them)
     // through the function the editor library installs (none: nothing happens); on the editor's thread at
     // once, from any other thread at the editor's next tick.
@@ -427,10 +431,11 @@ public:
     // notice raised on another thread (a host's state load, the preset stepping thread) is recorded and
     // acted on by DeliverEditorNotices from the editor's timer; on the editor's own thread, or before any
     // editor was shown, it is acted on at once.
-    static constexpr uint32_t RefreshEditorNotice = 1;     // NAdapterEditorView::Refresh
-    static constexpr uint32_t ActivePresetsNotice = 2;     // ActualiseActivePresetsAfterLoading
-    static constexpr uint32_t ModulatorTitlesNotice = 4;   // the installed modulator titles function
-    static constexpr uint32_t ModulatorEditorsNotice = 8;  // the installed modulator editors function
+    static constexpr uint32_t RefreshEditorNotice = 1;          // NAdapterEditorView::Refresh
+    static constexpr uint32_t ActivePresetsNotice = 2;          // ActualiseActivePresetsAfterLoading
+    static constexpr uint32_t ModulatorTitlesNotice = 4;        // the installed modulator titles function
+    static constexpr uint32_t ModulatorEditorsNotice = 8;       // the installed modulator editors function
+    static constexpr uint32_t MultiParameterTitlesNotice = 16;  // the installed multiparameter titles function
     // GUI thread (the editor's timer): acts on every recorded notice. The refresh and the active presets
     // need an editor: without one they are dropped (a new editor reads the state as it is built). Called
     // on another thread than the registered editor's, it leaves every notice for the editor's timer.

@@ -52,6 +52,7 @@
 #include "controls/scrolling/NScrollBar.h"
 #include "controls/tabs/NSelector.h"
 #include "controls/views/NScroller.h"
+#include "dialogs/NWindowMenu.h"
 #include "controls/tabs/NTabSet.h"
 #include "controls/trees/NTreeControlBase.h"
 #include "controls/values/NControlValue.h"
@@ -178,10 +179,6 @@ struct Step {
     int32_t ordinal = 0;
 };
 
-// The reasons of the inert table's entries that stand for interactions seen to show nothing whose
-// controls' descriptions were not yet read to tell a fault from a state that shows nothing begin with this.
-constexpr const char* UnexaminedMark = "not yet examined: ";
-
 // One interaction walked: where, what, and what was seen (empty: nothing) or the inert reason.
 struct Row {
     std::string window, control, kind, act, effect, inert;
@@ -206,6 +203,9 @@ public:
     std::function<bool(NControl*)> busy;
     // Interactions a user could not take back within the walk (ending the program, say): never tried, listed.
     std::function<std::string(NControl* window, NControl* control, Act act)> skip;
+    // Puts in place what an interaction acts on, before every sending of it (a folder of the walk's own
+    // selected for a button that renames or deletes the selected folder).
+    std::function<void(NControl* window, NControl* control, Act act)> arrange;
 
     // Walks a window that is open already (the one the program showed first); it stays open.
     void WalkOpenWindow(NControl* window) {
@@ -298,16 +298,10 @@ public:
         return n;
     }
     int32_t Closed() const noexcept { return closed_; }
-    int32_t Unexamined() const {
-        int32_t n = 0;
-        for (const Row& row : rows_) n += row.inert.rfind(UnexaminedMark, 0) == 0 ? 1 : 0;
-        return n;
-    }
     std::string Summary() const {
         return std::to_string(walked_.size()) + " windows, " + std::to_string(controls_.size()) + " controls, " +
                std::to_string(rows_.size()) + " interactions, " + std::to_string(Count(false)) + " effects seen, " +
-               std::to_string(Count(true) - Unexamined()) + " inert, " + std::to_string(Unexamined()) +
-               " showing nothing and not yet examined, " + std::to_string(failures_.size()) + " faults";
+               std::to_string(Count(true)) + " inert, " + std::to_string(failures_.size()) + " faults";
     }
     // The table of what the walk reached, one interaction a line (tab-separated), windows first.
     void WriteTable(const std::string& path, const std::vector<std::string>& unreached) const {
@@ -473,14 +467,28 @@ private:
     struct Seen {
         std::vector<uint8_t> picture;
         std::vector<NControl*> shown;
+        std::vector<uint8_t> behind;  // the window a pop-up window of controls was opened from
     };
-    Seen Look(NControl* window) {
-        Seen seen;
+    std::vector<uint8_t> Picture(NControl* window) {
+        std::vector<uint8_t> picture;
         if (NBitmap* buffer = system_.GetBackBuffer(window); buffer != nullptr && buffer->Pixels() != nullptr) {
             const auto* bytes = reinterpret_cast<const uint8_t*>(buffer->Pixels());
-            seen.picture.assign(bytes, bytes + size_t(buffer->Size().x) * size_t(buffer->Size().y) * sizeof(NColor));
+            picture.assign(bytes, bytes + size_t(buffer->Size().x) * size_t(buffer->Size().y) * sizeof(NColor));
         }
+        return picture;
+    }
+    // A pop-up window of controls (a graph's point menu) edits what the window it was opened from shows,
+    // which stays in sight around it.
+    NControl* Behind(NControl* window) {
+        if (dynamic_cast<NWindowMenu*>(window) == nullptr) return nullptr;
+        const auto it = std::find(open_.begin(), open_.end(), window);
+        return it == open_.begin() || it == open_.end() || !Shown(*(it - 1)) ? nullptr : *(it - 1);
+    }
+    Seen Look(NControl* window) {
+        Seen seen;
+        seen.picture = Picture(window);
         seen.shown = ShownWindows();
+        if (NControl* behind = Behind(window)) seen.behind = Picture(behind);
         return seen;
     }
 
@@ -544,7 +552,11 @@ private:
 
     // Brings the pointer over the control and, for a key, the focus onto it, so that neither the hover look
     // nor the focus frame counts as the interaction's effect.
-    void Prepare(NControl* window, NControl* c, Act) {
+    void Prepare(NControl* window, NControl* c, Act act) {
+        if (arrange) {
+            arrange(window, c, act);
+            Drain();
+        }
         const NVector2DT<int> point = HitPoint(window, c, false);
         NGuiTestSupport::Mouse(system_, window, NSystemEvent::MouseMove, point.x, point.y);
         // The focus too, for the mouse as well: a press moves it, and its frame is no effect of the press.
@@ -871,6 +883,9 @@ private:
             if (!hasResume_) break;
             hasResume_ = false;
             if (!IsOpenKnown(window) && !Shown(window)) break;
+            // A modal window whose loop was asked to end goes as soon as its loop gets back control: nothing is
+            // pressed in it any more; its walk goes on where it is opened again.
+            if (window->GetFlag(NControlFlag::ShownModally) && window->modalResult != 0) break;
             // Open it again, going on after the interaction that closed it.
             Step resume = resume_.second;
             resume.name = resume_.first;
@@ -1010,6 +1025,7 @@ private:
         if (!Shown(window)) return "closes the window";
         const Seen after = Look(window);
         if (after.picture != before.picture) effect = "the window's picture changes";
+        if (after.behind != before.behind) effect = Join(effect, "the picture of the window behind it changes");
         if (watch)
             if (std::string seen = watch(); !seen.empty()) effect = Join(effect, seen);
         return effect;

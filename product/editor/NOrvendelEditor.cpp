@@ -68,6 +68,11 @@ void OrvendelEditorModulatorTitles(NAudioEffectPluginToAudioPluginAdapter& adapt
     if (NOrvendelEditorParts* parts = OrvendelEditorPartsOf(adapter)) parts->modulatorSlots.UpdateModulatorTitles();
 }
 
+void OrvendelEditorMultiParameterTitles(NAudioEffectPluginToAudioPluginAdapter& adapter) {
+    if (NOrvendelEditorParts* parts = OrvendelEditorPartsOf(adapter))
+        parts->multiParameterControls.UpdateMultiParameterTitles();
+}
+
 void OrvendelEditorModulatorEditors(NAudioEffectPluginToAudioPluginAdapter& adapter) {
     if (NOrvendelEditorParts* parts = OrvendelEditorPartsOf(adapter)) parts->modulatorSlots.ActualiseModulatorEditors();
 }
@@ -81,6 +86,7 @@ void InstallOrvendelEditorFrameSeams() {
     modulatorEditor.addPresetBar = &OrvendelEditorModulatorPresetBar;
     modulatorEditor.editorMode = &OrvendelEditorModulatorEditorMode;
     NAudioEffectPluginToAudioPluginAdapter::SetModulatorTitlesFunction(&OrvendelEditorModulatorTitles);
+    NAudioEffectPluginToAudioPluginAdapter::SetMultiParameterTitlesFunction(&OrvendelEditorMultiParameterTitles);
     NAudioEffectPluginToAudioPluginAdapter::SetModulatorEditorsFunction(&OrvendelEditorModulatorEditors);
 
     NAdapterEditorSeams& frame = AdapterEditorSeams();

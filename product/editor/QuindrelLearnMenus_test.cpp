@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "controls/buttons/NButton.h"
 #include "controls/menus/NMenu.h"
@@ -148,6 +149,49 @@ TEST_F(QuindrelLearnMenus, EnterOnTheModulatorButtonsActsAsAClick) {
     ASSERT_TRUE(Shown(modulatorsMenu.menu.Get()));
     NGuiTestSupport::Key(*system, modulatorsMenu.menu.Get(), NKeyCode::Escape);
     Settle();
+}
+
+// Enter on a focused multiparameter pencil opens its learn menu; the row chosen starts learning and the
+// button reads "REC"; Enter again ends learning and the button shows its name again, as on the screen.
+TEST_F(QuindrelLearnMenus, EnterOnAMultiParameterPencilStartsAndEndsLearning) {
+    ASSERT_NE(OpenEditor(), nullptr);
+    NOrvendelEditorParts* parts = plugin->EditorParts();
+    ASSERT_NE(parts, nullptr);
+    NMultiParameterControls& multi = parts->multiParameterControls;
+    NLearnMenu& own = plugin->EditorLinks().learnMenus.multiParameterMenus[0];
+    auto* pencil = static_cast<NButton*>(QuindrelFindControl(multi.buttons[0], NString(u"Menu")));
+    ASSERT_NE(pencil, nullptr);
+    NControl* window = pencil->topWindow;
+    const auto picture = [&] {
+        NBitmap* buffer = system->GetBackBuffer(window);
+        const auto* bytes = reinterpret_cast<const uint8_t*>(buffer->Pixels());
+        return std::vector<uint8_t>(bytes, bytes + size_t(buffer->Size().x) * size_t(buffer->Size().y) * 4);
+    };
+    for (int32_t row = 0; row < 2; ++row) {
+        SCOPED_TRACE(row);
+        pencil->SetFocus();
+        Settle();
+        NGuiTestSupport::Key(*system, window, NKeyCode::Enter);
+        Settle();
+        NMenu* menu = own.Menu();
+        ASSERT_TRUE(Shown(menu));
+        const NRect r = menu->GetItemRect(row);
+        const int32_t x = menu->windowX + (r.left + r.right) / 2, y = menu->windowY + (r.top + r.bottom) / 2;
+        NGuiTestSupport::Mouse(*system, menu, NSystemEvent::MouseMove, x, y);
+        NGuiTestSupport::Click(*system, menu, x, y);
+        Settle();
+        EXPECT_TRUE(plugin->multiParameters[0].recording);
+        EXPECT_EQ(Utf8(multi.buttons[0]->GetContent()->GetText()), "REC");
+        pencil->SetFocus();
+        Settle();
+        const std::vector<uint8_t> learning = picture();
+        NGuiTestSupport::Key(*system, window, NKeyCode::Enter);
+        Settle();
+        EXPECT_FALSE(plugin->multiParameters[0].recording);
+        EXPECT_FALSE(Shown(own.Menu()));
+        EXPECT_EQ(Utf8(multi.buttons[0]->GetContent()->GetText()), "Multiparameter 1");
+        EXPECT_NE(picture(), learning);
+    }
 }
 
 }  // namespace

@@ -55,8 +55,6 @@ using NUserWalk::Kind;
 using NStringTestSupport::Utf8;
 using NUserWalk::Is;
 
-std::string U(const char* what) { return std::string(NUserWalk::UnexaminedMark) + what; }
-
 // The product's kinds of control and the interactions each answers, ahead of the class library's.
 std::vector<Kind> ProductKinds() {
     std::vector<Kind> kinds{
@@ -76,11 +74,15 @@ std::vector<Kind> ProductKinds() {
 std::vector<Inert> ProductInert() {
     return {
         {"value", Act::Click, "a press without a move keeps the value"},
-        // What these buttons do shows nowhere in the windows: the gain compensation measures the audio the host
-        // plays, the copy goes to the clipboard, the paste brings back the settings just copied, and the value
-        // made the default shows at the next reset.
-        {"button", Act::Click, "starts the gain compensation on the audio the host plays", "", "_Auto"},
-        {"button", Act::Enter, "starts the gain compensation on the audio the host plays", "", "_Auto"},
+        // What these buttons do shows nowhere in the windows: "Auto" corrects the output gain by the level the
+        // gain compensation measures of the audio the host plays, and the walk's host plays none; the copy goes
+        // to the clipboard, the paste brings back the settings just copied, and the value made the default
+        // shows at the next reset (the click before made it the default already). A palette button of the
+        // colour editor sets the colour the click on it before set.
+        {"button", Act::Click, "corrects the output gain by what it measures of the host's audio, and none plays", "",
+         "_Auto"},
+        {"button", Act::Enter, "corrects the output gain by what it measures of the host's audio, and none plays", "",
+         "_Auto"},
         {"button", Act::Click, "copies the settings to the clipboard", "", "_copy"},
         {"button", Act::Enter, "copies the settings to the clipboard", "", "_copy"},
         {"button", Act::Click, "pastes the settings copied, which are those shown", "", "_paste"},
@@ -137,12 +139,8 @@ std::vector<Inert> ProductInert() {
         {"menu entry", Act::Click, "the value already chosen", "_upsampling (click)", "\"row 0\""},
         {"menu entry", Act::Click, "random settings come from the stored shape presets, and there are none",
          "_Viewer (right click)", "\"row 19\""},
-        // Seen to show nothing, and not yet settled against the controls' descriptions.
-        {"menu entry", Act::Click, U("the second row of a Learn menu opened by Enter"), "_Menu (Enter)", "\"row 1\""},
-        // The envelope menu's Randomize moves the menu's points in the graph the menu belongs to, which lies
-        // behind the menu: the menu itself shows the same.
-        {"button", Act::Enter, "moves the points in the graph behind the menu", "Point properties", "_Randomize"},
-        {"button", Act::Enter, "makes the current value the default, used at the next reset", "", "_SetDefault"},
+        {"button", Act::Enter, "the current value is the default already, made so by the click before", "",
+         "_SetDefault"},
         {"value", Act::DoubleClick, "a press without a move keeps the value"},
     };
 }

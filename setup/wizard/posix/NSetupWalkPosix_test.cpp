@@ -23,15 +23,18 @@
 #include <thread>
 #include <vector>
 
+#include "controls/trees/NDirectoryTreeControl.h"
 #include "core/files/NFile.h"
 #include "core/files/NPath.h"
 #include "core/text/NStringTestSupport.h"
+#include "dialogs/NEditTextDialog.h"
 #include "dialogs/posix/NUserWalkTestSupport.h"
 #include "gui/offscreen/NWindowSystemOffscreen.h"
 #include "gui/windows/NGuiTestSupport.h"
 #include "gui/windows/NWindows.h"
 #include "hosts/module/NModule.h"
 #include "setup/app/NSetupApplication.h"
+#include "setup/pages/NDirectoryDialog.h"
 #include "setup/pages/NProcessingSetupPage.h"
 #include "setup/pages/NSetupChoicePages.h"
 #include "setup/payload/NLargeResourceLibrary.h"
@@ -46,6 +49,17 @@ namespace {
 
 using NUserWalk::Act;
 using NUserWalk::Inert;
+using NUserWalk::Kind;
+
+// The directory dialog's tree is walked through: its buttons (create, rename, delete, the system folders, the
+// drives) are its children.
+std::vector<Kind> SetupKinds() {
+    std::vector<Kind> kinds{
+        {"tree", NUserWalk::Is<NDirectoryTreeControl>(), {Act::Click, Act::DoubleClick, Act::Arrows, Act::Enter}},
+    };
+    for (Kind& kind : NUserWalk::StandardKinds()) kinds.push_back(std::move(kind));
+    return kinds;
+}
 
 std::vector<Inert> SetupInert() {
     return {
@@ -189,7 +203,7 @@ TEST(SetupWalk, TheWizardAndTheUninstallerAsTheProgramRunsThem) {
             "<onsuccess><info type=\"success\"/></onsuccess><onerror><info type=\"error\"/></onerror>" + "</install>"));
 
     {
-        NUserWalk::Walker walker(*system, NUserWalk::StandardKinds(), SetupInert());
+        NUserWalk::Walker walker(*system, SetupKinds(), SetupInert());
         walker.hasPages = [](NControl* window) {
             return dynamic_cast<NSetupWindow*>(window) != nullptr || dynamic_cast<NUpdateInstallerWindow*>(window);
         };
@@ -202,6 +216,43 @@ TEST(SetupWalk, TheWizardAndTheUninstallerAsTheProgramRunsThem) {
             if (auto* manager = dynamic_cast<NUpdateInstallerWindow*>(window))
                 return manager->processingPage->IsVisibleOnScreen();
             return false;
+        };
+        // The directory buttons that change folders act on the selected one: before each press a folder of
+        // the walk's own, made under the user's home, is selected, and nothing is pressed on any other.
+        const NString sandbox = CombinePaths(home, NString("walk folders"));
+        NFile::CreatePath(sandbox);
+        walker.arrange = [&](NControl* window, NControl* control, Act) {
+            // The name the walk typed on the on-screen keyboard stays below the selected folder.
+            if (auto* ask = dynamic_cast<NEditTextDialog*>(window); ask != nullptr && control == ask->okButton) {
+                const std::string text = NStringTestSupport::Utf8(ask->editor->GetText());
+                if (text.empty() || (text[0] != '/' && text[0] != '\\' && text.find("..") == std::string::npos)) return;
+                std::fprintf(stderr, "the walk typed a name that leaves its folder: %s\n", text.c_str());
+                std::abort();
+            }
+            auto* dialog = dynamic_cast<NDirectoryDialog*>(window);
+            const NString id = control->GetId();
+            if (dialog == nullptr || control->parent != dialog->tree ||
+                (id != NString("create") && id != NString("rename") && id != NString("delete")))
+                return;
+            const NString folder = CombinePaths(sandbox, NString("folder"));
+            NFile::CreatePath(folder);
+            {
+                // The tree lists a folder once: the walk's folder, made again after a Delete, is read anew.
+                auto hold = dialog->tree->LockExclusive();
+                if (NDirectoryTreeDynamic* item =
+                        dialog->tree->FindPath(NFile::GetRelativePath(sandbox, dialog->tree->GetRootPath()), false)) {
+                    item->SetOpen(false);
+                    item->SetOpen(true);
+                }
+                dialog->tree->Actualise();
+            }
+            SelectPathInTree(*dialog->tree, folder, true);
+            const NString selected = dialog->tree->GetSelectedPath();
+            if (selected != folder) {
+                std::fprintf(stderr, "the walk's folder is not the selected one: %s\n",
+                             NStringTestSupport::Utf8(selected).c_str());
+                std::abort();
+            }
         };
         const auto wizard = [&] {
             auto window = std::make_unique<NSetupWindow>(&definition);
