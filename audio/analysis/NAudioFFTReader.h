@@ -55,11 +55,12 @@ public:
 private:
     void FreeTransform() noexcept;
 
-    std::vector<float> input_;  // the frame being collected
-    std::vector<float> frame_;  // the windowed frame, transformed in place
-    int32_t fill_ = 0;
-    int32_t fftSize_ = 0;
-    NSignalWindow window_;
+    std::vector<float> input_;  // the frame being collected; also known as input
+    std::vector<float> frame_;  // the windowed frame, transformed in place; also known as frame
+    int32_t fill_ = 0;          // also known as fill
+    int32_t fftSize_ = 0;       // also known as fftSize
+    NSignalWindow window_;      // also known as window
+    // The transform's state, also known as fft: its size, specification and work buffer.
     int32_t transformSize_ = 0;  // 0 until set up
     VecFftRealSpec* spec_ = nullptr;
     std::vector<unsigned char> work_;

@@ -142,6 +142,8 @@ int32_t NPitchDetectorFFT::FindPeak() noexcept {
 
     // Only the local maxima stay; their slopes (judged on the magnitudes) drop to the lowest value. A
     // maximum is judged on what is left, so a bin just after a slope that dropped is a maximum of its own.
+    // A slope walked on the values being dropped would end after one bin, leaving every other bin of it
+    // standing as a false maximum.
     for (int32_t i = 1; i < b - 1;) {
         if (!(p[i] > p[i - 1] && p[i] > p[i + 1])) {
             ++i;

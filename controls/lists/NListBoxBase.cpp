@@ -241,6 +241,8 @@ int32_t NListBoxBase::GetItemHeight(int32_t index) const {
     NStyle* s = GetStyle();
     if (ItemHasShownCheckBox(index) && s != nullptr)
         w -= s->GetMetric(NStyleMetric::ListBoxItemCheckBoxSize) + 2 * itemMargin;
+    // The style makes a control's drawer for the control alone, bound to its visual state, and takes no
+    // per-item flag; whether the item is the current one goes to the item's own measuring instead.
     NMeasuringScope scope(const_cast<NListBoxBase&>(*this));
     if (scope.Drawer() == nullptr) return 0;
     return MeasureItem(index, *scope.Drawer(), w, index == current);
