@@ -1082,6 +1082,83 @@ std::vector<float> ReferenceRealInverseColumns(const std::vector<float>& X, cons
     return x;
 }
 
+// The Generic row's complex inverse of M = 1 .. 32 points, step by step as written for it: the first
+// stage S_j = z_j + z_(j+M/2) and D_j = z_j - z_(j+M/2) (scaled, each of their 2M floats times the
+// factor once); up to 4 points the sums and differences of these; from 8 points the column butterflies
+// U0 = S_k + S_(k+L), U2 = S_k - S_(k+L), U1 = D_k + i·D_(k+L), U3 = D_k - i·D_(k+L) (L = M/4), each
+// value twiddled on its own by e^(+2πi·km/M) (i is (-im, re), a π/4 angle its cosine times a sum or
+// difference, any other angle a full product), and each column's inverse of L points gives y(4q + m).
+std::vector<ffttest::ScalarCx> ReferenceComplexInverse(const std::vector<ffttest::ScalarCx>& z, const float* factor) {
+    using C = ffttest::ScalarCx;
+    using ffttest::CxAdd, ffttest::CxSub;
+    auto scaled = [factor](C v) { return factor ? C{v.re * *factor, v.im * *factor} : v; };
+    const int M = static_cast<int>(z.size());
+    if (M == 1) return {scaled(z[0])};
+    std::vector<C> S(M / 2), D(M / 2);
+    for (int j = 0; j < M / 2; ++j) {
+        S[j] = scaled(CxAdd(z[j], z[j + M / 2]));
+        D[j] = scaled(CxSub(z[j], z[j + M / 2]));
+    }
+    if (M == 2) return {S[0], D[0]};
+    if (M == 4)
+        return {CxAdd(S[0], S[1]), ffttest::CxPlusI(D[0], D[1]), CxSub(S[0], S[1]), ffttest::CxMinusI(D[0], D[1])};
+    auto twiddle = [](C u, int t) -> C {  // u·e^(+iπt/16), 0 <= t < 24
+        if (t == 0) return u;
+        if (t == 8) return {-u.im, u.re};
+        const int j = t % 8;
+        const float cj = CosPi16[j], sj = CosPi16[8 - j];
+        const float cs = t < 8 ? cj : t < 16 ? -sj : -cj, sn = t < 8 ? sj : t < 16 ? cj : -sj;
+        if (t == 4) return {cs * (u.re - u.im), cs * (u.im + u.re)};
+        if (t == 12) return {cs * (u.re + u.im), cs * (u.im - u.re)};
+        return {u.re * cs - u.im * sn, u.im * cs + u.re * sn};
+    };
+    const int L = M / 4;
+    std::vector<std::vector<C>> V(4, std::vector<C>(L));
+    for (int k = 0; k < L; ++k) {
+        const C U[4] = {CxAdd(S[k], S[k + L]), ffttest::CxPlusI(D[k], D[k + L]), CxSub(S[k], S[k + L]),
+                        ffttest::CxMinusI(D[k], D[k + L])};
+        for (int m = 0; m < 4; ++m) V[m][k] = twiddle(U[m], k * m * (32 / M));
+    }
+    std::vector<C> y(M);
+    for (int m = 0; m < 4; ++m) {
+        const std::vector<C> column = ReferenceComplexInverse(V[m], nullptr);
+        for (int q = 0; q < L; ++q) y[4 * q + m] = column[q];
+    }
+    return y;
+}
+
+// The Generic row's complex inverse routines of 1 to 32 points (entries 12 .. 17 and 18 .. 23), plain,
+// scaled by 0.1 and by 1: to the bit against their steps, for random points and for zeros and ones of
+// both signs; a factor of 1 gives the unscaled bits.
+TEST(VecFftSmallInverse, GenericComplexRoutinesTwiddleEachColumnValue) {
+    const float tenth = 0.1f, one = 1.0f;
+    for (int h = 0; h <= 5; ++h) {
+        const int M = 1 << h;
+        for (uint32_t pattern = 0; pattern < 24; ++pattern) {
+            const std::vector<float> x = pattern < 8 ? ffttest::RandomSignal(2 * M, 300 + 8 * h + pattern)
+                                                     : SignedZeros(2 * M, pattern, 7u, true);
+            std::vector<ffttest::ScalarCx> z(M);
+            std::memcpy(z.data(), x.data(), sizeof(float) * 2 * M);
+            const float* const factors[3] = {nullptr, &tenth, &one};
+            for (const float* factor : factors) {
+                const std::vector<ffttest::ScalarCx> want =
+                    ReferenceComplexInverse(z, factor == &one ? nullptr : factor);
+                std::vector<float> got(2 * M);
+                if (factor)
+                    VecFftSmallInverseTable[VecPathGeneric][18 + h].scaled(x.data(), got.data(), *factor);
+                else
+                    VecFftSmallInverseTable[VecPathGeneric][12 + h].plain(x.data(), got.data());
+                for (int n = 0; n < M; ++n) {
+                    EXPECT_EQ(BitsOf(got[2 * n]), BitsOf(want[n].re))
+                        << "M " << M << " pattern " << pattern << " " << n;
+                    EXPECT_EQ(BitsOf(got[2 * n + 1]), BitsOf(want[n].im))
+                        << "M " << M << " pattern " << pattern << " " << n;
+                }
+            }
+        }
+    }
+}
+
 // The real inverse routines of orders 2 to 5 on every row, scaled and unscaled: to the bit against their
 // steps; every row gives the Generic row's bits; a factor of 1 gives the unscaled bits;
 // and with a factor of 0.1, applied to the first-stage values, some result differs from the rounded

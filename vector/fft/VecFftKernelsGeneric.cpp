@@ -21,7 +21,10 @@ template <bool Inverse>
 void ComplexSmallEntry(const float* src, float* dst, int32_t M, const float* factor) {
     Cx z[32];
     std::memcpy(z, src, sizeof(Cx) * M);
-    ComplexSmall<Inverse>(z, M, factor);
+    if (Inverse)
+        ComplexInverseColumns(z, M, factor);
+    else
+        ComplexSmall<false>(z, M, factor);
     std::memcpy(dst, z, sizeof(Cx) * M);
 }
 

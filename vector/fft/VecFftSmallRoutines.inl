@@ -143,6 +143,38 @@ inline void ComplexSmall(Cx* z, int32_t M, const float* factor, QuarterForm form
     }
 }
 
+// The M-point complex inverse of the generic row (M = 1 .. 32), in place in z; factor applied to the
+// first stage. From 8 points: the first stage S_j = z_j + z_(j+M/2), D_j = z_j - z_(j+M/2), radix-4
+// column butterflies U0 = S_k + S_(k+L), U2 = S_k - S_(k+L), U1 = D_k + i·D_(k+L), U3 = D_k - i·D_(k+L)
+// (L = M/4), each value twiddled on its own by e^(+2πi·km/M), and the L-point inverse of column m gives
+// the outputs y(4q + m). Below 8 points this is ComplexSmall's butterfly, which it shares.
+inline void ComplexInverseColumns(Cx* z, int32_t M, const float* factor) {
+    if (M < 8) {
+        ComplexSmall<true>(z, M, factor);
+        return;
+    }
+    const int32_t h = M / 2, L = M / 4;
+    Cx S[16], D[16];
+    for (int32_t j = 0; j < h; ++j) {
+        S[j] = Add(z[j], z[j + h]);
+        D[j] = Sub(z[j], z[j + h]);
+        if (factor) {
+            S[j] = Scale(S[j], *factor);
+            D[j] = Scale(D[j], *factor);
+        }
+    }
+    Cx V[4][8];
+    for (int32_t k = 0; k < L; ++k) {
+        const Cx U[4] = {Add(S[k], S[k + L]), AddI(D[k], D[k + L]), Sub(S[k], S[k + L]), SubI(D[k], D[k + L])};
+        // The quarter turn i·U is (-Im U, Re U), a negation, so that a zero keeps its sign.
+        for (int32_t m = 0; m < 4; ++m) V[m][k] = 4 * k * m == M ? Cx{-U[m].im, U[m].re} : Rotate<true>(U[m], k * m, M);
+    }
+    for (int32_t m = 0; m < 4; ++m) {
+        ComplexInverseColumns(V[m], L, nullptr);
+        for (int32_t q = 0; q < L; ++q) z[4 * q + m] = V[m][q];
+    }
+}
+
 // The packed real forward transform of N = 2 .. 32 points of x into out (x may be out). nested: the
 // routine runs as the even half of a larger one, where π/4 rotations form their products first (at its
 // own first level and inside its odd part's DFT the sum or difference comes first); the 32-point
