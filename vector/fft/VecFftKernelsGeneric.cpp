@@ -82,11 +82,11 @@ namespace {
 #define VEC_FFT_AVX_UNITS                                                                               \
     VecFftRealOrder0_Avx, VecFftRealOrder1_Avx, VecFftRealOrder0Scaled_Avx, VecFftRealOrder1Scaled_Avx, \
         VecFftComplexOrder0_Avx, VecFftComplexOrder1_Avx, VecFftComplexOrder0Scaled_Avx, VecFftComplexOrder1Scaled_Avx
-// The row of SIMD path P in direction Dir; its real 4-point routines are those of path P2 (the Ssse3
-// and Sse41 rows share the Ssse3 build: a processor on the Ssse3 path may lack Sse41).
-#define VEC_FFT_PATH_ROW(Units, Dir, P, P2)                                                                           \
+// The row of SIMD path P in direction Dir; its real 4-point routines (entries 2 and 8) are those of
+// paths P2 and P8: the Ssse3 and Sse41 rows share them (all three SSE rows are SSE2 code).
+#define VEC_FFT_PATH_ROW(Units, Dir, P, P2, P8)                                                                       \
     VEC_FFT_ROW(Units, VecFftReal##Dir##Order2_##P2, VecFftReal##Dir##Order3_##P, VecFftReal##Dir##Order4_##P,        \
-                VecFftReal##Dir##Order5_##P, VecFftReal##Dir##Order2Scaled_##P2, VecFftReal##Dir##Order3Scaled_##P,   \
+                VecFftReal##Dir##Order5_##P, VecFftReal##Dir##Order2Scaled_##P8, VecFftReal##Dir##Order3Scaled_##P,   \
                 VecFftReal##Dir##Order4Scaled_##P, VecFftReal##Dir##Order5Scaled_##P, VecFftComplex##Dir##Order2_##P, \
                 VecFftComplex##Dir##Order3_##P, VecFftComplex##Dir##Order4_##P, VecFftComplex##Dir##Order5_##P,       \
                 VecFftComplex##Dir##Order2Scaled_##P, VecFftComplex##Dir##Order3Scaled_##P,                           \
@@ -101,16 +101,16 @@ namespace {
 
 const VecFftSmallEntry VecFftSmallForwardTable[VecPathCount][VecFftSmallEntryCount] = {
     VEC_FFT_GENERIC_ROW(RealForward, RealForwardScaled, false),
-    VEC_FFT_PATH_ROW(VEC_FFT_GENERIC_UNITS, Forward, Sse3, Sse3),
-    VEC_FFT_PATH_ROW(VEC_FFT_GENERIC_UNITS, Forward, Ssse3, Ssse3),
-    VEC_FFT_PATH_ROW(VEC_FFT_GENERIC_UNITS, Forward, Sse41, Ssse3),
-    VEC_FFT_PATH_ROW(VEC_FFT_AVX_UNITS, Forward, Avx, Avx)};
+    VEC_FFT_PATH_ROW(VEC_FFT_GENERIC_UNITS, Forward, Sse3, Sse3, Sse3),
+    VEC_FFT_PATH_ROW(VEC_FFT_GENERIC_UNITS, Forward, Ssse3, Sse41, Ssse3),
+    VEC_FFT_PATH_ROW(VEC_FFT_GENERIC_UNITS, Forward, Sse41, Sse41, Ssse3),
+    VEC_FFT_PATH_ROW(VEC_FFT_AVX_UNITS, Forward, Avx, Avx, Avx)};
 const VecFftSmallEntry VecFftSmallInverseTable[VecPathCount][VecFftSmallEntryCount] = {
     VEC_FFT_GENERIC_ROW(RealInverse, RealInverseScaled, true),
-    VEC_FFT_PATH_ROW(VEC_FFT_GENERIC_UNITS, Inverse, Sse3, Sse3),
-    VEC_FFT_PATH_ROW(VEC_FFT_GENERIC_UNITS, Inverse, Ssse3, Ssse3),
-    VEC_FFT_PATH_ROW(VEC_FFT_GENERIC_UNITS, Inverse, Sse41, Ssse3),
-    VEC_FFT_PATH_ROW(VEC_FFT_AVX_UNITS, Inverse, Avx, Avx)};
+    VEC_FFT_PATH_ROW(VEC_FFT_GENERIC_UNITS, Inverse, Sse3, Sse3, Sse3),
+    VEC_FFT_PATH_ROW(VEC_FFT_GENERIC_UNITS, Inverse, Ssse3, Ssse3, Sse41),
+    VEC_FFT_PATH_ROW(VEC_FFT_GENERIC_UNITS, Inverse, Sse41, Ssse3, Sse41),
+    VEC_FFT_PATH_ROW(VEC_FFT_AVX_UNITS, Inverse, Avx, Avx, Avx)};
 
 // ---------------------------------------------------------------------------------------------------
 // Pair-list bit reversal. One entry stands for four elements: for an even a below h = M/2,
