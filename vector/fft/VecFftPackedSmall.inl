@@ -27,9 +27,10 @@ namespace {
 // The packed complex routines of 16 and 32 points (the half-length transforms of real orders 5 and
 // 6): two points a register, radix-4 steps in natural order on both sides. Every twiddle product is
 // a full complex product, each component two rounded products and one rounded sum; a product by ±i
-// is a swap and a sign flip, exact. A register whose two twiddles are trivial (1 or ±i) takes no
-// product; one holding a trivial twiddle beside another takes the full product on both points, so
-// its trivial lanes are multiplied by 1, -1 or 0 too (an infinity there gives NaN beside it). With
+// is a swap and a sign flip, exact. The products taken: at 16 points V_(n,k) for n = 1 .. 3 and every
+// k, V_(1,0), V_(2,0), V_(3,0) by 1 and 0 and V_(2,2) by ∓i as 0 and 1 (an infinity there gives NaN
+// beside it); at 32 points V_(1,k) for every k (k = 0 by 1 and 0) and V_(n,k) for n = 2 .. 7 and k = 1 .. 3,
+// and in the last stage the odd DFTs alone. A value that takes no product keeps its lane. With
 // both arrays 16-byte aligned the loads and stores are the aligned ones; the values are the same.
 
 constexpr VecFftCircle32 Circle = VecFftMakeCircle32();
@@ -105,8 +106,9 @@ inline void Complex16(const float* src, float* dst, float factor) {
     Dft4Pairs<Inverse>(r[1], r[3], r[5], r[7], B);
     __m128 out[8];
     for (int k = 0; k < 4; ++k) {
-        const __m128 a = k == 0 ? A[k] : Twiddle32<Inverse>(A[k], 0, 2 * k);
-        const __m128 b = k == 0 ? B[k] : Twiddle32<Inverse>(B[k], 4 * k, 6 * k);
+        // V_(0,k) enters unchanged; V_(n,k) for n = 1 .. 3 is multiplied at every k, k = 0 by 1 and 0.
+        const __m128 a = KeepFirst(A[k], Twiddle32<Inverse>(A[k], 0, 2 * k));
+        const __m128 b = Twiddle32<Inverse>(B[k], 4 * k, 6 * k);
         // Across n, pairs n, n+2 first: (a, b) and (p, q) of the 4-point DFT.
         const __m128 sum = _mm_add_ps(a, b), diff = _mm_sub_ps(a, b);
         const __m128 ap = _mm_movelh_ps(sum, diff), bq = _mm_movehl_ps(diff, sum);
@@ -136,7 +138,9 @@ inline void Complex32(const float* src, float* dst, float factor) {
     // A[u][k] holds the DFTs of n = 2u, 2u+1 (z_n, z_n+8, z_n+16, z_n+24), times W_32^(nk).
     __m128 A[4][4];
     for (int u = 0; u < 4; ++u) Dft4Pairs<Inverse>(r[u], r[u + 4], r[u + 8], r[u + 12], A[u]);
-    for (int k = 1; k < 4; ++k) A[0][k] = Twiddle32<Inverse>(A[0][k], 0, k);
+    // V_(0,k) enters unchanged, V_(1,k) is multiplied at every k (k = 0 by 1 and 0), V_(n,0) for n >= 2
+    // enters unchanged.
+    for (int k = 0; k < 4; ++k) A[0][k] = KeepFirst(A[0][k], Twiddle32<Inverse>(A[0][k], 0, k));
     for (int u = 1; u < 4; ++u) {
         for (int k = 1; k < 4; ++k) A[u][k] = Twiddle32<Inverse>(A[u][k], 2 * u * k, (2 * u + 1) * k);
     }
@@ -146,9 +150,10 @@ inline void Complex32(const float* src, float* dst, float factor) {
     for (int k = 0; k < 4; ++k) {
         __m128 R[4];
         Dft4Pairs<Inverse>(A[0][k], A[1][k], A[2][k], A[3][k], R);
-        R[1] = Twiddle32<Inverse>(R[1], 0, 4);
+        // Only the odd DFTs are multiplied: the even ones enter the sum and difference unchanged.
+        R[1] = KeepFirst(R[1], Twiddle32<Inverse>(R[1], 0, 4));
         R[2] = KeepFirst(R[2], RotateQuarter<Inverse>(R[2]));
-        R[3] = Twiddle32<Inverse>(R[3], 0, 12);
+        R[3] = KeepFirst(R[3], Twiddle32<Inverse>(R[3], 0, 12));
         for (int q = 0; q < 4; ++q) {
             const __m128 e = _mm_movelh_ps(R[q], R[q]), o = _mm_xor_ps(_mm_movehl_ps(R[q], R[q]), SignsHigh());
             out[k][q] = _mm_add_ps(e, o);  // Z_k+4q, Z_k+4q+16
