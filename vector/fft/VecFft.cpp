@@ -472,7 +472,7 @@ VecStatus ForwardKernel(const float* src, float* dst, const VecFftRealSpec* spec
     const float a = dst[0], b = dst[1];
     dst[0] = a + b;
     dst[1] = a - b;
-    kernels.recombineForward(dst, M, spec->recombineForwardTable);
+    kernels.recombineForward(dst, M, 1, spec->recombineForwardTable);
     return VecOk;
 }
 
@@ -493,7 +493,7 @@ VecStatus InverseKernel(const float* src, float* dst, const VecFftRealSpec* spec
     const int32_t M = 1 << m;
     const int32_t N = 2 * M;
     const float p0 = src[0], p1 = src[1];
-    kernels.recombineInverse(src, dst, M, spec->recombineInverseTable);
+    kernels.recombineInverse(src, dst, M, -1, spec->recombineInverseTable);
     dst[0] = p0 + p1;
     dst[1] = p0 - p1;
     if (order <= classes.lastHalfSizeOrder) {

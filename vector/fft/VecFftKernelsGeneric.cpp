@@ -482,6 +482,18 @@ void VecFftComplexInverseCombine_Generic(float* data, int32_t total, int32_t blo
     VecFftSmall::JoinStages<true>(data, total, blockLen, twiddles, tile);
 }
 
+namespace {
+
+// The generic members take no direction argument.
+void ForwardSplit(float* data, int32_t M, int32_t, const float* table) {
+    VecFftRealRecombineForward_Generic(data, M, table);
+}
+void InverseMerge(const float* src, float* dst, int32_t M, int32_t, const float* table) {
+    VecFftRealRecombineInverse_Generic(src, dst, M, table);
+}
+
+}  // namespace
+
 const VecFftKernelSet VecFftKernels_Generic = {
     &BitReverseInPlace,
     &BitReverseCopy,
@@ -491,7 +503,7 @@ const VecFftKernelSet VecFftKernels_Generic = {
     &InverseBitRev,
     &ForwardLarge,
     &InverseLarge,
-    &VecFftRealRecombineForward_Generic,
-    &VecFftRealRecombineInverse_Generic,
+    &ForwardSplit,
+    &InverseMerge,
     &VecMulConstInPlaceF32_Generic,
 };

@@ -1272,7 +1272,20 @@ VEC_FFT_BLOCK_MEMBERS(F32, uint32_t)
 VEC_FFT_BLOCK_MEMBERS(F64, uint64_t)
 VEC_FFT_BLOCK_MEMBERS(C64, Pair64)
 
+void VEC_FFT_NAME(VecFftRealForwardSplit)(float* buf, int32_t n, int32_t, const float* splitTable) {
+    RecombineForward(buf, n, splitTable);
+}
+void VEC_FFT_NAME(VecFftRealInverseMerge)(const float* src, float* dst, int32_t n, int32_t, const float* mergeTable) {
+    RecombineInverse(src, dst, n, mergeTable);
+}
+
 const VecFftKernelSet VEC_FFT_NAME(VecFftKernels) = {
-    &BlockBitReverseInPlace, &BlockBitReverseCopy, VEC_FFT_MEDIUM_MEMBERS, &ForwardLarge,
-    &InverseLarge,           &RecombineForward,    &RecombineInverse,      &VEC_FFT_NAME(VecMulConstInPlaceF32),
+    &BlockBitReverseInPlace,
+    &BlockBitReverseCopy,
+    VEC_FFT_MEDIUM_MEMBERS,
+    &ForwardLarge,
+    &InverseLarge,
+    &VEC_FFT_NAME(VecFftRealForwardSplit),
+    &VEC_FFT_NAME(VecFftRealInverseMerge),
+    &VEC_FFT_NAME(VecMulConstInPlaceF32),
 };
