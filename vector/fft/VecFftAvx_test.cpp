@@ -780,46 +780,50 @@ TEST(VecFftBlockPasses, TransfersAndRadixPasses) {
         EXPECT_EQ(m.copy(&one, &out, 4), VecOk);
         EXPECT_EQ(out, 1.0f);
 
-        // A region of 3 rows of 16 points, 40 points apart, one point off the 16-byte boundary.
-        const std::vector<float> x = ffttest::RandomSignal(2 * 130, 11);
-        Floats src(2 * 130), buf(2 * 48), back(2 * 130);
-        std::copy(x.begin(), x.end(), src.at(2));
-        m.gather(src.at(2), buf.at(), 40, 3, 16);
-        std::vector<float> restored = x;
-        for (int r = 0; r < 3; ++r) std::fill(restored.begin() + 80 * r, restored.begin() + 80 * r + 32, 0.0f);
-        std::copy(restored.begin(), restored.end(), back.at(2));
-        m.scatter(back.at(2), buf.at(), 40, 3, 16, 0);
-        EXPECT_TRUE(std::equal(x.begin(), x.end(), back.at(2))) << m.path;
-        m.scatter(back.at(2), buf.at(), 40, 3, 16, 1);
-        for (int r = 0; r < 3; ++r) {
-            for (int p = 0; p < 16; ++p) {
-                const float* block = x.data() + 80 * r + 8 * (p / 4);
-                EXPECT_EQ(back.at(2)[80 * r + 2 * p], block[p % 4]) << r << " " << p;
-                EXPECT_EQ(back.at(2)[80 * r + 2 * p + 1], block[4 + p % 4]) << r << " " << p;
+        // A region of 3 rows of 16 points, 40 points apart, on the 16-byte boundary and one point off it.
+        for (int off : {0, 2}) {
+            const std::vector<float> x = ffttest::RandomSignal(2 * 130, 11);
+            Floats src(2 * 130), buf(2 * 48), back(2 * 130);
+            std::copy(x.begin(), x.end(), src.at(off));
+            m.gather(src.at(off), buf.at(), 40, 3, 16);
+            std::vector<float> restored = x;
+            for (int r = 0; r < 3; ++r) std::fill(restored.begin() + 80 * r, restored.begin() + 80 * r + 32, 0.0f);
+            std::copy(restored.begin(), restored.end(), back.at(off));
+            m.scatter(back.at(off), buf.at(), 40, 3, 16, 0);
+            EXPECT_TRUE(std::equal(x.begin(), x.end(), back.at(off))) << m.path;
+            m.scatter(back.at(off), buf.at(), 40, 3, 16, 1);
+            for (int r = 0; r < 3; ++r) {
+                for (int p = 0; p < 16; ++p) {
+                    const float* block = x.data() + 80 * r + 8 * (p / 4);
+                    EXPECT_EQ(back.at(off)[80 * r + 2 * p], block[p % 4]) << r << " " << p;
+                    EXPECT_EQ(back.at(off)[80 * r + 2 * p + 1], block[4 + p % 4]) << r << " " << p;
+                }
             }
         }
 
-        // Planar: rows of 8 points from planes 20 floats apart, one float off the 16-byte boundary,
-        // into blocks of four and back.
-        const std::vector<float> planes = ffttest::RandomSignal(2 * 64, 12);
-        Floats re(64), im(64), planar(2 * 24), reBack(64), imBack(64);
-        std::copy(planes.begin(), planes.begin() + 64, re.at(1));
-        std::copy(planes.begin() + 64, planes.end(), im.at(1));
-        m.gatherPlanar(re.at(1), im.at(1), planar.at(), 20, 3, 8);
-        for (int r = 0; r < 3; ++r) {
-            for (int p = 0; p < 8; ++p) {
-                const float* block = planar.at() + 16 * r + 8 * (p / 4);
-                EXPECT_EQ(block[p % 4], re.at(1)[20 * r + p]) << m.path << " " << r << " " << p;
-                EXPECT_EQ(block[4 + p % 4], im.at(1)[20 * r + p]) << m.path << " " << r << " " << p;
+        // Planar: rows of 8 points from planes 20 floats apart, on the 16-byte boundary and one float off
+        // it, into blocks of four and back.
+        for (int off : {0, 1}) {
+            const std::vector<float> planes = ffttest::RandomSignal(2 * 64, 12);
+            Floats re(64), im(64), planar(2 * 24), reBack(64), imBack(64);
+            std::copy(planes.begin(), planes.begin() + 64, re.at(off));
+            std::copy(planes.begin() + 64, planes.end(), im.at(off));
+            m.gatherPlanar(re.at(off), im.at(off), planar.at(), 20, 3, 8);
+            for (int r = 0; r < 3; ++r) {
+                for (int p = 0; p < 8; ++p) {
+                    const float* block = planar.at() + 16 * r + 8 * (p / 4);
+                    EXPECT_EQ(block[p % 4], re.at(off)[20 * r + p]) << m.path << " " << r << " " << p;
+                    EXPECT_EQ(block[4 + p % 4], im.at(off)[20 * r + p]) << m.path << " " << r << " " << p;
+                }
             }
-        }
-        std::fill(reBack.at(), reBack.at() + 64, 0.0f);
-        std::fill(imBack.at(), imBack.at() + 64, 0.0f);
-        m.scatterPlanar(reBack.at(1), imBack.at(1), planar.at(), 20, 3, 8);
-        for (int i = 0; i < 60; ++i) {
-            const bool inRow = i % 20 < 8;
-            EXPECT_EQ(reBack.at(1)[i], inRow ? re.at(1)[i] : 0.0f) << m.path << " " << i;
-            EXPECT_EQ(imBack.at(1)[i], inRow ? im.at(1)[i] : 0.0f) << m.path << " " << i;
+            std::fill(reBack.at(), reBack.at() + 64, 0.0f);
+            std::fill(imBack.at(), imBack.at() + 64, 0.0f);
+            m.scatterPlanar(reBack.at(off), imBack.at(off), planar.at(), 20, 3, 8);
+            for (int i = 0; i < 60; ++i) {
+                const bool inRow = i % 20 < 8;
+                EXPECT_EQ(reBack.at(off)[i], inRow ? re.at(off)[i] : 0.0f) << m.path << " " << i;
+                EXPECT_EQ(imBack.at(off)[i], inRow ? im.at(off)[i] : 0.0f) << m.path << " " << i;
+            }
         }
 
         // Radix 2 with twiddles: two groups of legs of 8 points, leg 1 times w (forward) or conj(w)

@@ -46,6 +46,12 @@ inline void StoreBlock(float* p, V v) {
     _mm_storeu_ps(p, v.re);
     _mm_storeu_ps(p + 4, v.im);
 }
+// The same on a 16-byte boundary.
+inline V LoadBlockAligned(const float* p) { return {_mm_load_ps(p), _mm_load_ps(p + 4)}; }
+inline void StoreBlockAligned(float* p, V v) {
+    _mm_store_ps(p, v.re);
+    _mm_store_ps(p + 4, v.im);
+}
 // Four results as consecutive interleaved complex values.
 inline void StoreInterleaved(float* p, V v) {
     _mm_storeu_ps(p, _mm_unpacklo_ps(v.re, v.im));
@@ -161,7 +167,9 @@ inline void StoreResult(float* out, float* imOut, int64_t at, V v, Output output
 // One radix-R stage (R = 2, 4 or 8) over `groups` groups of R sub-blocks of S values each, in the
 // blocks-of-four layout, reading S/4 twiddle records from tw (the same ones for every group); the
 // results go to out at the same offsets (out may be data), as blocks, interleaved, or split into out
-// and imOut. Returns the record behind the last one read.
+// and imOut. Returns the record behind the last one read. BlockPass: a pass of the large orders'
+// columns over the work buffer, which is 16-byte aligned: aligned loads and stores of blocks, and the
+// radix-8 butterfly of those passes.
 template <bool Inverse, int R, bool BlockPass = false>
 const float* Stage(const float* data, float* out, int64_t S, int64_t groups, const float* tw, Output output,
                    float* imOut) {
@@ -177,7 +185,7 @@ const float* Stage(const float* data, float* out, int64_t S, int64_t groups, con
         for (int64_t k = 0; k < S; k += 4, record += recordFloats) {
             V y[8];
             for (int q = 0; q < R; ++q) {
-                y[q] = LoadBlock(base + 2 * (q * S + k));
+                y[q] = BlockPass ? LoadBlockAligned(base + 2 * (q * S + k)) : LoadBlock(base + 2 * (q * S + k));
                 const int e = R == 8 ? Twiddle8[q] : R == 4 ? Twiddle4[q] : Twiddle2[q];
                 if (e != 0) y[q] = Mul<Inverse>(y[q], record + 8 * (e - 1));
             }
@@ -187,12 +195,17 @@ const float* Stage(const float* data, float* out, int64_t S, int64_t groups, con
                 x[1] = Sub(y[0], y[1]);
             } else if (R == 4) {
                 Butterfly4<Inverse>(y[0], y[1], y[2], y[3], x);
-            } else if (BlockPass) {
+            } else if (BlockPass && R == 8) {
                 Butterfly8Block<Inverse>(y, x);
             } else {
                 Butterfly8<Inverse>(y, x);
             }
-            for (int q = 0; q < R; ++q) StoreResult(out, imOut, g * R * S + q * S + k, x[q], output);
+            for (int q = 0; q < R; ++q) {
+                if (BlockPass)
+                    StoreBlockAligned(out + 2 * (g * R * S + q * S + k), x[q]);
+                else
+                    StoreResult(out, imOut, g * R * S + q * S + k, x[q], output);
+            }
         }
     }
     return tw + (S / 4) * recordFloats;
@@ -1006,31 +1019,68 @@ VecStatus VEC_FFT_NAME(VecFftBlockCopy)(const float* src, float* dst, int32_t le
     return VecOk;
 }
 
-void VEC_FFT_NAME(VecFftBlockGather)(const float* src, float* buf, uint32_t stride, uint32_t rows, int32_t cols) {
-    for (int64_t r = 0; r < int64_t{rows}; ++r)
-        std::memcpy(buf + 2 * r * cols, src + 2 * r * int64_t{stride}, 8 * size_t(cols));
+namespace {
+
+// A vector to memory unaligned as two 8-byte stores.
+inline void StoreHalves(float* p, __m128 v) {
+    _mm_storel_pi(reinterpret_cast<__m64*>(p), v);
+    _mm_storeh_pi(reinterpret_cast<__m64*>(p + 2), v);
 }
 
+}  // namespace
+
+// Eight points (64 bytes, four vectors) a step; the work buffer is written with aligned stores, the
+// source read aligned when it lies on a 16-byte boundary (tested once: the rows keep its alignment).
+void VEC_FFT_NAME(VecFftBlockGather)(const float* src, float* buf, uint32_t stride, uint32_t rows, int32_t cols) {
+    const bool aligned = Aligned16(src);
+    for (int64_t r = 0; r < int64_t{rows}; ++r) {
+        const float* from = src + 2 * r * int64_t{stride};
+        float* to = buf + 2 * r * cols;
+        for (int64_t b = 0; b < cols; b += 8) {
+            for (int64_t v = 0; v < 4; ++v) {
+                const float* at = from + 2 * b + 4 * v;
+                _mm_store_ps(to + 2 * b + 4 * v, aligned ? _mm_load_ps(at) : _mm_loadu_ps(at));
+            }
+        }
+    }
+}
+
+// Eight points a step from the work buffer (aligned loads); toInterleaved = 1 turns the step's two
+// blocks of four into eight interleaved points. The destination takes aligned stores on a 16-byte
+// boundary (tested once), 8-byte stores otherwise.
 void VEC_FFT_NAME(VecFftBlockScatter)(float* dst, const float* buf, uint32_t stride, uint32_t rows, int32_t cols,
                                       int32_t toInterleaved) {
+    const bool aligned = Aligned16(dst);
     for (int64_t r = 0; r < int64_t{rows}; ++r) {
         float* to = dst + 2 * r * int64_t{stride};
         const float* from = buf + 2 * r * cols;
-        if (toInterleaved == 1) {
-            for (int64_t b = 0; b < cols; b += 4) StoreInterleaved(to + 2 * b, LoadBlock(from + 2 * b));
-        } else {
-            std::memcpy(to, from, 8 * size_t(cols));
+        for (int64_t b = 0; b < cols; b += 8) {
+            __m128 v[4];
+            for (int64_t u = 0; u < 4; ++u) v[u] = _mm_load_ps(from + 2 * b + 4 * u);
+            if (toInterleaved == 1) {
+                const __m128 re0 = v[0], im0 = v[1], re1 = v[2], im1 = v[3];
+                v[0] = _mm_unpacklo_ps(re0, im0);
+                v[1] = _mm_unpackhi_ps(re0, im0);
+                v[2] = _mm_unpacklo_ps(re1, im1);
+                v[3] = _mm_unpackhi_ps(re1, im1);
+            }
+            for (int64_t u = 0; u < 4; ++u) {
+                if (aligned)
+                    _mm_store_ps(to + 2 * b + 4 * u, v[u]);
+                else
+                    StoreHalves(to + 2 * b + 4 * u, v[u]);
+            }
         }
     }
 }
 
 void VEC_FFT_NAME(VecFftBlockRadix4Forward)(const float* src, float* dst, uint32_t m, uint32_t count,
                                             const float* twiddles) {
-    Stage<false, 4>(src, dst, m, count, twiddles, Blocks, nullptr);
+    Stage<false, 4, true>(src, dst, m, count, twiddles, Blocks, nullptr);
 }
 void VEC_FFT_NAME(VecFftBlockRadix4Inverse)(const float* src, float* dst, uint32_t m, uint32_t count,
                                             const float* twiddles) {
-    Stage<true, 4>(src, dst, m, count, twiddles, Blocks, nullptr);
+    Stage<true, 4, true>(src, dst, m, count, twiddles, Blocks, nullptr);
 }
 void VEC_FFT_NAME(VecFftBlockRadix8Forward)(float* buf, float*, uint32_t m, uint32_t count, const float* twiddles) {
     Stage<false, 8, true>(buf, buf, m, count, twiddles, Blocks, nullptr);
@@ -1044,35 +1094,52 @@ void VEC_FFT_NAME(VecFftBlockRadix8Inverse)(float* buf, float*, uint32_t m, uint
 // floats) into blocks of four; the planar scatter writes them back.
 void VEC_FFT_NAME(VecFftBlockRadix2Forward)(const float* src, float* dst, uint32_t m, uint32_t count,
                                             const float* twiddles) {
-    Stage<false, 2>(src, dst, m, count, twiddles, Blocks, nullptr);
+    Stage<false, 2, true>(src, dst, m, count, twiddles, Blocks, nullptr);
 }
 void VEC_FFT_NAME(VecFftBlockRadix2Inverse)(const float* src, float* dst, uint32_t m, uint32_t count,
                                             const float* twiddles) {
-    Stage<true, 2>(src, dst, m, count, twiddles, Blocks, nullptr);
+    Stage<true, 2, true>(src, dst, m, count, twiddles, Blocks, nullptr);
 }
 
+// Eight reals and eight imaginary parts a step, stored as two blocks of four with aligned stores. The
+// planes are read aligned when both lie on a 16-byte boundary. The stride counts floats and need not
+// keep that alignment from row to row, so each row's starts are tested: an aligned load from a row
+// that is off the boundary would fault.
 void VEC_FFT_NAME(VecFftBlockGatherPlanar)(const float* re, const float* im, float* buf, uint32_t stride, uint32_t rows,
                                            int32_t cols) {
     for (int64_t r = 0; r < int64_t{rows}; ++r) {
         const float* fromRe = re + r * int64_t{stride};
         const float* fromIm = im + r * int64_t{stride};
+        const bool aligned = Aligned16(fromRe) && Aligned16(fromIm);
         float* to = buf + 2 * r * cols;
-        for (int64_t b = 0; b < cols; b += 4) {
-            _mm_storeu_ps(to + 2 * b, _mm_loadu_ps(fromRe + b));
-            _mm_storeu_ps(to + 2 * b + 4, _mm_loadu_ps(fromIm + b));
+        for (int64_t b = 0; b < cols; b += 8) {
+            for (int64_t h = 0; h < 8; h += 4) {
+                _mm_store_ps(to + 2 * (b + h), aligned ? _mm_load_ps(fromRe + b + h) : _mm_loadu_ps(fromRe + b + h));
+                _mm_store_ps(to + 2 * (b + h) + 4,
+                             aligned ? _mm_load_ps(fromIm + b + h) : _mm_loadu_ps(fromIm + b + h));
+            }
         }
     }
 }
 
+// The reverse: aligned loads from the work buffer; aligned stores when both planes lie on a 16-byte
+// boundary, 8-byte stores otherwise (each row's starts tested, as in the gather).
 void VEC_FFT_NAME(VecFftBlockScatterPlanar)(float* re, float* im, const float* buf, uint32_t stride, uint32_t rows,
                                             int32_t cols) {
     for (int64_t r = 0; r < int64_t{rows}; ++r) {
         float* toRe = re + r * int64_t{stride};
         float* toIm = im + r * int64_t{stride};
+        const bool aligned = Aligned16(toRe) && Aligned16(toIm);
         const float* from = buf + 2 * r * cols;
         for (int64_t b = 0; b < cols; b += 4) {
-            _mm_storeu_ps(toRe + b, _mm_loadu_ps(from + 2 * b));
-            _mm_storeu_ps(toIm + b, _mm_loadu_ps(from + 2 * b + 4));
+            const __m128 vr = _mm_load_ps(from + 2 * b), vi = _mm_load_ps(from + 2 * b + 4);
+            if (aligned) {
+                _mm_store_ps(toRe + b, vr);
+                _mm_store_ps(toIm + b, vi);
+            } else {
+                StoreHalves(toRe + b, vr);
+                StoreHalves(toIm + b, vi);
+            }
         }
     }
 }
