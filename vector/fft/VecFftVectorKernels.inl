@@ -87,7 +87,9 @@ inline void Butterfly4(V a, V b, V c, V d, V* x) {
 // √2/2 of the radix-8 butterflies: the float one step above the nearest one.
 const float C8 = 0.70710683f;
 
-enum Output { Blocks, Interleaved, Split };
+// AlignedBlocks: blocks to a 16-byte boundary; Split: to split arrays, each stored aligned when it lies on
+// one.
+enum Output { Blocks, Interleaved, Split, AlignedBlocks };
 
 // The radix-8 butterfly of y[q] = T_(rev_3(q)) (inputs twiddled already): x[q] = Σ_l W_8^(±lq)·T_l.
 template <bool Inverse>
@@ -157,8 +159,16 @@ inline void StoreResult(float* out, float* imOut, int64_t at, V v, Output output
     if (output == Interleaved) {
         StoreInterleaved(out + 2 * at, v);
     } else if (output == Split) {
-        _mm_storeu_ps(out + at, v.re);
-        _mm_storeu_ps(imOut + at, v.im);
+        if (Aligned16(out))
+            _mm_store_ps(out + at, v.re);
+        else
+            _mm_storeu_ps(out + at, v.re);
+        if (Aligned16(imOut))
+            _mm_store_ps(imOut + at, v.im);
+        else
+            _mm_storeu_ps(imOut + at, v.im);
+    } else if (output == AlignedBlocks) {
+        StoreBlockAligned(out + 2 * at, v);
     } else {
         StoreBlock(out + 2 * at, v);
     }
@@ -219,16 +229,13 @@ const float* RunStage(int32_t R, const float* data, float* out, int64_t S, int64
 }
 
 // The first pass: the 4-point butterfly of each group of four bit-reversed values, written as one
-// block. in(u, i) gives the i-th value of group u.
-template <bool Inverse, class In>
-void FirstPass(float* target, int64_t M, In in) {
-    for (int64_t u = 0; u < M / 4; ++u) {
-        float v[8];
-        in(u, v);
+// block. One group: v holds its four values interleaved, b receives the block.
+template <bool Inverse>
+inline void FirstPassBlock(float* b, const float* v) {
+    {
         const float ar = v[0], ai = v[1], br = v[2], bi = v[3], cr = v[4], ci = v[5], dr = v[6], di = v[7];
         const float t0r = ar + br, t0i = ai + bi, t1r = ar - br, t1i = ai - bi;
         const float t2r = cr + dr, t2i = ci + di, t3r = cr - dr, t3i = ci - di;
-        float* b = target + 8 * u;
         b[0] = t0r + t2r;
         b[4] = t0i + t2i;
         b[2] = t0r - t2r;
@@ -244,6 +251,16 @@ void FirstPass(float* target, int64_t M, In in) {
             b[3] = t1r - t3i;
             b[7] = t1i + t3r;
         }
+    }
+}
+
+// in(u, v) gives the four values of group u.
+template <bool Inverse, class In>
+void FirstPass(float* target, int64_t M, In in) {
+    for (int64_t u = 0; u < M / 4; ++u) {
+        float v[8];
+        in(u, v);
+        FirstPassBlock<Inverse>(target + 8 * u, v);
     }
 }
 
@@ -378,66 +395,110 @@ void SplitMedium(const float* reIn, const float* imIn, float* reOut, float* imOu
         std::memcpy(imOut, yi, sizeof(yi));
         return;
     }
+    // The gather with the first pass: step t reads table entry e = 4t and one vector of four points
+    // 2e .. 2e + 3 from each quarter of each array; lane u (point r = 2e + u) gives block
+    // t + rev_2(u)·n/16, the DFT4 of x[r], x[r + n/2], x[r + n/4], x[r + 3n/4]. It stops when the entry
+    // of the next step is the table's closing 0.
+    static const int Rev2[4] = {0, 2, 1, 3};
     float* w = static_cast<float*>(work);
-    const int64_t quarter = n / 4;
-    FirstPass<Inverse>(w, n, [&](int64_t u, float* v) {
-        const int64_t r = bitReverse[u] / 2;
-        const int64_t at[4] = {r, r + 2 * quarter, r + quarter, r + 3 * quarter};
-        for (int j = 0; j < 4; ++j) {
-            v[2 * j] = reIn[at[j]];
-            v[2 * j + 1] = imIn[at[j]];
+    const int64_t quarter = n / 4, sixteenth = n / 16;
+    const bool aligned = Aligned16(reIn) && Aligned16(imIn);
+    for (int64_t t = 0;; ++t) {
+        const int64_t e = bitReverse[4 * t];
+        float re[4][4], im[4][4];  // [quarter][lane]
+        for (int q = 0; q < 4; ++q) {
+            const float* r = reIn + q * quarter + 2 * e;
+            const float* i = imIn + q * quarter + 2 * e;
+            _mm_storeu_ps(re[q], aligned ? _mm_load_ps(r) : _mm_loadu_ps(r));
+            _mm_storeu_ps(im[q], aligned ? _mm_load_ps(i) : _mm_loadu_ps(i));
         }
-    });
+        for (int u = 0; u < 4; ++u) {
+            const float v[8] = {re[0][u], im[0][u], re[2][u], im[2][u], re[1][u], im[1][u], re[3][u], im[3][u]};
+            FirstPassBlock<Inverse>(w + 8 * (t + Rev2[u] * sixteenth), v);
+        }
+        if (bitReverse[4 * t + 4] == 0) break;
+    }
     Stages<Inverse>(w, reOut, n, tw, Split, imOut);
 }
 
 template <bool Inverse>
 void SplitPasses(float* re, float* im, int64_t n, const float* tw, void* work) {
+    // The first pass reads points 4q .. 4q + 3 with 8-byte loads (two points of each array), two
+    // blocks a step.
     float* w = static_cast<float*>(work);
-    FirstPass<Inverse>(w, n, [&](int64_t u, float* v) {
-        for (int j = 0; j < 4; ++j) {
-            v[2 * j] = re[4 * u + j];
-            v[2 * j + 1] = im[4 * u + j];
+    for (int64_t q = 0; q < n / 4; q += 2) {
+        for (int64_t b = q; b < q + 2; ++b) {
+            float r[4], i[4];
+            std::memcpy(r, re + 4 * b, 8);
+            std::memcpy(r + 2, re + 4 * b + 2, 8);
+            std::memcpy(i, im + 4 * b, 8);
+            std::memcpy(i + 2, im + 4 * b + 2, 8);
+            const float v[8] = {r[0], i[0], r[1], i[1], r[2], i[2], r[3], i[3]};
+            FirstPassBlock<Inverse>(w + 8 * b, v);
         }
-    });
+    }
     Stages<Inverse>(w, re, n, tw, Split, im);
 }
 
-// The four residues l = 0 .. 3 of 8n points (point(p, v) reads point p into v), gathered into the
-// regions of w in one sweep, then transformed region by region into out (blocks; out may be w).
-template <bool Inverse, class Point>
-void Residues(Point point, float* w, float* out, int64_t n, const float* tw, const int32_t* bitReverse) {
-    const int64_t quarter = n / 4;
-    for (int l = 0; l < 4; ++l) {
-        FirstPass<Inverse>(w + 2 * l * n, n, [&](int64_t u, float* v) {
-            const int64_t r = bitReverse[u] / 2;
-            const int64_t at[4] = {r, r + 2 * quarter, r + quarter, r + 3 * quarter};
-            for (int j = 0; j < 4; ++j) point(8 * at[j] + l, v + 2 * j);
-        });
+// The four residues l = 0 .. 3 of 8n points, gathered into the regions of w in one sweep: step t reads
+// table entry e = t and points 4e .. 4e + 3 of each quarter of the source (points 0, 2n, 4n, 6n on;
+// quads(q, e, v) reads them into v, interleaved); lane l gives block t of region l, the DFT4 of y_l[r],
+// y_l[r + n/2], y_l[r + n/4], y_l[r + 3n/4] with r = rev(t). The sweep stops when the next step's entry
+// is the table's closing 0 (splitInput: when it is not above 0). Then region by region the passes,
+// the last into out (blocks, aligned when out is; out may be w).
+template <bool Inverse, class Quads>
+void Residues(Quads quads, float* w, float* out, int64_t n, const float* tw, const int32_t* bitReverse,
+              bool splitInput) {
+    for (int64_t t = 0;; ++t) {
+        const int64_t e = bitReverse[t];
+        float v[4][8];  // [quarter][point l, interleaved]
+        for (int q = 0; q < 4; ++q) quads(q, e, v[q]);
+        for (int l = 0; l < 4; ++l) {
+            const float g[8] = {v[0][2 * l], v[0][2 * l + 1], v[2][2 * l], v[2][2 * l + 1],
+                                v[1][2 * l], v[1][2 * l + 1], v[3][2 * l], v[3][2 * l + 1]};
+            FirstPassBlock<Inverse>(w + 2 * l * n + 8 * t, g);
+        }
+        const int32_t next = bitReverse[t + 1];
+        if (splitInput ? next <= 0 : next == 0) break;
     }
-    for (int l = 0; l < 4; ++l) Stages<Inverse>(w + 2 * l * n, out + 2 * l * n, n, tw, Blocks);
+    const Output output = Aligned16(out) ? AlignedBlocks : Blocks;
+    for (int l = 0; l < 4; ++l) Stages<Inverse>(w + 2 * l * n, out + 2 * l * n, n, tw, output);
 }
 
 template <bool Inverse>
 void ResiduesInterleaved(const float* src, float* dst, int64_t n, const float* tw, const int32_t* bitReverse,
                          void* work) {
     float* w = (src != dst && Aligned16(dst)) ? dst : static_cast<float*>(work);
-    Residues<Inverse>([&](int64_t p, float* v) { std::memcpy(v, src + 2 * p, 8); }, w, dst, n, tw, bitReverse);
+    const bool aligned = Aligned16(src);
+    Residues<Inverse>(
+        [&](int q, int64_t e, float* v) {
+            const float* p = src + 2 * (2 * n * q + 4 * e);
+            _mm_storeu_ps(v, aligned ? _mm_load_ps(p) : _mm_loadu_ps(p));
+            _mm_storeu_ps(v + 4, aligned ? _mm_load_ps(p + 4) : _mm_loadu_ps(p + 4));
+        },
+        w, dst, n, tw, bitReverse, false);
 }
 
 template <bool Inverse>
 void ResiduesSplit(const float* re, const float* im, float* out, int64_t n, const float* tw,
                    const int32_t* bitReverse) {
+    const bool aligned = Aligned16(re) && Aligned16(im);
     Residues<Inverse>(
-        [&](int64_t p, float* v) {
-            v[0] = re[p];
-            v[1] = im[p];
+        [&](int q, int64_t e, float* v) {
+            const float* r = re + 2 * n * q + 4 * e;
+            const float* i = im + 2 * n * q + 4 * e;
+            const __m128 vr = aligned ? _mm_load_ps(r) : _mm_loadu_ps(r);
+            const __m128 vi = aligned ? _mm_load_ps(i) : _mm_loadu_ps(i);
+            _mm_storeu_ps(v, _mm_unpacklo_ps(vr, vi));
+            _mm_storeu_ps(v + 4, _mm_unpackhi_ps(vr, vi));
         },
-        out, out, n, tw, bitReverse);
+        out, out, n, tw, bitReverse, true);
 }
 
 // Eight sub-transforms of m points in blocks (S_l at point l·m) combined: output point k + q·m of
 // y_q = Σ_l W_8^(±lq)·(S_l[k]·w_l), k < count, four k a step with one record of seven twiddles.
+// src (on a 16-byte boundary) is read with aligned loads; the outputs are stored aligned where they
+// lie on the boundary.
 template <bool Inverse>
 void Radix8Combine(const float* src, float* out, float* imOut, int64_t m, int64_t count, const float* tw,
                    Output output) {
@@ -447,11 +508,19 @@ void Radix8Combine(const float* src, float* out, float* imOut, int64_t m, int64_
         V y[8], x[8];
         for (int q = 0; q < 8; ++q) {
             const int l = Rev3[q];
-            y[q] = LoadBlock(src + 2 * (l * m + k));
+            y[q] = LoadBlockAligned(src + 2 * (l * m + k));
             if (l != 0) y[q] = Mul<Inverse>(y[q], record + 8 * (l - 1));
         }
         Butterfly8<Inverse>(y, x);
-        for (int q = 0; q < 8; ++q) StoreResult(out, imOut, k + q * m, x[q], output);
+        for (int q = 0; q < 8; ++q) {
+            if (output == Interleaved && Aligned16(out)) {
+                float* p = out + 2 * (k + q * m);
+                _mm_store_ps(p, _mm_unpacklo_ps(x[q].re, x[q].im));
+                _mm_store_ps(p + 4, _mm_unpackhi_ps(x[q].re, x[q].im));
+            } else {
+                StoreResult(out, imOut, k + q * m, x[q], output);
+            }
+        }
     }
 }
 
