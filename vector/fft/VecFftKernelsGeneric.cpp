@@ -17,40 +17,40 @@ namespace {
 
 using namespace VecFftSmall;
 
-template <bool Inverse>
-void ComplexSmallEntry(const float* src, float* dst, int32_t M, const float* factor) {
+template <bool Inverse, int32_t M>
+VEC_FFT_STRAIGHT void ComplexSmallEntry(const float* src, float* dst, const float* factor) {
     Cx z[32];
     std::memcpy(z, src, sizeof(Cx) * M);
-    if (Inverse)
-        ComplexInverseColumns(z, M, factor);
+    if constexpr (Inverse)
+        ComplexInverseColumns<M>(z, factor);
     else
-        ComplexSmall<false>(z, M, factor);
+        ComplexSmall<false, M>(z, factor);
     std::memcpy(dst, z, sizeof(Cx) * M);
 }
 
 template <int32_t N>
 void RealForward(const float* src, float* dst) {
-    RealForwardSmall(src, dst, N, nullptr, false);
+    RealForwardSmall<N>(src, dst, nullptr, false);
 }
 template <int32_t N>
 void RealForwardScaled(const float* src, float* dst, float factor) {
-    RealForwardSmall(src, dst, N, &factor, false);
+    RealForwardSmall<N>(src, dst, &factor, false);
 }
 template <int32_t N>
 void RealInverse(const float* src, float* dst) {
-    RealInverseSmall(src, dst, N, nullptr);
+    RealInverseSmall<N>(src, dst, nullptr);
 }
 template <int32_t N>
 void RealInverseScaled(const float* src, float* dst, float factor) {
-    RealInverseSmall(src, dst, N, &factor);
+    RealInverseSmall<N>(src, dst, &factor);
 }
 template <bool Inverse, int32_t M>
 void Complex(const float* src, float* dst) {
-    ComplexSmallEntry<Inverse>(src, dst, M, nullptr);
+    ComplexSmallEntry<Inverse, M>(src, dst, nullptr);
 }
 template <bool Inverse, int32_t M>
 void ComplexScaled(const float* src, float* dst, float factor) {
-    ComplexSmallEntry<Inverse>(src, dst, M, &factor);
+    ComplexSmallEntry<Inverse, M>(src, dst, &factor);
 }
 
 }  // namespace

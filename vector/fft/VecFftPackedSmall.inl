@@ -44,22 +44,24 @@ constexpr bool SseRow = true;
 #endif
 
 // Sign masks on the imaginary parts, on the real parts, and on the second point.
-inline __m128 SignsOdd() { return _mm_castsi128_ps(_mm_setr_epi32(0, INT32_MIN, 0, INT32_MIN)); }
-inline __m128 SignsEven() { return _mm_castsi128_ps(_mm_setr_epi32(INT32_MIN, 0, INT32_MIN, 0)); }
-inline __m128 SignsHigh() { return _mm_castsi128_ps(_mm_setr_epi32(0, 0, INT32_MIN, INT32_MIN)); }
+VEC_FFT_STRAIGHT __m128 SignsOdd() { return _mm_castsi128_ps(_mm_setr_epi32(0, INT32_MIN, 0, INT32_MIN)); }
+VEC_FFT_STRAIGHT __m128 SignsEven() { return _mm_castsi128_ps(_mm_setr_epi32(INT32_MIN, 0, INT32_MIN, 0)); }
+VEC_FFT_STRAIGHT __m128 SignsHigh() { return _mm_castsi128_ps(_mm_setr_epi32(0, 0, INT32_MIN, INT32_MIN)); }
 
-inline __m128 SwapParts(__m128 v) { return _mm_shuffle_ps(v, v, _MM_SHUFFLE(2, 3, 0, 1)); }
+VEC_FFT_STRAIGHT __m128 SwapParts(__m128 v) { return _mm_shuffle_ps(v, v, _MM_SHUFFLE(2, 3, 0, 1)); }
 // -i·v (forward) or +i·v (inverse) for both points.
 template <bool Inverse>
-inline __m128 RotateQuarter(__m128 v) {
+VEC_FFT_STRAIGHT __m128 RotateQuarter(__m128 v) {
     return _mm_xor_ps(SwapParts(v), Inverse ? SignsEven() : SignsOdd());
 }
 // The first point of keep, the second of changed.
-inline __m128 KeepFirst(__m128 keep, __m128 changed) { return _mm_shuffle_ps(keep, changed, _MM_SHUFFLE(3, 2, 1, 0)); }
+VEC_FFT_STRAIGHT __m128 KeepFirst(__m128 keep, __m128 changed) {
+    return _mm_shuffle_ps(keep, changed, _MM_SHUFFLE(3, 2, 1, 0));
+}
 
 // The first point times W_32^t0, the second times W_32^t1 (conjugated for the inverse).
 template <bool Inverse>
-inline __m128 Twiddle32(__m128 v, int t0, int t1) {
+VEC_FFT_STRAIGHT __m128 Twiddle32(__m128 v, int t0, int t1) {
     const float c0 = Circle.cos[t0 % 32], s0 = Circle.sin[t0 % 32];
     const float c1 = Circle.cos[t1 % 32], s1 = Circle.sin[t1 % 32];
     const __m128 c = _mm_setr_ps(c0, c0, c1, c1);
@@ -69,7 +71,7 @@ inline __m128 Twiddle32(__m128 v, int t0, int t1) {
 
 // Two 4-point DFTs side by side: y[k] = Σ x[j]·W_4^(±jk).
 template <bool Inverse>
-inline void Dft4Pairs(__m128 x0, __m128 x1, __m128 x2, __m128 x3, __m128* y) {
+VEC_FFT_STRAIGHT void Dft4Pairs(__m128 x0, __m128 x1, __m128 x2, __m128 x3, __m128* y) {
     const __m128 a = _mm_add_ps(x0, x2), b = _mm_add_ps(x1, x3);
     const __m128 p = _mm_sub_ps(x0, x2), q = RotateQuarter<Inverse>(_mm_sub_ps(x1, x3));
     y[0] = _mm_add_ps(a, b);
@@ -80,12 +82,12 @@ inline void Dft4Pairs(__m128 x0, __m128 x1, __m128 x2, __m128 x3, __m128* y) {
 
 // 16-byte loads and stores, aligned or not; both give the same bits.
 template <bool Aligned>
-inline __m128 Load4(const float* p) {
+VEC_FFT_STRAIGHT __m128 Load4(const float* p) {
     return Aligned ? _mm_load_ps(p) : _mm_loadu_ps(p);
 }
 // Halves: an unaligned vector goes to memory as two 8-byte stores.
 template <bool Aligned, bool Halves = false>
-inline void Store4(float* p, __m128 v) {
+VEC_FFT_STRAIGHT void Store4(float* p, __m128 v) {
     if (Aligned) {
         _mm_store_ps(p, v);
     } else if (Halves) {
@@ -97,15 +99,15 @@ inline void Store4(float* p, __m128 v) {
 }
 
 template <bool Inverse, bool Scaled, bool Aligned>
-inline void Complex16(const float* src, float* dst, float factor) {
+VEC_FFT_STRAIGHT void Complex16(const float* src, float* dst, float factor) {
     __m128 r[8];
-    for (int t = 0; t < 8; ++t) r[t] = Load4<Aligned>(src + 4 * t);
+    VEC_FFT_UNROLL for (int t = 0; t < 8; ++t) r[t] = Load4<Aligned>(src + 4 * t);
     // A[k] holds the DFTs of n = 0, 1 (z_n, z_n+4, z_n+8, z_n+12), B[k] those of n = 2, 3.
     __m128 A[4], B[4];
     Dft4Pairs<Inverse>(r[0], r[2], r[4], r[6], A);
     Dft4Pairs<Inverse>(r[1], r[3], r[5], r[7], B);
     __m128 out[8];
-    for (int k = 0; k < 4; ++k) {
+    VEC_FFT_UNROLL for (int k = 0; k < 4; ++k) {
         // V_(0,k) enters unchanged; V_(n,k) for n = 1 .. 3 is multiplied at every k, k = 0 by 1 and 0.
         const __m128 a = KeepFirst(A[k], Twiddle32<Inverse>(A[k], 0, 2 * k));
         const __m128 b = Twiddle32<Inverse>(B[k], 4 * k, 6 * k);
@@ -117,8 +119,8 @@ inline void Complex16(const float* src, float* dst, float factor) {
         out[4 + k] = _mm_sub_ps(ap, bq2);  // Z_k+8, Z_k+12
     }
     const __m128 f = _mm_set1_ps(factor);
-    for (int h = 0; h < 2; ++h) {
-        for (int k = 0; k < 4; k += 2) {
+    VEC_FFT_UNROLL for (int h = 0; h < 2; ++h) {
+        VEC_FFT_UNROLL for (int k = 0; k < 4; k += 2) {
             const __m128 x = out[4 * h + k], y = out[4 * h + k + 1];
             __m128 lo = _mm_movelh_ps(x, y), hi = _mm_movehl_ps(y, x);
             if (Scaled) {
@@ -132,36 +134,36 @@ inline void Complex16(const float* src, float* dst, float factor) {
 }
 
 template <bool Inverse, bool Scaled, bool Aligned>
-inline void Complex32(const float* src, float* dst, float factor) {
+VEC_FFT_STRAIGHT void Complex32(const float* src, float* dst, float factor) {
     __m128 r[16];
-    for (int t = 0; t < 16; ++t) r[t] = Load4<Aligned>(src + 4 * t);
+    VEC_FFT_UNROLL for (int t = 0; t < 16; ++t) r[t] = Load4<Aligned>(src + 4 * t);
     // A[u][k] holds the DFTs of n = 2u, 2u+1 (z_n, z_n+8, z_n+16, z_n+24), times W_32^(nk).
     __m128 A[4][4];
-    for (int u = 0; u < 4; ++u) Dft4Pairs<Inverse>(r[u], r[u + 4], r[u + 8], r[u + 12], A[u]);
+    VEC_FFT_UNROLL for (int u = 0; u < 4; ++u) Dft4Pairs<Inverse>(r[u], r[u + 4], r[u + 8], r[u + 12], A[u]);
     // V_(0,k) enters unchanged, V_(1,k) is multiplied at every k (k = 0 by 1 and 0), V_(n,0) for n >= 2
     // enters unchanged.
-    for (int k = 0; k < 4; ++k) A[0][k] = KeepFirst(A[0][k], Twiddle32<Inverse>(A[0][k], 0, k));
-    for (int u = 1; u < 4; ++u) {
-        for (int k = 1; k < 4; ++k) A[u][k] = Twiddle32<Inverse>(A[u][k], 2 * u * k, (2 * u + 1) * k);
+    VEC_FFT_UNROLL for (int k = 0; k < 4; ++k) A[0][k] = KeepFirst(A[0][k], Twiddle32<Inverse>(A[0][k], 0, k));
+    VEC_FFT_UNROLL for (int u = 1; u < 4; ++u) {
+        VEC_FFT_UNROLL for (int k = 1; k < 4; ++k) A[u][k] = Twiddle32<Inverse>(A[u][k], 2 * u * k, (2 * u + 1) * k);
     }
     // Across n: the 4-point DFTs of the even n in the first point, of the odd n in the second; then
     // the odd ones times W_8^q and the radix-2 step.
     __m128 out[4][4];
-    for (int k = 0; k < 4; ++k) {
+    VEC_FFT_UNROLL for (int k = 0; k < 4; ++k) {
         __m128 R[4];
         Dft4Pairs<Inverse>(A[0][k], A[1][k], A[2][k], A[3][k], R);
         // Only the odd DFTs are multiplied: the even ones enter the sum and difference unchanged.
         R[1] = KeepFirst(R[1], Twiddle32<Inverse>(R[1], 0, 4));
         R[2] = KeepFirst(R[2], RotateQuarter<Inverse>(R[2]));
         R[3] = KeepFirst(R[3], Twiddle32<Inverse>(R[3], 0, 12));
-        for (int q = 0; q < 4; ++q) {
+        VEC_FFT_UNROLL for (int q = 0; q < 4; ++q) {
             const __m128 e = _mm_movelh_ps(R[q], R[q]), o = _mm_xor_ps(_mm_movehl_ps(R[q], R[q]), SignsHigh());
             out[k][q] = _mm_add_ps(e, o);  // Z_k+4q, Z_k+4q+16
         }
     }
     const __m128 f = _mm_set1_ps(factor);
-    for (int q = 0; q < 4; ++q) {
-        for (int k = 0; k < 4; k += 2) {
+    VEC_FFT_UNROLL for (int q = 0; q < 4; ++q) {
+        VEC_FFT_UNROLL for (int k = 0; k < 4; k += 2) {
             const __m128 x = out[k][q], y = out[k + 1][q];
             __m128 lo = _mm_movelh_ps(x, y), hi = _mm_movehl_ps(y, x);
             if (Scaled) {
@@ -176,13 +178,14 @@ inline void Complex32(const float* src, float* dst, float factor) {
 
 // The 4-point transform, one point a register: the first pass's butterfly (Z1 = p ∓ i·q).
 template <bool Inverse, bool Scaled>
-inline void Complex4(const float* src, float* dst, float factor) {
+VEC_FFT_STRAIGHT void Complex4(const float* src, float* dst, float factor) {
     __m128 z[4];
-    for (int n = 0; n < 4; ++n) z[n] = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(src + 2 * n));
+    VEC_FFT_UNROLL for (int n = 0; n < 4; ++n) z[n] =
+        _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(src + 2 * n));
     __m128 y[4];
     Dft4Pairs<Inverse>(z[0], z[1], z[2], z[3], y);
     const __m128 f = _mm_set1_ps(factor);
-    for (int k = 0; k < 4; ++k)
+    VEC_FFT_UNROLL for (int k = 0; k < 4; ++k)
         _mm_storel_pi(reinterpret_cast<__m64*>(dst + 2 * k), Scaled ? _mm_mul_ps(y[k], f) : y[k]);
 }
 
@@ -191,9 +194,9 @@ inline void Complex4(const float* src, float* dst, float factor) {
 // W_8^k·O_k. W_8^2 is the exact quarter turn; W_8 and W_8^3 take the sum and the difference of the
 // components first (O ± Q with Q the quarter turn of O), each then multiplied by √½ or -√½.
 template <bool Inverse, bool Scaled>
-inline void Complex8(const float* src, float* dst, float factor) {
+VEC_FFT_STRAIGHT void Complex8(const float* src, float* dst, float factor) {
     __m128 r[4];
-    for (int t = 0; t < 4; ++t) r[t] = _mm_loadu_ps(src + 4 * t);
+    VEC_FFT_UNROLL for (int t = 0; t < 4; ++t) r[t] = _mm_loadu_ps(src + 4 * t);
     __m128 y[4];
     Dft4Pairs<Inverse>(r[0], r[1], r[2], r[3], y);
     const float c = Circle.cos[4];
@@ -202,12 +205,12 @@ inline void Complex8(const float* src, float* dst, float factor) {
     y[2] = KeepFirst(y[2], RotateQuarter<Inverse>(y[2]));
     y[3] = KeepFirst(y[3], _mm_mul_ps(_mm_sub_ps(y[3], q3), _mm_set1_ps(0.0f - c)));
     __m128 out[4];
-    for (int k = 0; k < 4; ++k) {
+    VEC_FFT_UNROLL for (int k = 0; k < 4; ++k) {
         const __m128 e = _mm_movelh_ps(y[k], y[k]), o = _mm_xor_ps(_mm_movehl_ps(y[k], y[k]), SignsHigh());
         out[k] = _mm_add_ps(e, o);  // Z_k, Z_k+4
     }
     const __m128 f = _mm_set1_ps(factor);
-    for (int k = 0; k < 4; k += 2) {
+    VEC_FFT_UNROLL for (int k = 0; k < 4; k += 2) {
         __m128 lo = _mm_movelh_ps(out[k], out[k + 1]), hi = _mm_movehl_ps(out[k + 1], out[k]);
         if (Scaled) {
             lo = _mm_mul_ps(lo, f);
@@ -227,14 +230,14 @@ inline void Complex8(const float* src, float* dst, float factor) {
 // Aligned accesses when src and dst both allow them. The 32-point routines look at dst only when src
 // is aligned.
 template <bool Inverse, bool Scaled>
-inline void Complex16Entry(const float* src, float* dst, float factor) {
+VEC_FFT_STRAIGHT void Complex16Entry(const float* src, float* dst, float factor) {
     if ((reinterpret_cast<uintptr_t>(src) & 15u) == 0 && (reinterpret_cast<uintptr_t>(dst) & 15u) == 0)
         Complex16<Inverse, Scaled, true>(src, dst, factor);
     else
         Complex16<Inverse, Scaled, false>(src, dst, factor);
 }
 template <bool Inverse, bool Scaled>
-inline void Complex32Entry(const float* src, float* dst, float factor) {
+VEC_FFT_STRAIGHT void Complex32Entry(const float* src, float* dst, float factor) {
     if ((VEC_FFT_ADDRESS(src) & 15u) == 0 && (VEC_FFT_ADDRESS(dst) & 15u) == 0)
         Complex32<Inverse, Scaled, true>(src, dst, factor);
     else
@@ -297,16 +300,16 @@ void VEC_FFT_NAME(VecFftComplexInverseOrder3Scaled)(const float* src, float* dst
 #endif
 #define VEC_FFT_REAL_ORDER(k, N, zeroForm)                                                             \
     void VEC_FFT_NAME(VecFftRealForwardOrder##k)(const float* src, float* dst) {                       \
-        VecFftSmall::RealForwardSmall(src, dst, N, nullptr, false, zeroForm);                          \
+        VecFftSmall::RealForwardSmall<N>(src, dst, nullptr, false, zeroForm);                          \
     }                                                                                                  \
     void VEC_FFT_NAME(VecFftRealForwardOrder##k##Scaled)(const float* src, float* dst, float factor) { \
-        VecFftSmall::RealForwardSmall(src, dst, N, &factor, false, zeroForm);                          \
+        VecFftSmall::RealForwardSmall<N>(src, dst, &factor, false, zeroForm);                          \
     }                                                                                                  \
     void VEC_FFT_NAME(VecFftRealInverseOrder##k)(const float* src, float* dst) {                       \
-        VecFftSmall::RealInverseSmall(src, dst, N, nullptr);                                           \
+        VecFftSmall::RealInverseSmall<N>(src, dst, nullptr);                                           \
     }                                                                                                  \
     void VEC_FFT_NAME(VecFftRealInverseOrder##k##Scaled)(const float* src, float* dst, float factor) { \
-        VecFftSmall::RealInverseSmall(src, dst, N, &factor);                                           \
+        VecFftSmall::RealInverseSmall<N>(src, dst, &factor);                                           \
     }
 VEC_FFT_REAL_ORDER(2, 4, false)
 VEC_FFT_REAL_ORDER(3, 8, VEC_FFT_ZERO_FORM)

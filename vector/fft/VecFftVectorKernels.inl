@@ -530,8 +530,12 @@ void Radix8Combine(const float* src, float* out, float* imOut, int64_t m, int64_
 }  // namespace
 
 // The small-order routines of the Avx rows; the other paths' rows come from VecFftPackedSmall_sse2.cpp.
+// They are 128-bit code: the compiler must not widen their copies to 256-bit registers.
 #ifdef __AVX__
+#pragma GCC push_options
+#pragma GCC target("prefer-vector-width=128")
 #include "vector/fft/VecFftPackedSmall.inl"
+#pragma GCC pop_options
 #endif
 
 #ifdef VEC_FFT_SPLIT_KERNELS
