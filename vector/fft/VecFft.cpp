@@ -475,7 +475,7 @@ VecStatus ForwardKernel(const float* src, float* dst, const VecFftRealSpec* spec
     const float a = dst[0], b = dst[1];
     dst[0] = a + b;
     dst[1] = a - b;
-    kernels.recombineForward(dst, M, spec->recombineForwardTable);
+    kernels.recombineForward(dst, M, 1, spec->recombineForwardTable);
     return VecOk;
 }
 
@@ -499,7 +499,7 @@ VecStatus InverseKernel(const float* src, float* dst, const VecFftRealSpec* spec
     const float p0 = src[0], p1 = src[1];
     dst[0] = p0 + p1;
     dst[1] = p0 - p1;
-    kernels.recombineInverse(src, dst, M, spec->recombineInverseTable);
+    kernels.recombineInverse(src, dst, M, -1, spec->recombineInverseTable);
     if (order <= classes.lastHalfSizeOrder) {
         RunRoutine(VecFftSmallInverseTable[P], 12 + m, scaled, dst, dst, spec->scaleFactor);
     } else if (order <= classes.lastFusedOrder) {

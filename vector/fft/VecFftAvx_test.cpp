@@ -207,53 +207,49 @@ TEST(VecFftSmallRoutines, PackedComplexRoutines) {
 // The generic 32-point complex routine (entry 17, the half-length transform of order 6) takes its
 // even half, the 16-point transform of s_j = z_j + z_(j+16), with a radix-2 first level: s'_j = s_j +
 // s_(j+8) gives bins 4j through the 8-point routine (entry 15), and d'_j = s_j - s_(j+8) times W_16^j
-// (none for j = 0 and 4, ±c·(sum or difference) for j = 2 and 6) gives bins 4j + 2; to the bit, in both
-// directions.
+// (none for j = 0 and 4, ±c·(sum or difference) for j = 2 and 6) gives bins 4j + 2; to the bit. (The
+// inverse takes the radix-4 column scheme, GenericComplexRoutinesTwiddleEachColumnValue.)
 TEST(VecFftSmallRoutines, GenericThirtyTwoPointComplexTakesARadix2EvenHalf) {
     using C = ffttest::ScalarCx;
     const float c16 = 0.9238795f, s16 = 0.38268343f, r = 0.70710677f;
     const float cosj[8] = {1.0f, c16, r, s16, 0.0f, 0.0f - s16, 0.0f - r, 0.0f - c16};
     const float sinj[8] = {0.0f, s16, r, c16, 1.0f, c16, r, s16};
-    for (const bool inverse : {false, true}) {
-        for (uint32_t seed = 0; seed < 8; ++seed) {
-            const std::vector<float> z = ffttest::RandomSignal(64, 700 + seed);
-            std::vector<float> got(64);
-            (inverse ? VecFftSmallInverseTable : VecFftSmallForwardTable)[VecPathGeneric][17].plain(z.data(),
-                                                                                                    got.data());
-            std::vector<float> even(16), odd(16);
-            for (int j = 0; j < 8; ++j) {
-                const C a{z[2 * j] + z[2 * (j + 16)], z[2 * j + 1] + z[2 * (j + 16) + 1]};
-                const C b{z[2 * (j + 8)] + z[2 * (j + 24)], z[2 * (j + 8) + 1] + z[2 * (j + 24) + 1]};
-                even[2 * j] = a.re + b.re;
-                even[2 * j + 1] = a.im + b.im;
-                const C d{a.re - b.re, a.im - b.im};
-                // d·W_16^(±j): cos and ±sin of 2πj/16.
-                const float cs = cosj[j], sn = inverse ? 0.0f - sinj[j] : sinj[j];
-                C p;
-                if (j == 0) {
-                    p = d;
-                } else if (j == 4) {
-                    p = inverse ? C{0.0f - d.im, d.re} : C{d.im, 0.0f - d.re};
-                } else if (j == 2 || j == 6) {
-                    p = cs == sn ? C{cs * (d.re + d.im), cs * (d.im - d.re)}
-                                 : C{cs * (d.re - d.im), cs * (d.im + d.re)};
-                } else {
-                    p = {d.re * cs + d.im * sn, d.im * cs - d.re * sn};
-                }
-                odd[2 * j] = p.re;
-                odd[2 * j + 1] = p.im;
+    for (uint32_t seed = 0; seed < 8; ++seed) {
+        const std::vector<float> z = ffttest::RandomSignal(64, 700 + seed);
+        std::vector<float> got(64);
+        VecFftSmallForwardTable[VecPathGeneric][17].plain(z.data(), got.data());
+        std::vector<float> even(16), odd(16);
+        for (int j = 0; j < 8; ++j) {
+            const C a{z[2 * j] + z[2 * (j + 16)], z[2 * j + 1] + z[2 * (j + 16) + 1]};
+            const C b{z[2 * (j + 8)] + z[2 * (j + 24)], z[2 * (j + 8) + 1] + z[2 * (j + 24) + 1]};
+            even[2 * j] = a.re + b.re;
+            even[2 * j + 1] = a.im + b.im;
+            const C d{a.re - b.re, a.im - b.im};
+            // d·W_16^j: cos and sin of 2πj/16.
+            const float cs = cosj[j], sn = sinj[j];
+            C p;
+            if (j == 0) {
+                p = d;
+            } else if (j == 4) {
+                p = C{d.im, 0.0f - d.re};
+            } else if (j == 2 || j == 6) {
+                p = cs == sn ? C{cs * (d.re + d.im), cs * (d.im - d.re)} : C{cs * (d.re - d.im), cs * (d.im + d.re)};
+            } else {
+                p = {d.re * cs + d.im * sn, d.im * cs - d.re * sn};
             }
-            const VecFftSmallEntry* row = (inverse ? VecFftSmallInverseTable : VecFftSmallForwardTable)[VecPathGeneric];
-            std::vector<float> E(16), O(16);
-            row[15].plain(even.data(), E.data());
-            row[15].plain(odd.data(), O.data());
-            for (int j = 0; j < 8; ++j) {
-                for (int part = 0; part < 2; ++part) {
-                    EXPECT_EQ(vectest::Bits(got[2 * (4 * j) + part]), vectest::Bits(E[2 * j + part]))
-                        << inverse << " seed " << seed << " bin " << 4 * j;
-                    EXPECT_EQ(vectest::Bits(got[2 * (4 * j + 2) + part]), vectest::Bits(O[2 * j + part]))
-                        << inverse << " seed " << seed << " bin " << 4 * j + 2;
-                }
+            odd[2 * j] = p.re;
+            odd[2 * j + 1] = p.im;
+        }
+        const VecFftSmallEntry* row = VecFftSmallForwardTable[VecPathGeneric];
+        std::vector<float> E(16), O(16);
+        row[15].plain(even.data(), E.data());
+        row[15].plain(odd.data(), O.data());
+        for (int j = 0; j < 8; ++j) {
+            for (int part = 0; part < 2; ++part) {
+                EXPECT_EQ(vectest::Bits(got[2 * (4 * j) + part]), vectest::Bits(E[2 * j + part]))
+                    << "seed " << seed << " bin " << 4 * j;
+                EXPECT_EQ(vectest::Bits(got[2 * (4 * j + 2) + part]), vectest::Bits(O[2 * j + part]))
+                    << "seed " << seed << " bin " << 4 * j + 2;
             }
         }
     }
@@ -845,46 +841,50 @@ TEST(VecFftBlockPasses, TransfersAndRadixPasses) {
         EXPECT_EQ(m.copy(&one, &out, 4), VecOk);
         EXPECT_EQ(out, 1.0f);
 
-        // A region of 3 rows of 16 points, 40 points apart, one point off the 16-byte boundary.
-        const std::vector<float> x = ffttest::RandomSignal(2 * 130, 11);
-        Floats src(2 * 130), buf(2 * 48), back(2 * 130);
-        std::copy(x.begin(), x.end(), src.at(2));
-        m.gather(src.at(2), buf.at(), 40, 3, 16);
-        std::vector<float> restored = x;
-        for (int r = 0; r < 3; ++r) std::fill(restored.begin() + 80 * r, restored.begin() + 80 * r + 32, 0.0f);
-        std::copy(restored.begin(), restored.end(), back.at(2));
-        m.scatter(back.at(2), buf.at(), 40, 3, 16, 0);
-        EXPECT_TRUE(std::equal(x.begin(), x.end(), back.at(2))) << m.path;
-        m.scatter(back.at(2), buf.at(), 40, 3, 16, 1);
-        for (int r = 0; r < 3; ++r) {
-            for (int p = 0; p < 16; ++p) {
-                const float* block = x.data() + 80 * r + 8 * (p / 4);
-                EXPECT_EQ(back.at(2)[80 * r + 2 * p], block[p % 4]) << r << " " << p;
-                EXPECT_EQ(back.at(2)[80 * r + 2 * p + 1], block[4 + p % 4]) << r << " " << p;
+        // A region of 3 rows of 16 points, 40 points apart, on the 16-byte boundary and one point off it.
+        for (int off : {0, 2}) {
+            const std::vector<float> x = ffttest::RandomSignal(2 * 130, 11);
+            Floats src(2 * 130), buf(2 * 48), back(2 * 130);
+            std::copy(x.begin(), x.end(), src.at(off));
+            m.gather(src.at(off), buf.at(), 40, 3, 16);
+            std::vector<float> restored = x;
+            for (int r = 0; r < 3; ++r) std::fill(restored.begin() + 80 * r, restored.begin() + 80 * r + 32, 0.0f);
+            std::copy(restored.begin(), restored.end(), back.at(off));
+            m.scatter(back.at(off), buf.at(), 40, 3, 16, 0);
+            EXPECT_TRUE(std::equal(x.begin(), x.end(), back.at(off))) << m.path;
+            m.scatter(back.at(off), buf.at(), 40, 3, 16, 1);
+            for (int r = 0; r < 3; ++r) {
+                for (int p = 0; p < 16; ++p) {
+                    const float* block = x.data() + 80 * r + 8 * (p / 4);
+                    EXPECT_EQ(back.at(off)[80 * r + 2 * p], block[p % 4]) << r << " " << p;
+                    EXPECT_EQ(back.at(off)[80 * r + 2 * p + 1], block[4 + p % 4]) << r << " " << p;
+                }
             }
         }
 
-        // Planar: rows of 8 points from planes 20 floats apart, one float off the 16-byte boundary,
-        // into blocks of four and back.
-        const std::vector<float> planes = ffttest::RandomSignal(2 * 64, 12);
-        Floats re(64), im(64), planar(2 * 24), reBack(64), imBack(64);
-        std::copy(planes.begin(), planes.begin() + 64, re.at(1));
-        std::copy(planes.begin() + 64, planes.end(), im.at(1));
-        m.gatherPlanar(re.at(1), im.at(1), planar.at(), 20, 3, 8);
-        for (int r = 0; r < 3; ++r) {
-            for (int p = 0; p < 8; ++p) {
-                const float* block = planar.at() + 16 * r + 8 * (p / 4);
-                EXPECT_EQ(block[p % 4], re.at(1)[20 * r + p]) << m.path << " " << r << " " << p;
-                EXPECT_EQ(block[4 + p % 4], im.at(1)[20 * r + p]) << m.path << " " << r << " " << p;
+        // Planar: rows of 8 points from planes 20 floats apart, on the 16-byte boundary and one float off
+        // it, into blocks of four and back.
+        for (int off : {0, 1}) {
+            const std::vector<float> planes = ffttest::RandomSignal(2 * 64, 12);
+            Floats re(64), im(64), planar(2 * 24), reBack(64), imBack(64);
+            std::copy(planes.begin(), planes.begin() + 64, re.at(off));
+            std::copy(planes.begin() + 64, planes.end(), im.at(off));
+            m.gatherPlanar(re.at(off), im.at(off), planar.at(), 20, 3, 8);
+            for (int r = 0; r < 3; ++r) {
+                for (int p = 0; p < 8; ++p) {
+                    const float* block = planar.at() + 16 * r + 8 * (p / 4);
+                    EXPECT_EQ(block[p % 4], re.at(off)[20 * r + p]) << m.path << " " << r << " " << p;
+                    EXPECT_EQ(block[4 + p % 4], im.at(off)[20 * r + p]) << m.path << " " << r << " " << p;
+                }
             }
-        }
-        std::fill(reBack.at(), reBack.at() + 64, 0.0f);
-        std::fill(imBack.at(), imBack.at() + 64, 0.0f);
-        m.scatterPlanar(reBack.at(1), imBack.at(1), planar.at(), 20, 3, 8);
-        for (int i = 0; i < 60; ++i) {
-            const bool inRow = i % 20 < 8;
-            EXPECT_EQ(reBack.at(1)[i], inRow ? re.at(1)[i] : 0.0f) << m.path << " " << i;
-            EXPECT_EQ(imBack.at(1)[i], inRow ? im.at(1)[i] : 0.0f) << m.path << " " << i;
+            std::fill(reBack.at(), reBack.at() + 64, 0.0f);
+            std::fill(imBack.at(), imBack.at() + 64, 0.0f);
+            m.scatterPlanar(reBack.at(off), imBack.at(off), planar.at(), 20, 3, 8);
+            for (int i = 0; i < 60; ++i) {
+                const bool inRow = i % 20 < 8;
+                EXPECT_EQ(reBack.at(off)[i], inRow ? re.at(off)[i] : 0.0f) << m.path << " " << i;
+                EXPECT_EQ(imBack.at(off)[i], inRow ? im.at(off)[i] : 0.0f) << m.path << " " << i;
+            }
         }
 
         // Radix 2 with twiddles: two groups of legs of 8 points, leg 1 times w (forward) or conj(w)
@@ -1145,6 +1145,83 @@ std::vector<float> ReferenceRealInverseColumns(const std::vector<float>& X, cons
         }
     }
     return x;
+}
+
+// The Generic row's complex inverse of M = 1 .. 32 points, step by step as written for it: the first
+// stage S_j = z_j + z_(j+M/2) and D_j = z_j - z_(j+M/2) (scaled, each of their 2M floats times the
+// factor once); up to 4 points the sums and differences of these; from 8 points the column butterflies
+// U0 = S_k + S_(k+L), U2 = S_k - S_(k+L), U1 = D_k + i·D_(k+L), U3 = D_k - i·D_(k+L) (L = M/4), each
+// value twiddled on its own by e^(+2πi·km/M) (i is (-im, re), a π/4 angle its cosine times a sum or
+// difference, any other angle a full product), and each column's inverse of L points gives y(4q + m).
+std::vector<ffttest::ScalarCx> ReferenceComplexInverse(const std::vector<ffttest::ScalarCx>& z, const float* factor) {
+    using C = ffttest::ScalarCx;
+    using ffttest::CxAdd, ffttest::CxSub;
+    auto scaled = [factor](C v) { return factor ? C{v.re * *factor, v.im * *factor} : v; };
+    const int M = static_cast<int>(z.size());
+    if (M == 1) return {scaled(z[0])};
+    std::vector<C> S(M / 2), D(M / 2);
+    for (int j = 0; j < M / 2; ++j) {
+        S[j] = scaled(CxAdd(z[j], z[j + M / 2]));
+        D[j] = scaled(CxSub(z[j], z[j + M / 2]));
+    }
+    if (M == 2) return {S[0], D[0]};
+    if (M == 4)
+        return {CxAdd(S[0], S[1]), ffttest::CxPlusI(D[0], D[1]), CxSub(S[0], S[1]), ffttest::CxMinusI(D[0], D[1])};
+    auto twiddle = [](C u, int t) -> C {  // u·e^(+iπt/16), 0 <= t < 24
+        if (t == 0) return u;
+        if (t == 8) return {-u.im, u.re};
+        const int j = t % 8;
+        const float cj = CosPi16[j], sj = CosPi16[8 - j];
+        const float cs = t < 8 ? cj : t < 16 ? -sj : -cj, sn = t < 8 ? sj : t < 16 ? cj : -sj;
+        if (t == 4) return {cs * (u.re - u.im), cs * (u.im + u.re)};
+        if (t == 12) return {cs * (u.re + u.im), cs * (u.im - u.re)};
+        return {u.re * cs - u.im * sn, u.im * cs + u.re * sn};
+    };
+    const int L = M / 4;
+    std::vector<std::vector<C>> V(4, std::vector<C>(L));
+    for (int k = 0; k < L; ++k) {
+        const C U[4] = {CxAdd(S[k], S[k + L]), ffttest::CxPlusI(D[k], D[k + L]), CxSub(S[k], S[k + L]),
+                        ffttest::CxMinusI(D[k], D[k + L])};
+        for (int m = 0; m < 4; ++m) V[m][k] = twiddle(U[m], k * m * (32 / M));
+    }
+    std::vector<C> y(M);
+    for (int m = 0; m < 4; ++m) {
+        const std::vector<C> column = ReferenceComplexInverse(V[m], nullptr);
+        for (int q = 0; q < L; ++q) y[4 * q + m] = column[q];
+    }
+    return y;
+}
+
+// The Generic row's complex inverse routines of 1 to 32 points (entries 12 .. 17 and 18 .. 23), plain,
+// scaled by 0.1 and by 1: to the bit against their steps, for random points and for zeros and ones of
+// both signs; a factor of 1 gives the unscaled bits.
+TEST(VecFftSmallInverse, GenericComplexRoutinesTwiddleEachColumnValue) {
+    const float tenth = 0.1f, one = 1.0f;
+    for (int h = 0; h <= 5; ++h) {
+        const int M = 1 << h;
+        for (uint32_t pattern = 0; pattern < 24; ++pattern) {
+            const std::vector<float> x = pattern < 8 ? ffttest::RandomSignal(2 * M, 300 + 8 * h + pattern)
+                                                     : SignedZeros(2 * M, pattern, 7u, true);
+            std::vector<ffttest::ScalarCx> z(M);
+            std::memcpy(z.data(), x.data(), sizeof(float) * 2 * M);
+            const float* const factors[3] = {nullptr, &tenth, &one};
+            for (const float* factor : factors) {
+                const std::vector<ffttest::ScalarCx> want =
+                    ReferenceComplexInverse(z, factor == &one ? nullptr : factor);
+                std::vector<float> got(2 * M);
+                if (factor)
+                    VecFftSmallInverseTable[VecPathGeneric][18 + h].scaled(x.data(), got.data(), *factor);
+                else
+                    VecFftSmallInverseTable[VecPathGeneric][12 + h].plain(x.data(), got.data());
+                for (int n = 0; n < M; ++n) {
+                    EXPECT_EQ(BitsOf(got[2 * n]), BitsOf(want[n].re))
+                        << "M " << M << " pattern " << pattern << " " << n;
+                    EXPECT_EQ(BitsOf(got[2 * n + 1]), BitsOf(want[n].im))
+                        << "M " << M << " pattern " << pattern << " " << n;
+                }
+            }
+        }
+    }
 }
 
 // The real inverse routines of orders 2 to 5 on every row, scaled and unscaled: to the bit against their

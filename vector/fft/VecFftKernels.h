@@ -43,13 +43,11 @@ extern const VecFftSmallEntry VecFftSmallInverseTable[VecPathCount][VecFftSmallE
 //   VecFftComplexForwardLargeStage_<P>   the rows' recursion of the large kernels, Level<1> of
 //                                        VectorLarge (VecFftVectorKernels.inl, VecFftKernelsGeneric.cpp)
 //   VecFftComplexForwardCombine_Generic  VecFftJoinStagesCF32_Generic
-//   VecFftRealForwardSplit_<P>           VecFftKernelSet::recombineForward
-//                                        (Generic: VecFftRealRecombineForward_Generic)
-//   VecFftRealInverseMerge_<P>           VecFftKernelSet::recombineInverse
-//                                        (Generic: VecFftRealRecombineInverse_Generic)
-//                                        Neither takes a direction argument (+1 for the split, -1
-//                                        for the merge): the drivers own these calls and make them
-//                                        with data, count and table alone, and their form holds
+//   VecFftRealForwardSplit_<P>           VecFftKernelSet::recombineForward; the vector paths' members
+//                                        are functions of that name (declared below); Generic:
+//                                        VecFftRealRecombineForward_Generic, which takes no direction
+//   VecFftRealInverseMerge_<P>           VecFftKernelSet::recombineInverse, the same way (Generic:
+//                                        VecFftRealRecombineInverse_Generic)
 //   VecFftRealForward_<P>,               VecFftRealForwardKernel_<P>, VecFftRealInverseKernel_<P>
 //   VecFftRealInverse_<P>                (declared below); the entries of that name (VecFft.h) take
 //     (src, dst, spec, work)             one buffer and call these with it as src and dst
@@ -93,8 +91,8 @@ extern const VecFftSmallEntry VecFftSmallInverseTable[VecPathCount][VecFftSmallE
 //   VecBitReverseInPlaceCF32_<Q>         VecFftBitReverseBlock_<Q> (pair table, the 4096-point tiles)
 //   VecBitReverseBlockInPlaceCF32_<Q>    VecFftKernels_<Q>.bitReverseInPlace (VecFftBitReverseInPlace_<Q>)
 //   VecBitReverseBlockCF32_<Q>           VecFftKernels_<Q>.bitReverseCopy (VecFftBitReverse_<Q>)
-//   VecFftRealRecombineForward_Sse3      VecFftKernels_Sse3.recombineForward (VecFftRealForwardSplit_Sse3)
-//   VecFftRealRecombineInverse_Sse3      VecFftKernels_Sse3.recombineInverse (VecFftRealInverseMerge_Sse3)
+//   VecFftRealRecombineForward_Sse3      VecFftRealForwardSplit_Sse3, whose direction argument it leaves out
+//   VecFftRealRecombineInverse_Sse3      VecFftRealInverseMerge_Sse3, the same way
 //   VecBitReverseInPlace32_<Q>           VecFftBitReversePairsInPlaceF32_<Q>
 //   VecBitReverseInPlace64_<Q>           VecFftBitReversePairsInPlace_<Q>
 //   VecBitReverseInPlaceVector64_<Q>     VecFftBitReversePairsInPlaceWide_<Q>
@@ -131,9 +129,9 @@ struct VecFftKernelSet {
     // Forward: the M-point spectrum Z in data becomes the packed real spectrum (slot 0 is the
     // driver's). Inverse: the packed spectrum src becomes 2·Z in dst slots 1 .. M-1 (src may be dst).
     // M is a 32-bit count here, on the vector paths too: the split and merge kernels of every path
-    // share that form.
-    void (*recombineForward)(float* data, int32_t M, const float* table);
-    void (*recombineInverse)(const float* src, float* dst, int32_t M, const float* table);
+    // share that form. direction is +1 for the split and -1 for the merge in every call; not read.
+    void (*recombineForward)(float* data, int32_t M, int32_t direction, const float* table);
+    void (*recombineInverse)(const float* src, float* dst, int32_t M, int32_t direction, const float* table);
     // The path's in-place scaling of len floats.
     VecStatus (*mulConstInPlace)(float factor, float* srcDst, int32_t len);
 };
@@ -316,6 +314,17 @@ VEC_FFT_DECLARE_PERMUTATIONS(Avx)
                                      int32_t cols);                                                                \
     void VecFftBlockScatterPlanar_##P(float* re, float* im, const float* buf, uint32_t stride, uint32_t rows,      \
                                       int32_t cols);
+// The real split and merge steps of the vector paths (the kernel sets' recombineForward and
+// recombineInverse): 128-bit code of four bin pairs a step over the grouped tables; n >= 8 complex points.
+#define VEC_FFT_DECLARE_SPLIT_MERGE(P)                                                                  \
+    void VecFftRealForwardSplit_##P(float* buf, int32_t n, int32_t direction, const float* splitTable); \
+    void VecFftRealInverseMerge_##P(const float* src, float* dst, int32_t n, int32_t direction,         \
+                                    const float* mergeTable);
+VEC_FFT_DECLARE_SPLIT_MERGE(Sse3)
+VEC_FFT_DECLARE_SPLIT_MERGE(Ssse3)
+VEC_FFT_DECLARE_SPLIT_MERGE(Sse41)
+VEC_FFT_DECLARE_SPLIT_MERGE(Avx)
+
 // The pair-table permutation of n interleaved points of buf in place (nothing below four points);
 // pairTable is VecBitReverseBuildPairList's table for n. The large kernels run it on 4096-point tiles.
 #define VEC_FFT_DECLARE_BIT_REVERSE_BLOCK(P) \

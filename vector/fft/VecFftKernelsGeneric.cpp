@@ -18,10 +18,13 @@ namespace {
 using namespace VecFftSmall;
 
 template <bool Inverse, int32_t M, bool Scaled>
-[[gnu::always_inline]] inline void ComplexSmallEntry(const float* src, float* dst, float factor) {
+VEC_FFT_STRAIGHT void ComplexSmallEntry(const float* src, float* dst, float factor) {
     Cx z[M];
     std::memcpy(z, src, sizeof(Cx) * M);
-    ComplexSmall<Inverse, M, Scaled>(z, factor);
+    if constexpr (Inverse)
+        ComplexInverseColumns<M, Scaled>(z, factor);
+    else
+        ComplexSmall<false, M, Scaled>(z, factor);
     std::memcpy(dst, z, sizeof(Cx) * M);
 }
 
@@ -38,11 +41,11 @@ void RealForwardScaled(const float* src, float* dst, float factor) {
 }
 template <int32_t N>
 void RealInverse(const float* src, float* dst) {
-    RealInverseSmall(src, dst, N, nullptr);
+    RealInverseSmall<N>(src, dst, nullptr);
 }
 template <int32_t N>
 void RealInverseScaled(const float* src, float* dst, float factor) {
-    RealInverseSmall(src, dst, N, &factor);
+    RealInverseSmall<N>(src, dst, &factor);
 }
 template <bool Inverse, int32_t M>
 void Complex(const float* src, float* dst) {
@@ -82,12 +85,11 @@ namespace {
 #define VEC_FFT_AVX_UNITS                                                                               \
     VecFftRealOrder0_Avx, VecFftRealOrder1_Avx, VecFftRealOrder0Scaled_Avx, VecFftRealOrder1Scaled_Avx, \
         VecFftComplexOrder0_Avx, VecFftComplexOrder1_Avx, VecFftComplexOrder0Scaled_Avx, VecFftComplexOrder1Scaled_Avx
-// The row of SIMD path P in direction Dir; its real 4-point routines are those of path P2. The Ssse3
-// and Sse41 rows share the Ssse3 build of entries 2 and 8, not the Sse41 one for entry 2: a processor
-// on the Ssse3 path may lack Sse41, and an Sse41 build would stop it on an illegal instruction.
-#define VEC_FFT_PATH_ROW(Units, Dir, P, P2)                                                                           \
+// The row of SIMD path P in direction Dir; its real 4-point routines (entries 2 and 8) are those of
+// paths P2 and P8: the Ssse3 and Sse41 rows share them (all three SSE rows are SSE2 code).
+#define VEC_FFT_PATH_ROW(Units, Dir, P, P2, P8)                                                                       \
     VEC_FFT_ROW(Units, VecFftReal##Dir##Order2_##P2, VecFftReal##Dir##Order3_##P, VecFftReal##Dir##Order4_##P,        \
-                VecFftReal##Dir##Order5_##P, VecFftReal##Dir##Order2Scaled_##P2, VecFftReal##Dir##Order3Scaled_##P,   \
+                VecFftReal##Dir##Order5_##P, VecFftReal##Dir##Order2Scaled_##P8, VecFftReal##Dir##Order3Scaled_##P,   \
                 VecFftReal##Dir##Order4Scaled_##P, VecFftReal##Dir##Order5Scaled_##P, VecFftComplex##Dir##Order2_##P, \
                 VecFftComplex##Dir##Order3_##P, VecFftComplex##Dir##Order4_##P, VecFftComplex##Dir##Order5_##P,       \
                 VecFftComplex##Dir##Order2Scaled_##P, VecFftComplex##Dir##Order3Scaled_##P,                           \
@@ -102,16 +104,16 @@ namespace {
 
 const VecFftSmallEntry VecFftSmallForwardTable[VecPathCount][VecFftSmallEntryCount] = {
     VEC_FFT_GENERIC_ROW(RealForward, RealForwardScaled, false),
-    VEC_FFT_PATH_ROW(VEC_FFT_GENERIC_UNITS, Forward, Sse3, Sse3),
-    VEC_FFT_PATH_ROW(VEC_FFT_GENERIC_UNITS, Forward, Ssse3, Ssse3),
-    VEC_FFT_PATH_ROW(VEC_FFT_GENERIC_UNITS, Forward, Sse41, Ssse3),
-    VEC_FFT_PATH_ROW(VEC_FFT_AVX_UNITS, Forward, Avx, Avx)};
+    VEC_FFT_PATH_ROW(VEC_FFT_GENERIC_UNITS, Forward, Sse3, Sse3, Sse3),
+    VEC_FFT_PATH_ROW(VEC_FFT_GENERIC_UNITS, Forward, Ssse3, Sse41, Ssse3),
+    VEC_FFT_PATH_ROW(VEC_FFT_GENERIC_UNITS, Forward, Sse41, Sse41, Ssse3),
+    VEC_FFT_PATH_ROW(VEC_FFT_AVX_UNITS, Forward, Avx, Avx, Avx)};
 const VecFftSmallEntry VecFftSmallInverseTable[VecPathCount][VecFftSmallEntryCount] = {
     VEC_FFT_GENERIC_ROW(RealInverse, RealInverseScaled, true),
-    VEC_FFT_PATH_ROW(VEC_FFT_GENERIC_UNITS, Inverse, Sse3, Sse3),
-    VEC_FFT_PATH_ROW(VEC_FFT_GENERIC_UNITS, Inverse, Ssse3, Ssse3),
-    VEC_FFT_PATH_ROW(VEC_FFT_GENERIC_UNITS, Inverse, Sse41, Ssse3),
-    VEC_FFT_PATH_ROW(VEC_FFT_AVX_UNITS, Inverse, Avx, Avx)};
+    VEC_FFT_PATH_ROW(VEC_FFT_GENERIC_UNITS, Inverse, Sse3, Sse3, Sse3),
+    VEC_FFT_PATH_ROW(VEC_FFT_GENERIC_UNITS, Inverse, Ssse3, Ssse3, Sse41),
+    VEC_FFT_PATH_ROW(VEC_FFT_GENERIC_UNITS, Inverse, Sse41, Ssse3, Sse41),
+    VEC_FFT_PATH_ROW(VEC_FFT_AVX_UNITS, Inverse, Avx, Avx, Avx)};
 
 // ---------------------------------------------------------------------------------------------------
 // Pair-list bit reversal. One entry stands for four elements: for an even a below h = M/2,
@@ -486,6 +488,18 @@ void VecFftComplexInverseCombine_Generic(float* data, int32_t total, int32_t blo
     VecFftSmall::JoinStages<true>(data, total, blockLen, twiddles, tile);
 }
 
+namespace {
+
+// The generic members take no direction argument.
+void ForwardSplit(float* data, int32_t M, int32_t, const float* table) {
+    VecFftRealRecombineForward_Generic(data, M, table);
+}
+void InverseMerge(const float* src, float* dst, int32_t M, int32_t, const float* table) {
+    VecFftRealRecombineInverse_Generic(src, dst, M, table);
+}
+
+}  // namespace
+
 const VecFftKernelSet VecFftKernels_Generic = {
     &BitReverseInPlace,
     &BitReverseCopy,
@@ -495,7 +509,7 @@ const VecFftKernelSet VecFftKernels_Generic = {
     &InverseBitRev,
     &ForwardLarge,
     &InverseLarge,
-    &VecFftRealRecombineForward_Generic,
-    &VecFftRealRecombineInverse_Generic,
+    &ForwardSplit,
+    &InverseMerge,
     &VecMulConstInPlaceF32_Generic,
 };

@@ -7,6 +7,13 @@
 #include <cstdint>
 #include <cstring>
 
+// The small routines are straight-line code: every helper is inlined and every loop of a fixed count
+// unrolled, so that a routine of the tables holds no loop and no call.
+#ifndef VEC_FFT_STRAIGHT
+#define VEC_FFT_STRAIGHT [[gnu::always_inline]] inline
+#define VEC_FFT_UNROLL _Pragma("GCC unroll 32")
+#endif
+
 namespace {
 namespace VecFftSmall {
 
@@ -15,16 +22,16 @@ struct Cx {
     float im;
 };
 
-inline Cx Add(Cx a, Cx b) { return {a.re + b.re, a.im + b.im}; }
-inline Cx Sub(Cx a, Cx b) { return {a.re - b.re, a.im - b.im}; }
-inline Cx Scale(Cx a, float f) { return {a.re * f, a.im * f}; }
+VEC_FFT_STRAIGHT Cx Add(Cx a, Cx b) { return {a.re + b.re, a.im + b.im}; }
+VEC_FFT_STRAIGHT Cx Sub(Cx a, Cx b) { return {a.re - b.re, a.im - b.im}; }
+VEC_FFT_STRAIGHT Cx Scale(Cx a, float f) { return {a.re * f, a.im * f}; }
 // a - i·b and a + i·b.
-inline Cx SubI(Cx a, Cx b) { return {a.re + b.im, a.im - b.re}; }
-inline Cx AddI(Cx a, Cx b) { return {a.re - b.im, a.im + b.re}; }
+VEC_FFT_STRAIGHT Cx SubI(Cx a, Cx b) { return {a.re + b.im, a.im - b.re}; }
+VEC_FFT_STRAIGHT Cx AddI(Cx a, Cx b) { return {a.re - b.im, a.im + b.re}; }
 
 // u times a stored twiddle w = (cos, -sin), or times its conjugate for the inverse.
 template <bool Inverse>
-inline Cx MulTwiddle(Cx u, float c, float s) {
+VEC_FFT_STRAIGHT Cx MulTwiddle(Cx u, float c, float s) {
     if (Inverse) return {u.re * c + u.im * s, u.im * c - u.re * s};
     return {u.re * c - u.im * s, u.re * s + u.im * c};
 }
@@ -39,7 +46,7 @@ constexpr float Cos32[9] = {1.0f,        0.98078525f, 0.9238795f,  0.8314696f, 0
 constexpr float RootHalf = 0.70710677f;
 
 // cos and sin of 2πi/32 for i = 0 .. 31.
-[[gnu::always_inline]] inline void CosSin32(int32_t i, float* c, float* s) {
+VEC_FFT_STRAIGHT void CosSin32(int32_t i, float* c, float* s) {
     const int32_t quadrant = i / 8;
     const int32_t j = i % 8;
     const float cj = Cos32[j];
@@ -68,7 +75,7 @@ constexpr float RootHalf = 0.70710677f;
 // multiples of π/4 take two, each part ±r times a sum or difference (or, with productsFirst, the
 // products formed first and then combined, as the even halves of the real forward routines do).
 template <bool Inverse>
-[[gnu::always_inline]] inline Cx Rotate(Cx u, int32_t j, int32_t L, bool productsFirst = false) {
+VEC_FFT_STRAIGHT Cx Rotate(Cx u, int32_t j, int32_t L, bool productsFirst = false) {
     const int32_t i = (j * (32 / L)) % 32;
     if (i == 0) return u;
     if (i == 16) return {0.0f - u.re, 0.0f - u.im};
@@ -97,31 +104,29 @@ enum class QuarterForm { Merged, Swapped, FromZero };
 // are template arguments and every loop is unrolled, so that each routine is straight-line code whose
 // twiddles are literal constants.
 template <bool Inverse, int32_t M, bool Scaled = false, QuarterForm Form = QuarterForm::Merged>
-[[gnu::always_inline]] inline void ComplexSmall(Cx* z, float factor = 1.0f);
+VEC_FFT_STRAIGHT void ComplexSmall(Cx* z, float factor = 1.0f);
 
 // The 16-point transform of the 32-point routine's even half: a radix-2 first level, s'_j = s_j +
 // s_(j+8) and d'_j = s_j - s_(j+8), each d'_j rotated by W_16^j on its own (none for j = 0 and 4, two
 // multiplications for j = 2 and 6), then the 8-point transforms of s' (the even bins) and of the
 // rotated d' (the odd bins).
 template <bool Inverse>
-[[gnu::always_inline]] inline void ComplexRadix2Half16(Cx* s) {
+VEC_FFT_STRAIGHT void ComplexRadix2Half16(Cx* s) {
     Cx e[8], o[8];
-#pragma GCC unroll 32
-    for (int32_t j = 0; j < 8; ++j) {
+    VEC_FFT_UNROLL for (int32_t j = 0; j < 8; ++j) {
         e[j] = Add(s[j], s[j + 8]);
         o[j] = Rotate<Inverse>(Sub(s[j], s[j + 8]), j, 16);
     }
     ComplexSmall<Inverse, 8>(e);
     ComplexSmall<Inverse, 8>(o);
-#pragma GCC unroll 32
-    for (int32_t j = 0; j < 8; ++j) {
+    VEC_FFT_UNROLL for (int32_t j = 0; j < 8; ++j) {
         s[2 * j] = e[j];
         s[2 * j + 1] = o[j];
     }
 }
 
 template <bool Inverse, int32_t M, bool Scaled, QuarterForm Form>
-[[gnu::always_inline]] inline void ComplexSmall(Cx* z, float factor) {
+VEC_FFT_STRAIGHT void ComplexSmall(Cx* z, float factor) {
     if constexpr (M == 1) {
         if constexpr (Scaled) z[0] = Scale(z[0], factor);
     } else if constexpr (M == 2) {
@@ -135,8 +140,7 @@ template <bool Inverse, int32_t M, bool Scaled, QuarterForm Form>
     } else {
         constexpr int32_t h = M / 2, q = M / 4;
         Cx s[h], e[q], f[q], d[h];
-#pragma GCC unroll 32
-        for (int32_t j = 0; j < h; ++j) {
+        VEC_FFT_UNROLL for (int32_t j = 0; j < h; ++j) {
             s[j] = Add(z[j], z[j + h]);
             d[j] = Sub(z[j], z[j + h]);
             if constexpr (Scaled) {
@@ -144,8 +148,7 @@ template <bool Inverse, int32_t M, bool Scaled, QuarterForm Form>
                 d[j] = Scale(d[j], factor);
             }
         }
-#pragma GCC unroll 32
-        for (int32_t j = 0; j < q; ++j) {
+        VEC_FFT_UNROLL for (int32_t j = 0; j < q; ++j) {
             // Forward: u = d_j - i·d_(j+q), v = d_j + i·d_(j+q); the inverse exchanges them.
             Cx u = Inverse ? AddI(d[j], d[j + q]) : SubI(d[j], d[j + q]);
             Cx v = Inverse ? SubI(d[j], d[j + q]) : AddI(d[j], d[j + q]);
@@ -163,12 +166,44 @@ template <bool Inverse, int32_t M, bool Scaled, QuarterForm Form>
             ComplexSmall<Inverse, h, false, M == 8 ? Form : QuarterForm::Merged>(s);
         ComplexSmall<Inverse, q>(e);
         ComplexSmall<Inverse, q>(f);
-#pragma GCC unroll 32
-        for (int32_t j = 0; j < h; ++j) z[2 * j] = s[j];
-#pragma GCC unroll 32
-        for (int32_t j = 0; j < q; ++j) {
+        VEC_FFT_UNROLL for (int32_t j = 0; j < h; ++j) z[2 * j] = s[j];
+        VEC_FFT_UNROLL for (int32_t j = 0; j < q; ++j) {
             z[4 * j + 1] = e[j];
             z[4 * j + 3] = f[j];
+        }
+    }
+}
+
+// The M-point complex inverse of the generic row (M = 1 .. 32), in place in z; factor applied to the
+// first stage. From 8 points: the first stage S_j = z_j + z_(j+M/2), D_j = z_j - z_(j+M/2), radix-4
+// column butterflies U0 = S_k + S_(k+L), U2 = S_k - S_(k+L), U1 = D_k + i·D_(k+L), U3 = D_k - i·D_(k+L)
+// (L = M/4), each value twiddled on its own by e^(+2πi·km/M), and the L-point inverse of column m gives
+// the outputs y(4q + m). Below 8 points this is ComplexSmall's butterfly, which it shares.
+template <int32_t M, bool Scaled = false>
+VEC_FFT_STRAIGHT void ComplexInverseColumns(Cx* z, float factor = 1.0f) {
+    if constexpr (M < 8) {
+        ComplexSmall<true, M, Scaled>(z, factor);
+    } else {
+        constexpr int32_t h = M / 2, L = M / 4;
+        Cx S[16], D[16];
+        VEC_FFT_UNROLL for (int32_t j = 0; j < h; ++j) {
+            S[j] = Add(z[j], z[j + h]);
+            D[j] = Sub(z[j], z[j + h]);
+            if constexpr (Scaled) {
+                S[j] = Scale(S[j], factor);
+                D[j] = Scale(D[j], factor);
+            }
+        }
+        Cx V[4][8];
+        VEC_FFT_UNROLL for (int32_t k = 0; k < L; ++k) {
+            const Cx U[4] = {Add(S[k], S[k + L]), AddI(D[k], D[k + L]), Sub(S[k], S[k + L]), SubI(D[k], D[k + L])};
+            // The quarter turn i·U is (-Im U, Re U), a negation, so that a zero keeps its sign.
+            VEC_FFT_UNROLL for (int32_t m = 0; m < 4; ++m) V[m][k] =
+                4 * k * m == M ? Cx{-U[m].im, U[m].re} : Rotate<true>(U[m], k * m, M);
+        }
+        VEC_FFT_UNROLL for (int32_t m = 0; m < 4; ++m) {
+            ComplexInverseColumns<L>(V[m]);
+            VEC_FFT_UNROLL for (int32_t q = 0; q < L; ++q) z[4 * q + m] = V[m][q];
         }
     }
 }
@@ -179,7 +214,7 @@ template <bool Inverse, int32_t M, bool Scaled, QuarterForm Form>
 // routine's 16-point half also forms its negated differences apart.
 // Sizes and forms are template arguments and every loop is unrolled: straight-line code.
 template <int32_t N, bool Scaled, bool Nested, bool ZeroForm>
-[[gnu::always_inline]] inline void RealForwardSmall(const float* x, float* out, float factor) {
+VEC_FFT_STRAIGHT void RealForwardSmall(const float* x, float* out, float factor) {
     if constexpr (N == 2) {
         float a = x[0], b = x[1];
         if constexpr (Scaled) {
@@ -191,8 +226,7 @@ template <int32_t N, bool Scaled, bool Nested, bool ZeroForm>
     } else {
         constexpr int32_t h = N / 2, q = N / 4;
         float a[16] = {}, b[16] = {};
-#pragma GCC unroll 32
-        for (int32_t j = 0; j < h; ++j) {
+        VEC_FFT_UNROLL for (int32_t j = 0; j < h; ++j) {
             a[j] = x[j] + x[j + h];
             b[j] = x[j] - x[j + h];
         }
@@ -203,8 +237,7 @@ template <int32_t N, bool Scaled, bool Nested, bool ZeroForm>
             a[1] = x[3] + x[1];
         }
         if constexpr (Scaled) {
-#pragma GCC unroll 32
-            for (int32_t j = 0; j < h; ++j) {
+            VEC_FFT_UNROLL for (int32_t j = 0; j < h; ++j) {
                 a[j] *= factor;
                 b[j] *= factor;
             }
@@ -225,8 +258,7 @@ template <int32_t N, bool Scaled, bool Nested, bool ZeroForm>
         } else {
             // -b_(j+q) is a sign flip, not 0 - b_(j+q), so that a zero keeps its sign; only Im c0 of the
             // 32-point routine's 16-point half is formed apart (from zero or with swapped operands).
-#pragma GCC unroll 32
-            for (int32_t j = 0; j < q; ++j) {
+            VEC_FFT_UNROLL for (int32_t j = 0; j < q; ++j) {
                 const Cx u{b[j], -b[j + q]};
                 c[j] = (j == 0) ? u : Rotate<false>(u, j, N, Nested);
             }
@@ -257,8 +289,7 @@ template <int32_t N, bool Scaled, bool Nested, bool ZeroForm>
         float result[32];
         result[0] = even[0];
         result[1] = even[1];
-#pragma GCC unroll 32
-        for (int32_t j = 1; j < q; ++j) {
+        VEC_FFT_UNROLL for (int32_t j = 1; j < q; ++j) {
             result[4 * j] = even[2 * j];
             result[4 * j + 1] = even[2 * j + 1];
         }
@@ -266,8 +297,7 @@ template <int32_t N, bool Scaled, bool Nested, bool ZeroForm>
             result[2] = c[0].re;
             result[3] = c[0].im;
         } else {
-#pragma GCC unroll 32
-            for (int32_t j = 0; j < q / 2; ++j) {
+            VEC_FFT_UNROLL for (int32_t j = 0; j < q / 2; ++j) {
                 result[2 * (4 * j + 1)] = c[j].re;
                 result[2 * (4 * j + 1) + 1] = c[j].im;
                 result[2 * (4 * j + 3)] = c[q - 1 - j].re;
@@ -282,7 +312,7 @@ template <int32_t N, bool Scaled, bool Nested, bool ZeroForm>
 // The 8-point real inverse of X0, X4 (real) and the bins (a1, b1), (a2, b2), (a3, b3), into y[0 .. 7]:
 // the doubled terms are values added to themselves, and where a doubled value meets cos(π/4) the
 // constant is √2.
-inline void RealInverse8(float X0, float X4, Cx v1, Cx v2, Cx v3, float* y) {
+VEC_FFT_STRAIGHT void RealInverse8(float X0, float X4, Cx v1, Cx v2, Cx v3, float* y) {
     constexpr float Root2 = 1.4142135f;
     const float s = X0 + X4, d = X0 - X4, e = v2.re + v2.re, f = v2.im + v2.im;
     const float p = v1.re + v3.re, q = v1.im - v3.im, r = v1.re - v3.re, t = v1.im + v3.im;
@@ -302,10 +332,11 @@ inline void RealInverse8(float X0, float X4, Cx v1, Cx v2, Cx v3, float* y) {
 // floats). The first stage pairs bin j with bin N/2 - j into N real values, which the factor scales
 // once each; radix-4 column butterflies, the twiddles e^(+2πi·km/N) and real inverse transforms of N/4
 // points of each column follow, using the conjugate symmetry of the columns (only k = 0 .. N/8 formed).
-inline void RealInverseSmall(const float* src, float* dst, int32_t N, const float* factor) {
+template <int32_t N>
+VEC_FFT_STRAIGHT void RealInverseSmall(const float* src, float* dst, const float* factor) {
     auto scaled = [factor](float v) { return factor ? v * *factor : v; };
     float result[32];
-    if (N == 4) {
+    if constexpr (N == 4) {
         const float s = scaled(src[0] + src[1]), d = scaled(src[0] - src[1]);
         const float e = scaled(src[2] + src[2]), f = scaled(src[3] + src[3]);
         result[0] = s + e;
@@ -313,51 +344,52 @@ inline void RealInverseSmall(const float* src, float* dst, int32_t N, const floa
         result[1] = d - f;
         result[3] = d + f;
         std::memcpy(dst, result, sizeof(float) * 4);
-        return;
-    }
-    const int32_t L = N / 4;
-    // P_j and Q_j for j = 0 .. L; P_L = 2·a_L and Q_L = 2i·b_L.
-    Cx P[9], Q[9];
-    P[0] = {scaled(src[0] + src[1]), 0.0f};
-    Q[0] = {scaled(src[0] - src[1]), 0.0f};
-    P[L] = {scaled(src[2 * L] + src[2 * L]), 0.0f};
-    Q[L] = {0.0f, scaled(src[2 * L + 1] + src[2 * L + 1])};
-    for (int32_t j = 1; j < L; ++j) {
-        const float a = src[2 * j], b = src[2 * j + 1], am = src[2 * (N / 2 - j)], bm = src[2 * (N / 2 - j) + 1];
-        P[j] = {scaled(a + am), scaled(b - bm)};
-        Q[j] = {scaled(a - am), scaled(b + bm)};
-    }
-    // Columns k = 0 .. L/2, with P_(k+L) = conj P_(L-k) and Q_(k+L) = -conj Q_(L-k); then the twiddles.
-    Cx V[4][5];
-    for (int32_t k = 0; k <= L / 2; ++k) {
-        const Cx p = P[k], pm = P[L - k], q = Q[k], qm = Q[L - k];
-        const Cx U[4] = {{p.re + pm.re, p.im - pm.im},
-                         {q.re - qm.im, q.im - qm.re},
-                         {p.re - pm.re, p.im + pm.im},
-                         {q.re + qm.im, q.im + qm.re}};
-        // The quarter turn (k·m = N/4) is i·U = (-Im U, Re U), a negation rather than 0 - Im U, so that a
-        // zero result keeps its sign.
-        for (int32_t m = 0; m < 4; ++m) V[m][k] = 4 * k * m == N ? Cx{-U[m].im, U[m].re} : Rotate<true>(U[m], k * m, N);
-    }
-    // Each column's real inverse of L points gives the outputs x(4q + m).
-    for (int32_t m = 0; m < 4; ++m) {
-        const Cx* v = V[m];
-        if (L == 2) {
-            result[m] = v[0].re + v[1].re;
-            result[m + 4] = v[0].re - v[1].re;
-        } else if (L == 4) {
-            const float s = v[0].re + v[2].re, d = v[0].re - v[2].re, e = v[1].re + v[1].re, f = v[1].im + v[1].im;
-            result[m] = s + e;
-            result[m + 4] = d - f;
-            result[m + 8] = s - e;
-            result[m + 12] = d + f;
-        } else {
-            float y[8];
-            RealInverse8(v[0].re, v[4].re, v[1], v[2], v[3], y);
-            for (int32_t q = 0; q < 8; ++q) result[4 * q + m] = y[q];
+    } else {
+        constexpr int32_t L = N / 4;
+        // P_j and Q_j for j = 0 .. L; P_L = 2·a_L and Q_L = 2i·b_L.
+        Cx P[9], Q[9];
+        P[0] = {scaled(src[0] + src[1]), 0.0f};
+        Q[0] = {scaled(src[0] - src[1]), 0.0f};
+        P[L] = {scaled(src[2 * L] + src[2 * L]), 0.0f};
+        Q[L] = {0.0f, scaled(src[2 * L + 1] + src[2 * L + 1])};
+        VEC_FFT_UNROLL for (int32_t j = 1; j < L; ++j) {
+            const float a = src[2 * j], b = src[2 * j + 1], am = src[2 * (N / 2 - j)], bm = src[2 * (N / 2 - j) + 1];
+            P[j] = {scaled(a + am), scaled(b - bm)};
+            Q[j] = {scaled(a - am), scaled(b + bm)};
         }
+        // Columns k = 0 .. L/2, with P_(k+L) = conj P_(L-k) and Q_(k+L) = -conj Q_(L-k); then the twiddles.
+        Cx V[4][5];
+        VEC_FFT_UNROLL for (int32_t k = 0; k <= L / 2; ++k) {
+            const Cx p = P[k], pm = P[L - k], q = Q[k], qm = Q[L - k];
+            const Cx U[4] = {{p.re + pm.re, p.im - pm.im},
+                             {q.re - qm.im, q.im - qm.re},
+                             {p.re - pm.re, p.im + pm.im},
+                             {q.re + qm.im, q.im + qm.re}};
+            // The quarter turn (k·m = N/4) is i·U = (-Im U, Re U), a negation rather than 0 - Im U, so that a
+            // zero result keeps its sign.
+            VEC_FFT_UNROLL for (int32_t m = 0; m < 4; ++m) V[m][k] =
+                4 * k * m == N ? Cx{-U[m].im, U[m].re} : Rotate<true>(U[m], k * m, N);
+        }
+        // Each column's real inverse of L points gives the outputs x(4q + m).
+        VEC_FFT_UNROLL for (int32_t m = 0; m < 4; ++m) {
+            const Cx* v = V[m];
+            if (L == 2) {
+                result[m] = v[0].re + v[1].re;
+                result[m + 4] = v[0].re - v[1].re;
+            } else if (L == 4) {
+                const float s = v[0].re + v[2].re, d = v[0].re - v[2].re, e = v[1].re + v[1].re, f = v[1].im + v[1].im;
+                result[m] = s + e;
+                result[m + 4] = d - f;
+                result[m + 8] = s - e;
+                result[m + 12] = d + f;
+            } else {
+                float y[8];
+                RealInverse8(v[0].re, v[4].re, v[1], v[2], v[3], y);
+                VEC_FFT_UNROLL for (int32_t q = 0; q < 8; ++q) result[4 * q + m] = y[q];
+            }
+        }
+        std::memcpy(dst, result, sizeof(float) * N);
     }
-    std::memcpy(dst, result, sizeof(float) * N);
 }
 
 }  // namespace VecFftSmall

@@ -137,6 +137,13 @@ TEST(VecFftSplit, MediumAndPassesEqualTheInterleavedKernel) {
                 m.medium[inverse](reIn.data(), imIn.data(), reIn.data(), imIn.data(), n, tw, br, w);
                 EXPECT_EQ(Interleave(reIn.data(), imIn.data(), n), want) << "in place " << h;
 
+                // Arrays one float off the 16-byte boundary, in and out.
+                Floats reOff(n), imOff(n), reOutOff(n), imOutOff(n);
+                std::copy(re.begin(), re.end(), reOff.at(1));
+                std::copy(im.begin(), im.end(), imOff.at(1));
+                m.medium[inverse](reOff.at(1), imOff.at(1), reOutOff.at(1), imOutOff.at(1), n, tw, br, w);
+                EXPECT_EQ(Interleave(reOutOff.at(1), imOutOff.at(1), n), want) << "unaligned " << h;
+
                 if (h >= 6) {
                     std::vector<float> reRev(n), imRev(n);
                     for (int32_t i = 0; i < n; ++i) {

@@ -289,7 +289,7 @@ TEST(VecFftTables, RecombinationsAgreeToTheBit) {
             std::vector<float> a = z, b(2 * M + 1);
             std::copy(z.begin(), z.end(), b.begin() + 1);
             VecFftRealRecombineForward_Generic(a.data(), M, generic.Floats());
-            VecFftKernelSetTable[path]->recombineForward(b.data() + 1, M, vector.Floats());
+            VecFftKernelSetTable[path]->recombineForward(b.data() + 1, M, 1, vector.Floats());
             EXPECT_EQ(a, std::vector<float>(b.begin() + 1, b.end())) << path << " order " << order;
         }
         VecFftBuildRecombineInverseTable_Generic(order, table, p, generic.Floats());
@@ -298,8 +298,8 @@ TEST(VecFftTables, RecombinationsAgreeToTheBit) {
             if (!VecCodePathSupported(path)) continue;
             std::vector<float> a(2 * M), b(2 * M + 1), c = z;
             VecFftRealRecombineInverse_Generic(z.data(), a.data(), M, generic.Floats());
-            VecFftKernelSetTable[path]->recombineInverse(z.data(), b.data() + 1, M, vector.Floats());
-            VecFftKernelSetTable[path]->recombineInverse(c.data(), c.data(), M, vector.Floats());
+            VecFftKernelSetTable[path]->recombineInverse(z.data(), b.data() + 1, M, -1, vector.Floats());
+            VecFftKernelSetTable[path]->recombineInverse(c.data(), c.data(), M, -1, vector.Floats());
             const std::vector<float> out(b.begin() + 1, b.end());
             EXPECT_EQ(a, out) << path << " order " << order;
             c[0] = c[1] = 0;
@@ -358,9 +358,9 @@ TEST(VecFftTables, SmallestRecombinationsStayInsideTheirData) {
             SCOPED_TRACE(testing::Message() << "path " << path << " M " << M << (zeros ? " zeros" : ""));
             ExactAlignedFloats data(2 * M + 2 * guard, marker);
             std::copy(z.data(), z.data() + 2 * M, data.data() + guard);
-            VecFftKernelSetTable[path]->recombineForward(data.data() + guard, M, forwardTable.data());
+            VecFftKernelSetTable[path]->recombineForward(data.data() + guard, M, 1, forwardTable.data());
             ExactAlignedFloats out(2 * M + 2 * guard, marker);
-            VecFftKernelSetTable[path]->recombineInverse(z.data(), out.data() + guard, M, inverseTable.data());
+            VecFftKernelSetTable[path]->recombineInverse(z.data(), out.data() + guard, M, -1, inverseTable.data());
             for (int i = 0; i < guard; ++i) {
                 EXPECT_EQ(data[i], marker) << i;
                 EXPECT_EQ(data[guard + 2 * M + i], marker) << i;

@@ -84,7 +84,9 @@ template <bool Inverse>
 // √2/2 of the radix-8 butterflies: the float one step above the nearest one.
 constexpr float C8 = 0.70710683f;
 
-enum Output { Blocks, Interleaved, Split };
+// AlignedBlocks: blocks to a 16-byte boundary; Split: to split arrays, each stored aligned when it lies on
+// one.
+enum Output { Blocks, Interleaved, Split, AlignedBlocks };
 
 // The radix-8 butterfly of y[q] = T_(rev_3(q)) (inputs twiddled already): x[q] = Σ_l W_8^(±lq)·T_l.
 template <bool Inverse>
@@ -170,8 +172,17 @@ template <bool Aligned = false>
         Store4Of<Aligned>(out + 2 * at, _mm_unpacklo_ps(v.re, v.im));
         Store4Of<Aligned>(out + 2 * at + 4, _mm_unpackhi_ps(v.re, v.im));
     } else if (output == Split) {
-        Store4Of<Aligned>(out + at, v.re);
-        Store4Of<Aligned>(imOut + at, v.im);
+        if (Aligned16(out))
+            Store4Of<true>(out + at, v.re);
+        else
+            Store4Of<false>(out + at, v.re);
+        if (Aligned16(imOut))
+            Store4Of<true>(imOut + at, v.im);
+        else
+            Store4Of<false>(imOut + at, v.im);
+    } else if (output == AlignedBlocks) {
+        Store4Of<true>(out + 2 * at, v.re);
+        Store4Of<true>(out + 2 * at + 4, v.im);
     } else {
         Store4Of<Aligned>(out + 2 * at, v.re);
         Store4Of<Aligned>(out + 2 * at + 4, v.im);
@@ -224,8 +235,9 @@ template <bool Inverse, int R, bool BlockPass, bool AlignedIn, bool AlignedOut>
 // One radix-R stage (R = 2, 4 or 8) over `groups` groups of R sub-blocks of S values each, in the
 // blocks-of-four layout, reading S/4 twiddle records from tw (the same ones for every group); the
 // results go to out at the same offsets (out may be data), as blocks, interleaved, or split into out
-// and imOut. Returns the record behind the last one read. The block passes of the large orders: four
-// positions a step, one record a step.
+// and imOut. Returns the record behind the last one read. BlockPass: a pass of the large orders'
+// columns over the work buffer, which is 16-byte aligned: aligned loads and stores of blocks, and the
+// radix-8 butterfly of those passes.
 template <bool Inverse, int R, bool BlockPass = false>
 const float* Stage(const float* data, float* out, int64_t S, int64_t groups, const float* tw, Output output,
                    float* imOut) {
@@ -233,8 +245,8 @@ const float* Stage(const float* data, float* out, int64_t S, int64_t groups, con
     for (int64_t g = 0; g < groups; ++g) {
         const float* record = tw;
         for (int64_t k = 0; k < S; k += 4, record += recordFloats)
-            StageStep<Inverse, R, BlockPass, false, false>(data, out, imOut, g * R * S, S, k, LoadRecord<R>(record),
-                                                           output);
+            StageStep<Inverse, R, BlockPass, BlockPass, BlockPass>(data, out, imOut, g * R * S, S, k,
+                                                                   LoadRecord<R>(record), output);
     }
     return tw + (S / 4) * recordFloats;
 }
@@ -333,32 +345,20 @@ template <bool Inverse, class In>
     }
 }
 
-// The first pass of data already in bit-reversed order, eight values (two groups) an iteration:
-// in(u, v) gives group u.
-template <bool Inverse, class In>
-[[gnu::always_inline]] inline void FirstPassInOrder(float* target, int64_t M, In in) {
-    for (int64_t u = 0; u < M / 4; u += 2) {
-        float v[16];
-        in(u, v);
-        in(u + 1, v + 8);
-        GroupButterfly<Inverse>(v, target + 8 * u);
-        GroupButterfly<Inverse>(v + 8, target + 8 * u + 8);
-    }
-}
-
 // The fused first pass of split arrays: iteration s reads r = 2·t[4s] = rev(s) and one 16-byte load of
 // each array at r + e (e = 0, M/2, M/4, 3M/4) gives the values r .. r + 3, whose butterflies (the same
 // operations as GroupButterfly's) become the blocks s, s + M/8, s + M/16 and s + 3M/16.
-template <bool Inverse>
+template <bool Inverse, bool Aligned>
 [[gnu::always_inline]] inline void GatherSplit(const float* re, const float* im, float* target, int64_t M,
                                                const int32_t* t) {
     const int64_t h = M / 2, q = M / 4;
+    auto load = [](const float* p) { return Aligned ? _mm_load_ps(p) : _mm_loadu_ps(p); };
     for (int64_t s = 0;; ++s) {
         const int64_t r = 2 * int64_t{t[4 * s]};
-        const __m128 ar = _mm_loadu_ps(re + r), br = _mm_loadu_ps(re + r + h);
-        const __m128 cr = _mm_loadu_ps(re + r + q), dr = _mm_loadu_ps(re + r + 3 * q);
-        const __m128 ai = _mm_loadu_ps(im + r), bi = _mm_loadu_ps(im + r + h);
-        const __m128 ci = _mm_loadu_ps(im + r + q), di = _mm_loadu_ps(im + r + 3 * q);
+        const __m128 ar = load(re + r), br = load(re + r + h);
+        const __m128 cr = load(re + r + q), dr = load(re + r + 3 * q);
+        const __m128 ai = load(im + r), bi = load(im + r + h);
+        const __m128 ci = load(im + r + q), di = load(im + r + 3 * q);
         const __m128 t0r = _mm_add_ps(ar, br), t0i = _mm_add_ps(ai, bi), t1r = _mm_sub_ps(ar, br),
                      t1i = _mm_sub_ps(ai, bi);
         const __m128 t2r = _mm_add_ps(cr, dr), t2i = _mm_add_ps(ci, di), t3r = _mm_sub_ps(cr, dr),
@@ -640,64 +640,98 @@ void SplitMedium(const float* reIn, const float* imIn, float* reOut, float* imOu
         std::memcpy(imOut, yi, sizeof(yi));
         return;
     }
+    // The gather with the first pass: step t reads table entry e = 4t and one vector of four points
+    // 2e .. 2e + 3 from each quarter of each array; lane u (point r = 2e + u) gives block
+    // t + rev_2(u)·n/16, the DFT4 of x[r], x[r + n/2], x[r + n/4], x[r + 3n/4]. It stops when the entry
+    // of the next step is the table's closing 0.
     float* w = static_cast<float*>(work);
-    GatherSplit<Inverse>(reIn, imIn, w, n, bitReverse);
+    if (Aligned16(reIn) && Aligned16(imIn))
+        GatherSplit<Inverse, true>(reIn, imIn, w, n, bitReverse);
+    else
+        GatherSplit<Inverse, false>(reIn, imIn, w, n, bitReverse);
     Stages<Inverse>(w, reOut, n, tw, Split, imOut);
 }
 
-// The final stage runs in work like the others; a copy pass then moves each block's real parts to re
-// and its imaginary parts to im.
+// The last pass stores the real parts to re and the imaginary parts to im, each aligned where its
+// array lies on a 16-byte boundary.
 template <bool Inverse>
 void SplitPasses(float* re, float* im, int64_t n, const float* tw, void* work) {
+    // The first pass reads points 4q .. 4q + 3 with 8-byte loads (two points of each array), two
+    // blocks a step.
     float* w = static_cast<float*>(work);
-    FirstPassInOrder<Inverse>(w, n, [&](int64_t u, float* v) {
-        for (int j = 0; j < 4; ++j) {
-            v[2 * j] = re[4 * u + j];
-            v[2 * j + 1] = im[4 * u + j];
+    for (int64_t q = 0; q < n / 4; q += 2) {
+        for (int64_t b = q; b < q + 2; ++b) {
+            float r[4], i[4];
+            std::memcpy(r, re + 4 * b, 8);
+            std::memcpy(r + 2, re + 4 * b + 2, 8);
+            std::memcpy(i, im + 4 * b, 8);
+            std::memcpy(i + 2, im + 4 * b + 2, 8);
+            const float v[8] = {r[0], i[0], r[1], i[1], r[2], i[2], r[3], i[3]};
+            GroupButterfly<Inverse>(v, w + 8 * b);
         }
-    });
-    Stages<Inverse>(w, w, n, tw, Blocks);
-    for (int64_t b = 0; b < n / 4; ++b) {
-        _mm_storeu_ps(re + 4 * b, _mm_load_ps(w + 8 * b));
-        _mm_storeu_ps(im + 4 * b, _mm_load_ps(w + 8 * b + 4));
     }
+    Stages<Inverse>(w, re, n, tw, Split, im);
 }
 
-// The four residues l = 0 .. 3 of 8n points (point(p, v) reads point p into v), gathered into the
-// regions of w in one sweep, then transformed region by region into out (blocks; out may be w).
-template <bool Inverse, class Point>
-void Residues(Point point, float* w, float* out, int64_t n, const float* tw, const int32_t* bitReverse) {
-    const int64_t quarter = n / 4;
-    for (int l = 0; l < 4; ++l) {
-        FirstPass<Inverse>(w + 2 * l * n, n, [&](int64_t u, float* v) {
-            const int64_t r = bitReverse[u] / 2;
-            const int64_t at[4] = {r, r + 2 * quarter, r + quarter, r + 3 * quarter};
-            for (int j = 0; j < 4; ++j) point(8 * at[j] + l, v + 2 * j);
-        });
+// The four residues l = 0 .. 3 of 8n points, gathered into the regions of w in one sweep: step t reads
+// table entry e = t and points 4e .. 4e + 3 of each quarter of the source (points 0, 2n, 4n, 6n on;
+// quads(q, e, v) reads them into v, interleaved); lane l gives block t of region l, the DFT4 of y_l[r],
+// y_l[r + n/2], y_l[r + n/4], y_l[r + 3n/4] with r = rev(t). The sweep stops when the next step's entry
+// is the table's closing 0 (splitInput: when it is not above 0). Then region by region the passes,
+// the last into out (blocks, aligned when out is; out may be w).
+template <bool Inverse, class Quads>
+void Residues(Quads quads, float* w, float* out, int64_t n, const float* tw, const int32_t* bitReverse,
+              bool splitInput) {
+    for (int64_t t = 0;; ++t) {
+        const int64_t e = bitReverse[t];
+        float v[4][8];  // [quarter][point l, interleaved]
+        for (int q = 0; q < 4; ++q) quads(q, e, v[q]);
+        for (int l = 0; l < 4; ++l) {
+            const float g[8] = {v[0][2 * l], v[0][2 * l + 1], v[2][2 * l], v[2][2 * l + 1],
+                                v[1][2 * l], v[1][2 * l + 1], v[3][2 * l], v[3][2 * l + 1]};
+            GroupButterfly<Inverse>(g, w + 2 * l * n + 8 * t);
+        }
+        const int32_t next = bitReverse[t + 1];
+        if (splitInput ? next <= 0 : next == 0) break;
     }
-    for (int l = 0; l < 4; ++l) Stages<Inverse>(w + 2 * l * n, out + 2 * l * n, n, tw, Blocks);
+    const Output output = Aligned16(out) ? AlignedBlocks : Blocks;
+    for (int l = 0; l < 4; ++l) Stages<Inverse>(w + 2 * l * n, out + 2 * l * n, n, tw, output);
 }
 
 template <bool Inverse>
 void ResiduesInterleaved(const float* src, float* dst, int64_t n, const float* tw, const int32_t* bitReverse,
                          void* work) {
     float* w = (src != dst && Aligned16(dst)) ? dst : static_cast<float*>(work);
-    Residues<Inverse>([&](int64_t p, float* v) { std::memcpy(v, src + 2 * p, 8); }, w, dst, n, tw, bitReverse);
+    const bool aligned = Aligned16(src);
+    Residues<Inverse>(
+        [&](int q, int64_t e, float* v) {
+            const float* p = src + 2 * (2 * n * q + 4 * e);
+            _mm_storeu_ps(v, aligned ? _mm_load_ps(p) : _mm_loadu_ps(p));
+            _mm_storeu_ps(v + 4, aligned ? _mm_load_ps(p + 4) : _mm_loadu_ps(p + 4));
+        },
+        w, dst, n, tw, bitReverse, false);
 }
 
 template <bool Inverse>
 void ResiduesSplit(const float* re, const float* im, float* out, int64_t n, const float* tw,
                    const int32_t* bitReverse) {
+    const bool aligned = Aligned16(re) && Aligned16(im);
     Residues<Inverse>(
-        [&](int64_t p, float* v) {
-            v[0] = re[p];
-            v[1] = im[p];
+        [&](int q, int64_t e, float* v) {
+            const float* r = re + 2 * n * q + 4 * e;
+            const float* i = im + 2 * n * q + 4 * e;
+            const __m128 vr = aligned ? _mm_load_ps(r) : _mm_loadu_ps(r);
+            const __m128 vi = aligned ? _mm_load_ps(i) : _mm_loadu_ps(i);
+            _mm_storeu_ps(v, _mm_unpacklo_ps(vr, vi));
+            _mm_storeu_ps(v + 4, _mm_unpackhi_ps(vr, vi));
         },
-        out, out, n, tw, bitReverse);
+        out, out, n, tw, bitReverse, true);
 }
 
 // Eight sub-transforms of m points in blocks (S_l at point l·m) combined: output point k + q·m of
 // y_q = Σ_l W_8^(±lq)·(S_l[k]·w_l), k < count, four k a step with one record of seven twiddles.
+// src (on a 16-byte boundary) is read with aligned loads; the outputs are stored aligned where they
+// lie on the boundary.
 template <bool Inverse>
 void Radix8Combine(const float* src, float* out, float* imOut, int64_t m, int64_t count, const float* tw,
                    Output output) {
@@ -707,307 +741,35 @@ void Radix8Combine(const float* src, float* out, float* imOut, int64_t m, int64_
         V y[8], x[8];
         for (int q = 0; q < 8; ++q) {
             const int l = Rev3[q];
-            y[q] = LoadBlock(src + 2 * (l * m + k));
+            y[q] = LoadBlockOf<true>(src + 2 * (l * m + k));
             if (l != 0) y[q] = Mul<Inverse>(y[q], record + 8 * (l - 1));
         }
         Butterfly8<Inverse>(y, x);
-        for (int q = 0; q < 8; ++q) StoreResult(out, imOut, k + q * m, x[q], output);
+        for (int q = 0; q < 8; ++q) {
+            if (output == Interleaved && Aligned16(out)) {
+                float* p = out + 2 * (k + q * m);
+                _mm_store_ps(p, _mm_unpacklo_ps(x[q].re, x[q].im));
+                _mm_store_ps(p + 4, _mm_unpackhi_ps(x[q].re, x[q].im));
+            } else {
+                StoreResult(out, imOut, k + q * m, x[q], output);
+            }
+        }
     }
 }
 
 #endif
 
 // ---------------------------------------------------------------------------------------------------
-// The packed complex routines of 16 and 32 points (the half-length transforms of real orders 5 and
-// 6): two points a register, radix-4 steps in natural order on both sides. Every twiddle product is
-// a full complex product, each component two rounded products and one rounded sum; a product by ±i
-// is a swap and a sign flip, exact. A register whose two twiddles are trivial (1 or ±i) takes no
-// product; one holding a trivial twiddle beside another takes the full product on both points, so
-// its trivial lanes are multiplied by 1, -1 or 0 too (an infinity there gives NaN beside it). With
-// both arrays 16-byte aligned the loads and stores are the aligned ones; the values are the same.
-// Every loop is unrolled: each routine is straight-line code but for that alignment test.
-
-constexpr VecFftCircle32 Circle = VecFftMakeCircle32();
-
-// Sign masks on the imaginary parts, on the real parts, and on the second point.
-inline __m128 SignsOdd() { return _mm_castsi128_ps(_mm_setr_epi32(0, INT32_MIN, 0, INT32_MIN)); }
-inline __m128 SignsEven() { return _mm_castsi128_ps(_mm_setr_epi32(INT32_MIN, 0, INT32_MIN, 0)); }
-inline __m128 SignsHigh() { return _mm_castsi128_ps(_mm_setr_epi32(0, 0, INT32_MIN, INT32_MIN)); }
-
-inline __m128 SwapParts(__m128 v) { return _mm_shuffle_ps(v, v, _MM_SHUFFLE(2, 3, 0, 1)); }
-// -i·v (forward) or +i·v (inverse) for both points.
-template <bool Inverse>
-inline __m128 RotateQuarter(__m128 v) {
-    return _mm_xor_ps(SwapParts(v), Inverse ? SignsEven() : SignsOdd());
-}
-// The first point of keep, the second of changed.
-inline __m128 KeepFirst(__m128 keep, __m128 changed) { return _mm_shuffle_ps(keep, changed, _MM_SHUFFLE(3, 2, 1, 0)); }
-
-// The first point times W_32^t0, the second times W_32^t1 (conjugated for the inverse).
-template <bool Inverse>
-inline __m128 Twiddle32(__m128 v, int t0, int t1) {
-    const float c0 = Circle.cos[t0 % 32], s0 = Circle.sin[t0 % 32];
-    const float c1 = Circle.cos[t1 % 32], s1 = Circle.sin[t1 % 32];
-    const __m128 c = _mm_setr_ps(c0, c0, c1, c1);
-    const __m128 s = Inverse ? _mm_setr_ps(0.0f - s0, s0, 0.0f - s1, s1) : _mm_setr_ps(s0, 0.0f - s0, s1, 0.0f - s1);
-    return _mm_add_ps(_mm_mul_ps(v, c), _mm_mul_ps(SwapParts(v), s));
-}
-
-// Two 4-point DFTs side by side: y[k] = Σ x[j]·W_4^(±jk).
-template <bool Inverse>
-inline void Dft4Pairs(__m128 x0, __m128 x1, __m128 x2, __m128 x3, __m128* y) {
-    const __m128 a = _mm_add_ps(x0, x2), b = _mm_add_ps(x1, x3);
-    const __m128 p = _mm_sub_ps(x0, x2), q = RotateQuarter<Inverse>(_mm_sub_ps(x1, x3));
-    y[0] = _mm_add_ps(a, b);
-    y[2] = _mm_sub_ps(a, b);
-    y[1] = _mm_add_ps(p, q);
-    y[3] = _mm_sub_ps(p, q);
-}
-
-// 16-byte loads and stores, aligned or not; both give the same bits.
-template <bool Aligned>
-inline __m128 Load4(const float* p) {
-    return Aligned ? _mm_load_ps(p) : _mm_loadu_ps(p);
-}
-template <bool Aligned>
-inline void Store4(float* p, __m128 v) {
-    if (Aligned)
-        _mm_store_ps(p, v);
-    else
-        _mm_storeu_ps(p, v);
-}
-
-template <bool Inverse, bool Scaled, bool Aligned>
-inline void Complex16(const float* src, float* dst, float factor) {
-    __m128 r[8];
-#pragma GCC unroll 16
-    for (int t = 0; t < 8; ++t) r[t] = Load4<Aligned>(src + 4 * t);
-    // A[k] holds the DFTs of n = 0, 1 (z_n, z_n+4, z_n+8, z_n+12), B[k] those of n = 2, 3.
-    __m128 A[4], B[4];
-    Dft4Pairs<Inverse>(r[0], r[2], r[4], r[6], A);
-    Dft4Pairs<Inverse>(r[1], r[3], r[5], r[7], B);
-    __m128 out[8];
-#pragma GCC unroll 16
-    for (int k = 0; k < 4; ++k) {
-        const __m128 a = k == 0 ? A[k] : Twiddle32<Inverse>(A[k], 0, 2 * k);
-        const __m128 b = k == 0 ? B[k] : Twiddle32<Inverse>(B[k], 4 * k, 6 * k);
-        // Across n, pairs n, n+2 first: (a, b) and (p, q) of the 4-point DFT.
-        const __m128 sum = _mm_add_ps(a, b), diff = _mm_sub_ps(a, b);
-        const __m128 ap = _mm_movelh_ps(sum, diff), bq = _mm_movehl_ps(diff, sum);
-        const __m128 bq2 = KeepFirst(bq, RotateQuarter<Inverse>(bq));
-        out[k] = _mm_add_ps(ap, bq2);      // Z_k, Z_k+4
-        out[4 + k] = _mm_sub_ps(ap, bq2);  // Z_k+8, Z_k+12
-    }
-    const __m128 f = _mm_set1_ps(factor);
-#pragma GCC unroll 16
-    for (int h = 0; h < 2; ++h) {
-#pragma GCC unroll 16
-        for (int k = 0; k < 4; k += 2) {
-            const __m128 x = out[4 * h + k], y = out[4 * h + k + 1];
-            __m128 lo = _mm_movelh_ps(x, y), hi = _mm_movehl_ps(y, x);
-            if (Scaled) {
-                lo = _mm_mul_ps(lo, f);
-                hi = _mm_mul_ps(hi, f);
-            }
-            Store4<Aligned>(dst + 2 * (8 * h + k), lo);
-            Store4<Aligned>(dst + 2 * (8 * h + k + 4), hi);
-        }
-    }
-}
-
-template <bool Inverse, bool Scaled, bool Aligned>
-inline void Complex32(const float* src, float* dst, float factor) {
-    __m128 r[16];
-#pragma GCC unroll 16
-    for (int t = 0; t < 16; ++t) r[t] = Load4<Aligned>(src + 4 * t);
-    // A[u][k] holds the DFTs of n = 2u, 2u+1 (z_n, z_n+8, z_n+16, z_n+24), times W_32^(nk).
-    __m128 A[4][4];
-#pragma GCC unroll 16
-    for (int u = 0; u < 4; ++u) Dft4Pairs<Inverse>(r[u], r[u + 4], r[u + 8], r[u + 12], A[u]);
-#pragma GCC unroll 16
-    for (int k = 1; k < 4; ++k) A[0][k] = Twiddle32<Inverse>(A[0][k], 0, k);
-#pragma GCC unroll 16
-    for (int u = 1; u < 4; ++u) {
-#pragma GCC unroll 16
-        for (int k = 1; k < 4; ++k) A[u][k] = Twiddle32<Inverse>(A[u][k], 2 * u * k, (2 * u + 1) * k);
-    }
-    // Across n: the 4-point DFTs of the even n in the first point, of the odd n in the second; then
-    // the odd ones times W_8^q and the radix-2 step.
-    __m128 out[4][4];
-#pragma GCC unroll 16
-    for (int k = 0; k < 4; ++k) {
-        __m128 R[4];
-        Dft4Pairs<Inverse>(A[0][k], A[1][k], A[2][k], A[3][k], R);
-        R[1] = Twiddle32<Inverse>(R[1], 0, 4);
-        R[2] = KeepFirst(R[2], RotateQuarter<Inverse>(R[2]));
-        R[3] = Twiddle32<Inverse>(R[3], 0, 12);
-#pragma GCC unroll 16
-        for (int q = 0; q < 4; ++q) {
-            const __m128 e = _mm_movelh_ps(R[q], R[q]), o = _mm_xor_ps(_mm_movehl_ps(R[q], R[q]), SignsHigh());
-            out[k][q] = _mm_add_ps(e, o);  // Z_k+4q, Z_k+4q+16
-        }
-    }
-    const __m128 f = _mm_set1_ps(factor);
-#pragma GCC unroll 16
-    for (int q = 0; q < 4; ++q) {
-#pragma GCC unroll 16
-        for (int k = 0; k < 4; k += 2) {
-            const __m128 x = out[k][q], y = out[k + 1][q];
-            __m128 lo = _mm_movelh_ps(x, y), hi = _mm_movehl_ps(y, x);
-            if (Scaled) {
-                lo = _mm_mul_ps(lo, f);
-                hi = _mm_mul_ps(hi, f);
-            }
-            Store4<Aligned>(dst + 2 * (k + 4 * q), lo);
-            Store4<Aligned>(dst + 2 * (k + 4 * q + 16), hi);
-        }
-    }
-}
-
-// The 4-point transform, one point a register: the first pass's butterfly (Z1 = p ∓ i·q).
-template <bool Inverse, bool Scaled>
-inline void Complex4(const float* src, float* dst, float factor) {
-    __m128 z[4];
-#pragma GCC unroll 16
-    for (int n = 0; n < 4; ++n) z[n] = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(src + 2 * n));
-    __m128 y[4];
-    Dft4Pairs<Inverse>(z[0], z[1], z[2], z[3], y);
-    const __m128 f = _mm_set1_ps(factor);
-#pragma GCC unroll 16
-    for (int k = 0; k < 4; ++k)
-        _mm_storel_pi(reinterpret_cast<__m64*>(dst + 2 * k), Scaled ? _mm_mul_ps(y[k], f) : y[k]);
-}
-
-// The 8-point transform, two points a register: the 4-point DFTs E of the even points (first point)
-// and O of the odd ones (second point) side by side, then Z_k = E_k + W_8^k·O_k and Z_k+4 = E_k -
-// W_8^k·O_k. W_8^2 is the exact quarter turn; W_8 and W_8^3 take the sum and the difference of the
-// components first (O ± Q with Q the quarter turn of O), each then multiplied by √½ or -√½.
-template <bool Inverse, bool Scaled>
-inline void Complex8(const float* src, float* dst, float factor) {
-    __m128 r[4];
-#pragma GCC unroll 16
-    for (int t = 0; t < 4; ++t) r[t] = _mm_loadu_ps(src + 4 * t);
-    __m128 y[4];
-    Dft4Pairs<Inverse>(r[0], r[1], r[2], r[3], y);
-    const float c = Circle.cos[4];
-    const __m128 q1 = RotateQuarter<Inverse>(y[1]), q3 = RotateQuarter<Inverse>(y[3]);
-    y[1] = KeepFirst(y[1], _mm_mul_ps(_mm_add_ps(y[1], q1), _mm_set1_ps(c)));
-    y[2] = KeepFirst(y[2], RotateQuarter<Inverse>(y[2]));
-    y[3] = KeepFirst(y[3], _mm_mul_ps(_mm_sub_ps(y[3], q3), _mm_set1_ps(0.0f - c)));
-    __m128 out[4];
-#pragma GCC unroll 16
-    for (int k = 0; k < 4; ++k) {
-        const __m128 e = _mm_movelh_ps(y[k], y[k]), o = _mm_xor_ps(_mm_movehl_ps(y[k], y[k]), SignsHigh());
-        out[k] = _mm_add_ps(e, o);  // Z_k, Z_k+4
-    }
-    const __m128 f = _mm_set1_ps(factor);
-#pragma GCC unroll 16
-    for (int k = 0; k < 4; k += 2) {
-        __m128 lo = _mm_movelh_ps(out[k], out[k + 1]), hi = _mm_movehl_ps(out[k + 1], out[k]);
-        if (Scaled) {
-            lo = _mm_mul_ps(lo, f);
-            hi = _mm_mul_ps(hi, f);
-        }
-        _mm_storeu_ps(dst + 2 * k, lo);
-        _mm_storeu_ps(dst + 2 * (k + 4), hi);
-    }
-}
-
-// The address a 32-point routine tests for alignment; a path may read it through a routine of its own.
-#ifndef VEC_FFT_ADDRESS
-#define VEC_FFT_ADDRESS(p) reinterpret_cast<uintptr_t>(p)
-#endif
-
-// Aligned accesses when src and dst both allow them. The 32-point routines look at dst only when src
-// is aligned.
-template <bool Inverse, bool Scaled>
-inline void Complex16Entry(const float* src, float* dst, float factor) {
-    if (Aligned16(src) && Aligned16(dst))
-        Complex16<Inverse, Scaled, true>(src, dst, factor);
-    else
-        Complex16<Inverse, Scaled, false>(src, dst, factor);
-}
-template <bool Inverse, bool Scaled>
-inline void Complex32Entry(const float* src, float* dst, float factor) {
-    if ((VEC_FFT_ADDRESS(src) & 15u) == 0 && (VEC_FFT_ADDRESS(dst) & 15u) == 0)
-        Complex32<Inverse, Scaled, true>(src, dst, factor);
-    else
-        Complex32<Inverse, Scaled, false>(src, dst, factor);
-}
-
 }  // namespace
 
-// Also known as VecFftSmallComplexForwardCF32_<path> and VecFftSmallComplexForwardScaledCF32_<path> (orders 2 .. 5).
-void VEC_FFT_NAME(VecFftComplexForwardOrder4)(const float* src, float* dst) {
-    Complex16Entry<false, false>(src, dst, 1.0f);
-}
-void VEC_FFT_NAME(VecFftComplexInverseOrder4)(const float* src, float* dst) {
-    Complex16Entry<true, false>(src, dst, 1.0f);
-}
-void VEC_FFT_NAME(VecFftComplexForwardOrder5)(const float* src, float* dst) {
-    Complex32Entry<false, false>(src, dst, 1.0f);
-}
-void VEC_FFT_NAME(VecFftComplexInverseOrder5)(const float* src, float* dst) {
-    Complex32Entry<true, false>(src, dst, 1.0f);
-}
-void VEC_FFT_NAME(VecFftComplexForwardOrder4Scaled)(const float* src, float* dst, float factor) {
-    Complex16Entry<false, true>(src, dst, factor);
-}
-void VEC_FFT_NAME(VecFftComplexInverseOrder4Scaled)(const float* src, float* dst, float factor) {
-    Complex16Entry<true, true>(src, dst, factor);
-}
-void VEC_FFT_NAME(VecFftComplexForwardOrder5Scaled)(const float* src, float* dst, float factor) {
-    Complex32Entry<false, true>(src, dst, factor);
-}
-void VEC_FFT_NAME(VecFftComplexInverseOrder5Scaled)(const float* src, float* dst, float factor) {
-    Complex32Entry<true, true>(src, dst, factor);
-}
-
-void VEC_FFT_NAME(VecFftComplexForwardOrder2)(const float* src, float* dst) { Complex4<false, false>(src, dst, 1.0f); }
-void VEC_FFT_NAME(VecFftComplexInverseOrder2)(const float* src, float* dst) { Complex4<true, false>(src, dst, 1.0f); }
-void VEC_FFT_NAME(VecFftComplexForwardOrder3)(const float* src, float* dst) { Complex8<false, false>(src, dst, 1.0f); }
-void VEC_FFT_NAME(VecFftComplexInverseOrder3)(const float* src, float* dst) { Complex8<true, false>(src, dst, 1.0f); }
-void VEC_FFT_NAME(VecFftComplexForwardOrder2Scaled)(const float* src, float* dst, float factor) {
-    Complex4<false, true>(src, dst, factor);
-}
-void VEC_FFT_NAME(VecFftComplexInverseOrder2Scaled)(const float* src, float* dst, float factor) {
-    Complex4<true, true>(src, dst, factor);
-}
-void VEC_FFT_NAME(VecFftComplexForwardOrder3Scaled)(const float* src, float* dst, float factor) {
-    Complex8<false, true>(src, dst, factor);
-}
-void VEC_FFT_NAME(VecFftComplexInverseOrder3Scaled)(const float* src, float* dst, float factor) {
-    Complex8<true, true>(src, dst, factor);
-}
-
-// The real routines of 4 to 32 points: the shared scalar scheme, compiled for this path. A path that
-// forms the negated differences of its 8- and 32-point forward routines as subtractions from zero
-// (not with swapped operands) defines VEC_FFT_REAL_ZERO_FORM.
-#ifdef VEC_FFT_REAL_ZERO_FORM
-#define VEC_FFT_ZERO_FORM true
-#else
-#define VEC_FFT_ZERO_FORM false
+// The small-order routines of the Avx rows; the other paths' rows come from VecFftPackedSmall_sse2.cpp.
+// They are 128-bit code: the compiler must not widen their copies to 256-bit registers.
+#ifdef __AVX__
+#pragma GCC push_options
+#pragma GCC target("prefer-vector-width=128")
+#include "vector/fft/VecFftPackedSmall.inl"
+#pragma GCC pop_options
 #endif
-// Also known as VecFftSmallRealForwardF32_<path> and VecFftSmallRealForwardScaledF32_<path> (orders 2 .. 5).
-#define VEC_FFT_REAL_ORDER(k, N, zeroForm)                                                             \
-    void VEC_FFT_NAME(VecFftRealForwardOrder##k)(const float* src, float* dst) {                       \
-        VecFftSmall::RealForwardSmall<N, false, false, zeroForm>(src, dst, 1.0f);                      \
-    }                                                                                                  \
-    void VEC_FFT_NAME(VecFftRealForwardOrder##k##Scaled)(const float* src, float* dst, float factor) { \
-        VecFftSmall::RealForwardSmall<N, true, false, zeroForm>(src, dst, factor);                     \
-    }                                                                                                  \
-    void VEC_FFT_NAME(VecFftRealInverseOrder##k)(const float* src, float* dst) {                       \
-        VecFftSmall::RealInverseSmall(src, dst, N, nullptr);                                           \
-    }                                                                                                  \
-    void VEC_FFT_NAME(VecFftRealInverseOrder##k##Scaled)(const float* src, float* dst, float factor) { \
-        VecFftSmall::RealInverseSmall(src, dst, N, &factor);                                           \
-    }
-VEC_FFT_REAL_ORDER(2, 4, false)
-VEC_FFT_REAL_ORDER(3, 8, VEC_FFT_ZERO_FORM)
-VEC_FFT_REAL_ORDER(4, 16, false)
-VEC_FFT_REAL_ORDER(5, 32, VEC_FFT_ZERO_FORM)
-#undef VEC_FFT_REAL_ORDER
-#undef VEC_FFT_ZERO_FORM
 
 #ifdef VEC_FFT_SPLIT_KERNELS
 #define VEC_FFT_SPLIT_DIRECTION(Dir, Inv)                                                                             \
@@ -1564,22 +1326,59 @@ VecStatus VEC_FFT_NAME(VecFftBlockCopy)(const float* src, float* dst, int32_t le
     return VecOk;
 }
 
+namespace {
+
+// A vector to memory unaligned as two 8-byte stores.
+inline void StoreHalves(float* p, __m128 v) {
+    _mm_storel_pi(reinterpret_cast<__m64*>(p), v);
+    _mm_storeh_pi(reinterpret_cast<__m64*>(p + 2), v);
+}
+
+}  // namespace
+
 // Also known as VecGatherTileCF32_<path>.
+// Eight points (64 bytes, four vectors) a step; the work buffer is written with aligned stores, the
+// source read aligned when it lies on a 16-byte boundary (tested once: the rows keep its alignment).
 void VEC_FFT_NAME(VecFftBlockGather)(const float* src, float* buf, uint32_t stride, uint32_t rows, int32_t cols) {
-    for (int64_t r = 0; r < int64_t{rows}; ++r)
-        std::memcpy(buf + 2 * r * cols, src + 2 * r * int64_t{stride}, 8 * size_t(cols));
+    const bool aligned = Aligned16(src);
+    for (int64_t r = 0; r < int64_t{rows}; ++r) {
+        const float* from = src + 2 * r * int64_t{stride};
+        float* to = buf + 2 * r * cols;
+        for (int64_t b = 0; b < cols; b += 8) {
+            for (int64_t v = 0; v < 4; ++v) {
+                const float* at = from + 2 * b + 4 * v;
+                _mm_store_ps(to + 2 * b + 4 * v, aligned ? _mm_load_ps(at) : _mm_loadu_ps(at));
+            }
+        }
+    }
 }
 
 // Also known as VecScatterTileCF32_<path>.
+// Eight points a step from the work buffer (aligned loads); toInterleaved = 1 turns the step's two
+// blocks of four into eight interleaved points. The destination takes aligned stores on a 16-byte
+// boundary (tested once), 8-byte stores otherwise.
 void VEC_FFT_NAME(VecFftBlockScatter)(float* dst, const float* buf, uint32_t stride, uint32_t rows, int32_t cols,
                                       int32_t toInterleaved) {
+    const bool aligned = Aligned16(dst);
     for (int64_t r = 0; r < int64_t{rows}; ++r) {
         float* to = dst + 2 * r * int64_t{stride};
         const float* from = buf + 2 * r * cols;
-        if (toInterleaved == 1) {
-            for (int64_t b = 0; b < cols; b += 4) StoreInterleaved(to + 2 * b, LoadBlock(from + 2 * b));
-        } else {
-            std::memcpy(to, from, 8 * size_t(cols));
+        for (int64_t b = 0; b < cols; b += 8) {
+            __m128 v[4];
+            for (int64_t u = 0; u < 4; ++u) v[u] = _mm_load_ps(from + 2 * b + 4 * u);
+            if (toInterleaved == 1) {
+                const __m128 re0 = v[0], im0 = v[1], re1 = v[2], im1 = v[3];
+                v[0] = _mm_unpacklo_ps(re0, im0);
+                v[1] = _mm_unpackhi_ps(re0, im0);
+                v[2] = _mm_unpacklo_ps(re1, im1);
+                v[3] = _mm_unpackhi_ps(re1, im1);
+            }
+            for (int64_t u = 0; u < 4; ++u) {
+                if (aligned)
+                    _mm_store_ps(to + 2 * b + 4 * u, v[u]);
+                else
+                    StoreHalves(to + 2 * b + 4 * u, v[u]);
+            }
         }
     }
 }
@@ -1587,11 +1386,11 @@ void VEC_FFT_NAME(VecFftBlockScatter)(float* dst, const float* buf, uint32_t str
 // Also known as VecFftRadix4PassCF32_<path>.
 void VEC_FFT_NAME(VecFftBlockRadix4Forward)(const float* src, float* dst, uint32_t m, uint32_t count,
                                             const float* twiddles) {
-    Stage<false, 4>(src, dst, m, count, twiddles, Blocks, nullptr);
+    Stage<false, 4, true>(src, dst, m, count, twiddles, Blocks, nullptr);
 }
 void VEC_FFT_NAME(VecFftBlockRadix4Inverse)(const float* src, float* dst, uint32_t m, uint32_t count,
                                             const float* twiddles) {
-    Stage<true, 4>(src, dst, m, count, twiddles, Blocks, nullptr);
+    Stage<true, 4, true>(src, dst, m, count, twiddles, Blocks, nullptr);
 }
 // Also known as VecFftRadix8PassCF32_<path>.
 void VEC_FFT_NAME(VecFftBlockRadix8Forward)(float* buf, float*, uint32_t m, uint32_t count, const float* twiddles) {
@@ -1606,35 +1405,52 @@ void VEC_FFT_NAME(VecFftBlockRadix8Inverse)(float* buf, float*, uint32_t m, uint
 // floats) into blocks of four; the planar scatter writes them back.
 void VEC_FFT_NAME(VecFftBlockRadix2Forward)(const float* src, float* dst, uint32_t m, uint32_t count,
                                             const float* twiddles) {
-    Stage<false, 2>(src, dst, m, count, twiddles, Blocks, nullptr);
+    Stage<false, 2, true>(src, dst, m, count, twiddles, Blocks, nullptr);
 }
 void VEC_FFT_NAME(VecFftBlockRadix2Inverse)(const float* src, float* dst, uint32_t m, uint32_t count,
                                             const float* twiddles) {
-    Stage<true, 2>(src, dst, m, count, twiddles, Blocks, nullptr);
+    Stage<true, 2, true>(src, dst, m, count, twiddles, Blocks, nullptr);
 }
 
+// Eight reals and eight imaginary parts a step, stored as two blocks of four with aligned stores. The
+// planes are read aligned when both lie on a 16-byte boundary. The stride counts floats and need not
+// keep that alignment from row to row, so each row's starts are tested: an aligned load from a row
+// that is off the boundary would fault.
 void VEC_FFT_NAME(VecFftBlockGatherPlanar)(const float* re, const float* im, float* buf, uint32_t stride, uint32_t rows,
                                            int32_t cols) {
     for (int64_t r = 0; r < int64_t{rows}; ++r) {
         const float* fromRe = re + r * int64_t{stride};
         const float* fromIm = im + r * int64_t{stride};
+        const bool aligned = Aligned16(fromRe) && Aligned16(fromIm);
         float* to = buf + 2 * r * cols;
-        for (int64_t b = 0; b < cols; b += 4) {
-            _mm_storeu_ps(to + 2 * b, _mm_loadu_ps(fromRe + b));
-            _mm_storeu_ps(to + 2 * b + 4, _mm_loadu_ps(fromIm + b));
+        for (int64_t b = 0; b < cols; b += 8) {
+            for (int64_t h = 0; h < 8; h += 4) {
+                _mm_store_ps(to + 2 * (b + h), aligned ? _mm_load_ps(fromRe + b + h) : _mm_loadu_ps(fromRe + b + h));
+                _mm_store_ps(to + 2 * (b + h) + 4,
+                             aligned ? _mm_load_ps(fromIm + b + h) : _mm_loadu_ps(fromIm + b + h));
+            }
         }
     }
 }
 
+// The reverse: aligned loads from the work buffer; aligned stores when both planes lie on a 16-byte
+// boundary, 8-byte stores otherwise (each row's starts tested, as in the gather).
 void VEC_FFT_NAME(VecFftBlockScatterPlanar)(float* re, float* im, const float* buf, uint32_t stride, uint32_t rows,
                                             int32_t cols) {
     for (int64_t r = 0; r < int64_t{rows}; ++r) {
         float* toRe = re + r * int64_t{stride};
         float* toIm = im + r * int64_t{stride};
+        const bool aligned = Aligned16(toRe) && Aligned16(toIm);
         const float* from = buf + 2 * r * cols;
         for (int64_t b = 0; b < cols; b += 4) {
-            _mm_storeu_ps(toRe + b, _mm_loadu_ps(from + 2 * b));
-            _mm_storeu_ps(toIm + b, _mm_loadu_ps(from + 2 * b + 4));
+            const __m128 vr = _mm_load_ps(from + 2 * b), vi = _mm_load_ps(from + 2 * b + 4);
+            if (aligned) {
+                _mm_store_ps(toRe + b, vr);
+                _mm_store_ps(toIm + b, vi);
+            } else {
+                StoreHalves(toRe + b, vr);
+                StoreHalves(toIm + b, vi);
+            }
         }
     }
 }
@@ -1835,7 +1651,20 @@ VEC_FFT_BLOCK_MEMBERS(F32, uint32_t)
 VEC_FFT_BLOCK_MEMBERS(F64, uint64_t)
 VEC_FFT_BLOCK_MEMBERS(C64, Pair64)
 
+void VEC_FFT_NAME(VecFftRealForwardSplit)(float* buf, int32_t n, int32_t, const float* splitTable) {
+    RecombineForward(buf, n, splitTable);
+}
+void VEC_FFT_NAME(VecFftRealInverseMerge)(const float* src, float* dst, int32_t n, int32_t, const float* mergeTable) {
+    RecombineInverse(src, dst, n, mergeTable);
+}
+
 const VecFftKernelSet VEC_FFT_NAME(VecFftKernels) = {
-    &BlockBitReverseInPlace, &BlockBitReverseCopy, VEC_FFT_MEDIUM_MEMBERS, &ForwardLarge,
-    &InverseLarge,           &RecombineForward,    &RecombineInverse,      &VEC_FFT_NAME(VecMulConstInPlaceF32),
+    &BlockBitReverseInPlace,
+    &BlockBitReverseCopy,
+    VEC_FFT_MEDIUM_MEMBERS,
+    &ForwardLarge,
+    &InverseLarge,
+    &VEC_FFT_NAME(VecFftRealForwardSplit),
+    &VEC_FFT_NAME(VecFftRealInverseMerge),
+    &VEC_FFT_NAME(VecMulConstInPlaceF32),
 };

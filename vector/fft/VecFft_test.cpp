@@ -496,40 +496,120 @@ TEST_P(VecFftPaths, HintChangesNothing) {
 
 VEC_INSTANTIATE_PATHS(VecFftPaths);
 
-// The complex routines of 16 and 32 points with one infinity at Re z0: every bin is (inf, 0). The generic
-// routines give that; the packed ones multiply a trivial twiddle's lanes like the non-trivial one beside it,
-// so the bins those registers reach take inf·0 = NaN in their imaginary part. Only the bins of registers
-// with no product (every 4th of 16, every 8th of 32) stay exact. Aligned and unaligned arrays give the same
-// bits, in both directions.
+// The packed complex routines of 16 and 32 points, step by step: the 4-point DFTs V_(n,j) of z_n,
+// z_(n+M/4), z_(n+M/2), z_(n+3M/4); the twiddle products listed for them, each component two rounded
+// products and one sum with the signed sine (so the twiddles 1 and ∓i multiply by 1 and 0): 16 points
+// V_(n,j) for n = 1 .. 3 and every j, 32 points V_(1,j) for every j and V_(n,j) for n = 2 .. 7 and
+// j = 1 .. 3; then for 16 points the 4-point DFTs across n (pairs n, n + 2 first), for 32 points those
+// E_q of the even and O_q of the odd n, O_q alone times W_8^q, and E_q ± O_q. Scaled: each output times
+// the factor.
+std::vector<float> ReferencePackedComplex(const std::vector<float>& x, bool inverse, const float* factor) {
+    using C = ffttest::ScalarCx;
+    using ffttest::CxAdd, ffttest::CxSub;
+    constexpr VecFftCircle32 circle = VecFftMakeCircle32();
+    const int M = static_cast<int>(x.size()) / 2, Q = M / 4;
+    auto rot = [inverse](C v) { return inverse ? C{-v.im, v.re} : C{v.im, -v.re}; };
+    auto dft4 = [&](C x0, C x1, C x2, C x3, C* y) {
+        const C a = CxAdd(x0, x2), b = CxAdd(x1, x3), p = CxSub(x0, x2), q = rot(CxSub(x1, x3));
+        y[0] = CxAdd(a, b);
+        y[2] = CxSub(a, b);
+        y[1] = CxAdd(p, q);
+        y[3] = CxSub(p, q);
+    };
+    auto twiddle = [&](C v, int t) {  // v·W_32^(±t)
+        const float c = circle.cos[t % 32], s = circle.sin[t % 32];
+        const float s0 = inverse ? 0.0f - s : s, s1 = inverse ? s : 0.0f - s;
+        return C{v.re * c + v.im * s0, v.im * c + v.re * s1};
+    };
+    std::vector<std::vector<C>> V(Q, std::vector<C>(4));
+    for (int n = 0; n < Q; ++n)
+        dft4({x[2 * n], x[2 * n + 1]}, {x[2 * (n + Q)], x[2 * (n + Q) + 1]},
+             {x[2 * (n + 2 * Q)], x[2 * (n + 2 * Q) + 1]}, {x[2 * (n + 3 * Q)], x[2 * (n + 3 * Q) + 1]}, V[n].data());
+    for (int n = 1; n < Q; ++n)
+        for (int j = (M == 32 && n >= 2) ? 1 : 0; j < 4; ++j) V[n][j] = twiddle(V[n][j], (32 / M) * n * j);
+    std::vector<C> Z(M);
+    for (int j = 0; j < 4; ++j) {
+        if (M == 16) {
+            const C p0 = CxAdd(V[0][j], V[2][j]), p1 = CxAdd(V[1][j], V[3][j]);
+            const C d0 = CxSub(V[0][j], V[2][j]), d1 = rot(CxSub(V[1][j], V[3][j]));
+            Z[j] = CxAdd(p0, p1);
+            Z[j + 8] = CxSub(p0, p1);
+            Z[j + 4] = CxAdd(d0, d1);
+            Z[j + 12] = CxSub(d0, d1);
+        } else {
+            C E[4], O[4];
+            dft4(V[0][j], V[2][j], V[4][j], V[6][j], E);
+            dft4(V[1][j], V[3][j], V[5][j], V[7][j], O);
+            O[1] = twiddle(O[1], 4);
+            O[2] = rot(O[2]);
+            O[3] = twiddle(O[3], 12);
+            for (int q = 0; q < 4; ++q) {
+                Z[j + 4 * q] = CxAdd(E[q], O[q]);
+                Z[j + 4 * q + 16] = CxSub(E[q], O[q]);
+            }
+        }
+    }
+    std::vector<float> out(2 * M);
+    for (int k = 0; k < M; ++k) {
+        out[2 * k] = factor ? Z[k].re * *factor : Z[k].re;
+        out[2 * k + 1] = factor ? Z[k].im * *factor : Z[k].im;
+    }
+    return out;
+}
+
+// The packed complex routines of 16 and 32 points of every SIMD row, forward and inverse, plain and
+// scaled by 0.1: to the bit against their steps (a NaN where the steps give one), for random points and
+// for an infinity at each component of each point, which the products by the constant 0 turn into NaN
+// beside it; arrays off the 16-byte boundary give the same bits. The generic routines keep the infinity
+// at z_0 exact in every bin.
 class VecFftPackedComplexLanes : public PathTest {};
 
-TEST_P(VecFftPackedComplexLanes, TrivialLanesBesideATwiddleAreMultipliedToo) {
+TEST_P(VecFftPackedComplexLanes, TwiddleProductsAsTheirStepsList) {
     const int32_t path = GetParam();
+    const float tenth = 0.1f;
     for (int32_t order : {4, 5}) {
         const int32_t M = 1 << order;
-        const int32_t exactEvery = order == 4 ? 4 : 8;
-        for (const VecFftSmallEntry(*table)[VecFftSmallEntryCount] :
-             {VecFftSmallForwardTable, VecFftSmallInverseTable}) {
-            const VecFftSmallRoutine routine = table[path][12 + order].plain;
-            alignas(32) float aligned[64 + 8] = {};
-            alignas(32) float out[64 + 8] = {};
-            aligned[0] = INFINITY;
-            routine(aligned, out);
-            for (int32_t j = 0; j < M; ++j) {
-                SCOPED_TRACE(testing::Message() << "M " << M << ", bin " << j);
-                const float re = out[2 * j], im = out[2 * j + 1];
-                if (path == VecPathGeneric || j % exactEvery == 0) {
-                    EXPECT_EQ(re, INFINITY);
-                    EXPECT_EQ(im, 0.0f);
-                } else {
-                    EXPECT_TRUE(std::isnan(im));
+        for (const bool inverse : {false, true}) {
+            const VecFftSmallEntry* row = (inverse ? VecFftSmallInverseTable : VecFftSmallForwardTable)[path];
+            if (path == VecPathGeneric) {
+                alignas(32) float in[64] = {}, out[64] = {};
+                in[0] = INFINITY;
+                row[12 + order].plain(in, out);
+                for (int32_t j = 0; j < M; ++j) {
+                    EXPECT_EQ(out[2 * j], INFINITY) << "M " << M << ", bin " << j;
+                    EXPECT_EQ(out[2 * j + 1], 0.0f) << "M " << M << ", bin " << j;
+                }
+                continue;
+            }
+            for (int32_t at = -1; at < 2 * M; ++at) {
+                std::vector<float> x = ffttest::RandomSignal(2 * size_t(M), 500 + uint32_t(order));
+                if (at >= 0) x[at] = (at % 3 == 0) ? -INFINITY : INFINITY;
+                for (const bool scaled : {false, true}) {
+                    const std::vector<float> want = ReferencePackedComplex(x, inverse, scaled ? &tenth : nullptr);
+                    alignas(32) float in[64 + 8] = {}, out[64 + 8] = {}, shiftedOut[64 + 8] = {};
+                    std::memcpy(in, x.data(), sizeof(float) * 2 * M);
+                    alignas(32) float shifted[64 + 8] = {};
+                    std::memcpy(shifted + 2, x.data(), sizeof(float) * 2 * M);
+                    if (scaled) {
+                        row[18 + order].scaled(in, out, tenth);
+                        row[18 + order].scaled(shifted + 2, shiftedOut + 1, tenth);
+                    } else {
+                        row[12 + order].plain(in, out);
+                        row[12 + order].plain(shifted + 2, shiftedOut + 1);
+                    }
+                    for (int32_t k = 0; k < 2 * M; ++k) {
+                        SCOPED_TRACE(testing::Message()
+                                     << "M " << M << (inverse ? " inverse" : " forward") << (scaled ? " scaled" : "")
+                                     << ", infinity at " << at << ", float " << k);
+                        if (std::isnan(want[k])) {
+                            EXPECT_TRUE(std::isnan(out[k]));
+                        } else {
+                            EXPECT_EQ(vectest::Bits(out[k]), vectest::Bits(want[k]));
+                        }
+                    }
+                    EXPECT_EQ(std::memcmp(shiftedOut + 1, out, 8 * size_t(M)), 0) << "M " << M;
                 }
             }
-            alignas(32) float shifted[64 + 8] = {};
-            alignas(32) float shiftedOut[64 + 8] = {};
-            shifted[1] = INFINITY;
-            routine(shifted + 1, shiftedOut + 1);
-            EXPECT_EQ(std::memcmp(shiftedOut + 1, out, 8 * M), 0) << "M " << M;
         }
     }
 }
