@@ -41,7 +41,7 @@ struct VecFftRealSpec {
 struct VecFftOrderClasses {
     int32_t lastRoutineOrder;   // orders 0..this: one small-order routine, header only
     int32_t lastHalfSizeOrder;  // up to this: a complex small-order routine and the recombination
-    int32_t lastFusedOrder;     // up to this: one kernel with the bit reversal fused (-1: none)
+    int32_t lastFusedOrder;     // up to this: one kernel with the bit reversal fused (none: lastHalfSizeOrder)
     int32_t lastMiddleOrder;    // up to this: a separate bit reversal and a kernel; above: large orders
     int32_t leafLimit;          // large orders: the largest complex order of a leaf transform
     int32_t tiledFromM;         // large orders: complex orders from this on reverse in 64 x 64 tiles

@@ -143,6 +143,8 @@ struct VecIirDataKernels {
     // y[k] = w[k-N] + sum of Aj y[k-j] for k = N..N+len-1, out[k] the converted y[k]; the direct form
     // stores every float output to y, the biquad section only those of its last four-output step and
     // those formed one at a time (y[len] and y[len+1] are always the newest two on return).
+    // Also known as VecIirDirectForwardS16Kernel_<Path>, VecIirDirectRecursiveS16Kernel_<Path>,
+    // VecIirBiquadForwardS16Kernel_<Path> and VecIirBiquadRecursiveS16Kernel_<Path>, in this order.
     void (*blockNumeratorS16F32)(const int16_t* x, float* w, int64_t len, const float* rows, int32_t order);
     void (*blockRecursiveS16F32)(const float* w, float* y, int64_t len, const float* table, int32_t order, int16_t* out,
                                  int32_t scaleFactor);
