@@ -87,7 +87,11 @@ VEC_FFT_STRAIGHT Cx Rotate(Cx u, int32_t j, int32_t L, bool productsFirst = fals
     // u·(c - i·s) = (x c + y s) + i (y c - x s).
     if (i % 8 == 4) {
         // |c| = |s| = r: the products are m = r·Re u and n = r·Im u, combined as m + n and n - m.
-        if (productsFirst) return {u.re * c + u.im * s, u.im * c - u.re * s};
+        if (productsFirst) {
+            // Two products: u.im·c and u.re·s are ±n and ±m, exact sign changes of these.
+            const float m = u.re * c, n = u.im * s;
+            return c == s ? Cx{m + n, n - m} : Cx{m + n, m - n};
+        }
         if (c == s) return {c * (u.re + u.im), c * (u.im - u.re)};
         return {c * (u.re - u.im), c * (u.im + u.re)};
     }

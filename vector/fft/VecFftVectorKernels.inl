@@ -280,6 +280,8 @@ template <bool Inverse, int R, bool AlignedOut>
     }
     for (int64_t g = 0; g < groups; ++g) {
         const float* record = tw;
+        // The processor-specific kernels' own description holds over the middle-order one here: two
+        // records a step even into an unaligned destination. The values are the same either way.
         if (PathIndex != VecPathSse3 && R == 4) {
             for (int64_t k = 0; k < S; k += 8, record += 2 * recordFloats) {
                 StageStep<Inverse, R, false, true, AlignedOut>(target, out, imOut, g * R * S, S, k,
