@@ -172,6 +172,10 @@ TEST(VecFftSplit, EightPointTransformsMultiplyTheTrivialTwiddlesToo) {
             re[1] = x[2];
             Floats interleaved(16), reOut(8), imOut(8);
             (inverse ? k.inverseFused : k.forwardFused)(x.data(), interleaved.at(), 8, nullptr, nullptr, nullptr);
+            // In place: the same bits.
+            std::vector<float> inPlace = x;
+            (inverse ? k.inverseFused : k.forwardFused)(inPlace.data(), inPlace.data(), 8, nullptr, nullptr, nullptr);
+            EXPECT_EQ(std::memcmp(inPlace.data(), interleaved.at(), sizeof(float) * 16), 0);
             m.medium[inverse](re.data(), im.data(), reOut.at(), imOut.at(), 8, nullptr, nullptr, nullptr);
             for (const std::vector<float>& z :
                  {std::vector<float>(interleaved.at(), interleaved.at() + 16), Interleave(reOut.at(), imOut.at(), 8)}) {

@@ -569,10 +569,10 @@ template <bool Inverse, class In, class Out>
 template <bool Inverse>
 void Fused(const float* src, float* dst, int64_t M, const float* tw, const int32_t* bitReverse, void* work) {
     if (M == 8) {
-        float y[16];
+        // Point by point, eight bytes a load and a store; every point is read before the first is
+        // written, so dst may be src.
         Direct8<Inverse>([&](int i, float* v) { std::memcpy(v, src + 2 * i, 8); },
-                         [&](int i, const float* v) { std::memcpy(y + 2 * i, v, 8); });
-        std::memcpy(dst, y, sizeof(y));
+                         [&](int i, const float* v) { std::memcpy(dst + 2 * i, v, 8); });
         return;
     }
     if (PathIndex == VecPathSse3 && M == 16) {
