@@ -428,15 +428,21 @@ TEST_P(Showing, ClosingAnOwnerEndsTheModalLoopsOfNestedDialogs) {
     auto dialog = Window(u"dialog", 150, 120);
     auto inner = Window(u"inner", 100, 80);
     int32_t innerResult = -1;
+    bool innerStillRunning = false;
     Script script(*driver, {[&] { innerResult = inner->ShowModal(dialog.get()); },
                             [&] {
                                 ASSERT_TRUE(NativelyVisible(inner.get()));
                                 NWindow::Close(owner.get(), 1);
                             },
-                            // Reached only by a loop still running after the owner closed.
-                            [] {}});
+                            // Reached only by a loop still running after the owner closed: it is ended
+                            // here, so that the test reports it instead of waiting.
+                            [&] {
+                                innerStillRunning = true;
+                                NWindow::Close(inner.get(), 0);
+                            }});
     EXPECT_EQ(dialog->ShowModal(owner.get()), 0);
     EXPECT_EQ(innerResult, 0);
+    EXPECT_FALSE(innerStillRunning);
     EXPECT_EQ(script.Done(), 2u);
     Drain(*driver);
     for (NControl* w : {owner.get(), dialog.get(), inner.get()}) EXPECT_FALSE(NativelyVisible(w));
