@@ -302,12 +302,13 @@ void NContentData::ReleaseShared(NContentData*& content) noexcept {
     if (held != nullptr && held->references_.fetch_sub(1, std::memory_order_acq_rel) == 1) delete held;
 }
 
-void NContentData::AssignShared(NContentData*& reference, NContentData* other) noexcept {
+NContentData*& NContentData::AssignShared(NContentData*& reference, NContentData* other) noexcept {
     // The new reference first, so that assigning a content to a reference that already holds it never
     // lets the count reach zero on the way.
     AddSharedReference(other);
     ReleaseShared(reference);
     reference = other;
+    return reference;
 }
 
 NSharedContent::NSharedContent(const NSharedContent& other) noexcept : content_(other.content_) {

@@ -204,10 +204,12 @@ public:
     // those that pass references across a plain pointer; NSharedContent wraps them.
     // One reference more.
     static void AddSharedReference(NContentData* content) noexcept;
-    // Drops the reference and nulls it; the last one destroys the content.
+    // Drops the reference and nulls it; the last one destroys the content. Nulled, not left as it was: a
+    // reference still pointing at a destroyed content would be read or released a second time (a crash).
     static void ReleaseShared(NContentData*& content) noexcept;
-    // Makes reference point to other (one reference more there), dropping its old reference.
-    static void AssignShared(NContentData*& reference, NContentData* other) noexcept;
+    // Makes reference point to other (one reference more there), dropping its old reference; answers
+    // reference.
+    static NContentData*& AssignShared(NContentData*& reference, NContentData* other) noexcept;
     int32_t SharedCount() const noexcept { return references_.load(std::memory_order_acquire); }
 
     // ---- Fields -------------------------------------------------------------------------------------------

@@ -235,7 +235,8 @@ TEST(NSharedContent, TheLastReleaseDestroysWhatTheContentOwns) {
         a.Edit().SetOwnedCustomObject(std::make_unique<CountedContentObject>(1));
         NSharedContent b = a;
         NContentData* raw = b.Detach();
-        NContentData::AssignShared(raw, raw);  // a reference assigned to itself keeps the content alive
+        // A reference assigned to itself keeps the content alive; the answer is the reference.
+        EXPECT_EQ(&NContentData::AssignShared(raw, raw), &raw);
         a.Reset();
         EXPECT_EQ(destroyed, 0);
         NContentData::ReleaseShared(raw);

@@ -100,11 +100,13 @@ void HideWindow(NControl* window) {
 // An owned window closing with its owner. One in its own modal loop stops blocking by ending that loop, and
 // the loop's end closes it as every modal window is closed. Closed here as well, it would stay in its loop
 // off the screen, the code that showed it waiting for a window nobody can reach, and the loop's end would
-// save it and tell its controls they are hidden a second time.
+// save it and tell its controls they are hidden a second time. What it owns is closed first the same way:
+// a dialog it showed runs the inner loop, and its own loop ends only after that one.
 void CloseOwnedWindow(NControl* owned) {
     auto hold = owned->LockExclusive();
     if (owned->GetFlag(NControlFlag::ShownModally) && !owned->GetFlag(NControlFlag::CancelByClosing))
         if (NWindowSystem* windowSystem = NControl::GetWindowSystem()) {
+            for (int32_t i = 0; i < owned->ownedWindows.Count(); ++i) CloseOwnedWindow(owned->ownedWindows[i]);
             windowSystem->EndModal(owned, owned->modalResult);
             return;
         }

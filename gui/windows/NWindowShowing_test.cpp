@@ -419,6 +419,37 @@ TEST_P(Showing, ClosingAnOwnerEndsTheModalLoopOfTheDialogItShowed) {
     EXPECT_EQ(dialog->Count(NSystemEvent::Hidden), 1);
 }
 
+// The same with a dialog the dialog showed in turn: both loops end, the inner first, and neither window stays
+// on the screen above the closed owner.
+TEST_P(Showing, ClosingAnOwnerEndsTheModalLoopsOfNestedDialogs) {
+    auto owner = Window(u"owner");
+    owner->Show(nullptr);
+    Drain(*driver);
+    auto dialog = Window(u"dialog", 150, 120);
+    auto inner = Window(u"inner", 100, 80);
+    int32_t innerResult = -1;
+    bool innerStillRunning = false;
+    Script script(*driver, {[&] { innerResult = inner->ShowModal(dialog.get()); },
+                            [&] {
+                                ASSERT_TRUE(NativelyVisible(inner.get()));
+                                NWindow::Close(owner.get(), 1);
+                            },
+                            // Reached only by a loop still running after the owner closed: it is ended
+                            // here, so that the test reports it instead of waiting.
+                            [&] {
+                                innerStillRunning = true;
+                                NWindow::Close(inner.get(), 0);
+                            }});
+    EXPECT_EQ(dialog->ShowModal(owner.get()), 0);
+    EXPECT_EQ(innerResult, 0);
+    EXPECT_FALSE(innerStillRunning);
+    EXPECT_EQ(script.Done(), 2u);
+    Drain(*driver);
+    for (NControl* w : {owner.get(), dialog.get(), inner.get()}) EXPECT_FALSE(NativelyVisible(w));
+    EXPECT_EQ(dialog->Count(NSystemEvent::Hidden), 1);
+    EXPECT_EQ(inner->Count(NSystemEvent::Hidden), 1);
+}
+
 TEST_P(Showing, CaptionDoubleClickCollapsesAPanelOrMaximizesAWindow) {
     auto window = Window(u"w");
     auto* panel = AddChild<NPanel>(window.get(), u"panel", 10, 10, 100, 60);
