@@ -584,6 +584,12 @@ private:
         for (int32_t guard = 0; guard < 10000; ++guard) {
             std::vector<NControl*> controls;
             Collect(window, controls);
+            // A button that ends the window with a result of its own (clear every point, insert one) leaves it
+            // to open again in another state, without some of its controls: such buttons come after the rest.
+            std::stable_partition(controls.begin(), controls.end(), [](NControl* k) {
+                auto* button = dynamic_cast<NButton*>(k);
+                return button == nullptr || static_cast<int32_t>(button->modalValue) < NModalValueCount;
+            });
             NControl* c = nullptr;
             std::string id;
             std::map<std::string, int32_t> seen;

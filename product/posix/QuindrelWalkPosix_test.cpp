@@ -141,6 +141,13 @@ std::vector<Inert> ProductInert() {
          "_Viewer (right click)", "\"row 19\""},
         {"button", Act::Enter, "the current value is the default already, made so by the click before", "",
          "_SetDefault"},
+        // The envelope menu's buttons set the menu's points to one state: pressed again they find it so.
+        {"button", Act::Enter, "the points are equally spaced already, made so by the click before", "'EnvelopeMenu'",
+         "_Distribute"},
+        {"button", Act::Enter, "the curvature is a straight line already, made so by the click before",
+         "'EnvelopeMenu'", "_Curvature_Clear"},
+        {"button", Act::Enter, "the smoothing length is zero already, made so by the click before", "'EnvelopeMenu'",
+         "_Smoothing_Clear"},
         {"value", Act::DoubleClick, "a press without a move keeps the value"},
     };
 }

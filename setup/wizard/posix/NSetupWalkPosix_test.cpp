@@ -34,7 +34,9 @@
 #include "gui/windows/NWindows.h"
 #include "hosts/module/NModule.h"
 #include "setup/app/NSetupApplication.h"
+#include "controls/edit/NEdit.h"
 #include "setup/pages/NDirectoryDialog.h"
+#include "setup/pages/NDirectorySetupPage.h"
 #include "setup/pages/NProcessingSetupPage.h"
 #include "setup/pages/NSetupChoicePages.h"
 #include "setup/payload/NLargeResourceLibrary.h"
@@ -59,6 +61,12 @@ std::vector<Kind> SetupKinds() {
     };
     for (Kind& kind : NUserWalk::StandardKinds()) kinds.push_back(std::move(kind));
     return kinds;
+}
+
+// Whether the path is the folder below or lies under it.
+bool Below(const NString& folder, const NString& path) {
+    const std::string f = NStringTestSupport::Utf8(folder), p = NStringTestSupport::Utf8(path);
+    return p.rfind(f, 0) == 0 && (p.size() == f.size() || p[f.size()] == '/') && p.find("/..") == std::string::npos;
 }
 
 std::vector<Inert> SetupInert() {
@@ -229,20 +237,37 @@ TEST(SetupWalk, TheWizardAndTheUninstallerAsTheProgramRunsThem) {
                 std::fprintf(stderr, "the walk typed a name that leaves its folder: %s\n", text.c_str());
                 std::abort();
             }
+            // The installation writes into the folders the directory page holds: none may lie outside the home.
+            if (auto* setup = dynamic_cast<NSetupWindow*>(window); setup != nullptr && control == setup->nextButton)
+                if (auto* page = dynamic_cast<NDirectorySetupPage*>(setup->currentPage))
+                    for (NEdit* edit : page->edits)
+                        if (!Below(home, NFile::MakeAbsolutePath(edit->GetText()))) {
+                            std::fprintf(stderr, "the walk would install outside its home: %s\n",
+                                         NStringTestSupport::Utf8(edit->GetText()).c_str());
+                            std::abort();
+                        }
             auto* dialog = dynamic_cast<NDirectoryDialog*>(window);
             const NString id = control->GetId();
-            if (dialog == nullptr || control->parent != dialog->tree ||
-                (id != NString("create") && id != NString("rename") && id != NString("delete")))
-                return;
+            if (dialog == nullptr) return;
+            const bool changesFolders = control->parent == dialog->tree &&
+                                        (id == NString("create") || id == NString("rename") || id == NString("delete"));
+            // The folder the dialog's OK chooses becomes a destination: after the system folders and the
+            // drives it may be any folder of the machine, so the walk's own is chosen.
+            const bool chooses = control == dialog->buttons.ok && !Below(home, dialog->tree->GetSelectedPath());
+            if (!changesFolders && !chooses) return;
             const NString folder = CombinePaths(sandbox, NString("folder"));
             NFile::CreatePath(folder);
+            // A system folder or a drive chosen before may show a part of the machine without the home: the
+            // whole machine again, as its "Root" button shows it.
+            if (!Below(dialog->tree->GetRootPath(), folder)) dialog->tree->ShowSystemFolder(-1);
             {
                 // The tree lists a folder once: the walk's folder, made again after a Delete, is read anew.
                 auto hold = dialog->tree->LockExclusive();
                 if (NDirectoryTreeDynamic* item =
                         dialog->tree->FindPath(NFile::GetRelativePath(sandbox, dialog->tree->GetRootPath()), false)) {
-                    item->SetOpen(false);
-                    item->SetOpen(true);
+                    // Through the tree, which moves the selection off the children that closing discards.
+                    dialog->tree->SetItemOpen(item, false);
+                    dialog->tree->SetItemOpen(item, true);
                 }
                 dialog->tree->Actualise();
             }
