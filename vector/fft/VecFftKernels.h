@@ -41,7 +41,8 @@ extern const VecFftSmallEntry VecFftSmallInverseTable[VecPathCount][VecFftSmallE
 //                                        generic kernel, whose count is 32-bit
 //   VecFftComplexForwardLarge_<P>        VecFftKernelSet::forwardLarge (inverse: inverseLarge)
 //   VecFftComplexForwardLargeStage_<P>   the rows' recursion of the large kernels, Level<1> of
-//                                        VectorLarge (VecFftVectorKernels.inl, VecFftKernelsGeneric.cpp)
+//                                        VectorLarge (VecFftVectorKernels.inl); Generic: Level<depth>
+//                                        of GenericLarge, depth 0 and up (VecFftKernelsGeneric.cpp)
 //   VecFftComplexForwardCombine_Generic  VecFftJoinStagesCF32_Generic
 //   VecFftRealForwardSplit_<P>           VecFftKernelSet::recombineForward; the vector paths' members
 //                                        are functions of that name (declared below); Generic:

@@ -348,6 +348,8 @@ void VecFftRealRecombineForward_Generic(float* data, int32_t M, const float* tab
         data[2 * (M - k)] = b - h;
         data[2 * (M - k) + 1] = f - d;
     }
+    // The generic member negates as 0 - v, which keeps a zero +0; the vector members flip the sign bit
+    // and give -0 (only a zero or a NaN differs). The generic path's kernels keep their own form here.
     data[M + 1] = 0.0f - data[M + 1];
 }
 
