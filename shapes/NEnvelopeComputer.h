@@ -35,6 +35,7 @@ public:
     // A quadratic Bezier curve y(t) = k2 t^2 + k1 t + k0 with the parameter map
     // t(x) = sqrt(F x + D) invF + T0; with the linear flag k2, k1, k0 are a
     // plain quadratic in x.
+    // Also known as the coefficients c0, c1, c2 (k2, k1, k0), the x-is-linear flag and the map m0..m3 (T0, D, F, invF).
     struct BezierRecord {
         double k2 = 0.0, k1 = 0.0, k0 = 0.0;
         int32_t linear = 0;

@@ -147,6 +147,7 @@ public:
 
     // ---- Fields ---------------------------------------------------------------------------------------
 
+    // Also known as the check margin (itemMargin), the fixed item height (itemHeight) and the rows (fullRows).
     int32_t itemMargin = 4;
     int32_t itemHeight = 0;
     int32_t columnCount = 1;
