@@ -61,6 +61,9 @@ void ComplexScaled(const float* src, float* dst, float factor) {
 // The one- and two-point routines under the small-table names; VecFftRealOrder1Scaled, VecFftComplexOrder0,
 // VecFftComplexOrder1 and VecFftComplexOrder1Scaled are VecFftSmallRealOrder1ScaledF32,
 // VecFftSmallComplexOrder0CF32, VecFftSmallComplexOrder1CF32 and VecFftSmallComplexOrder1ScaledCF32.
+// Also known as VecFftRealOrder0, VecFftRealOrder1, VecFftRealOrder0Scaled and VecFftComplexOrder0Scaled
+// (VecFftSmallRealOrder0F32, VecFftSmallRealOrder1F32, VecFftSmallRealOrder0ScaledF32 and
+// VecFftSmallComplexOrder0ScaledCF32).
 VEC_FFT_UNIT_ROUTINES(VecFftSmallRealOrder0F32, VecFftSmallRealOrder1F32, VecFftSmallRealOrder0ScaledF32,
                       VecFftSmallRealOrder1ScaledF32, VecFftSmallComplexOrder0CF32, VecFftSmallComplexOrder1CF32,
                       VecFftSmallComplexOrder0ScaledCF32, VecFftSmallComplexOrder1ScaledCF32)
