@@ -20,8 +20,9 @@ constexpr VecFftOrderClasses GenericClasses = {5, 6, 6, 11, 10, 99};
 constexpr VecFftOrderClasses Sse3Classes = {4, 6, 16, 17, 16, 20};
 constexpr VecFftOrderClasses LaterClasses = {4, 6, 17, 18, 17, 19};
 
-// T and U by complex order 11 .. 26 (0 where the path has no split of that order). Set-up refuses real
-// orders above 27, so no larger complex order is looked up.
+// T and U by complex order 11 .. 26 (0 where the path has no split of that order); set-up refuses the
+// orders above (VecFftMaxOrder), whose specification would not fit its int32 byte count.
+// Also known as VecFftLargeSplitOrders_<P> (Split<P>) and VecFftLargeBlockOrders_<P> (Tile<P>).
 constexpr int8_t SplitGeneric[16] = {0, 0, 6, 6, 7, 8, 8, 8, 10, 10, 10, 10, 10, 10, 10, 10};
 constexpr int8_t SplitSse3[16] = {0, 0, 0, 0, 0, 0, 3, 4, 4, 4, 5, 8, 8, 8, 8, 8};
 constexpr int8_t TileSse3[16] = {0, 0, 0, 0, 0, 0, 9, 10, 10, 10, 13, 15, 15, 15, 15, 15};
