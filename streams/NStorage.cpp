@@ -52,6 +52,9 @@ void NStorage::StoreByteArray(int8_t* values, int32_t count, const NString& pref
             values[p] = defaultValue;
             continue;
         }
+        // The byte arrays stored here are the generator's step types, each a step shape (0 flat, else an
+        // index into the shape bank), not on/off flags: reading every value but 0 as 1 would turn each shaped
+        // step of a stored sequence into the first shape.
         values[p] = static_cast<int8_t>(static_cast<uint8_t>(text.ToInteger(10) & 0xFF));
     }
 }
