@@ -31,7 +31,8 @@ void NStorage::StoreFloatValues(float* values, int32_t count, const NString& pre
         NString text;
         FindNumberedText(*item, name, text);
         const double v = text.ToDouble();
-        // Keeps loaded values finite in single precision as well.
+        // Keeps loaded values finite in single precision as well: a stored inf, nan or a number past the
+        // float range would otherwise reach the generator's wave and the sound as infinity or NaN.
         values[p] = std::isfinite(v) ? static_cast<float>(std::fmax(-3.0e38, std::fmin(3.0e38, v))) : 0.0f;
     }
 }
