@@ -31,7 +31,8 @@ void NStorage::StoreFloatValues(float* values, int32_t count, const NString& pre
         NString text;
         FindNumberedText(*item, name, text);
         const double v = text.ToDouble();
-        // Keeps loaded values finite in single precision as well.
+        // Keeps loaded values finite in single precision as well: a stored inf, nan or a number past the
+        // float range would otherwise reach the generator's wave and the sound as infinity or NaN.
         values[p] = std::isfinite(v) ? static_cast<float>(std::fmax(-3.0e38, std::fmin(3.0e38, v))) : 0.0f;
     }
 }
@@ -52,6 +53,9 @@ void NStorage::StoreByteArray(int8_t* values, int32_t count, const NString& pref
             values[p] = defaultValue;
             continue;
         }
+        // The byte arrays stored here are the generator's step types, each a step shape (0 flat, else an
+        // index into the shape bank), not on/off flags: reading every value but 0 as 1 would turn each shaped
+        // step of a stored sequence into the first shape.
         values[p] = static_cast<int8_t>(static_cast<uint8_t>(text.ToInteger(10) & 0xFF));
     }
 }

@@ -360,6 +360,8 @@ bool NStepSequencerEditor::LoadPreset(NXMLItem& preset) {
         // preset into the first shape. A stored 5 loads as shape 5 and is saved back as 5.
         int8_t* types = graph.generator->Types;
         storage.StoreByteArray(types, graph.StepCount(), NString("Types"), 0, 0);
+        // A damaged preset's type beyond the shape bank is no step shape at all; kept within the bank as the
+        // generator's own settings loader keeps it, so no index past the bank reaches the generator's steps.
         for (int32_t i = 0; i < NStepSequencerGraphBase::MaxSteps; ++i)
             types[i] = static_cast<int8_t>(std::clamp<int32_t>(types[i], 0, NSignalGenerator::StepShapeCount - 1));
     }
