@@ -681,12 +681,12 @@ private:
         return false;
     }
 
-    static std::string Unnumbered(NControl* c) {
-        std::string path = Utf8(c->GetIdPath(200));
-        path.erase(std::remove_if(path.begin(), path.end(), [](char ch) { return ch >= '0' && ch <= '9'; }),
-                   path.end());
-        return path;
+    static std::string Digitless(std::string text) {
+        text.erase(std::remove_if(text.begin(), text.end(), [](char ch) { return ch >= '0' && ch <= '9'; }),
+                   text.end());
+        return text;
     }
+    static std::string Unnumbered(NControl* c) { return Digitless(Utf8(c->GetIdPath(200))); }
 
     // The interactions of one control from act from on; false when one of them closed the window.
     bool WalkControl(NControl* window, const std::string& key, NControl* c, const std::string& id, int32_t from) {
@@ -774,13 +774,8 @@ private:
     void Gone(const std::string& id, int32_t from, const std::vector<NControl*>& shown, const std::string& page) {
         const auto it = walkedAs_.find(id);
         if (it == walkedAs_.end()) return;
-        const auto digitless = [](std::string text) {
-            text.erase(std::remove_if(text.begin(), text.end(), [](char ch) { return ch >= '0' && ch <= '9'; }),
-                       text.end());
-            return text;
-        };
         for (NControl* k : shown)
-            if (digitless(ControlName(k) + "#" + page) == digitless(id)) return;
+            if (Digitless(ControlName(k) + "#" + page) == Digitless(id)) return;
         const std::string& key = it->second.first;
         const auto& [name, kind] = it->second.second;
         for (int32_t a = from; a < int32_t(kind->acts.size()); ++a) {
