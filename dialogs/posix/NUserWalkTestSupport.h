@@ -637,7 +637,7 @@ private:
             const int32_t startAct = first ? fromAct : laterAct >= 0 ? laterAct : 0;
             if (first && c == nullptr) {
                 first = false;
-                Gone(fromId, fromAct, controls, page);
+                Gone(fromId, fromAct, controls);
                 continue;
             }
             first = false;
@@ -770,16 +770,22 @@ private:
     // after one that deleted them all; one offered only where the menu opens off a point, after one that put
     // a point there): its interactions left are listed with the reason the inert table gives, else each is a
     // fault, never dropped unseen. The window it was walked in may have opened again under another caption.
-    // One shown again under another number (a message box counts its ids on) is not gone: it is walked anew.
-    void Gone(const std::string& id, int32_t from, const std::vector<NControl*>& shown, const std::string& page) {
+    // One shown again under another number (a message box counts its ids on) or on another page (a wizard's
+    // Exit) is not gone: it is walked anew there.
+    void Gone(const std::string& id, int32_t from, const std::vector<NControl*>& shown) {
         const auto it = walkedAs_.find(id);
         if (it == walkedAs_.end()) return;
         for (NControl* k : shown)
-            if (Digitless(ControlName(k) + "#" + page) == Digitless(id)) return;
+            if (Digitless(ControlName(k)) == Digitless(id.substr(0, id.find('#')))) return;
         const std::string& key = it->second.first;
         const auto& [name, kind] = it->second.second;
         for (int32_t a = from; a < int32_t(kind->acts.size()); ++a) {
             const Act act = kind->acts[size_t(a)];
+            // Listed already (one that needs no sending, before the work it started ended): not dropped.
+            if (std::any_of(rows_.begin(), rows_.end(), [&](const Row& r) {
+                    return r.window == key && r.control == name && r.act == ActName(act);
+                }))
+                continue;
             Row row{key, name, kind->name, ActName(act), "", Inertness(key, name, kind->name, act)};
             if (row.inert.empty())
                 Fail(key + ": " + name + " (" + kind->name + "): " + ActName(act) +
