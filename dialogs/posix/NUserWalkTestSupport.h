@@ -637,6 +637,7 @@ private:
             const int32_t startAct = first ? fromAct : laterAct >= 0 ? laterAct : 0;
             if (first && c == nullptr) {
                 first = false;
+                Gone(fromId, fromAct, controls);
                 continue;
             }
             first = false;
@@ -680,12 +681,12 @@ private:
         return false;
     }
 
-    static std::string Unnumbered(NControl* c) {
-        std::string path = Utf8(c->GetIdPath(200));
-        path.erase(std::remove_if(path.begin(), path.end(), [](char ch) { return ch >= '0' && ch <= '9'; }),
-                   path.end());
-        return path;
+    static std::string Digitless(std::string text) {
+        text.erase(std::remove_if(text.begin(), text.end(), [](char ch) { return ch >= '0' && ch <= '9'; }),
+                   text.end());
+        return text;
     }
+    static std::string Unnumbered(NControl* c) { return Digitless(Utf8(c->GetIdPath(200))); }
 
     // The interactions of one control from act from on; false when one of them closed the window.
     bool WalkControl(NControl* window, const std::string& key, NControl* c, const std::string& id, int32_t from) {
@@ -720,6 +721,7 @@ private:
         }
         if (kind->acts.empty()) return true;
         controls_.insert(key + "/" + id);
+        walkedAs_[id] = {key, {name, kind}};
         for (int32_t a = from; a < int32_t(kind->acts.size()); ++a) {
             const Act act = kind->acts[size_t(a)];
             Row row{key, name, kind->name, ActName(act), "", ""};
@@ -762,6 +764,34 @@ private:
             }
         }
         return true;
+    }
+
+    // A control the window no longer shows when it opens again (a button shown only while there are points,
+    // after one that deleted them all; one offered only where the menu opens off a point, after one that put
+    // a point there): its interactions left are listed with the reason the inert table gives, else each is a
+    // fault, never dropped unseen. The window it was walked in may have opened again under another caption.
+    // One shown again under another number (a message box counts its ids on) or on another page (a wizard's
+    // Exit) is not gone: it is walked anew there.
+    void Gone(const std::string& id, int32_t from, const std::vector<NControl*>& shown) {
+        const auto it = walkedAs_.find(id);
+        if (it == walkedAs_.end()) return;
+        for (NControl* k : shown)
+            if (Digitless(ControlName(k)) == Digitless(id.substr(0, id.find('#')))) return;
+        const std::string& key = it->second.first;
+        const auto& [name, kind] = it->second.second;
+        for (int32_t a = from; a < int32_t(kind->acts.size()); ++a) {
+            const Act act = kind->acts[size_t(a)];
+            // Listed already (one that needs no sending, before the work it started ended): not dropped.
+            if (std::any_of(rows_.begin(), rows_.end(), [&](const Row& r) {
+                    return r.window == key && r.control == name && r.act == ActName(act);
+                }))
+                continue;
+            Row row{key, name, kind->name, ActName(act), "", Inertness(key, name, kind->name, act)};
+            if (row.inert.empty())
+                Fail(key + ": " + name + " (" + kind->name + "): " + ActName(act) +
+                     " is left unwalked: the window opened again without it");
+            rows_.push_back(row);
+        }
     }
 
     // Why an interaction shows nothing in the control's present state, as its kind's description says.
@@ -1055,6 +1085,8 @@ private:
     std::map<std::string, std::map<std::string, int32_t>> later_;        // per window: controls to go on with
     std::map<std::string, std::set<std::string>> lastShown_;             // per window: the id paths it last showed
     std::map<std::string, std::pair<std::string, int32_t>> lastWalked_;  // per window: its last interaction
+    // per control walked, the last: its window, name and kind
+    std::map<std::string, std::pair<std::string, std::pair<std::string, const Kind*>>> walkedAs_;
     std::vector<Leftover> leftovers_;
     std::vector<NControl*> open_;                // the windows the walk is inside, outermost first
     std::vector<std::vector<NControl*>> known_;  // per running interaction: the windows shown before it

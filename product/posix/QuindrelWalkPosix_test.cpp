@@ -148,6 +148,15 @@ std::vector<Inert> ProductInert() {
          "'EnvelopeMenu'", "_Curvature_Clear"},
         {"button", Act::Enter, "the smoothing length is zero already, made so by the click before", "'EnvelopeMenu'",
          "_Smoothing_Clear"},
+        // Its Insert and Clear close it: it opens again where the click was, on the point Insert put there, or
+        // with no points after Clear, and so without the button pressed.
+        {"button", Act::Enter,
+         "inserting is offered only where the menu opens off a point, and the click before put a point there",
+         "'EnvelopeMenu'", "Menu_Insert"},
+        {"button", Act::Enter,
+         "the points' rows are shown only while the menu has points, and the click before "
+         "deleted them all",
+         "'EnvelopeMenu'", "Menu_Clear"},
         {"value", Act::DoubleClick, "a press without a move keeps the value"},
     };
 }
