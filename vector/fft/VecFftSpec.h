@@ -16,7 +16,7 @@
 enum : int32_t {
     VecFftRealTag = 6,  // a live real-FFT specification
     // The largest order set-up accepts; the real transform refuses the orders above it with the order
-    // error. From order 28 on the specification block alone (the top level's complex table of
+    // error. From order 28 on the record alone (the top level's complex table of
     // 8·2^(order-1) bytes and the two recombination tables) would pass 2^31 bytes, more than the int32
     // byte counts of the size query and the allocator hold. So the large kernels and their split tables
     // end at complex order 26.
