@@ -862,28 +862,36 @@ TEST(VecFftBlockPasses, TransfersAndRadixPasses) {
             }
         }
 
-        // Planar: rows of 8 points from planes 20 floats apart, on the 16-byte boundary and one float off
-        // it, into blocks of four and back.
-        for (int off : {0, 1}) {
-            const std::vector<float> planes = ffttest::RandomSignal(2 * 64, 12);
-            Floats re(64), im(64), planar(2 * 24), reBack(64), imBack(64);
-            std::copy(planes.begin(), planes.begin() + 64, re.at(off));
-            std::copy(planes.begin() + 64, planes.end(), im.at(off));
-            m.gatherPlanar(re.at(off), im.at(off), planar.at(), 20, 3, 8);
-            for (int r = 0; r < 3; ++r) {
-                for (int p = 0; p < 8; ++p) {
-                    const float* block = planar.at() + 16 * r + 8 * (p / 4);
-                    EXPECT_EQ(block[p % 4], re.at(off)[20 * r + p]) << m.path << " " << r << " " << p;
-                    EXPECT_EQ(block[4 + p % 4], im.at(off)[20 * r + p]) << m.path << " " << r << " " << p;
+        // Planar: three rows from planes on the 16-byte boundary and one float off it, into blocks of four
+        // and back; rows of 8 points 20 floats apart keep the planes' alignment, rows of 16 points (two
+        // steps) 18 floats apart change it from row to row.
+        struct PlanarCase {
+            uint32_t stride;
+            int32_t cols;
+        };
+        for (const PlanarCase c : {PlanarCase{20, 8}, PlanarCase{18, 16}}) {
+            for (int off : {0, 1}) {
+                SCOPED_TRACE(testing::Message() << "path " << m.path << " stride " << c.stride << " off " << off);
+                const std::vector<float> planes = ffttest::RandomSignal(2 * 64, 12);
+                Floats re(64), im(64), planar(2 * 3 * 16), reBack(64), imBack(64);
+                std::copy(planes.begin(), planes.begin() + 64, re.at(off));
+                std::copy(planes.begin() + 64, planes.end(), im.at(off));
+                m.gatherPlanar(re.at(off), im.at(off), planar.at(), c.stride, 3, c.cols);
+                for (int r = 0; r < 3; ++r) {
+                    for (int p = 0; p < c.cols; ++p) {
+                        const float* block = planar.at() + 2 * c.cols * r + 8 * (p / 4);
+                        EXPECT_EQ(block[p % 4], re.at(off)[c.stride * r + p]) << r << " " << p;
+                        EXPECT_EQ(block[4 + p % 4], im.at(off)[c.stride * r + p]) << r << " " << p;
+                    }
                 }
-            }
-            std::fill(reBack.at(), reBack.at() + 64, 0.0f);
-            std::fill(imBack.at(), imBack.at() + 64, 0.0f);
-            m.scatterPlanar(reBack.at(off), imBack.at(off), planar.at(), 20, 3, 8);
-            for (int i = 0; i < 60; ++i) {
-                const bool inRow = i % 20 < 8;
-                EXPECT_EQ(reBack.at(off)[i], inRow ? re.at(off)[i] : 0.0f) << m.path << " " << i;
-                EXPECT_EQ(imBack.at(off)[i], inRow ? im.at(off)[i] : 0.0f) << m.path << " " << i;
+                std::fill(reBack.at(), reBack.at() + 64, 0.0f);
+                std::fill(imBack.at(), imBack.at() + 64, 0.0f);
+                m.scatterPlanar(reBack.at(off), imBack.at(off), planar.at(), c.stride, 3, c.cols);
+                for (uint32_t i = 0; i < 60; ++i) {
+                    const bool inRow = i < 3 * c.stride && i % c.stride < uint32_t(c.cols);
+                    EXPECT_EQ(reBack.at(off)[i], inRow ? re.at(off)[i] : 0.0f) << i;
+                    EXPECT_EQ(imBack.at(off)[i], inRow ? im.at(off)[i] : 0.0f) << i;
+                }
             }
         }
 

@@ -774,10 +774,16 @@ void Radix8Combine(const float* src, float* out, float* imOut, int64_t m, int64_
 #endif
 
 #ifdef VEC_FFT_SPLIT_KERNELS
+// The one-call split members take their point count as a signed 32-bit value; the Sse3 path's, which
+// are also the split members of its middle-order family, as a 64-bit count like that family's other
+// vector members (its file sets the type).
+#ifndef VEC_FFT_SPLIT_MEDIUM_COUNT
+#define VEC_FFT_SPLIT_MEDIUM_COUNT int32_t
+#endif
 #define VEC_FFT_SPLIT_DIRECTION(Dir, Inv)                                                                             \
     void VEC_FFT_NAME(VecFftSplit##Dir##Medium)(const float* reIn, const float* imIn, float* reOut, float* imOut,     \
-                                                int64_t n, const float* twiddles, const int32_t* bitReverse,          \
-                                                void* work) {                                                         \
+                                                VEC_FFT_SPLIT_MEDIUM_COUNT n, const float* twiddles,                  \
+                                                const int32_t* bitReverse, void* work) {                              \
         SplitMedium<Inv>(reIn, imIn, reOut, imOut, n, twiddles, bitReverse, work);                                    \
     }                                                                                                                 \
     void VEC_FFT_NAME(VecFftSplit##Dir##Passes)(float* re, float* im, int64_t n, const float* twiddles, void* work) { \
@@ -1435,8 +1441,9 @@ void VEC_FFT_NAME(VecFftBlockGatherPlanar)(const float* re, const float* im, flo
     }
 }
 
-// The reverse: aligned loads from the work buffer; aligned stores when both planes lie on a 16-byte
-// boundary, 8-byte stores otherwise (each row's starts tested, as in the gather).
+// The reverse, eight points a step: the two blocks of four are loaded from the work buffer (aligned
+// loads), then their eight reals and eight imaginary parts stored, aligned when both planes lie on a
+// 16-byte boundary, 8-byte stores otherwise (each row's starts tested, as in the gather).
 void VEC_FFT_NAME(VecFftBlockScatterPlanar)(float* re, float* im, const float* buf, uint32_t stride, uint32_t rows,
                                             int32_t cols) {
     for (int64_t r = 0; r < int64_t{rows}; ++r) {
@@ -1444,14 +1451,17 @@ void VEC_FFT_NAME(VecFftBlockScatterPlanar)(float* re, float* im, const float* b
         float* toIm = im + r * int64_t{stride};
         const bool aligned = Aligned16(toRe) && Aligned16(toIm);
         const float* from = buf + 2 * r * cols;
-        for (int64_t b = 0; b < cols; b += 4) {
-            const __m128 vr = _mm_load_ps(from + 2 * b), vi = _mm_load_ps(from + 2 * b + 4);
-            if (aligned) {
-                _mm_store_ps(toRe + b, vr);
-                _mm_store_ps(toIm + b, vi);
-            } else {
-                StoreHalves(toRe + b, vr);
-                StoreHalves(toIm + b, vi);
+        for (int64_t b = 0; b < cols; b += 8) {
+            const __m128 v[4] = {_mm_load_ps(from + 2 * b), _mm_load_ps(from + 2 * b + 4),
+                                 _mm_load_ps(from + 2 * b + 8), _mm_load_ps(from + 2 * b + 12)};
+            for (int64_t h = 0; h < 2; ++h) {
+                if (aligned) {
+                    _mm_store_ps(toRe + b + 4 * h, v[2 * h]);
+                    _mm_store_ps(toIm + b + 4 * h, v[2 * h + 1]);
+                } else {
+                    StoreHalves(toRe + b + 4 * h, v[2 * h]);
+                    StoreHalves(toIm + b + 4 * h, v[2 * h + 1]);
+                }
             }
         }
     }
