@@ -19,7 +19,9 @@ inline void JoinStore(float* d, int64_t i, Cx v) {
 // Radix-2 stages joining total/L0 transformed blocks of L0 values into one transform of total values.
 // Each stage cuts its blocks into tiles of tile/2 values of the lower half and the matching tile/2 of
 // the upper half, and runs every block pair on one tile before the next, so that the tile's twiddles
-// serve all pairs. Every value is combined once per stage, so the order gives no other bits.
+// serve all pairs. Within a pair the tile's run of the lower half comes first, then its run of the
+// upper half; each step combines one value of the first block with its partner of the second: two
+// values. Every value is combined once per stage, so the order gives no other bits.
 template <bool Inverse>
 void JoinStages(float* data, int32_t total, int32_t L0, const float* w, int32_t tile) {
     for (int32_t L = L0; L < total; L *= 2) {
@@ -30,19 +32,21 @@ void JoinStages(float* data, int32_t total, int32_t L0, const float* w, int32_t 
             for (int32_t base = 0; base < total; base += 2 * L) {
                 float* P = data + 2 * static_cast<int64_t>(base);
                 float* Q = P + 2 * static_cast<int64_t>(L);
-                // Two values a step: k of the lower half and L/2 + k of the upper half share the
-                // twiddle, W_2L^(L/2 + k) = -i·W_2L^k (+i for the inverse).
                 for (int32_t k = k0; k < k1; ++k) {
                     const float* t = w + 2 * static_cast<int64_t>(k) * stride;
                     const Cx v = MulTwiddle<Inverse>(JoinLoad(Q, k), t[0], t[1]);
                     const Cx p = JoinLoad(P, k);
-                    const Cx r = MulTwiddle<Inverse>(JoinLoad(Q, L / 2 + k), t[0], t[1]);
-                    const Cx vh = Inverse ? Cx{0.0f - r.im, r.re} : Cx{r.im, 0.0f - r.re};
-                    const Cx ph = JoinLoad(P, L / 2 + k);
                     JoinStore(P, k, Add(p, v));
                     JoinStore(Q, k, Sub(p, v));
-                    JoinStore(P, L / 2 + k, Add(ph, vh));
-                    JoinStore(Q, L / 2 + k, Sub(ph, vh));
+                }
+                // W_2L^(L/2 + k) = -i·W_2L^k (+i for the inverse).
+                for (int32_t k = k0; k < k1; ++k) {
+                    const float* t = w + 2 * static_cast<int64_t>(k) * stride;
+                    const Cx r = MulTwiddle<Inverse>(JoinLoad(Q, L / 2 + k), t[0], t[1]);
+                    const Cx v = Inverse ? Cx{0.0f - r.im, r.re} : Cx{r.im, 0.0f - r.re};
+                    const Cx p = JoinLoad(P, L / 2 + k);
+                    JoinStore(P, L / 2 + k, Add(p, v));
+                    JoinStore(Q, L / 2 + k, Sub(p, v));
                 }
             }
         }
