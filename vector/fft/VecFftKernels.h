@@ -242,24 +242,26 @@ uintptr_t VecPointerAddress_Avx(const void* p);
 //   Radix8: eight m-point transforms in blocks (S_l at point l·m, 16-byte aligned) combined into output
 //     points k + q·m, k < count (count a multiple of 4, <= m), with the records of the radix-8 stage
 //     of span 8m (m/4 records: for l = 1 .. 7 four cosines of 2π·l·k/8m, then four negated sines).
-#define VEC_FFT_DECLARE_SPLIT_DIRECTION(P, Dir)                                                                    \
-    void VecFftSplit##Dir##Medium_##P(const float* reIn, const float* imIn, float* reOut, float* imOut, int64_t n, \
-                                      const float* twiddles, const int32_t* bitReverse, void* work);               \
-    void VecFftSplit##Dir##Passes_##P(float* re, float* im, int64_t n, const float* twiddles, void* work);         \
-    void VecFftSplit##Dir##ResiduesInterleaved_##P(const float* src, float* dst, int64_t n, const float* twiddles, \
-                                                   const int32_t* bitReverse, void* work);                         \
-    void VecFftSplit##Dir##Residues_##P(const float* re, const float* im, float* out, int64_t n,                   \
-                                        const float* twiddles, const int32_t* bitReverse);                         \
-    void VecFftSplit##Dir##Radix8Interleaved_##P(const float* src, float* dst, int64_t m, int64_t count,           \
-                                                 const float* twiddles);                                           \
-    void VecFftSplit##Dir##Radix8_##P(const float* src, float* reOut, float* imOut, int64_t m, int32_t count,      \
+#define VEC_FFT_DECLARE_SPLIT_DIRECTION(P, Dir, MediumCount)                                                           \
+    void VecFftSplit##Dir##Medium_##P(const float* reIn, const float* imIn, float* reOut, float* imOut, MediumCount n, \
+                                      const float* twiddles, const int32_t* bitReverse, void* work);                   \
+    void VecFftSplit##Dir##Passes_##P(float* re, float* im, int64_t n, const float* twiddles, void* work);             \
+    void VecFftSplit##Dir##ResiduesInterleaved_##P(const float* src, float* dst, int64_t n, const float* twiddles,     \
+                                                   const int32_t* bitReverse, void* work);                             \
+    void VecFftSplit##Dir##Residues_##P(const float* re, const float* im, float* out, int64_t n,                       \
+                                        const float* twiddles, const int32_t* bitReverse);                             \
+    void VecFftSplit##Dir##Radix8Interleaved_##P(const float* src, float* dst, int64_t m, int64_t count,               \
+                                                 const float* twiddles);                                               \
+    void VecFftSplit##Dir##Radix8_##P(const float* src, float* reOut, float* imOut, int64_t m, int32_t count,          \
                                       const float* twiddles);
-VEC_FFT_DECLARE_SPLIT_DIRECTION(Sse3, Forward)
-VEC_FFT_DECLARE_SPLIT_DIRECTION(Sse3, Inverse)
-VEC_FFT_DECLARE_SPLIT_DIRECTION(Ssse3, Forward)
-VEC_FFT_DECLARE_SPLIT_DIRECTION(Ssse3, Inverse)
-VEC_FFT_DECLARE_SPLIT_DIRECTION(Sse41, Forward)
-VEC_FFT_DECLARE_SPLIT_DIRECTION(Sse41, Inverse)
+// Medium takes n as a signed 32-bit value; on Sse3, whose members are also the split members of the
+// middle-order family (below), as a 64-bit count like that family's other vector members.
+VEC_FFT_DECLARE_SPLIT_DIRECTION(Sse3, Forward, int64_t)
+VEC_FFT_DECLARE_SPLIT_DIRECTION(Sse3, Inverse, int64_t)
+VEC_FFT_DECLARE_SPLIT_DIRECTION(Ssse3, Forward, int32_t)
+VEC_FFT_DECLARE_SPLIT_DIRECTION(Ssse3, Inverse, int32_t)
+VEC_FFT_DECLARE_SPLIT_DIRECTION(Sse41, Forward, int32_t)
+VEC_FFT_DECLARE_SPLIT_DIRECTION(Sse41, Inverse, int32_t)
 // The Sse3 split members also go by the names of the middle-order kernel family (natural-order input,
 // and input in bit-reversed order); these are the same routines, not copies.
 inline constexpr auto& VecFftForwardSplitF32Kernel_Sse3 = VecFftSplitForwardMedium_Sse3;
@@ -271,7 +273,8 @@ inline constexpr auto& VecFftInverseBitRevSplitF32Kernel_Sse3 = VecFftSplitInver
 // rev(j) (the reversal of log2 n bits), for elements of 4 (F32), 8 (none, Wide, F64) or 16 bytes
 // (C64), any alignment. Pair members: the pair table for n elements, any power of two (in place:
 // nothing to do below 4). Block members: the block table for n elements, n >= 8. Out of place: src
-// and dst do not overlap.
+// and dst do not overlap. A kernel set counts thirteen of these: the in-place pair member of 4-byte
+// elements stands under two entries, both this one routine.
 #define VEC_FFT_DECLARE_PERMUTATIONS(P)                                                             \
     void VecFftBitReversePairsInPlaceF32_##P(void* buf, int64_t n, const int32_t* table);           \
     void VecFftBitReversePairsInPlace_##P(void* buf, int64_t n, const int32_t* table);              \

@@ -20,9 +20,19 @@ namespace {
 
 using ffttest::Floats;
 
+using SplitMedium = void (*)(const float*, const float*, float*, float*, int32_t, const float*, const int32_t*, void*);
+
+// The Sse3 one-call members take a 64-bit count.
+template <bool Inverse>
+void SplitMediumSse3(const float* reIn, const float* imIn, float* reOut, float* imOut, int32_t n, const float* twiddles,
+                     const int32_t* bitReverse, void* work) {
+    (Inverse ? VecFftSplitInverseMedium_Sse3 : VecFftSplitForwardMedium_Sse3)(reIn, imIn, reOut, imOut, n, twiddles,
+                                                                              bitReverse, work);
+}
+
 struct SplitMembers {
     int32_t path;
-    void (*medium[2])(const float*, const float*, float*, float*, int64_t, const float*, const int32_t*, void*);
+    SplitMedium medium[2];
     void (*passes[2])(float*, float*, int64_t, const float*, void*);
     void (*residuesInterleaved[2])(const float*, float*, int64_t, const float*, const int32_t*, void*);
     void (*residues[2])(const float*, const float*, float*, int64_t, const float*, const int32_t*);
@@ -30,16 +40,19 @@ struct SplitMembers {
     void (*radix8[2])(const float*, float*, float*, int64_t, int32_t, const float*);
 };
 
-#define SPLIT_MEMBERS(P)                                                                              \
-    SplitMembers {                                                                                    \
-        VecPath##P, {&VecFftSplitForwardMedium_##P, &VecFftSplitInverseMedium_##P},                   \
-            {&VecFftSplitForwardPasses_##P, &VecFftSplitInversePasses_##P},                           \
-            {&VecFftSplitForwardResiduesInterleaved_##P, &VecFftSplitInverseResiduesInterleaved_##P}, \
-            {&VecFftSplitForwardResidues_##P, &VecFftSplitInverseResidues_##P},                       \
-            {&VecFftSplitForwardRadix8Interleaved_##P, &VecFftSplitInverseRadix8Interleaved_##P},     \
-            {&VecFftSplitForwardRadix8_##P, &VecFftSplitInverseRadix8_##P},                           \
+#define SPLIT_MEMBERS(P, ForwardMedium, InverseMedium)                                                              \
+    SplitMembers {                                                                                                  \
+        VecPath##P, {ForwardMedium, InverseMedium}, {&VecFftSplitForwardPasses_##P, &VecFftSplitInversePasses_##P}, \
+            {&VecFftSplitForwardResiduesInterleaved_##P, &VecFftSplitInverseResiduesInterleaved_##P},               \
+            {&VecFftSplitForwardResidues_##P, &VecFftSplitInverseResidues_##P},                                     \
+            {&VecFftSplitForwardRadix8Interleaved_##P, &VecFftSplitInverseRadix8Interleaved_##P},                   \
+            {&VecFftSplitForwardRadix8_##P, &VecFftSplitInverseRadix8_##P},                                         \
     }
-const SplitMembers Paths[] = {SPLIT_MEMBERS(Sse3), SPLIT_MEMBERS(Ssse3), SPLIT_MEMBERS(Sse41)};
+const SplitMembers Paths[] = {
+    SPLIT_MEMBERS(Sse3, &SplitMediumSse3<false>, &SplitMediumSse3<true>),
+    SPLIT_MEMBERS(Ssse3, &VecFftSplitForwardMedium_Ssse3, &VecFftSplitInverseMedium_Ssse3),
+    SPLIT_MEMBERS(Sse41, &VecFftSplitForwardMedium_Sse41, &VecFftSplitInverseMedium_Sse41),
+};
 
 // The twiddle and bit-reversal tables of an n = 2^h point medium transform on a path: the Sse3 path
 // follows its own stage plan, the Ssse3 and Sse41 paths the Ssse3 plan.
