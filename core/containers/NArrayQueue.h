@@ -208,9 +208,10 @@ private:
 // zero samples so that reading through it lags by one block (N = 2048 or 512). A template over the block
 // length; NBlockQueuePair<512> is the record of the 512-sample pair.
 // The framework's FIR filtering of these two block lengths keeps the same form (an input queue, an
-// output primed with one block of zeros, a block of scratch) in buffers of its own (NFirConvolver),
-// sized when its filter is set: a queue appended to on the audio thread grows there when a host's block
-// is longer than its storage, and the audio thread must never allocate.
+// output primed with one block of zeros, a block of scratch) in buffers of its own (NFirConvolver): how
+// that filtering lays out its bookkeeping is its own to choose, beyond the block length and the priming
+// block. Its buffers are sized when its filter is set; a queue appended to on the audio thread grows
+// there when a host's block is longer than its storage, and the audio thread must never allocate.
 template <int32_t N>
 struct NBlockQueuePair {
     NArrayQueue<float> first;
