@@ -352,7 +352,7 @@ void NMenuT<Item>::GetMinimalContentSize(int32_t& w, int32_t& h) {
     if (columns != this->columnCount) {
         this->columnCount = columns;
         // Re-actualised as the menu's own column rule has it, not only repainted: a repaint would leave the
-        // columns' item places and the scroll range as they were for the old column count.
+        // visible counts and the scroll range as they were for the old column count.
         if (this->GetFlag(NControlFlag::WindowShown)) this->Actualise();
     }
     w = std::max((widest + 4) * columns, startWidth);
