@@ -74,6 +74,7 @@ public:
     bool IsSurroundEnabled() const;
     void SetSurroundEnabled(bool on) const;
     // "ConfirmationEnabled" (default on): as "Surround".
+    // Also known as NAudioPlugin::SetConfirmationEnabled (the plug-in's settings are kept here).
     bool IsConfirmationEnabled() const;
     void SetConfirmationEnabled(bool on) const;
     // "TabletMode": when present, sets the process-wide tablet-mode flag to

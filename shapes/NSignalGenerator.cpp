@@ -223,12 +223,10 @@ void NSignalGenerator::ComputeNormal() {
     auto morphInto = [&](float* dst) {
         const float* a = WaveShape(g);
         const float* b = WaveShape(g + 1);
-        const float wa = static_cast<float>(1.0 - h), wb = static_cast<float>(h);
-        for (int32_t i = 0; i < N; ++i) dst[i] = wa * a[i] + wb * b[i];
+        DispatchMixScaledFloats(dst, a, b, N, static_cast<float>(1.0 - h), static_cast<float>(h));
     };
     auto crossFade = [&](float* d, double weight, const float* x) {
-        const float a = static_cast<float>(1.0 - weight), b = static_cast<float>(weight);
-        for (int32_t i = 0; i < N; ++i) d[i] = a * d[i] + b * x[i];
+        DispatchMixScaledFloats(d, d, x, N, static_cast<float>(1.0 - weight), static_cast<float>(weight));
     };
     // 2. Sources.
     const double E = EnvelopeDepth;

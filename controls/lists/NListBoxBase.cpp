@@ -109,7 +109,7 @@ void NListBoxBase::SetAllSelected(bool select, bool notify) {
     // Exclusive, not shared: the flags are written, and a reader holding the lock shared beside this
     // would see them half changed (a data race).
     auto hold = LockExclusive();
-    if (!Has(MultiSelect)) return;
+    if (!Has(MultiSelect) || !HasItemList()) return;
     const int32_t n = GetCount();
     for (int32_t i = 0; i < n; ++i) {
         const uint8_t flags = GetItemFlags(i);

@@ -428,6 +428,21 @@ TEST_F(ListBoxes, KeyboardNavigation) {
     }
 }
 
+// Selecting every item reports a change only in a list that has items to select.
+TEST_F(ListBoxes, SelectAllPostsAChangeOnlyWithAnItemList) {
+    for (const bool withItems : {true, false}) {
+        SCOPED_TRACE(withItems);
+        Make(3, 4, 1, NListBoxBase::MultiSelect);
+        if (!withItems) list->SetItemList(nullptr, false);
+        Settle();
+        events.log.clear();
+        list->SetAllSelected(true, true);
+        Settle();
+        EXPECT_EQ(events.log, withItems ? std::vector<std::string>{"selection"} : std::vector<std::string>{});
+        delete list;
+    }
+}
+
 TEST_F(ListBoxes, EnterKey) {
     Make(3);
     NSystemEvent enter;

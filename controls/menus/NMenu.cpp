@@ -351,6 +351,8 @@ void NMenuT<Item>::GetMinimalContentSize(int32_t& w, int32_t& h) {
     const int32_t columns = std::max(std::min(std::max(this->columnCount, needed), fit), 1);
     if (columns != this->columnCount) {
         this->columnCount = columns;
+        // Re-actualised as the menu's own column rule has it, not only repainted: a repaint would leave the
+        // visible counts and the scroll range as they were for the old column count.
         if (this->GetFlag(NControlFlag::WindowShown)) this->Actualise();
     }
     w = std::max((widest + 4) * columns, startWidth);

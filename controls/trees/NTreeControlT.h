@@ -168,6 +168,8 @@ public:
     // A new row height (unscaled, as itemHeight): in a shown window the selection and the top item are dropped,
     // since every row moves, and the tree is laid out (which selects the first visible item again) and redrawn;
     // OnSelectionChange is posted when the selection changed that way. Nothing for the current height.
+    // A full relayout, not only a repaint: a repaint alone would keep the visible-row count and the scroll
+    // bar's range and page of the old height, and leave no item selected, until something else laid it out.
     // Exclusive lock.
     void SetRowHeight(int32_t height) {
         bool changed = false;

@@ -561,6 +561,8 @@ void NControllerEditorWindow::OnEnableSwitchesChanged() {
 
 void NControllerEditorWindow::OnEnableClicked(NOnItemParams<NCaptionButton*>*) { OnEnableSwitchesChanged(); }
 
+// The window's own Actualise, then Refresh, as the window's construction connects each list: binding the
+// controls to the newly selected slot is the layout update a list change needs.
 void NControllerEditorWindow::OnListSelect(NOnNotifyParams*) {
     Actualise();
     Refresh();

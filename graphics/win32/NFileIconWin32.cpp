@@ -21,7 +21,7 @@ std::wstring FileIconShellPath(const NString& path) {
         out.push_back(c == u'/' ? L'\\' : static_cast<wchar_t>(c));
     }
     const bool drive = n == 2 && path.CharAt(1) == u':';
-    if ((drive || NFile::IsDirectory(path)) && out.back() != L'\\') out.push_back(L'\\');
+    if (drive || NFile::IsDirectory(path)) out.push_back(L'\\');
     return out;
 }
 

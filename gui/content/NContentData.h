@@ -46,7 +46,8 @@ public:
     static constexpr int32_t PictureStdBitmap = 3;     // pictureNumber is an NStdBitmap
     static constexpr int32_t PictureFromCallback = 4;  // pictureCallback returns the picture
 
-    // Picture positions beside the text.
+    // Picture positions beside the text. 2 is below the text, as the content's own description and its
+    // measuring and drawing place it (text above, picture at the bottom); "above" is 3 alone.
     static constexpr int32_t PictureRight = 0;
     static constexpr int32_t PictureLeft = 1;
     static constexpr int32_t PictureBelow = 2;

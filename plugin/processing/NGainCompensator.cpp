@@ -1,6 +1,8 @@
 #include "plugin/processing/NGainCompensator.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "vector/basic/VecBasic.h"
@@ -12,6 +14,30 @@ namespace {
 // Blocks are measured in pieces of this many samples, so that no block length needs a larger buffer.
 constexpr int32_t Chunk = 256;
 constexpr double SettlingSeconds = 2.0;
+
+// The sum of a window taken afresh: the hand-written SSE sum when the processor has SSE, else four at a
+// time in the SSE routine's order (elements up to the 16-byte boundary and after the last group of four
+// into the first partial sum, group element j into partial sum j), so both paths give the same float.
+float SumWindow(const float* values, int32_t count) noexcept {
+    if (CpuHasSse) {
+        float sum = 0.0f;
+        SseSumF32(values, count, &sum);
+        return sum;
+    }
+    float s[4] = {};
+    const auto misalignment = static_cast<int32_t>(reinterpret_cast<uintptr_t>(values) % 16);
+    const int32_t head = std::min(count, (16 - misalignment) % 16 / 4);
+    int32_t i = 0;
+    for (; i < head; ++i) s[0] += values[i];
+    for (; i + 4 <= count; i += 4) {
+        s[0] += values[i];
+        s[1] += values[i + 1];
+        s[2] += values[i + 2];
+        s[3] += values[i + 3];
+    }
+    for (; i < count; ++i) s[0] += values[i];
+    return (s[0] + s[2]) + (s[1] + s[3]);
+}
 
 void ClearDelayLine(VecIirState* state) noexcept {
     if (state != nullptr) std::memset(state->delayLine, 0, sizeof(double) * static_cast<size_t>(state->delayLength));
@@ -34,13 +60,10 @@ void NGainCompensator::SlidingSum::Clear() noexcept {
 void NGainCompensator::SlidingSum::Update(const float* values, int32_t n) noexcept {
     const auto length = static_cast<int32_t>(ring.size());
     if (n >= length) {
-        // The whole window is new: its sum is taken afresh, which also drops rounding carried so far. One
-        // double sum in order on every processor: more accurate than a float sum by vectors or by fours,
-        // and the same on every path.
+        // The whole window is new: its sum is taken afresh, which also drops rounding carried so far.
         std::memcpy(ring.data(), values + (n - length), static_cast<size_t>(length) * sizeof(float));
         position = 0;
-        sum = 0.0;
-        for (float v : ring) sum += v;
+        sum = SumWindow(ring.data(), length);
         return;
     }
     float* r = ring.data();

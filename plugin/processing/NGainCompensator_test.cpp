@@ -61,12 +61,14 @@ struct AgcRun {
     std::function<float(int64_t)> source = [](int64_t i) {
         return static_cast<float>(0.25 * std::sin(2.0 * CompensatorPi * 997.0 * i / 48000.0));
     };
+    double windowSeconds = 0.4;
     std::vector<double> gains;
     std::vector<float> firstBlockOut, firstBlockDry;
 
     void Go(double seconds) {
         NGainCompensator agc;
         agc.SetLatency(latency);
+        agc.windowSeconds = windowSeconds;
         ASSERT_TRUE(agc.Setup(fs, 2));
         EXPECT_EQ(agc.Gain(), 0.0);
         const int32_t n = 512;
@@ -131,24 +133,27 @@ TEST(GainCompensator, BringsTheOutputBackToTheInputLevel) {
     EXPECT_EQ(silent.At(0.5), 1.0);
 }
 
-// Every vector code path compensates alike, and the hand-written SSE scaling gives what the plain loop
-// gives.
+// Every vector code path compensates alike, and the hand-written SSE scaling and window sum give what the
+// plain loops give (a window shorter than a measured piece is summed afresh at every piece).
 TEST(GainCompensator, EveryCodePathWithAndWithoutSse) {
     EXPECT_GE(VecInitDispatch(), VecOk);
     const uint8_t saved = CpuHasSse;
     for (int32_t path = VecPathGeneric; path < VecPathCount; ++path) {
         VecScopedCodePath scoped(path);
         if (!scoped.Selected()) continue;
-        std::vector<double> gains[2];
-        for (uint8_t sse : {0, 1}) {
-            CpuHasSse = sse;
-            AgcRun up;
-            up.effect = Scale(10.0f);
-            up.Go(1.0);
-            EXPECT_NEAR(up.At(1.0), 0.1, 1e-4) << path;
-            gains[sse] = up.gains;
+        for (const double window : {0.4, 0.003}) {
+            std::vector<double> gains[2];
+            for (uint8_t sse : {0, 1}) {
+                CpuHasSse = sse;
+                AgcRun up;
+                up.effect = Scale(10.0f);
+                up.windowSeconds = window;
+                up.Go(1.0);
+                EXPECT_NEAR(up.At(1.0), 0.1, 1e-4) << path << " " << window;
+                gains[sse] = up.gains;
+            }
+            EXPECT_EQ(gains[0], gains[1]) << path << " " << window;
         }
-        EXPECT_EQ(gains[0], gains[1]) << path;
     }
     CpuHasSse = saved;
 }

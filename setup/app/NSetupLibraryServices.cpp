@@ -44,24 +44,6 @@ void DispatchAddScaledFloats(float* destination, const float* source, int32_t co
     for (; i < count; ++i) destination[i] += source[i] * factor;
 }
 
-// The vector library's weighted sum is the mix.
-void DispatchMixScaledFloats(float* destination, const float* a, float factorA, const float* b, float factorB,
-                             int32_t count) {
-    if (count <= 0) return;
-    if (CpuHasSse) {
-        SseWeightedSumF32(destination, a, factorA, b, factorB, count);
-        return;
-    }
-    int32_t i = 0;
-    for (; i + 4 <= count; i += 4) {
-        destination[i] = a[i] * factorA + b[i] * factorB;
-        destination[i + 1] = a[i + 1] * factorA + b[i + 1] * factorB;
-        destination[i + 2] = a[i + 2] * factorA + b[i + 2] * factorB;
-        destination[i + 3] = a[i + 3] * factorA + b[i + 3] * factorB;
-    }
-    for (; i < count; ++i) destination[i] = a[i] * factorA + b[i] * factorB;
-}
-
 void CopyFloats(float* destination, const float* source, int32_t count) {
     if (count <= 0) return;
     VecAssertDone(VecCopyF32(source, destination, count));

@@ -12,6 +12,7 @@
 
 #include "core/text/NString.h"
 #include "core/time/NDateTime.h"
+#include "vector/windows/NSignalWindow.h"
 
 // Reads CPUID leaf 1 into the six flags of vector/sse/VecSseRoutines.h (CpuHasSse ... CpuHasSse42).
 void DetectProcessorFeatures();
@@ -22,9 +23,7 @@ void DispatchScaleFloatsInPlace(float* data, int32_t count, float factor);
 void DispatchScaleFloats(float* destination, const float* source, int32_t count, float factor);
 // destination[i] += factor * source[i].
 void DispatchAddScaledFloats(float* destination, const float* source, int32_t count, float factor);
-// destination[i] = factorA * a[i] + factorB * b[i].
-void DispatchMixScaledFloats(float* destination, const float* a, float factorA, const float* b, float factorB,
-                             int32_t count);
+// The two-input mix, DispatchMixScaledFloats, is the signal windows' (vector/windows/NSignalWindow.h).
 // The vector library's copy; the arrays must not overlap.
 void CopyFloats(float* destination, const float* source, int32_t count);
 // destination[i] = float(source[i]), then multiplied by factor.

@@ -60,7 +60,7 @@ TEST(NSetupLibraryServices, FloatRoutinesOnBothPathsAtSmallCounts) {
             for (int32_t i = 0; i <= n; ++i) EXPECT_EQ(r[i], i < n ? d0[i] + a[i] * 0.5f : d0[i]);
 
             r = d;
-            DispatchMixScaledFloats(r.data(), a.data(), 0.75f, b.data(), 3.0f, n);
+            DispatchMixScaledFloats(r.data(), a.data(), b.data(), n, 0.75f, 3.0f);
             for (int32_t i = 0; i <= n; ++i) EXPECT_EQ(r[i], i < n ? a[i] * 0.75f + b[i] * 3.0f : d0[i]);
 
             r = d;

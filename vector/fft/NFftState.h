@@ -18,7 +18,10 @@ public:
 
     // Sets the transform up for size points (a power of two, 1 .. 2^27) unless it has that size:
     // the old set-up is released, the transform scales neither way itself, scale becomes 1 / size.
-    // False when size is no such power or the set-up cannot be made (nothing is then held).
+    // False when size is no such power or the set-up cannot be made (nothing is then held). A size
+    // between powers is refused rather than set up at the order its halvings give (512 points for 1000):
+    // the transform would cover only part of the size-point buffers its callers hand it, scaled by a
+    // 1 / size that is not its own, a plainly wrong result.
     bool Setup(int32_t size);
     void Release() noexcept;
 

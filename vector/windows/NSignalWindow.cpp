@@ -125,6 +125,23 @@ void DispatchScaleFloatsCopy(float* dst, const float* src, int32_t count, float 
     for (; i < count; ++i) dst[i] = src[i] * factor;
 }
 
+void DispatchMixScaledFloats(float* output, const float* first, const float* second, int32_t count, float firstGain,
+                             float secondGain) {
+    if (count <= 0) return;
+    if (CpuHasSse) {
+        SseWeightedSumF32(output, first, firstGain, second, secondGain, count);
+        return;
+    }
+    int32_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        output[i] = first[i] * firstGain + second[i] * secondGain;
+        output[i + 1] = first[i + 1] * firstGain + second[i + 1] * secondGain;
+        output[i + 2] = first[i + 2] * firstGain + second[i + 2] * secondGain;
+        output[i + 3] = first[i + 3] * firstGain + second[i + 3] * secondGain;
+    }
+    for (; i < count; ++i) output[i] = first[i] * firstGain + second[i] * secondGain;
+}
+
 NGaussianKernel::NGaussianKernel(const NGaussianKernel& other)
     : radius_(other.radius_), taps_(other.taps_), state_(other.state_), weight_(other.weight_) {}
 

@@ -34,6 +34,11 @@ double BesselI0(const double* x);
 
 // dst[i] = src[i]·factor for i below count (SseMulConstF32 when the processor has SSE).
 void DispatchScaleFloatsCopy(float* dst, const float* src, int32_t count, float factor);
+// output[i] = first[i]·firstGain + second[i]·secondGain for i below count: the hand-written SSE routine when
+// the processor has SSE, else four at a time with the same formula, so both paths give the same floats.
+// Nothing for a count below 1; output may be either input.
+void DispatchMixScaledFloats(float* output, const float* first, const float* second, int32_t count, float firstGain,
+                             float secondGain);
 
 // A normalised Gaussian smoothing kernel of 2·radius + 1 taps, with the circular convolution of a
 // cycle through it.
