@@ -148,7 +148,7 @@ template <class Base>
 double ParameterSignalGeneratorT<Base>::ParseValueName(int32_t sub, const NString& text) {
     // Text that gives no value answers NaN, so that the caller changes nothing and says so. The position
     // also reads from the shape text GetValueName shows: read as a plain number, a host's echo of that
-    // text would move the shape to position 0.
+    // text would move the shape to a wrong position (its leading percentage, or 0 for a name alone).
     double position = 0.0;
     if (sub == 0) return ParseSignalGeneratorShapeText(text, position) ? position / ShapePositions : NoTypedValue;
     if (sub >= 1 && sub <= 3) return ReadTypedNumber(text) * 0.01;
