@@ -12,7 +12,8 @@ std::atomic<uint32_t> randomState{NPlatform::MillisecondTimer()};
 }  // namespace
 
 uint32_t NextRandom() noexcept {
-    // A compare-exchange step: two threads never draw from the same state.
+    // A compare-exchange step rather than a plain read and write: threads drawing at once would race on
+    // the word (undefined behaviour); this way no two draw from the same state.
     uint32_t state = randomState.load(std::memory_order_relaxed);
     uint32_t next;
     do {

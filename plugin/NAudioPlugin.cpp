@@ -175,7 +175,9 @@ int64_t NAudioPlugin::NotifyAllParameterValues() {
 
 void NAudioPlugin::Store(const NStorage&) {
     // Nothing of the base is saved or read. The editor is refreshed after a load by the plug-in that
-    // reads the settings (the effect adapter's ActualiseAfterLoading), once everything is read.
+    // reads the settings (the effect adapter's ActualiseAfterLoading), once everything is read, and on the
+    // editor's thread: refreshed here, on the host's thread that restores the state, the controls would be
+    // painted off the GUI thread (racing its own painting) and show the settings half read.
 }
 
 void NAudioPlugin::GetHostTimeInfo(NHostTimeInfo& info) const noexcept {

@@ -91,7 +91,8 @@ public:
         virtual NString GetID(int32_t sub);
         virtual NString GetValueName(int32_t) { return NString(); }
         virtual NString GetValueNameFrom01(int32_t, double) { return NString(); }
-        // The number the text starts with; NaN when it gives none.
+        // The number the text starts with; NaN when it gives none, so that the host adapters refuse the
+        // text: 0 would set the parameter to its bottom as if the text had named it and report success.
         virtual double ParseValueName(int32_t, const NString& text);
         NString GetUnitsName(int32_t) { return NString(); }
         virtual bool IsInterpolated(int32_t) { return false; }

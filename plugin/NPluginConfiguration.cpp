@@ -3,11 +3,11 @@
 #include "core/NException.h"
 #include "core/files/NFile.h"
 #include "core/files/NPath.h"
-#include "core/text/format/NTextScanner.h"
 #include "streams/NMemoryStream.h"
 #include "streams/NStorage.h"
 #include "streams/xml/NConfigurationFile.h"
 #include "streams/xml/NXMLItem.h"
+#include "values/units/NValueTexts.h"
 
 namespace {
 
@@ -158,20 +158,12 @@ void NPluginConfiguration::GetDefaultEditorSize(const NString& productName, int3
     NXMLItem document;
     LoadGlobalConfiguration(document);
     if (!document.HasAttribute(SizeKey(productName))) return;
-    const NString text = document.GetAttribute();
-    NTextScanner comma("{0},{1}", text);
-    if (comma.MatchedCount() >= 2) {
-        comma.ReadInt32(width).ReadInt32(height);
-        return;
-    }
-    NTextScanner semicolon("{0};{1}", text);
-    semicolon.ReadInt32(width).ReadInt32(height);
+    ParseSizeText(document.GetAttribute(), width, height);
 }
 
 void NPluginConfiguration::SetDefaultEditorSize(const NString& productName, int32_t width, int32_t height) const {
     NConfigurationFile::Change(GetGlobalConfigurationPath(), [&](NXMLItem& d) {
-        d.SetAttribute(SizeKey(productName),
-                       NString::Printf("%d,%d", static_cast<int>(width), static_cast<int>(height)));
+        d.SetAttribute(SizeKey(productName), FormatSizeText(width, height));
     });
 }
 

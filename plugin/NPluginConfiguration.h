@@ -60,27 +60,36 @@ public:
     // "Configuration" afterwards; a damaged file leaves what the parser had
     // built before the failure, so getters read the keys before the damage.
     // Only NException is absorbed into the result; other failures pass.
+    // Also known as NAudioPlugin::LoadGlobalConfiguration.
     LoadResult LoadGlobalConfiguration(NXMLItem& document) const;
+    // Also known as NAudioPlugin::LoadPluginConfiguration.
     LoadResult LoadPluginConfiguration(NXMLItem& document) const;
     // Names the item "Configuration" and writes it over the file as described
     // above. Throws, leaving the file as it was: the file cannot be read or
     // parsed (see above), or the writing fails (folder missing, disk full...).
+    // Also known as NModule::SaveGlobalConfiguration.
     void SaveGlobalConfiguration(NXMLItem& document) const;
+    // Also known as NModule::SavePluginConfiguration.
     void SavePluginConfiguration(NXMLItem& document) const;
 
     // ---- Keys of the plug-in configuration ------------------------------------------------
 
     // "Surround" (default off): the low 8 bits of its integer, nonzero = on.
+    // Also known as NAudioPlugin::IsSurroundEnabled.
     bool IsSurroundEnabled() const;
+    // Also known as NAudioPlugin::SetSurroundEnabled.
     void SetSurroundEnabled(bool on) const;
     // "ConfirmationEnabled" (default on): as "Surround".
-    // Also known as NAudioPlugin::SetConfirmationEnabled (the plug-in's settings are kept here).
+    // Also known as NAudioPlugin::IsConfirmationEnabled.
     bool IsConfirmationEnabled() const;
+    // Also known as NAudioPlugin::SetConfirmationEnabled.
     void SetConfirmationEnabled(bool on) const;
     // "TabletMode": when present, sets the process-wide tablet-mode flag to
-    // (integer != 0); when absent, leaves the flag as it is.
+    // (integer != 0); when absent, leaves the flag as it is. Also known as
+    // NAudioPlugin::IsTabletMode (which the product's plug-in forwards here).
     void IsTabletMode() const;
     // Writes the process-wide tablet-mode flag as "TabletMode".
+    // Also known as NAudioPlugin::SetTabletMode.
     void SetTabletMode() const;
     // "OnlinePresetExchange": whether the user has been asked (the key is present).
     bool HasOnlinePresetExchange() const;
@@ -91,13 +100,17 @@ public:
     // "EditorMode": "Sliders" 0, "Knobs" 1, "Buttons" 2 (compared without
     // regard to case or accents; an empty or unknown text gives 0); without the
     // key, or when reading fails, defaultMode. Never throws.
+    // Also known as NAudioPlugin::GetEditorMode (defaultMode: the plug-in's default editor mode).
     int32_t GetEditorMode(int32_t defaultMode) const noexcept;
     // Writes the mode's name (mode 0..2; another mode throws "Index out of range.").
+    // Also known as NAudioPlugin::SetEditorMode.
     void SetEditorMode(int32_t mode) const;
     // "DefaultSize" + the product name without characters of code 32 or less:
     // "width,height" ("width;height" is read too); (0, 0) without the key, 0
-    // for a number that is not there.
+    // for a number that is not there. Also known as NAudioPlugin::GetDefaultEditorSize (which the
+    // product's plug-in forwards here).
     void GetDefaultEditorSize(const NString& productName, int32_t& width, int32_t& height) const;
+    // Written with the format "{0.6},{1.6}". Also known as NAudioPlugin::SetDefaultEditorSize.
     void SetDefaultEditorSize(const NString& productName, int32_t width, int32_t height) const;
     // "AutomationCompatibilityMode" (default 1) and "DefaultBandCount" (default 3).
     int32_t GetAutomationCompatibilityMode() const;
@@ -114,11 +127,12 @@ public:
     // host's state) zlib-compressed in hexadecimal as the text of the
     // sub-element "DefaultSettings" and saves. True when it was saved; an
     // NException gives false silently, another failure false after a report
-    // through the debug-message hook.
+    // through the debug-message hook. Also known as NAudioPlugin::SetDefaultSettingsToCurrent.
     bool SetDefaultSettingsToCurrent(const StoreOperation& store) const noexcept;
     // Hands the stored default settings to the store operation; true when
     // some were found and applied. Text that does not inflate or parse gives
     // false and the store operation is not called. Failures as above.
+    // Also known as NAudioPlugin::LoadDefaultSettings.
     bool LoadDefaultSettings(const StoreOperation& store) const noexcept;
 
 private:

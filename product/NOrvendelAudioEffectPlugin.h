@@ -141,8 +141,10 @@ public:
     void ReportParameterChange(int32_t index, double value) override;
     // The editor's upsampling choice changed: the factor is applied (re-initialising processing when
     // it changes) and the editor repainted. Never throws.
+    // Also known as NSpecialEventTarget::OnUpsamplingChange.
     void OnUpsamplingChange();
     // The editor's AGC switch changed: processing is re-initialised. Never throws.
+    // Also known as NSpecialEventTarget::OnAGCChange.
     void OnAGCChange();
 
     // ---- What the multiband layer asks of the plug-in ----

@@ -256,6 +256,7 @@ public:
     double baseValue = 0.0;
     // A change is posted on both, in this order, with (0, the graph).
     NEvent<NOnNotifyParams> changeEvent;
+    // Also known as the graph's list of change callbacks.
     NEvent<NOnNotifyParams> secondChangeEvent;
     // An object its user attaches to the graph: one the tag owns is deleted with the graph.
     NTag attached;

@@ -42,6 +42,7 @@ public:
     void OnDryWetAffectsGain(NOnNotifyParams* params = nullptr);
     void OnDryWetAffectsPan(NOnNotifyParams* params = nullptr);
     void OnAutomationCompatibilityMode(NOnNotifyParams* params = nullptr);
+    // Also known as OnTabletModeChange.
     void OnTabletMode(NOnNotifyParams* params = nullptr);
     void OnSurroundActivated(NOnNotifyParams* params = nullptr);
     void OnDefaultBandCount(NOnNotifyParams* params = nullptr);
@@ -56,6 +57,7 @@ public:
         // Builds the window for the plug-in behind link; does not show it.
         explicit SurroundSettingsWindow(NSettingsPluginLink& link);
         // Copies the eight boxes into the plug-in's surround channel switches and re-initialises processing.
+        // Also known as OnSurroundSettingsChange.
         void OnChannelEnabled(NOnNotifyParams* params = nullptr);
 
         NSettingsPluginLink& link;

@@ -141,6 +141,7 @@ void NAudioPlugin::UpdateParameterIndices() {
         NSynchronizerHolder hold(&identifierIndexLock_);
         identifierIndex_.reset();
     }
+    // Also known as SortHostParametersByUserValue (ascending, stable).
     if (automationCompatibility)
         std::stable_sort(
             parameters_.begin(), parameters_.end(),

@@ -11,7 +11,10 @@
 // the editor's; the record is read and written under the owner's lock (the
 // effect's state lock, which CreateEffectParameters points at the plug-in's
 // processing lock, or the processing lock itself), so a value never changes
-// in the middle of a block. Notifications run after the lock is released.
+// in the middle of a block. Without it a host write landing while a block
+// starts a ramp (SetRamping copies the value, then redirects writes) would be
+// lost, and the host's threads and the audio thread would race on the record
+// (undefined behaviour). Notifications run after the lock is released.
 
 #include <cstdint>
 

@@ -121,7 +121,8 @@ void NParameterInfo::Randomize(double amount, bool force) {
         } else {
             double p = ValueToNormalized(v.f.value);
             p = p + DrawUniform() * 2.0 * amount - amount;
-            // A value below the minimum has no real root: it counts as 0.
+            // A value below the minimum has no real root: it counts as 0, else the randomised value
+            // would be NaN and reach the effect as such.
             if (!(p >= 0.0)) p = 0.0;
             if (p > 1.0) p = 1.0;
             v.f.value = NormalizedToValue(p);

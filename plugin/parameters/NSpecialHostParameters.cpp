@@ -146,7 +146,9 @@ NString ParameterSignalGeneratorT<Base>::GetValueNameFrom01(int32_t sub, double 
 
 template <class Base>
 double ParameterSignalGeneratorT<Base>::ParseValueName(int32_t sub, const NString& text) {
-    // Text that gives no value answers NaN, so that the caller changes nothing and says so.
+    // Text that gives no value answers NaN, so that the caller changes nothing and says so. The position
+    // also reads from the shape text GetValueName shows: read as a plain number, a host's echo of that
+    // text would move the shape to a wrong position (its leading percentage, or 0 for a name alone).
     double position = 0.0;
     if (sub == 0) return ParseSignalGeneratorShapeText(text, position) ? position / ShapePositions : NoTypedValue;
     if (sub >= 1 && sub <= 3) return ReadTypedNumber(text) * 0.01;
@@ -250,7 +252,9 @@ NString ParameterADSRT<Base>::GetValueNameFrom01(int32_t sub, double v) {
 
 template <class Base>
 double ParameterADSRT<Base>::ParseValueName(int32_t sub, const NString& text) {
-    const double n = ReadTypedNumber(text);  // NaN passes through: nothing is taken
+    // NaN passes through, so that the host is told the text gave no value; 0 would set the value as if
+    // the text had named it.
+    const double n = ReadTypedNumber(text);
     if (!std::isfinite(n)) return NoTypedValue;
     if (sub >= 0 && sub <= 4) return TimeToNormalized(n * 0.001);  // typed in milliseconds
     if (sub == 5 || sub == 6) return n * 0.01;
@@ -302,7 +306,9 @@ double SpecialParameterNormalizedOf(const NEnvelope& e, const NEnvelopePoint& p,
     }
 }
 
-// The notification (0, 0) on the graph's second change event only.
+// The notification (0, 0) on the graph's second change event only, posted rather than called: a host
+// change arrives on a host thread, often the audio thread under the processing lock, where the graph's
+// listeners (editor windows) would be touched off the GUI thread and race its painting.
 void SpecialParameterPostGraphChange(NEnvelopeGraphModel* graph) {
     if (graph == nullptr) return;
     NEventProcessor* queue = GetGlobalEventProcessor();
@@ -417,7 +423,8 @@ NString ParameterEnvelopeT<Base>::GetValueNameFrom01(int32_t sub, double v) {
 
 template <class Base>
 double ParameterEnvelopeT<Base>::ParseValueName(int32_t sub, const NString& text) {
-    const double n = ReadTypedNumber(text);  // NaN passes through: nothing is taken
+    // NaN passes through, as for the ADSR times.
+    const double n = ReadTypedNumber(text);
     return sub % 4 == 2 ? n * 0.005 + 0.5 : n * 0.01;
 }
 

@@ -179,7 +179,10 @@ protected:
 };
 
 // The envelope that an envelope graph shows: reached through the graph and
-// guarded by the graph's lock too (taken after the owner's).
+// guarded by the graph's lock too (taken after the owner's): the graph's
+// editor moves the points on the GUI thread under that lock alone, and
+// without it the two threads would race on the point list (a point read or
+// written while the list grows).
 template <class Base>
 class ParameterEnvelopeBase_GraphT : public Base {
 public:

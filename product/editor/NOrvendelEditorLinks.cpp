@@ -304,6 +304,7 @@ void InstallOrvendelEditorSeams() {
     NOrvendelEditorLinksFill(seams.createSettingsWindow, {[](Plugin& plugin, NControl*) -> std::unique_ptr<NControl> {
                                  return std::make_unique<NSettingsWindow>(plugin.EditorLinks().settings);
                              }});
+    // Also known as NAudioPlugin::SaveEditorSizeAsDefault.
     NOrvendelEditorLinksFill(seams.saveEditorSizeAsDefault, {[](Plugin& plugin) {
                                  NControl* editor = GetPluginEditor(plugin);
                                  if (editor == nullptr) return;

@@ -313,6 +313,7 @@ public:
     static void ReadBinaryBlock(const NXMLItem& item, void* buffer, int32_t length, bool compressed);
     // target.text becomes the binary value of the indented UTF-8 document of
     // source (a document kept inside another document).
+    // Also known as SaveXmlToMemory.
     static void WriteXMLAsBinary(NXMLItem& target, const NXMLItem& source, bool compressed);
 
     // ---- Iterators ---------------------------------------------------------
