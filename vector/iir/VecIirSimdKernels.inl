@@ -511,22 +511,24 @@ void BiquadSectionF64(const U* u, double* y, float* f, int64_t n, const double* 
 // The recursion of a one-section cascade (its VecIirBlockRecursiveOrder2F64Kernel_<Path>, and
 // VecIirBlockRecursiveF32F64Kernel_<Path> at order 2 with FloatOutput): y[t] = w[t-2] + c1·y[t-1] +
 // c2·y[t-2] for t in [2, 2 + count), from y[0] and y[1], four outputs per step from the section's
-// 20-value table with every one of its terms formed (the products by the tail's zeros included), the
-// last count mod 4 outputs one at a time as (w + c1·y[t-1]) + c2·y[t-2]. Every output goes to y and
-// to out. The crossover's lane banks form exactly these sums, so that a bank gives each lane the
-// samples of a one-section state bit for bit.
+// 20-value table with every one of its terms formed, the last count mod 4 outputs one at a time as
+// (w + c1·y[t-1]) + c2·y[t-2]. Every output goes to y and to out. The products by the tail's zeros are
+// formed as the work value's sign on a zero, which is the product for every finite value: the product
+// itself would make an infinite work value turn the outputs before it into NaN. The crossover's lane
+// banks form exactly these sums, so that a bank gives each lane the samples of a one-section state bit
+// for bit.
 template <class Out>
 void RecursiveOrder2TableF64(const double* w, double* y, int64_t count, const double* table, const Out& out) {
-    const __m128d zero = _mm_setzero_pd();
+    const __m128d zero = _mm_setzero_pd(), sign = _mm_set1_pd(-0.0);
     __m128d yPrev2 = _mm_set1_pd(y[0]), yPrev1 = _mm_set1_pd(y[1]);
     int64_t t = 2;
     const int64_t end = 2 + count;
     for (; t + 4 <= end; t += 4) {
         const __m128d w01 = _mm_load_pd(w + t - 2), w23 = _mm_load_pd(w + t);
         const __m128d w0 = _mm_unpacklo_pd(w01, w01), w1 = _mm_unpackhi_pd(w01, w01), w2 = _mm_unpacklo_pd(w23, w23);
-        __m128d lo =
-            _mm_add_pd(_mm_add_pd(_mm_mul_pd(w0, _mm_load_pd(table + 8)), _mm_mul_pd(w1, _mm_load_pd(table + 12))),
-                       _mm_mul_pd(w2, _mm_load_pd(table + 16)));
+        // Entries 12, 16 and 17 are the tail's zeros: w1 weighs y[t+1] alone, w2 neither y[t] nor y[t+1].
+        const __m128d w1Terms = _mm_move_sd(_mm_mul_pd(w1, _mm_load_pd(table + 12)), _mm_and_pd(w1, sign));
+        __m128d lo = _mm_add_pd(_mm_add_pd(_mm_mul_pd(w0, _mm_load_pd(table + 8)), w1Terms), _mm_and_pd(w2, sign));
         __m128d hi =
             _mm_add_pd(_mm_add_pd(_mm_mul_pd(w0, _mm_load_pd(table + 10)), _mm_mul_pd(w1, _mm_load_pd(table + 14))),
                        _mm_add_pd(_mm_mul_pd(w2, _mm_load_pd(table + 18)), _mm_unpackhi_pd(zero, w23)));
@@ -653,7 +655,8 @@ void FilterBiquadF64(const D* src, D* dst, int32_t len, VecIirState* state) {
 // every section computed with exactly the products and sums of BiquadOneSectionF64<double> (and
 // of SampleBiquadF64 for chunks of up to four samples), the addend added to each section's outputs.
 // The block method's products by the exact 1 of its table are left out (x * 1 is x for every x); its
-// products by 0 and its sum with 0 stay, for the signs of zeros and for infinities.
+// products by 0 stay as the sign of the value on a zero and its sum with 0 stays, for the signs of
+// zeros.
 
 // Rows of a packed section, each four lanes wide: the compact taps b0 b1 b2 a1, then the distinct
 // values of BuildBiquadTable's first eight entries (its entries 0, 4, 1, 2, 3, 5, 6, 7).
@@ -694,6 +697,8 @@ struct LaneVector<2> {
     friend LaneVector operator+(LaneVector a, LaneVector b) { return {_mm_add_pd(a.v, b.v)}; }
     friend LaneVector operator-(LaneVector a, LaneVector b) { return {_mm_sub_pd(a.v, b.v)}; }
     friend LaneVector operator*(LaneVector a, LaneVector b) { return {_mm_mul_pd(a.v, b.v)}; }
+    // Every lane's value times +0 for a finite value, and a zero of its sign for any other.
+    static LaneVector SignedZero(LaneVector a) { return {_mm_and_pd(a.v, _mm_set1_pd(-0.0))}; }
     // x[k] = every lane's sample t + k.
     static void Gather(const double* const* src, int64_t t, LaneVector* x) {
         const __m128d a0 = _mm_loadu_pd(src[0] + t), a1 = _mm_loadu_pd(src[0] + t + 2);
@@ -723,6 +728,7 @@ struct LaneVector<4> {
     friend LaneVector operator+(LaneVector a, LaneVector b) { return {_mm256_add_pd(a.v, b.v)}; }
     friend LaneVector operator-(LaneVector a, LaneVector b) { return {_mm256_sub_pd(a.v, b.v)}; }
     friend LaneVector operator*(LaneVector a, LaneVector b) { return {_mm256_mul_pd(a.v, b.v)}; }
+    static LaneVector SignedZero(LaneVector a) { return {_mm256_and_pd(a.v, _mm256_set1_pd(-0.0))}; }
     // A 4 x 4 transpose of the lanes' rows t .. t + 3.
     static void Gather(const double* const* src, int64_t t, LaneVector* x) {
         const __m256d r0 = _mm256_loadu_pd(src[0] + t), r1 = _mm256_loadu_pd(src[1] + t);
@@ -824,7 +830,7 @@ void LaneChunk(const double* const* x, double* const* y, int32_t lanes, const do
         const V w1 = (b2 * p1 + b1 * v[0]) + b0 * v[1];
         const V w2 = (b2 * v[0] + b1 * v[1]) + b0 * v[2];
         const V w3 = (b2 * v[1] + b1 * v[2]) + b0 * v[3];
-        const V z1 = w1 * zero, z2 = w2 * zero;
+        const V z1 = V::SignedZero(w1), z2 = V::SignedZero(w2);
         const V o0 = ((w0 + z1) + z2) + (q2 * at(LaneC2) + q1 * c1);
         const V o1 = ((w0 * c1 + w1) + z2) + (q2 * at(LaneP) + q1 * at(LaneG));
         const V o2 = ((w0 * at(LaneG) + w1 * c1) + (w2 + zero)) + (q2 * at(LaneL) + q1 * at(LaneH));
@@ -1400,7 +1406,9 @@ void FilterDirectF32(const float* src, float* dst, int32_t len, VecIirState* sta
         NumeratorF32(x, work, n - order, numerator, order);
         for (int64_t i = 0; i < order; ++i) y[i] = SampleDirect(x[i], taps, s, order);
         // The numerator half of the new delay values from the last N inputs: each sum starts from 0
-        // and adds bm x[n+i-m] from the oldest product (m = N) on, on every SIMD path alike.
+        // and adds bm x[n+i-m] from the oldest product (m = N) on. The SSE4.1 and AVX block method
+        // starts its sums from 0, and the SSE3 and SSSE3 entries run that same method, so a negative
+        // zero product leaves +0 on all four paths alike.
         for (int64_t i = 0; i < order; ++i) {
             float acc = 0.0f;
             for (int64_t m = order; m >= i + 1; --m) acc = acc + taps[m] * x[n + i - m];

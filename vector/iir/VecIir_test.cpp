@@ -546,6 +546,25 @@ TEST_P(IirSimdPathTest, OneSectionFloatDataKeepsTheDoubleOutputsInHistory) {
     }
 }
 
+// An infinite input leaves every output before it as the same signal without it gives them, bit for
+// bit: cascades of one and two sections, the infinity at each position of the block method's steps.
+TEST_P(IirPathTest, AnInfinityLeavesTheOutputsBeforeIt) {
+    const std::vector<double> x = TestInput(40);
+    for (Form form : {Form::F64, Form::F32F64}) {
+        for (int sections : {1, 2}) {
+            const std::vector<double> clean = TestFilter::Biquad(form, Cascade(sections))->Run(x, false);
+            for (int at = 6; at < 14; ++at) {
+                SCOPED_TRACE(std::string(FormName(form)) + " sections " + std::to_string(sections) + ", infinity at " +
+                             std::to_string(at));
+                std::vector<double> withInfinity = x;
+                withInfinity[at] = std::numeric_limits<double>::infinity();
+                const std::vector<double> y = TestFilter::Biquad(form, Cascade(sections))->Run(withInfinity, false);
+                for (int i = 0; i < at; ++i) ASSERT_EQ(vectest::Bits(y[i]), vectest::Bits(clean[i])) << "sample " << i;
+            }
+        }
+    }
+}
+
 // The threshold between the methods is strict: a chunk of exactly 4 x sections (4 x order) goes
 // sample by sample and leaves workBuffer alone; one sample more uses the block method.
 TEST_P(IirSimdPathTest, BlockMethodStartsAboveFourTimesTheOrder) {
