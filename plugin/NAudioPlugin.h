@@ -248,12 +248,6 @@ public:
     // outside input), and reinitialises.
     void SetChannelMode(int32_t mode);
     int32_t ChannelMode() const noexcept { return configuredChannelMode_; }
-    // The channel-mode choices of the editor (menu item's user value, the
-    // selector's value; a negative selector value does nothing).
-    void OnChannelModeMenu(int32_t userValue) { SetChannelMode(userValue); }
-    void OnChannelModeSelector(int32_t value) {
-        if (value >= 0) SetChannelMode(value);
-    }
 
     // ---- Processing ----
     // Prepares channel counts, delay lines and resamplers for the current

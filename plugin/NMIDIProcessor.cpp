@@ -124,7 +124,8 @@ void NMIDIProcessor::ProcessNotePerform(int32_t offset, double time, uint8_t cha
                                         bool on) {
     Guarded("NMIDIProcessor::ProcessNotePerform", [&] {
         // Channels come from 4-bit fields; a direct caller with a wider one
-        // (or a note above 127) touches no counter.
+        // (or a note above 127) touches no counter, rather than one outside
+        // the tables.
         const bool counted = channel < Rows && note < Notes;
         if (on) {
             if (counted) ++sounding_[channel][note];
