@@ -336,8 +336,12 @@ void NAudioPlugin::UpdateResampler(NResampler& resampler) {
 }
 
 int32_t NAudioPlugin::GetTotalLatency() {
+    // A negative effect latency would report less delay than the resampler alone adds, a plainly wrong
+    // figure for the host's compensation.
     int32_t latency = std::max(GetLatency(), 0) / upsamplingFactor_;
     if (upsamplingFactor_ <= 1) return latency;
+    // The audio thread reads the resampler slots under this lock: one created here while a block runs
+    // would be read half made.
     NSynchronizerHolder processing(&processingLock_);
     const NResampler& first = EnsureResampler(0);
     if (first.Factor() > 1 && first.HighQuality()) latency += first.Latency();
@@ -363,6 +367,8 @@ void NAudioPlugin::InitProcessing() {
         modeInputs_ = std::min(modeInputs_, activeSurroundCount_);
     }
 
+    // A group holds GroupStride pointers: a larger count would reach into the next group's channels,
+    // and past the arrays in the last group.
     inputChannels_ = std::clamp(GetInputChannels(), 0, static_cast<int32_t>(GroupStride));
     outputChannels_ = std::clamp(GetOutputChannels(), 0, static_cast<int32_t>(GroupStride));
     modeInputChannels_ = GetModeInputChannels();
@@ -508,7 +514,7 @@ void NAudioPlugin::ProcessBlock(float** inputs, float** outputs, int32_t count, 
     if (count <= 0 || outputs == nullptr) return;
     const auto silence = [&] {
         // Silence while reinitialising; an accumulating host keeps what its
-        // outputs hold.
+        // outputs hold: zeroing them would wipe the other signals it summed there.
         if (replacing)
             ZeroOutputs(outputs, 0, silentGroups_.load(std::memory_order_relaxed),
                         silentChannels_.load(std::memory_order_relaxed), count);
@@ -560,7 +566,8 @@ void NAudioPlugin::RenderBlock(float** inputs, float** outputs, int32_t count, i
     const int32_t inCh = inputChannels_;
     const int32_t outCh = outputChannels_;
     // The effect works on guarded copies: the host's input buffers are never
-    // written, by the guard or by the channel modes.
+    // written, by the guard or by the channel modes, as a host may hand the
+    // same buffers to other plug-ins or read them again, and would find them changed.
     float** in = inputs;
     if (inGroups > 0) {
         CopyGuardedInputs(inputs, inGroups, inCh, count);

@@ -57,6 +57,7 @@ protected:
     ~NAudioPluginAdapter() = default;
 };
 
+// Also known as NAudioPluginAutomation<NMIDIProcessor>, its automation part, one class here.
 class NAudioPlugin : public NMIDIProcessor {
 public:
     // Channel pointer arrays hold GroupStride entries per group: group g,
@@ -225,7 +226,8 @@ public:
     virtual int32_t GetModeProcessedChannels();
     virtual int32_t GetInputChannels();
     virtual int32_t GetOutputChannels();
-    // Host channels / channels per group, at most MaxGroups.
+    // Host channels / channels per group, at most MaxGroups: more groups would
+    // index past the pointer arrays of MaxPositions entries.
     virtual int32_t GetInputGroupCount();
     virtual int32_t GetOutputGroupCount();
     // Names the host channels for inputGroups input groups (limited to
@@ -249,12 +251,6 @@ public:
     // outside input), and reinitialises.
     void SetChannelMode(int32_t mode);
     int32_t ChannelMode() const noexcept { return configuredChannelMode_; }
-    // The channel-mode choices of the editor (menu item's user value, the
-    // selector's value; a negative selector value does nothing).
-    void OnChannelModeMenu(int32_t userValue) { SetChannelMode(userValue); }
-    void OnChannelModeSelector(int32_t value) {
-        if (value >= 0) SetChannelMode(value);
-    }
 
     // ---- Processing ----
     // Prepares channel counts, delay lines and resamplers for the current
@@ -479,6 +475,8 @@ private:
 
     // The requested channel count, or channels per group when not set.
     int32_t RequestedOrGroup() const noexcept;
+    // Channels per group within 1..GroupStride: 0 would divide by zero, more
+    // would reach into the next group's pointers.
     int32_t ClampedChannelsPerGroup() const noexcept;
     const ChannelModeInfo& ActiveMode() const noexcept;
     // Stores a changed upsampling setting under both locks and reinitialises.

@@ -124,7 +124,8 @@ void NMIDIProcessor::ProcessNotePerform(int32_t offset, double time, uint8_t cha
                                         bool on) {
     Guarded("NMIDIProcessor::ProcessNotePerform", [&] {
         // Channels come from 4-bit fields; a direct caller with a wider one
-        // (or a note above 127) touches no counter.
+        // (or a note above 127) touches no counter, rather than one outside
+        // the tables.
         const bool counted = channel < Rows && note < Notes;
         if (on) {
             if (counted) ++sounding_[channel][note];
@@ -142,7 +143,8 @@ bool NMIDIProcessor::ProcessMIDIEvent(int32_t offset, const uint8_t bytes[3]) {
     return Guarded("NMIDIProcessor::ProcessMIDIEvent", [&] {
         // Hosts count event offsets from one; the first sample stays at 0.
         if (offset > 0) --offset;
-        // A host that has not set its rate yet gives no time offset.
+        // A host that has not set its rate yet gives no time offset: dividing by
+        // a zero rate would give an infinite or NaN event time.
         const double time = sampleRate > 0 ? offset * tempo / (sampleRate * 60.0) + songPosition : songPosition;
         const uint8_t status = bytes[0];
         const uint8_t channel = status & 0x0F;

@@ -10,6 +10,7 @@
 
 #include "core/containers/NList.h"
 
+// Also known as NMIDIProcessorBase and NMIDIState, its two base parts, one class here.
 class NMIDIProcessor {
 public:
     static constexpr int32_t Rows = 17;

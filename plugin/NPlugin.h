@@ -315,8 +315,10 @@ public:
     static constexpr int32_t UserSlots = 8;
 
     NPluginHost() = default;
-    // Closes the instance (opcode 1) when creation had succeeded (with or
-    // without an owner), frees the user values.
+    // Closes the instance (opcode 1) when creation had succeeded, frees the
+    // user values. Creation, not an owner, decides: the adapters create their
+    // hosts without an owner, and their instances would otherwise never be
+    // closed and leak with everything they hold.
     ~NPluginHost() override;
 
     virtual bool Open() = 0;
@@ -339,6 +341,7 @@ public:
     void DetachListener(void* listener);
     bool IsListenerAttached() const noexcept { return listenerAttached_; }
     // The callback handed to the effect at attach time.
+    // Also known as NPluginHost::HostCallback.
     static int64_t HostCallbackEntry(void* host, int32_t opcode, NHostCallArgs& args) noexcept;
 
     void SetCallback(int32_t opcode, Callback callback) noexcept {

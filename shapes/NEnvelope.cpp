@@ -229,7 +229,7 @@ void NEnvelopePointList::StretchLevels(double bottom, double top) {
         lo = std::min(lo, (*this)[i].y);
         hi = std::max(hi, (*this)[i].y);
     }
-    // RescalePointValues. A span below 1e-20 counts as flat (rather than below 1e-50): stretching it
+    // A span below 1e-20 counts as flat (rather than below 1e-50): stretching it
     // would multiply the levels by more than 1e20.
     if (!(lo < hi - 1e-20)) return;
     const double k = (top - bottom) / (hi - lo);

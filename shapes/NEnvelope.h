@@ -147,6 +147,7 @@ public:
     // Level stretch: with lo and hi the lowest and highest level, when lo < hi - 1e-20
     // every point but the first gets (top - bottom) / (hi - lo) * (bottom - lo + level).
     // Lists of fewer than two points are left alone.
+    // Also known as RescalePointValues.
     void StretchLevels(double bottom, double top);
 
     // Saves the points as sub-items named itemName of the storage's item, or

@@ -56,7 +56,8 @@ public:
     // Whether any of the five stages runs: the prefilter, the phase splitter, the equalizer, the low-pass
     // or the high-pass.
     bool IsActive() const noexcept;
-    // ProcessBandLimitUnit. Runs the active stages from in to out (out may equal in); a copy when none is active.
+    // Runs the active stages from in to out (out may equal in); a copy when none is active.
+    // Also known as ProcessBandLimitUnit.
     void ProcessChannel(NDynamicsSideChainChannel& channel, const float* in, float* out, int32_t count) noexcept;
     // The magnitude of I + jQ without a square root: the absolute projections at 0, 45, 90 and 135
     // degrees, summed and scaled by 1 / (2 sqrt 2); between 0.854 and 0.924 of the true magnitude.

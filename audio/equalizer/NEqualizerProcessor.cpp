@@ -15,6 +15,7 @@ namespace {
 constexpr float DenormalOffset = 1e-15f;
 
 // Brings the record up to date with the section; false when it has no state and none could be made.
+// Also known as UpdateBiquadTaps.
 bool Refresh(NEqualizerProcessor::FilterState& record, const Biquad& section) {
     double taps[6];
     if (!record.mixedState) {

@@ -64,7 +64,8 @@ public:
     static bool RunSection(FilterState& record, const NAudioFilters::Biquad& section, const float* input, float* output,
                            int32_t count) noexcept;
 
-    // ProcessEqualizerStage. Filters count samples of one channel through the sections and the active
+    // Also known as ProcessEqualizerStage.
+    // Filters count samples of one channel through the sections and the active
     // edge cascades; input may equal output. Allocates nothing once PrepareStates ran on the records (a
     // record still empty gets its state here); never throws, never waits. A count below 1 does nothing.
     void Process(FilterState* states, const float* input, float* output, int32_t count) noexcept;

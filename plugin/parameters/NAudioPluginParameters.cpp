@@ -137,7 +137,9 @@ void NAudioPlugin::DestroyTemporaryAutomationAdapters() {
 
 void NAudioPlugin::UpdateParameterIndices() {
     {
-        // Identifiers map to new host indices from now on.
+        // Identifiers map to new host indices from now on: an index kept from before the numbering
+        // changed (bands added, a band effect's list rebuilt) would send presets and controllers to the
+        // wrong parameters.
         NSynchronizerHolder hold(&identifierIndexLock_);
         identifierIndex_.reset();
     }
@@ -312,6 +314,8 @@ NString NAudioPlugin::GetParameterValueNameFrom01(int32_t index, double value) {
 }
 
 double NAudioPlugin::ParseParameterValueName(int32_t index, const NString& text) {
+    // NaN, not 0.0, on failure: 0.0 is a value, and a host would set the parameter to it for a text
+    // that gave none.
     return WithAdapter(*this, "NAudioPlugin::ParseParameterValueName", index, std::numeric_limits<double>::quiet_NaN(),
                        [&](AutomationAdapter& a, int32_t sub) { return a.ParseValueName(sub, text); });
 }

@@ -11,7 +11,8 @@
 
 namespace {
 
-// Blocks are measured in pieces of this many samples, so that no block length needs a larger buffer.
+// Blocks are measured in pieces of this many samples in buffers on the stack, rather than in work buffers
+// grown to the block length: growing them would allocate on the audio thread.
 constexpr int32_t Chunk = 256;
 constexpr double SettlingSeconds = 2.0;
 
@@ -165,11 +166,19 @@ void NGainCompensator::MeasurePower(const float* const* channels, int32_t offset
 void NGainCompensator::MeasureBlock(const float* const* channels, int32_t count, int32_t channelCount,
                                     VecIirState** states, NArrayQueue<float>* delays, SlidingSum& window) noexcept {
     const int32_t n = channelCount < channels_ ? channelCount : channels_;
+    // A block at least as long as the window fills the whole window: its sum is taken afresh from the
+    // block's last `length` values (sliding out what they replace would only carry rounding along). The
+    // filters and delays still run over the whole block.
+    const auto length = static_cast<int32_t>(window.ring.size());
+    const int32_t keepFrom = count >= length ? count - length : 0;
+    if (count >= length) window.Clear();
     float power[Chunk];
     for (int32_t at = 0; at < count; at += Chunk) {
         const int32_t piece = count - at < Chunk ? count - at : Chunk;
         MeasurePower(channels, at, piece, n, states, delays, power);
-        window.Update(power, piece);
+        if (at + piece <= keepFrom) continue;
+        const int32_t skip = at < keepFrom ? keepFrom - at : 0;
+        window.Update(power + skip, piece - skip);
     }
 }
 
@@ -190,7 +199,8 @@ void NGainCompensator::ApplyToOutput(float* const* outputs, int32_t count, int32
         // that can never recover.
         ClearMeasurement();
     } else if (out >= 1e-10) {
-        // The running sums may drift a little below zero after loud passages.
+        // The running sums may drift a little below zero after loud passages, and the square root of a
+        // negative ratio would be NaN.
         if (in < 0.0) in = 0.0;
         target = std::sqrt(in / out);
         target = target < 0.01 ? 0.01 : (target > 100.0 ? 100.0 : target);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <tuple>
 #include <vector>
 
 #include "vector/VecDispatch.h"
@@ -235,6 +236,25 @@ TEST(GainCompensator, HostileSamplesAndRates) {
         agc.ApplyToOutput(outputs, 4, 1);
         EXPECT_EQ(x[3], 1.0f);
     }
+}
+
+// A block at least as long as the window replaces the window's sum instead of sliding it along: after a
+// loud block, a window-long block of quiet input and twice as loud output gives exactly half the gain,
+// with no rounding left from the loud samples.
+TEST(GainCompensator, LongBlockTakesTheWindowSumAfresh) {
+    EXPECT_GE(VecInitDispatch(), VecOk);
+    NGainCompensator agc;
+    agc.weighting = false;
+    ASSERT_TRUE(agc.Setup(44100.0, 1));
+    const int32_t window = 17640;  // 0.4 s
+    for (auto [count, in, out] : {std::tuple{window, 1000.0f, 0.0f}, std::tuple{window + 2360, 0.1f, 0.2f}}) {
+        std::vector<float> x(static_cast<size_t>(count), in), y(static_cast<size_t>(count), out);
+        const float* inputs[1] = {x.data()};
+        float* outputs[1] = {y.data()};
+        agc.MeasureInput(inputs, count, 1);
+        agc.ApplyToOutput(outputs, count, 1);
+    }
+    EXPECT_EQ(agc.Gain(), 0.5);
 }
 
 }  // namespace
