@@ -175,8 +175,8 @@ bool NOrvendelAudioEffectPlugin::Initialize(const NString& product, const NStrin
         CreateModulatorParameters(*this, modulators, ModulatorCount, &editorLinks_.notifications);
         CreateMultiParameterParameters(*this, multiParameters, MultiParameterCount, &editorLinks_.notifications);
         CreateControllerParameters(*this, controllerSlots, &editorLinks_.notifications);
-        // The band gains' and the triggers' host parameters are reached through the list only: pointers
-        // kept beside it would dangle once the list is cleared, and nothing reads them.
+        // Each description keeps its host parameter (CreateCustomParameter): the band gains and the
+        // triggers are remembered there.
         for (NParameterInfo* trigger : {&presetTriggerPrevious, &presetTriggerNext})
             CreateCustomParameter(*this, *trigger, NString(), 73);
 

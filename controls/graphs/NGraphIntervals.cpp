@@ -284,6 +284,8 @@ int32_t NGraphIntervals::OnEvent(NGraphEditor& editor, NSystemEvent& event) {
         return 1;
     }
     case NSystemEvent::MouseMove:
+        // A fine (Ctrl) step counts from the previous pointer position, which the press point follows: counted
+        // from the press itself, every move would add the whole way again and the fine drag would race away.
         if (draggedValue >= 0 && draggedValue < intervals.Count() && intervals[draggedValue]->value != nullptr) {
             const double now = intervals[draggedValue]->value->GetNormalized();
             SetIntervalValue(draggedValue,
