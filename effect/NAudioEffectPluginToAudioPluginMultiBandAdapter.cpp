@@ -146,12 +146,12 @@ NAudioEffectPluginToAudioPluginMultiBandAdapter::~NAudioEffectPluginToAudioPlugi
     }
 }
 
-bool NAudioEffectPluginToAudioPluginMultiBandAdapter::CreateBandEffects(NPluginInterfaceFunction function) {
+bool NAudioEffectPluginToAudioPluginMultiBandAdapter::CreateBandEffects(NPluginInterfaceFunction function,
+                                                                        const NString& name) {
     EffectSettingsHold hold(link_, &settingsLock_, false);
     for (int32_t b = 0; b < MaxBands; ++b) {
         NOwnerPointer<NAudioEffectPluginHost> host;
-        if (NAudioEffectPluginHost::Create(nullptr, NumberedName("Band ", b + 1), function, host) != 0 ||
-            host->Instance() == nullptr) {
+        if (NAudioEffectPluginHost::Create(nullptr, name, function, host) != 0 || host->Instance() == nullptr) {
             for (int32_t k = 0; k < MaxBands; ++k) {
                 effects_[k] = nullptr;
                 hosts_[k] = NOwnerPointer<NAudioEffectPluginHost>();

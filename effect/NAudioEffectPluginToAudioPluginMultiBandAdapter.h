@@ -95,9 +95,10 @@ public:
     NAudioEffectPluginToAudioPluginMultiBandAdapter& operator=(const NAudioEffectPluginToAudioPluginMultiBandAdapter&) =
         delete;
 
-    // Creates the six band effects through the effect's interface function ("Band 1" .. "Band 6") and
-    // keeps band 1's fresh settings as the settings of new bands. False (and no effects) on failure.
-    bool CreateBandEffects(NPluginInterfaceFunction function);
+    // Creates the six band effects through the effect's interface function, each host named name (the
+    // product's name), and keeps band 1's fresh settings as the settings of new bands. False (and no
+    // effects) on failure.
+    bool CreateBandEffects(NPluginInterfaceFunction function, const NString& name = NString());
     NAudioEffectPluginHost* BandEffectHost(int32_t band) const noexcept { return hosts_[band].Get(); }
     NAudioEffectPlugin* BandEffect(int32_t band) const noexcept { return effects_[band]; }
 

@@ -261,8 +261,7 @@ bool NPlugin::SaveParameters(NXMLItem* item) {
         default: break;
         }
     }
-    NPluginStoreContext context{1, item};
-    StoreExtra(context);
+    StoreExtra(NStorage{true, item});
     return true;
 }
 
@@ -276,8 +275,7 @@ bool NPlugin::LoadParameters(NXMLItem* item) {
 void NPlugin::EndLoad(NXMLItem* item) {
     {
         NSynchronizerHolder hold(stateLock_);
-        NPluginStoreContext context{0, item};
-        StoreExtra(context);
+        StoreExtra(NStorage{false, item});
     }
     OnParametersLoaded();
     ApplyParameters();

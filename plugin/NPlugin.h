@@ -20,6 +20,7 @@
 #include "core/text/NString.h"
 #include "core/containers/NTag.h"
 #include "plugin/parameters/NParameterInfo.h"
+#include "streams/NStorage.h"
 
 // The argument block of every dispatch: four tagged values. Destroying it
 // resets them from the last to the first, deleting owned objects.
@@ -136,12 +137,6 @@ using NShapeRandomizer = void (*)(void* shapeModel);
 // Returns the randomizer it replaces.
 NShapeRandomizer SetShapeRandomizer(NShapeRandomizer randomizer) noexcept;
 
-// The save and load context of StoreExtra: direction 1 save, 0 load.
-struct NPluginStoreContext {
-    int32_t save;
-    NXMLItem* item;
-};
-
 // A load or a randomisation of an effect's settings worked out aside (NPlugin::PrepareLoadParameters,
 // PrepareRandomizeParameters) and put in place by NPlugin::CommitParameters, for callers that hold the
 // processing lock (which the audio thread waits on) only for the commit: the preparation reads the
@@ -182,7 +177,7 @@ public:
     // Reads them back under the state lock, clamped into their ranges; true
     // when the item could be read.
     virtual bool LoadParameters(NXMLItem* item);
-    virtual void StoreExtra(NPluginStoreContext&) {}
+    virtual void StoreExtra(const NStorage&) {}
     virtual void OnParametersLoaded() {}
     virtual void Command13() {}
     virtual int32_t Query(int64_t) { return -1; }

@@ -58,7 +58,7 @@ public:
         counts->lastChange = index;
     }
     void RandomizeSpecialItems() override { ++counts->specials; }
-    void StoreExtra(NPluginStoreContext& c) override { ++(c.save ? counts->stored : counts->loaded); }
+    void StoreExtra(const NStorage& c) override { ++(c.saving ? counts->stored : counts->loaded); }
     void Process(NProcessingContext*, float* const* in, float* const* out, int32_t n) override {
         ++counts->processed;
         for (int32_t c = 0; c < Channels(); ++c)

@@ -142,7 +142,7 @@ bool NOrvendelAudioEffectPlugin::Initialize(const NString& product, const NStrin
         }
         for (int32_t i = 0; i + 1 < BandCount; ++i) CreateBandParameter(multiBand_.BandLimit(i));
 
-        if (!multiBand_.CreateBandEffects(function)) NThrowGeneral(TranslateText("Error creating plugin."));
+        if (!multiBand_.CreateBandEffects(function, product)) NThrowGeneral(TranslateText("Error creating plugin."));
         for (int32_t b = 0; b < BandCount; ++b) {
             multiBand_.Mute[b] = false;
             multiBand_.Bypass[b] = false;
@@ -175,6 +175,8 @@ bool NOrvendelAudioEffectPlugin::Initialize(const NString& product, const NStrin
         CreateModulatorParameters(*this, modulators, ModulatorCount, &editorLinks_.notifications);
         CreateMultiParameterParameters(*this, multiParameters, MultiParameterCount, &editorLinks_.notifications);
         CreateControllerParameters(*this, controllerSlots, &editorLinks_.notifications);
+        // Each description keeps its host parameter (CreateCustomParameter): the band gains and the
+        // triggers are remembered there.
         for (NParameterInfo* trigger : {&presetTriggerPrevious, &presetTriggerNext})
             CreateCustomParameter(*this, *trigger, NString(), 73);
 

@@ -125,6 +125,8 @@ TEST_F(ProductPlugin, InitialisationNamesChannelsAndOrdersTheParameters) {
     EXPECT_EQ(Names(plugin->outputChannelNames), "Out L|Out R");
     EXPECT_EQ(plugin->channelsPerGroup, 2);
     EXPECT_GE(plugin->maximumSubBlock, 1);
+    for (int32_t b = 0; b < 6; ++b)
+        EXPECT_EQ(Utf8(plugin->MultiBand().BandEffectHost(b)->Name()), "Quindrel") << "band effect " << b + 1;
 
     // The host parameters in list order, as runs of one kind: its prefix, or for the product's own
     // values their name (numbered ones by their family).

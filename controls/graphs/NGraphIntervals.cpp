@@ -249,6 +249,9 @@ int32_t NGraphIntervals::OnEvent(NGraphEditor& editor, NSystemEvent& event) {
                 params.item = button;
                 PostEvent(buttonClicked, params);
             } else if (HasFlags(Selectable) && selectedIndex != nullptr && editor.plotRect.Contains(point.x, point.y)) {
+                // Only a release inside the plot selects: one on the axis below it, after a press the graph
+                // never took, would select an interval the user did not click. Such a release, and one on a
+                // graph that selects nothing, is left to the editor.
                 const int32_t interval = FindIntervalAt(editor, point);
                 if (interval < 0) return 0;
                 *selectedIndex = HasFlags(Toggle) && *selectedIndex == interval ? -1 : interval;
@@ -281,6 +284,8 @@ int32_t NGraphIntervals::OnEvent(NGraphEditor& editor, NSystemEvent& event) {
         return 1;
     }
     case NSystemEvent::MouseMove:
+        // A fine (Ctrl) step counts from the previous pointer position, which the press point follows: counted
+        // from the press itself, every move would add the whole way again and the fine drag would race away.
         if (draggedValue >= 0 && draggedValue < intervals.Count() && intervals[draggedValue]->value != nullptr) {
             const double now = intervals[draggedValue]->value->GetNormalized();
             SetIntervalValue(draggedValue,

@@ -257,6 +257,7 @@ public:
     // result is true. The caller then calls the processor's OnEventsPosted.
     // Keyboard-shortcut events first mask the record's modifiers and post
     // only when a record matches (NEvent::AcceptsCall).
+    // Also known as LinkEventTargets.
     static bool Post(NEventBase* event, NEventProcessor* processor, NEventParams* params);
 
     // The forwarder: connected to an event A with an event B as its target

@@ -349,6 +349,7 @@ public:
     // library, switched on by a plug-in's module when it starts, so that a modal window of an editor
     // ends (result 2) when the user turns to the host instead of waiting hidden behind the host's
     // windows. Message boxes clear it for themselves.
+    // Also known as the control default of the plug-in-window flag.
     static std::atomic<bool> CloseWhenDeactivatedDefault;
     // Deletes sub-controls from index start on (keeping, from index 1 on, those marked not owned); true
     // when the window's focused control was among them.

@@ -13,7 +13,9 @@ bool NAudioPlugin::CreateEditor() {
         IsTabletMode();
         NSynchronizerHolder hold(&initialisationLock_);
         if (editor_.Get() != nullptr || editorServices_ == nullptr) return false;
-        // A root made before a failure is not kept half-built: the next demand builds it afresh.
+        // A root made before a failure is not kept half-built: kept, it would count as the editor, every
+        // later demand would answer that none was created and the host would never get a working editor.
+        // Dropped, the next demand builds it afresh.
         const auto dropHalfBuilt = [&]() noexcept {
             if (editor_.Get() == nullptr) return;
             BeforeEditorDeletion();

@@ -62,7 +62,9 @@ public:
     void PrepareEditor(NAudioPlugin& plugin, int32_t defaultWidth, int32_t defaultHeight) override {
         NAudioPlugin::NEditor* editor = GetPluginEditor(plugin);
         if (editor == nullptr) return;
-        // A host places and keeps the editor: the definitions must not move, restore or close it.
+        // A host places and keeps the editor: the definitions must not move, restore or close it. The
+        // window also keeps the size it is given while its minimal size is measured below: measured
+        // without that, it would shrink to its content and no longer fill the host's frame sized from it.
         {
             auto hold = editor->LockExclusive();
             editor->SetFlag(NControlFlag::MoveToScreenCentre, false);

@@ -599,6 +599,12 @@ void NPluginParameters::UpdateEnabled(const Entry& entry) {
     if (entry.kind == Kind::Group) UpdateGroupContent(entry);
 }
 
+void NPluginParameters::UpdateLayout() {
+    NPanel::UpdateLayout();
+    for (const Entry& entry : controls_)
+        if (entry.kind == Kind::Group && entry.button != nullptr) UpdateGroupContent(entry);
+}
+
 void NPluginParameters::UpdateGroupContent(const Entry& group) {
     NPlugin* effect = ShownEffect();
     const uint8_t* enable = effect != nullptr ? effect->Description().parameters[group.index].v.g.enable : nullptr;

@@ -51,6 +51,9 @@ public:
     // Every control shows its description again, groups follow their enable flags.
     void UpdateAllParameterControls();
 
+    // The base layout, then every group with an enable button shows its contents enabled as its flag says.
+    void UpdateLayout() override;
+
     NAudioEffectPluginHost* EffectHost() const noexcept { return effectHost_; }
     // The value a control shows of a float description: finite and inside the range.
     static double ShownValue(const NParameterInfo& info) noexcept;

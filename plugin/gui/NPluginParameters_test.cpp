@@ -458,6 +458,16 @@ TEST_F(PluginParametersTest, EffectChangesArePostedToTheControls) {
     EXPECT_TRUE(events.changes.empty());  // the effect's own changes are no user edits
 }
 
+// A layout update shows a group's contents as its enable flag says, also when nothing reported the change.
+TEST_F(PluginParametersTest, ALayoutUpdateFollowsTheGroupsEnableFlag) {
+    Attach();
+    for (const uint8_t on : {0, 1}) {
+        effect->filterOn = on;
+        panel->UpdateLayout();
+        EXPECT_EQ(panel->ParameterControl(Effect::Cutoff)->IsEnabledInTree(), on != 0);
+    }
+}
+
 NString PluginParametersTestPercent(NParameterInfo& record, const NString& text) {
     if (text.IsEmpty()) return NString::FormatDouble(record.v.f.value * 100.0, 1) + NString(" %");
     record.v.f.value = text.ToDouble() / 100.0;

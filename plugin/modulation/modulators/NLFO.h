@@ -324,6 +324,8 @@ private:
     void SyncRecordToDescriptions() noexcept;
     void StoreFollower(const NStorage& storage, PreparedLoad* prepared, HostValues* saved);
     void StoreAdvanced(NXMLItem& envelopeItem, bool saving, PreparedLoad* prepared, HostValues* saved);
+    // The follower takes its settings and drawn curves and sizes its state for the sample rate; the band
+    // limits are designed for it. Also known as binding the detector settings to the follower.
     void SetupFollowerDetector();
     // The detector settings the descriptions decide (times and hold), and the band pass switched on.
     void TakeFollowerDescriptions() noexcept;
