@@ -420,6 +420,7 @@ public:
     // Appends a record (NEventBase::MemberRecord, FunctionRecord).
     void Add(const Handler& record);
     // Drops every record of the target.
+    // Also known as NCallback::DetachTarget.
     virtual void RemoveTarget(NEventTarget* target);
     // Calls every record in order with the caller's record; a record may
     // add or remove records or destroy the list.

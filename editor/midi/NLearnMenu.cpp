@@ -48,6 +48,7 @@ void NLearnMenu::Open(NParameterToEditListBase& container, NControl* owner, cons
         TranslateText(NString("Clears current parameters and then records parameters.")), NLearnMenuPencilIcon,
         ClearAndLearnValue));
     if (reorderFrom != nullptr) {
+        // Also known as NMultiParameter::AddMenuItems.
         NMenu::AddSeparator(menu_.get());
         for (int32_t k = 0; k < NMultiParameter::Count; ++k) {
             std::unique_ptr<NMenuItem> item = NMenuItem::CreateWithIcon(

@@ -19,7 +19,7 @@ public:
     // Refreshes of windows other components build.
     using AdapterRefresh = void (*)(NAudioEffectPluginToAudioPluginAdapter& adapter);
     using MultiParameterRefresh = void (*)(NAudioEffectPluginToAudioPluginAdapter& adapter, int32_t index);
-    // The "Sync" panels of the open modulator editors.
+    // Draws the "Sync" panels of the open modulator editors again.
     AdapterRefresh refreshSyncPanels = nullptr;
     // The open multiparameter editors.
     AdapterRefresh actualiseMultiParameterEditors = nullptr;
@@ -32,9 +32,12 @@ public:
 
     // Every modulator's requested switch follows its committed one; the editor is repainted.
     void OnModulatorEnableChanged(NOnNotifyParams* params);
+    // Also known as the handler ActualiseModulatorEditors.
     void OnActualiseModulatorEditors(NOnNotifyParams* params);
+    // The same, then the "Sync" panels are drawn again. Also known as the handler ActualiseModulatorEditorsAndSync.
     void OnActualiseModulatorEditorsAndSync(NOnNotifyParams* params);
     // The editors, then every modulator prepared again (NModulators::PrepareModulators).
+    // Also known as the handler PrepareModulators.
     void OnPrepareModulators(NOnNotifyParams* params);
     // The controls of the multiparameter whose host parameter changed (found by the parameter).
     void OnMultiParameterValueChanged(NOnNotifyParams* params);

@@ -75,6 +75,7 @@ public:
     // under the processing lock; then its other controls follow.
     void OnMultiParameterValue(NOnNotifyParams* params);
     // A switch button was clicked: the switch starts or turns, the host hears the value, the captions follow.
+    // Also known as OnMultiParameterSwitchPressed.
     void OnMultiParameterSwitch(NOnClickParams* params);
     // A multiparameter button was clicked.
     void OnMultiParameterButton(NOnClickParams* params);

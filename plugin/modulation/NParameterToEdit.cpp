@@ -173,6 +173,8 @@ void NParameterToEdit::Store(const NStorage& storage, NModulationHost* host) {
     } else {
         parameterID = item.GetAttributeOrDefault(NString("ParameterName"), NString());
         parameterIndex = host != nullptr ? host->FindParameterByIDApproximate(parameterID) : 0;
+        // The approximate lookup answers an index of the list; a host without parameters must not leave a
+        // negative index for the blocks to write through.
         if (parameterIndex < 0) parameterIndex = 0;
     }
     StoreDescriptionValue(storage, "Value", value, 0.5);
@@ -199,7 +201,8 @@ void NParameterToEdit::Store(const NStorage& storage, NModulationHost* host) {
 void NLFOParameter::Store(const NStorage& storage, NModulationHost* host) {
     NParameterToEdit::Store(storage, host);
     NStorageValues::StoreDouble(storage, NString("ValueBackup"), restoreValue, -1.0, 12, true);
-    // A restore value is a normalised parameter value or "none".
+    // A restore value is a normalised parameter value or "none": a document's value beyond 0..1 (or not a
+    // number) would be written into the target parameter when the modulator is switched off.
     if (!storage.saving && !(restoreValue >= 0.0 && restoreValue <= 1.0)) restoreValue = -1.0;
 }
 
@@ -685,7 +688,10 @@ void NParameterToEditContainer<T>::AssignTargets(const NParameterToEditContainer
     if (this == &other) return;
     NSynchronizerHolder hold(T::ListLock());
     const int32_t n = other.TargetCount();
-    if (TargetCount() > n && n > 0) targets_.resize(static_cast<size_t>(n));
+    // The surplus goes, but not the first entry object even when the source holds none: host parameters
+    // point into it, and a list without entries would leave them dangling.
+    const size_t kept = static_cast<size_t>(n > 0 ? n : 1);
+    if (targets_.size() > kept) targets_.resize(kept);
     for (int32_t i = 0; i < TargetCount() && i < n; ++i) TargetAt(i) = other.TargetAt(i);
     for (int32_t i = TargetCount(); i < n; ++i) targets_.push_back(std::make_unique<T>(other.TargetAt(i)));
     for (auto& entry : targets_) PointTextConversions(*entry);

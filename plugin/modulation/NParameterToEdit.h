@@ -144,6 +144,7 @@ public:
     // percentage without a host or while the conversion runs again for this
     // list (a parameter whose text leads back here). Parsing (ParseFirstTargetText) sets the value and
     // answers the empty text, as the other conversions do.
+    // Also known as ParseFirstTargetText and FormatFirstTargetValue.
     static NString FirstTargetText(NParameterInfo& record, const NString& text);
     // Points an entry's Value and MaxValue conversions at this list.
     void PointTextConversions(NParameterToEdit& entry) noexcept;
@@ -249,7 +250,8 @@ public:
     void PrepareRecordingEntries(const std::vector<int32_t>& parameterIndices);
     void ReleaseRecordingEntries();
     // Copies the other list's entries (entry objects of this list are kept
-    // where they exist), owner and recording flags.
+    // where they exist, the surplus deleted), owner and recording flags.
+    // Also known as NParameterToEditContainer::operator=.
     void AssignTargets(const NParameterToEditContainer& other);
     // Reads or writes the entries as sub-items "Parameter". Writing copies the entries under the list's
     // lock and writes the copies after it. Reading appends the stored entries (after deleting the old ones

@@ -374,6 +374,16 @@ TEST(NParameterToEditContainer, AssigningKeepsTheEntryObjectsAndRepointsTexts) {
     EXPECT_EQ(a.TargetAt(1).parameterIndex, 11);
     EXPECT_EQ(a.TargetAt(0).value.formatterContext, static_cast<NParameterToEditListBase*>(&a));
     EXPECT_TRUE(a.recording);
+
+    // Fewer source entries: the surplus goes, the first entry object stays even for an empty source.
+    for (int32_t sourceCount : {1, 0}) {
+        NParameterToEditContainer<NParameterToEdit> c;
+        for (int i = 0; i < sourceCount; ++i) c.AppendTarget(std::make_unique<NParameterToEdit>()).parameterIndex = 20;
+        a.AppendTarget(std::make_unique<NParameterToEdit>());
+        a.AssignTargets(c);
+        EXPECT_EQ(a.TargetCount(), 1) << sourceCount;
+        EXPECT_EQ(&a.TargetAt(0), firstObject) << sourceCount;
+    }
 }
 
 TEST(NParameterToEditContainer, RemovingOutsideTheListThrows) {

@@ -19,6 +19,7 @@
 #include "editor/settings/NSettingsCommands.h"
 #include "editor/settings/NSettingsWindow.h"
 #include "editor/settings/NUpdateCheck.h"
+#include "effect/gui/NSyncPanel.h"
 #include "gui/windows/NWindows.h"
 #include "plugin/gui/NAudioPluginEditor.h"
 #include "plugin/modulation/controllers/AssignMultiParameterControllers.h"
@@ -80,8 +81,14 @@ void NOrvendelEditorLinksRefreshMultiParameter(NAudioEffectPluginToAudioPluginAd
         controls->SyncMultiParameterControls(index);
 }
 
-void NOrvendelEditorLinksRefreshModulatorEditors(NAudioEffectPluginToAudioPluginAdapter& adapter) {
-    adapter.ActualiseModulatorEditors();
+// The "Sync" panel of every open modulator editor is drawn again.
+void NOrvendelEditorLinksRedrawSyncPanels(NAudioEffectPluginToAudioPluginAdapter& adapter) {
+    NOrvendelAudioEffectPlugin* plugin = NOrvendelEditorLinksProduct(adapter);
+    NModulatorEditorSlots* slots = plugin != nullptr ? plugin->EditorLinks().modulatorSlots : nullptr;
+    if (slots == nullptr) return;
+    for (int32_t m = 0; m < NModulatorEditorSlots::Count; ++m)
+        if (NAudioEffectPluginToAudioPluginAdapter::LFOEditor* editor = slots->OpenEditor(m))
+            if (editor->syncPanel != nullptr) editor->syncPanel->Invalidate();
 }
 
 // The modulators menu's pop-up goes without telling its closed handler, which would meet it half destroyed.
@@ -153,7 +160,7 @@ NOrvendelEditorLinks::NOrvendelEditorLinks(NOrvendelAudioEffectPlugin& owner)
       globalValues(owner),
       learnMenus(&owner),
       modulatorsMenu(owner) {
-    notifications.refreshSyncPanels = &NOrvendelEditorLinksRefreshModulatorEditors;
+    notifications.refreshSyncPanels = &NOrvendelEditorLinksRedrawSyncPanels;
     notifications.actualiseMultiParameterEditors = &NOrvendelEditorLinksRefreshMultiParameterEditors;
     notifications.refreshMultiParameterControls = &NOrvendelEditorLinksRefreshMultiParameter;
     modulatorsMenu.showModulatorPresets = [this](NControl* editorWindow) {

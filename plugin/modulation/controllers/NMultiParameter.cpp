@@ -22,7 +22,10 @@ void NMultiParameter::ResetToDefaults() {
         TargetAt(0).enabled = false;
     }
     SetSwitchDescription(enabled, "Enabled", false);
+    // The value keeps the name its host parameter gave it ("MultiParameter 2").
+    const NString valueName = value.name.IsEmpty() ? NString("Value") : value.name;
     SetFloatDescription(value, "Value", 0.0, 1.0, 0.5, &ValueDescriptionText);
+    value.name = valueName;
     value.formatterContext = this;
     SetFloatDescription(switchTime, "Switch time", 0.0, 60.0, 1.0, ConvertTimeText, "", NParameterInfo::CurveSquare);
     mode = 0;
@@ -251,6 +254,8 @@ void StoreText(const NStorage& storage, const char* key, NString& text) {
     NXMLItem& item = *storage.item;
     const NString name(key);
     if (storage.saving) {
+        // An empty text removes an attribute the item already holds: kept, it would read back as the
+        // text it no longer is.
         if (text.IsEmpty())
             item.RemoveAttribute(name);
         else
@@ -311,6 +316,7 @@ void NMultiParameter::StoreSettings(const NStorage& storage) {
         item.SetAttribute(NString("Value"), NString::FormatDouble(value.v.f.value, 12));
     } else if (item.HasAttribute(NString("Value"))) {
         const double v = item.GetAttribute().ToDouble();
+        // Kept in 0..1: the position drives every target, whose mappings take no other.
         if (std::isfinite(v)) value.v.f.value = std::fmin(std::fmax(v, 0.0), 1.0);
     }
     StoreBoundedDouble(storage, "DefaultValue", value.v.f.defaultValue, 0.5, 0.0, 1.0);

@@ -28,6 +28,7 @@ public:
     // time 1 s, modes 0, no glide, texts empty.
     void ResetToDefaults();
     // Copies the targets and every setting and state field.
+    // Also known as NMultiParameter::operator=.
     void Assign(const NMultiParameter& other);
 
     // Writes every enabled target at the current position (the glide output
@@ -43,6 +44,7 @@ public:
     // The host (or the plug-in) changed the value's host parameter: applies
     // under the processing lock without sending automation. The editor knob
     // moved: the same, telling the host.
+    // Also known as NMultiParameter::OnHostParameterChanged.
     void OnHostValueChanged();
     void OnKnobChanged();
 

@@ -346,6 +346,10 @@ TEST(NMultiParameter, FourteenHostParametersEach) {
     EXPECT_EQ(plan[15].description, &four[1].TargetAt(0).value);
     EXPECT_EQ(plan[15].description->flags & NParameterInfo::FlagRandomizable, 0u);
     EXPECT_NE(plan[19].description->flags & NParameterInfo::FlagRandomizable, 0u);
+    // A reset (a state without this multiparameter) keeps the names the host parameters were given.
+    four[1].ResetToDefaults();
+    EXPECT_EQ(ToStd(four[1].value.name), "MultiParameter 2");
+    EXPECT_EQ(four[1].value.flags & NParameterInfo::FlagRandomizable, 0u);
 }
 
 }  // namespace

@@ -93,6 +93,8 @@ void NLFO::StoreWith(const NStorage& storage, bool withTargets, PreparedLoad* pr
         item.SetIntegerAttribute(NString("CurrentPresetIndex"), currentPresetIndex);
     } else if (item.HasAttribute(NString("CurrentPresetIndex"))) {
         const int32_t index = NStorageValues::ReadInteger(item.GetAttribute());
+        // -1 is "no preset", from which the next step gives the first preset; a lower index from a
+        // document would step onto some other preset.
         currentPresetIndex = index < -1 ? -1 : index;
     }
 
@@ -327,7 +329,8 @@ void NLFO::StoreAdvanced(NXMLItem& envelopeItem, bool saving, PreparedLoad* prep
         else
             f.bandPass.StoreSettings(NStorage{false, advanced}, true);
     }
-    // Until processing is prepared there is no sample rate to design for: Prepare does it then.
+    // Until processing is prepared there is no sample rate to design for, and a design for none gives no
+    // usable band-pass: Prepare does it then.
     if (sampleRate > 0.0) {
         f.bandPass.SideChainEq.Update();
         SetupFollowerDetector();
