@@ -230,9 +230,12 @@ TEST(SetupWalk, TheWizardAndTheUninstallerAsTheProgramRunsThem) {
         const NString sandbox = CombinePaths(home, NString("walk folders"));
         NFile::CreatePath(sandbox);
         walker.arrange = [&](NControl* window, NControl* control, Act) {
-            // The name the walk typed on the on-screen keyboard stays below the selected folder.
+            // The name the walk typed on the on-screen keyboard stays below the selected folder, as the folder
+            // operations take it: trimmed.
             if (auto* ask = dynamic_cast<NEditTextDialog*>(window); ask != nullptr && control == ask->okButton) {
-                const std::string text = NStringTestSupport::Utf8(ask->editor->GetText());
+                NString typed = ask->editor->GetText();
+                typed.Trim();
+                const std::string text = NStringTestSupport::Utf8(typed);
                 if (text.empty() || (text[0] != '/' && text[0] != '\\' && text.find("..") == std::string::npos)) return;
                 std::fprintf(stderr, "the walk typed a name that leaves its folder: %s\n", text.c_str());
                 std::abort();
