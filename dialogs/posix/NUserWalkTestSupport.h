@@ -288,6 +288,17 @@ public:
 
     // ---- Results --------------------------------------------------------------------------------------
 
+    // The windows that never opened again to go on with the interactions left of the control that closed the
+    // window they were opened from: each a fault, never dropped.
+    void Finish() {
+        for (const auto& [key, resume] : kept_) {
+            const auto it = walkedAs_.find(resume.first);
+            if (it != walkedAs_.end() && resume.second.act < int32_t(it->second.second.second->acts.size()))
+                Fail(key + ": " + resume.first +
+                     " closed the window it was opened from, and it never opened again for its interactions left");
+        }
+        kept_.clear();
+    }
     const std::vector<std::string>& Failures() const noexcept { return failures_; }
     const std::vector<Row>& Rows() const noexcept { return rows_; }
     std::set<std::string> Windows() const { return walked_; }
@@ -637,7 +648,29 @@ private:
             const int32_t startAct = first ? fromAct : laterAct >= 0 ? laterAct : 0;
             if (first && c == nullptr) {
                 first = false;
-                Gone(fromId, fromAct, controls);
+                // One shown again under another number (a message box counts its ids on) or on another page
+                // (a wizard's Exit) goes on there with the interactions it has left.
+                NControl* match = nullptr;
+                std::string matchId;
+                const std::string wanted = Renumbered(fromId.substr(0, fromId.find('#')));
+                seen.clear();
+                for (NControl* k : controls) {
+                    const std::string n = ControlName(k);
+                    const std::string kid = n + "#" + std::to_string(seen[n]++) + page;
+                    if (match == nullptr && Renumbered(n) == wanted) {
+                        match = k;
+                        matchId = kid;
+                    }
+                }
+                if (match != nullptr) {
+                    done.insert(matchId);
+                    later.erase(matchId);
+                    // From its next interaction on, past the check that hands a numbered twin's interactions
+                    // to the first only: this is the same control.
+                    if (!WalkControl(window, key, match, matchId, std::max(fromAct, 1))) return false;
+                    continue;
+                }
+                Gone(fromId, fromAct);
                 continue;
             }
             first = false;
@@ -654,6 +687,7 @@ private:
                         // again to go on after the interaction that started the work.
                         if (const auto last = lastWalked_.find(key); last != lastWalked_.end()) {
                             resume_ = {last->second.first, Step{false, 0, last->second.second + 1}};
+                            resumeKey_ = key;
                             hasResume_ = true;
                         }
                         return false;
@@ -685,6 +719,12 @@ private:
         text.erase(std::remove_if(text.begin(), text.end(), [](char ch) { return ch >= '0' && ch <= '9'; }),
                    text.end());
         return text;
+    }
+    // A name without the number its window counts on (a box's "17_Button1" and "19_Button1" alike), keeping
+    // the control's own (its Button0 and Button1 differ).
+    static std::string Renumbered(const std::string& name) {
+        const size_t last = name.rfind('_');
+        return last == std::string::npos ? name : Digitless(name.substr(0, last)) + name.substr(last);
     }
     static std::string Unnumbered(NControl* c) { return Digitless(Utf8(c->GetIdPath(200))); }
 
@@ -759,6 +799,7 @@ private:
             }
             if (!Shown(window)) {
                 resume_ = {id, Step{false, 0, a + 1}};
+                resumeKey_ = key;
                 hasResume_ = true;
                 return false;
             }
@@ -770,13 +811,9 @@ private:
     // after one that deleted them all; one offered only where the menu opens off a point, after one that put
     // a point there): its interactions left are listed with the reason the inert table gives, else each is a
     // fault, never dropped unseen. The window it was walked in may have opened again under another caption.
-    // One shown again under another number (a message box counts its ids on) or on another page (a wizard's
-    // Exit) is not gone: it is walked anew there.
-    void Gone(const std::string& id, int32_t from, const std::vector<NControl*>& shown) {
+    void Gone(const std::string& id, int32_t from) {
         const auto it = walkedAs_.find(id);
         if (it == walkedAs_.end()) return;
-        for (NControl* k : shown)
-            if (Digitless(ControlName(k)) == Digitless(id.substr(0, id.find('#')))) return;
         const std::string& key = it->second.first;
         const auto& [name, kind] = it->second.second;
         for (int32_t a = from; a < int32_t(kind->acts.size()); ++a) {
@@ -918,10 +955,15 @@ private:
             pending_.clear();
             if (!hasResume_) break;
             hasResume_ = false;
-            if (!IsOpenKnown(window) && !Shown(window)) break;
             // A modal window whose loop was asked to end goes as soon as its loop gets back control: nothing is
-            // pressed in it any more; its walk goes on where it is opened again.
-            if (window->GetFlag(NControlFlag::ShownModally) && window->modalResult != 0) break;
+            // pressed in it any more; its walk goes on where it is opened again. The window the interaction
+            // opened, whose control closed this one too (a box's Yes after Exit), goes on with its interactions
+            // left when it opens next.
+            if ((!IsOpenKnown(window) && !Shown(window)) ||
+                (window->GetFlag(NControlFlag::ShownModally) && window->modalResult != 0)) {
+                if (resumeKey_ != WindowKey(window)) kept_[resumeKey_] = resume_;
+                break;
+            }
             // Open it again, going on after the interaction that closed it.
             Step resume = resume_.second;
             resume.name = resume_.first;
@@ -1040,6 +1082,13 @@ private:
             // finds what the window showed): either is reached.
             if (walked_.insert(key).second) reached_.push_back(key);
             stillOpen = WalkControls(window, key, step.name, step.act);
+        } else if (const auto kept = kept_.find(key); kept != kept_.end()) {
+            // Opened again after its control closed the window it was opened from too: it goes on there.
+            Step step = kept->second.second;
+            step.name = kept->second.first;
+            kept_.erase(kept);
+            road_.push_back(step);
+            stillOpen = WalkControls(window, key, step.name, step.act);
         } else if (approached) {
             if (walked_.insert(key).second) reached_.push_back(key);
             stillOpen = WalkControls(window, key);
@@ -1097,6 +1146,9 @@ private:
     std::string lastMenuKey_;
     std::string opener_;
     std::pair<std::string, Step> resume_;
+    std::string resumeKey_;  // the window resume_ goes on in
+    // per window: where it goes on when it opens next, its control having closed the window it was opened from
+    std::map<std::string, std::pair<std::string, Step>> kept_;
     bool hasResume_ = false;
     std::function<void(NControl*)> approach_;
     int32_t closed_ = 0;

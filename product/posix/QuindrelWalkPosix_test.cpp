@@ -251,6 +251,7 @@ TEST(QuindrelWalk, TheProductAsItShips) {
             "the directory dialog: the plug-in has none, its one chooser being the file dialog; the directory "
             "dialog is the setup program's, opened from its directory page (the setup walk reaches it)",
             "the editor through VST3: the same windows; opened, painted and closed below, not walked again"};
+        walker.Finish();
         walker.WriteTable(NUserWalk::OutputFolder(QD_SCREEN_DEFAULT_DIR) + "/walk.txt", unreached);
         std::printf("The walk: %s\n", walker.Summary().c_str());
         for (const std::string& fault : walker.Failures()) ADD_FAILURE() << fault;

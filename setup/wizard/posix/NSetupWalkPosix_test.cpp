@@ -365,6 +365,7 @@ TEST(SetupWalk, TheWizardAndTheUninstallerAsTheProgramRunsThem) {
             "the update manager from the uninstaller's Update: the walk presses Uninstall first, whose removal "
             "disables Update; the installed copy started to update opens it above"};
         unreached.insert(unreached.end(), updateUnreached.begin(), updateUnreached.end());
+        walker.Finish();
         walker.WriteTable(NUserWalk::OutputFolder(QD_SCREEN_DEFAULT_DIR) + "/setup-walk.txt", unreached);
         std::printf("The setup walk: %s\n", walker.Summary().c_str());
         for (const std::string& fault : walker.Failures()) ADD_FAILURE() << fault;
