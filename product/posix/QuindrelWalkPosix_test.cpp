@@ -141,12 +141,13 @@ std::vector<Inert> ProductInert() {
          "_Viewer (right click)", "\"row 19\""},
         {"button", Act::Enter, "the current value is the default already, made so by the click before", "",
          "_SetDefault"},
-        // The envelope menu's buttons set the menu's points to one state: pressed again they find it so.
-        {"button", Act::Enter, "the points are equally spaced already, made so by the click before", "'EnvelopeMenu'",
+        // The envelope menu's buttons set the menu's points to one state, which the points the step sequencer
+        // made before them are in: one step apart, straight, without smoothing.
+        {"button", Act::Enter, "the step sequencer's points are equally spaced already", "'EnvelopeMenu'",
          "_Distribute"},
-        {"button", Act::Enter, "the curvature is a straight line already, made so by the click before",
-         "'EnvelopeMenu'", "_Curvature_Clear"},
-        {"button", Act::Enter, "the smoothing length is zero already, made so by the click before", "'EnvelopeMenu'",
+        {"button", Act::Enter, "the step sequencer's points have straight segments already", "'EnvelopeMenu'",
+         "_Curvature_Clear"},
+        {"button", Act::Enter, "the step sequencer's points have no smoothing already", "'EnvelopeMenu'",
          "_Smoothing_Clear"},
         // Its Insert and Clear close it: it opens again where the click was, on the point Insert put there, or
         // with no points after Clear, and so without the button pressed.
