@@ -736,12 +736,7 @@ private:
         // Controls of parts that differ only by a number (band 2's panel and band 1's, the menus of the four
         // multiparameter buttons) are handed their interactions once, on the first; the others are listed as
         // walked with it. The control's own id keeps its number: caption buttons 0 to 7 differ.
-        std::string pattern = Utf8(c->GetIdPath(200));
-        const size_t last = pattern.rfind('_');
-        if (last != std::string::npos)
-            pattern.erase(std::remove_if(pattern.begin(), pattern.begin() + std::ptrdiff_t(last),
-                                         [](char ch) { return ch >= '0' && ch <= '9'; }),
-                          pattern.begin() + std::ptrdiff_t(last));
+        const std::string pattern = Renumbered(Utf8(c->GetIdPath(200)));
         if (from == 0 && kind != nullptr && !kind->acts.empty()) {
             const auto [first, isNew] = patterns_.insert({key + page + "/" + pattern, name});
             if (!isNew) {

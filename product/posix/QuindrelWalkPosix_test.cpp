@@ -142,13 +142,13 @@ std::vector<Inert> ProductInert() {
         {"button", Act::Enter, "the current value is the default already, made so by the click before", "",
          "_SetDefault"},
         // The envelope menu's buttons set the menu's points to one state, which the points the step sequencer
-        // made before them are in: one step apart, straight, without smoothing.
+        // made before them are in (one step apart, straight, without smoothing), and the one Insert made too.
         {"button", Act::Enter, "the step sequencer's points are equally spaced already", "'EnvelopeMenu'",
          "_Distribute"},
-        {"button", Act::Enter, "the step sequencer's points have straight segments already", "'EnvelopeMenu'",
-         "_Curvature_Clear"},
-        {"button", Act::Enter, "the step sequencer's points have no smoothing already", "'EnvelopeMenu'",
-         "_Smoothing_Clear"},
+        {"button", Act::Enter, "the step sequencer's points, and the one Insert made, have straight segments already",
+         "'EnvelopeMenu'", "_Curvature_Clear"},
+        {"button", Act::Enter, "the step sequencer's points, and the one Insert made, have no smoothing already",
+         "'EnvelopeMenu'", "_Smoothing_Clear"},
         // Its Insert and Clear close it: it opens again where the click was, on the point Insert put there, or
         // with no points after Clear, and so without the button pressed.
         {"button", Act::Enter,
