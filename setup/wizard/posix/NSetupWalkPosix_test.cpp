@@ -77,6 +77,16 @@ std::vector<Inert> SetupInert() {
         // under the pointer depends on the machine's folders, and one without sub-folders has nothing to open.
         {"tree", Act::DoubleClick, "a folder without sub-folders has nothing to open", "NDirectoryDialog"},
         {"tree", Act::Enter, "a folder without sub-folders has nothing to open", "NDirectoryDialog"},
+        // The removal's end: its box shows once, and its click closes it and the uninstaller; the installation
+        // is gone, so the uninstaller opens no more (the error box that it finds no installation shows instead).
+        {"button", Act::Enter, "shows once, at the end of the removal, which the click before closed",
+         "Uninstallation has been completed", "_Button0"},
+        {"button", Act::Enter, "the click before removed the installation: the uninstaller opens no more",
+         "'uninstaller'", "_Uninstall"},
+        // The update manager's box after the Yes to stop the installation shows once: the updates stop with it,
+        // and Exit asks then whether to close the program instead.
+        {"button", Act::Enter, "shows once, when the installation is asked to stop, which the click before closed",
+         "Program will terminate", "_Button0"},
     };
 }
 
