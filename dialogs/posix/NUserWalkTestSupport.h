@@ -1157,10 +1157,16 @@ private:
             if (walked_.insert(key).second) reached_.push_back(key);
             stillOpen = WalkControls(window, key, step.name, step.act);
         } else if (const auto kept = kept_.find(key); kept != kept_.end()) {
-            // Opened again after its control closed the window it was opened from too: it goes on there.
+            // Opened again after its control closed the window it was opened from too: it goes on there. A step
+            // for the window its walk opens next (the box its OK shows) waits for that window, past the steps of
+            // this one's interactions.
             Step step = kept->second.second;
             step.name = kept->second.first;
             kept_.erase(kept);
+            if (!pending_.empty() && !pending_.front().row && !pending_.front().window.empty()) {
+                kept_[pending_.front().window] = {pending_.front().name, pending_.front()};
+                pending_.pop_front();
+            }
             road_.push_back(step);
             stillOpen = WalkControls(window, key, step.name, step.act);
         } else if (approached) {
