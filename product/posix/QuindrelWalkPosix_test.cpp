@@ -151,13 +151,16 @@ std::vector<Inert> ProductInert() {
         {"button", Act::Enter, "the current value is the default already, made so by the click before", "",
          "_SetDefault"},
         // The envelope menu's Distribute and Clear buttons set the menu's points to one state, which the click
-        // on them before put them in. The curvature is kept by a type without it too: the type the curvature
-        // selector chose before the Clear button ("Smooth 2", its slopes from the neighbouring points) shows none.
+        // on them before put them in. The type the curvature selector chose before the Clear buttons ("Smooth 2",
+        // its slopes from the neighbouring points) shows neither the curvature nor the smoothing the walk gave
+        // the points before the menu opened: the clicks clear them, and the graph stays as it was.
         {"button", Act::Enter, "the click before made the points equally spaced", "'EnvelopeMenu'", "_Distribute"},
         {"button", Act::Enter,
          "the click before cleared the curvature, which the type the selector chose before does not show",
          "'EnvelopeMenu'", "_Curvature_Clear"},
-        {"button", Act::Enter, "the click before made the smoothing length zero", "'EnvelopeMenu'", "_Smoothing_Clear"},
+        {"button", Act::Enter,
+         "the click before made the smoothing length zero, which the type the selector chose before does not show",
+         "'EnvelopeMenu'", "_Smoothing_Clear"},
         // Its Insert and Clear close it: it opens again where the click was, on the point Insert put there, or
         // with no points after Clear, and so without the button pressed.
         {"button", Act::Enter,
