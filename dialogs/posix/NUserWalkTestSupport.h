@@ -40,6 +40,7 @@
 #include "controls/buttons/NCheckBox.h"
 #include "controls/content/NColorBox.h"
 #include "controls/content/NStatic.h"
+#include "gui/content/NControlContent.h"
 #include "controls/edit/NComboEdit.h"
 #include "controls/edit/NEdit.h"
 #include "controls/graphs/NGraphEditor.h"
@@ -177,6 +178,9 @@ struct Step {
     int32_t act = 0;
     std::string name;
     int32_t ordinal = 0;
+    // The key of the window the step goes on in: another window opened first (a box the end of a work
+    // showed) is not it, though the window may open again under another caption.
+    std::string window;
 };
 
 // One interaction walked: where, what, and what was seen (empty: nothing) or the inert reason.
@@ -228,16 +232,22 @@ public:
         for (int32_t again = 0; again < 200; ++again) {
             pending_.assign(steps.begin(), steps.end());
             opened_.clear();
-            hasResume_ = false;
+            KeepResume();
             known_.push_back(ShownWindows());
             open();
             Drain();
             known_.pop_back();
             CheckLeftovers();
+            // A window that did not open again to go on (a box shown only for one way of the option the
+            // interaction turns) goes on when it opens next.
+            if (!pending_.empty() && !pending_.front().row && !pending_.front().window.empty())
+                kept_[pending_.front().window] = {pending_.front().name, pending_.front()};
             pending_.clear();
             if (!hasResume_) break;
+            hasResume_ = false;
             Step resume = resume_.second;
             resume.name = resume_.first;
+            resume.window = resumeKey_;
             steps = {resume};
         }
         approach_ = nullptr;
@@ -288,6 +298,24 @@ public:
 
     // ---- Results --------------------------------------------------------------------------------------
 
+    // The windows that never opened again to go on after the control that closed them (a box whose button also
+    // closed the window it was opened from, one the end of a work showed once): the control's interactions left
+    // are listed with the inert table's reason, else each is a fault, and so is every control of the window the
+    // walk never reached; nothing is dropped.
+    void Finish() {
+        for (const auto& [key, resume] : kept_) {
+            Gone(resume.first, resume.second.act, "it closed the window, which never opened again");
+            const std::set<std::string>& done = done_[key];
+            for (const std::string& id : shownIds_[key])
+                if (std::none_of(done.begin(), done.end(), [&](const std::string& d) { return Twin(d) == Twin(id); }))
+                    Fail(key + ": " + id + " is never reached: " + resume.first +
+                         " closed the window, which never opened again");
+        }
+        kept_.clear();
+        // And every interaction of a control walked that no row lists (its window closed and never opened
+        // again to go on with it).
+        for (const auto& walked : walkedAs_) Gone(walked.first, 0, "its window never opened again to go on with it");
+    }
     const std::vector<std::string>& Failures() const noexcept { return failures_; }
     const std::vector<Row>& Rows() const noexcept { return rows_; }
     std::set<std::string> Windows() const { return walked_; }
@@ -427,12 +455,26 @@ private:
         id.erase(std::remove_if(id.begin(), id.end(), [](char ch) { return ch >= '0' && ch <= '9'; }), id.end());
         return ClassName(window) + " '" + id + "'";
     }
+    // A box (its id a counted number) is known by the start of its text too: the wizard's Exit question and
+    // the directory dialog's Delete question share their class and title.
     std::string WindowKey(NControl* window) {
         if (auto* menu = dynamic_cast<NMenuItem::Menu*>(window); menu != nullptr && !opener_.empty())
             return "menu of " + opener_ + (menu->parentMenu != nullptr ? " > sub-menu " + Utf8(menu->GetId()) : "");
         std::string title = Utf8(system_.GetTitle(window));
         if (title.empty()) title = Utf8(window->GetCaption());
-        return ClassName(window) + ShownId(window) + (title.empty() ? "" : " \"" + title + "\"");
+        std::string key = ClassName(window) + ShownId(window) + (title.empty() ? "" : " \"" + title + "\"");
+        if (ShownId(window).empty())
+            for (NControl* child : window->children)
+                if (auto* info = dynamic_cast<NControlContent*>(child);
+                    info != nullptr && child->GetId() == NString("Info")) {
+                    std::string text = Utf8(info->GetContent()->GetText());
+                    if (text.size() > 40) text = text.substr(0, 40);
+                    std::replace_if(
+                        text.begin(), text.end(), [](char ch) { return ch >= 0 && ch < ' '; }, ' ');
+                    if (!text.empty()) key += " (" + text + ")";
+                    break;
+                }
+        return key;
     }
     static std::string ControlName(NControl* c) {
         std::string caption = Utf8(c->GetCaption());
@@ -497,6 +539,8 @@ private:
     static bool HasOtherWay(Act act) {
         return act == Act::Click || act == Act::Wheel || act == Act::Drag || act == Act::Arrows;
     }
+
+public:
     // A point of the control where no child of it lies (the centre, else the first of a grid over it),
     // so that the interaction reaches the control itself. The second way of a click moves off that point.
     static NVector2DT<int> HitPoint(NControl* window, NControl* c, bool otherWay) {
@@ -511,6 +555,8 @@ private:
             }
         return otherWay ? NVector2DT<int>{c->windowX + c->width / 5, cy} : NVector2DT<int>{cx, cy};
     }
+
+private:
     void Send(NControl* window, NControl* c, Act act, bool otherWay = false) {
         NVector2DT<int> point = HitPoint(window, c, otherWay && act == Act::Click);
         // A value is dragged by its dial, the square at its left (a press on its text types the value).
@@ -586,10 +632,17 @@ private:
             Collect(window, controls);
             // A button that ends the window with a result of its own (clear every point, insert one) leaves it
             // to open again in another state, without some of its controls: such buttons come after the rest.
-            std::stable_partition(controls.begin(), controls.end(), [](NControl* k) {
+            // Of the standard ends, Cancel and No come before OK and Yes: they close this window alone, where
+            // OK or Yes may close the one it was opened from too (the step sequencer's OK, which replaces the
+            // menu's points; a question's Yes to exit), which then opens it again only once more.
+            const auto closing = [](NControl* k) {
                 auto* button = dynamic_cast<NButton*>(k);
-                return button == nullptr || static_cast<int32_t>(button->modalValue) < NModalValueCount;
-            });
+                if (button == nullptr || button->modalValue == NModalValue::None) return 0;
+                if (button->modalValue == NModalValue::Cancel || button->modalValue == NModalValue::No) return 1;
+                return static_cast<int32_t>(button->modalValue) < NModalValueCount ? 2 : 3;
+            };
+            std::stable_sort(controls.begin(), controls.end(),
+                             [&](NControl* a, NControl* b) { return closing(a) < closing(b); });
             NControl* c = nullptr;
             std::string id;
             std::map<std::string, int32_t> seen;
@@ -599,6 +652,13 @@ private:
             std::set<std::string>& shown = lastShown_[key];
             shown.clear();
             for (NControl* k : controls) shown.insert(Unnumbered(k) + page);
+            std::set<std::string>& shownIds = shownIds_[key];
+            shownIds.clear();
+            for (NControl* k : controls) {
+                const std::string n = ControlName(k);
+                shownIds.insert(n + "#" + std::to_string(seen[n]++) + page);
+            }
+            seen.clear();
             bool fresh = false;
             for (NControl* k : controls) {
                 const std::string n = ControlName(k);
@@ -637,7 +697,29 @@ private:
             const int32_t startAct = first ? fromAct : laterAct >= 0 ? laterAct : 0;
             if (first && c == nullptr) {
                 first = false;
-                Gone(fromId, fromAct, controls);
+                // One shown again under another number (a message box counts its ids on) or on another page
+                // (a wizard's Exit) goes on there with the interactions it has left.
+                NControl* match = nullptr;
+                std::string matchId;
+                const std::string wanted = Renumbered(fromId.substr(0, fromId.find('#')));
+                seen.clear();
+                for (NControl* k : controls) {
+                    const std::string n = ControlName(k);
+                    const std::string kid = n + "#" + std::to_string(seen[n]++) + page;
+                    if (match == nullptr && Renumbered(n) == wanted) {
+                        match = k;
+                        matchId = kid;
+                    }
+                }
+                if (match != nullptr) {
+                    done.insert(matchId);
+                    later.erase(matchId);
+                    // From its next interaction on, past the check that hands a numbered twin's interactions
+                    // to the first only: this is the same control.
+                    if (!WalkControl(window, key, match, matchId, std::max(fromAct, 1))) return false;
+                    continue;
+                }
+                Gone(fromId, fromAct);
                 continue;
             }
             first = false;
@@ -652,10 +734,8 @@ private:
                     if (!Shown(window)) {
                         // The end of the work closed the window (a completion box, then result 1): it is opened
                         // again to go on after the interaction that started the work.
-                        if (const auto last = lastWalked_.find(key); last != lastWalked_.end()) {
-                            resume_ = {last->second.first, Step{false, 0, last->second.second + 1}};
-                            hasResume_ = true;
-                        }
+                        if (const auto last = lastWalked_.find(key); last != lastWalked_.end())
+                            Resume(key, {last->second.first, Step{false, 0, last->second.second + 1}});
                         return false;
                     }
                     continue;
@@ -686,6 +766,24 @@ private:
                    text.end());
         return text;
     }
+    // A name without the number its window counts on (a box's "17_Button1" and "19_Button1" alike), keeping
+    // the control's own (its Button0 and Button1 differ).
+    static std::string Renumbered(const std::string& name) {
+        const size_t last = name.rfind('_');
+        return last == std::string::npos ? name : Digitless(name.substr(0, last)) + name.substr(last);
+    }
+    // Keys of one window: the same, or, for a window of an id of its own, the same but for its caption (the
+    // envelope menu's names the points it edits). A box's key is its text's too.
+    static bool SamePlace(const std::string& a, const std::string& b) {
+        if (a == b) return true;
+        const std::string place = a.substr(0, a.find(" \""));
+        return place.find('\'') != std::string::npos && place == b.substr(0, b.find(" \""));
+    }
+    // A control's id in a window (name, ordinal, page) without the number its window counts on.
+    static std::string Twin(const std::string& id) {
+        const size_t mark = id.find('#');
+        return Renumbered(id.substr(0, mark)) + (mark == std::string::npos ? "" : id.substr(mark));
+    }
     static std::string Unnumbered(NControl* c) { return Digitless(Utf8(c->GetIdPath(200))); }
 
     // The interactions of one control from act from on; false when one of them closed the window.
@@ -696,12 +794,7 @@ private:
         // Controls of parts that differ only by a number (band 2's panel and band 1's, the menus of the four
         // multiparameter buttons) are handed their interactions once, on the first; the others are listed as
         // walked with it. The control's own id keeps its number: caption buttons 0 to 7 differ.
-        std::string pattern = Utf8(c->GetIdPath(200));
-        const size_t last = pattern.rfind('_');
-        if (last != std::string::npos)
-            pattern.erase(std::remove_if(pattern.begin(), pattern.begin() + std::ptrdiff_t(last),
-                                         [](char ch) { return ch >= '0' && ch <= '9'; }),
-                          pattern.begin() + std::ptrdiff_t(last));
+        const std::string pattern = Renumbered(Utf8(c->GetIdPath(200)));
         if (from == 0 && kind != nullptr && !kind->acts.empty()) {
             const auto [first, isNew] = patterns_.insert({key + page + "/" + pattern, name});
             if (!isNew) {
@@ -758,38 +851,50 @@ private:
                 return true;
             }
             if (!Shown(window)) {
-                resume_ = {id, Step{false, 0, a + 1}};
-                hasResume_ = true;
+                Resume(key, {id, Step{false, 0, a + 1}});
                 return false;
             }
         }
         return true;
     }
 
+    // Where the walk goes on, the window of key having closed. One of another window not yet gone on with (a
+    // box the end of the work showed meanwhile) waits for that window's next opening.
+    void Resume(const std::string& key, std::pair<std::string, Step> at) {
+        if (hasResume_ && resumeKey_ != key) kept_[resumeKey_] = resume_;
+        resume_ = std::move(at);
+        resumeKey_ = key;
+        hasResume_ = true;
+    }
+
+    // A resume no interaction went on with (a box shown while the walk prepared the next interaction, closed
+    // by its own walk) waits for its window's next opening.
+    void KeepResume() {
+        if (hasResume_) kept_[resumeKey_] = resume_;
+        hasResume_ = false;
+    }
+
     // A control the window no longer shows when it opens again (a button shown only while there are points,
     // after one that deleted them all; one offered only where the menu opens off a point, after one that put
     // a point there): its interactions left are listed with the reason the inert table gives, else each is a
     // fault, never dropped unseen. The window it was walked in may have opened again under another caption.
-    // One shown again under another number (a message box counts its ids on) or on another page (a wizard's
-    // Exit) is not gone: it is walked anew there.
-    void Gone(const std::string& id, int32_t from, const std::vector<NControl*>& shown) {
+    void Gone(const std::string& id, int32_t from, const char* why = "the window opened again without it") {
         const auto it = walkedAs_.find(id);
         if (it == walkedAs_.end()) return;
-        for (NControl* k : shown)
-            if (Digitless(ControlName(k)) == Digitless(id.substr(0, id.find('#')))) return;
         const std::string& key = it->second.first;
         const auto& [name, kind] = it->second.second;
         for (int32_t a = from; a < int32_t(kind->acts.size()); ++a) {
             const Act act = kind->acts[size_t(a)];
-            // Listed already (one that needs no sending, before the work it started ended): not dropped.
+            // Listed already (one that needs no sending, before the work it started ended; one walked under
+            // another number): not dropped.
             if (std::any_of(rows_.begin(), rows_.end(), [&](const Row& r) {
-                    return r.window == key && r.control == name && r.act == ActName(act);
+                    return SamePlace(r.window, key) && Renumbered(r.control) == Renumbered(name) &&
+                           r.act == ActName(act);
                 }))
                 continue;
             Row row{key, name, kind->name, ActName(act), "", Inertness(key, name, kind->name, act)};
             if (row.inert.empty())
-                Fail(key + ": " + name + " (" + kind->name + "): " + ActName(act) +
-                     " is left unwalked: the window opened again without it");
+                Fail(key + ": " + name + " (" + kind->name + "): " + ActName(act) + " is left unwalked: " + why);
             rows_.push_back(row);
         }
     }
@@ -904,7 +1009,7 @@ private:
         for (int32_t again = 0; again < 200; ++again) {
             pending_.assign(steps.begin(), steps.end());
             opened_.clear();
-            hasResume_ = false;
+            KeepResume();
             const std::vector<NControl*> shownBefore = ShownWindows();
             known_.push_back(shownBefore);
             Send(window, c, act, otherWay);
@@ -915,16 +1020,26 @@ private:
             // A window opened again to go on with its walk is named once.
             for (const std::string& o : opened_)
                 if (effect.find("opens " + o) == std::string::npos) effect = Join(effect, "opens " + o);
+            // A window that did not open again to go on (a box shown only for one way of the option the
+            // interaction turns) goes on when it opens next.
+            if (!pending_.empty() && !pending_.front().row && !pending_.front().window.empty())
+                kept_[pending_.front().window] = {pending_.front().name, pending_.front()};
             pending_.clear();
             if (!hasResume_) break;
             hasResume_ = false;
-            if (!IsOpenKnown(window) && !Shown(window)) break;
             // A modal window whose loop was asked to end goes as soon as its loop gets back control: nothing is
-            // pressed in it any more; its walk goes on where it is opened again.
-            if (window->GetFlag(NControlFlag::ShownModally) && window->modalResult != 0) break;
+            // pressed in it any more; its walk goes on where it is opened again. The window the interaction
+            // opened, whose control closed this one too (a box's Yes after Exit), goes on with its interactions
+            // left when it opens next.
+            if ((!IsOpenKnown(window) && !Shown(window)) ||
+                (window->GetFlag(NControlFlag::ShownModally) && window->modalResult != 0)) {
+                if (resumeKey_ != WindowKey(window)) kept_[resumeKey_] = resume_;
+                break;
+            }
             // Open it again, going on after the interaction that closed it.
             Step resume = resume_.second;
             resume.name = resume_.first;
+            resume.window = resumeKey_;
             if (!steps.empty() && !steps.back().row)
                 steps.back() = resume;
             else
@@ -1032,13 +1147,27 @@ private:
             approach_(window);
             Drain();
         }
-        if (!pending_.empty() && !pending_.front().row) {
+        if (!pending_.empty() && !pending_.front().row &&
+            (pending_.front().window.empty() || SamePlace(pending_.front().window, key))) {
             const Step step = pending_.front();
             pending_.pop_front();
             road_.push_back(step);
             // The window shown again, or one shown in its place (an error box where the program no longer
             // finds what the window showed): either is reached.
             if (walked_.insert(key).second) reached_.push_back(key);
+            stillOpen = WalkControls(window, key, step.name, step.act);
+        } else if (const auto kept = kept_.find(key); kept != kept_.end()) {
+            // Opened again after its control closed the window it was opened from too: it goes on there. A step
+            // for the window its walk opens next (the box its OK shows) waits for that window, past the steps of
+            // this one's interactions.
+            Step step = kept->second.second;
+            step.name = kept->second.first;
+            kept_.erase(kept);
+            if (!pending_.empty() && !pending_.front().row && !pending_.front().window.empty()) {
+                kept_[pending_.front().window] = {pending_.front().name, pending_.front()};
+                pending_.pop_front();
+            }
+            road_.push_back(step);
             stillOpen = WalkControls(window, key, step.name, step.act);
         } else if (approached) {
             if (walked_.insert(key).second) reached_.push_back(key);
@@ -1097,6 +1226,10 @@ private:
     std::string lastMenuKey_;
     std::string opener_;
     std::pair<std::string, Step> resume_;
+    std::string resumeKey_;  // the window resume_ goes on in
+    // per window: where it goes on when it opens next, its control having closed the window it was opened from
+    std::map<std::string, std::pair<std::string, Step>> kept_;
+    std::map<std::string, std::set<std::string>> shownIds_;  // per window: the controls it last showed
     bool hasResume_ = false;
     std::function<void(NControl*)> approach_;
     int32_t closed_ = 0;

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -26,6 +27,7 @@
 #include "core/files/NFile.h"
 #include "core/files/NPath.h"
 #include "core/text/NStringTestSupport.h"
+#include "controls/graphs/NGraphEditor.h"
 #include "controls/menus/NMenu.h"
 #include "gui/windows/NCaptionButton.h"
 #include "gui/windows/NGuiTestSupport.h"
@@ -35,6 +37,7 @@
 #include "effect/NAudioEffectPluginToAudioPluginMultiBandAdapter.h"
 #include "shapes/gui/NSignalGeneratorEditor.h"
 #include "shapes/gui/envelopes/NEnvelopeEditor.h"
+#include "shapes/gui/envelopes/NEnvelopeGraph.h"
 #include "shapes/gui/NSignalGeneratorViewer.h"
 #include "gui/offscreen/NOffscreenHostWindow.h"
 #include "gui/offscreen/NWindowSystemOffscreen.h"
@@ -108,8 +111,14 @@ std::vector<Inert> ProductInert() {
         // before it set, and the graph does not zoom.
         {"graph", Act::DoubleClick, "sets the step to the level the press before it set", "Step sequencer"},
         {"graph", Act::Wheel, "the step sequencer's graph does not zoom", "Step sequencer"},
-        // The band graph: a double click on a band's level line resets the level, which is at its default.
+        // The band graph: a double click on a band's level line resets the level, which is at its default. Its
+        // drag comes after the band menu's default layout of one band (confirmed in its box) and after the wheel
+        // moved that band's level line off the pointer: no edge between bands and no line lies under it.
         {"graph", Act::DoubleClick, "resets the band's level, which is at its default", "", "_top_bands"},
+        {"graph", Act::Drag,
+         "the one band of the default layout chosen before has no edge to drag, and the wheel before moved its "
+         "level line off the pointer",
+         "", "_top_bands"},
         // A press and release on a shape's picture without a move leaves the wave's phase where it was: only
         // the move of a drag turns it. The help text moves by its scroll bars and the wheel; a drag over the
         // text is nothing the viewer answers.
@@ -141,13 +150,17 @@ std::vector<Inert> ProductInert() {
          "_Viewer (right click)", "\"row 19\""},
         {"button", Act::Enter, "the current value is the default already, made so by the click before", "",
          "_SetDefault"},
-        // The envelope menu's buttons set the menu's points to one state: pressed again they find it so.
-        {"button", Act::Enter, "the points are equally spaced already, made so by the click before", "'EnvelopeMenu'",
-         "_Distribute"},
-        {"button", Act::Enter, "the curvature is a straight line already, made so by the click before",
+        // The envelope menu's Distribute and Clear buttons set the menu's points to one state, which the click
+        // on them before put them in. The type the curvature selector chose before the Clear buttons ("Smooth 2",
+        // its slopes from the neighbouring points) shows neither the curvature nor the smoothing the walk gave
+        // the points before the menu opened: the clicks clear them, and the graph stays as it was.
+        {"button", Act::Enter, "the click before made the points equally spaced", "'EnvelopeMenu'", "_Distribute"},
+        {"button", Act::Enter,
+         "the click before cleared the curvature, which the type the selector chose before does not show",
          "'EnvelopeMenu'", "_Curvature_Clear"},
-        {"button", Act::Enter, "the smoothing length is zero already, made so by the click before", "'EnvelopeMenu'",
-         "_Smoothing_Clear"},
+        {"button", Act::Enter,
+         "the click before made the smoothing length zero, which the type the selector chose before does not show",
+         "'EnvelopeMenu'", "_Smoothing_Clear"},
         // Its Insert and Clear close it: it opens again where the click was, on the point Insert put there, or
         // with no points after Clear, and so without the button pressed.
         {"button", Act::Enter,
@@ -159,6 +172,88 @@ std::vector<Inert> ProductInert() {
          "'EnvelopeMenu'", "Menu_Clear"},
         {"value", Act::DoubleClick, "a press without a move keeps the value"},
     };
+}
+
+// Before the right click that opens an envelope graph's menu, the user shapes the points the menu will edit
+// by the graph's own gestures, so that its Distribute and Clear buttons find something to undo: one of them
+// between others dragged aside, the segment after one bent by its curvature handle, the smoothing of one set
+// by the wheel over its controller.
+void ShapeMenuPoints(NWindowSystemOffscreen& system, NUserWalk::Walker& walker, NControl* window, NControl* control) {
+    auto* editor = dynamic_cast<NGraphEditor*>(control);
+    NEnvelopeGraph* graph = nullptr;
+    if (editor != nullptr)
+        for (NGraph* g : editor->graphs)
+            if (graph == nullptr) graph = dynamic_cast<NEnvelopeGraph*>(g);
+    if (graph == nullptr || graph->GetEnvelope()->DrawingMode) return;
+    const NEnvelopePointList& points = graph->GetEnvelope()->points;
+    const NVector2DT<int> click = NUserWalk::Walker::HitPoint(window, editor, false);
+    const auto menuPoints = [&] {
+        NList<NEnvelopePoint*> chosen;
+        graph->ChooseMenuPoints(click.x - editor->windowX, click.y - editor->windowY, chosen);
+        return chosen;
+    };
+    // Pixels of the editor.
+    const auto pixel = [&](double x, double y) {
+        return NVector2DT<int>{EnvelopePixelTruncate(graph->mapping.XToPixel(x)),
+                               EnvelopePixelTruncate(graph->mapping.YToPixel(y))};
+    };
+    // modifiers: Shift moves a point finely, off the grid it snaps to otherwise.
+    const auto drag = [&](NVector2DT<int> from, NVector2DT<int> to, uint8_t modifiers) {
+        using NGuiTestSupport::Mouse;
+        const int32_t x = editor->windowX, y = editor->windowY;
+        Mouse(system, window, NSystemEvent::MouseMove, x + from.x, y + from.y);
+        system.SetInputState(NSystemEvent::LeftButton);
+        Mouse(system, window, NSystemEvent::LeftDown, x + from.x, y + from.y,
+              uint8_t(NSystemEvent::LeftButton | modifiers));
+        Mouse(system, window, NSystemEvent::MouseMove, x + to.x, y + to.y,
+              uint8_t(NSystemEvent::LeftButton | modifiers));
+        walker.Drain();
+        system.SetInputState(0);
+        Mouse(system, window, NSystemEvent::LeftUp, x + to.x, y + to.y, modifiers);
+        walker.Drain();
+    };
+    const auto grabbed = [&](NVector2DT<int> at, NEnvelopeGraphModel::HitKind kind, int32_t index) {
+        const NEnvelopeGraphModel::Hit hit = graph->FindGrabbableAt(at.x, at.y);
+        return hit.kind == kind && hit.index == index;
+    };
+    NList<NEnvelopePoint*> menu = menuPoints();
+    if (menu.Count() >= 3) {
+        const double first = menu[0]->x, step = (menu[menu.Count() - 1]->x - first) / (menu.Count() - 1);
+        bool even = true;
+        for (int32_t i = 1; i + 1 < menu.Count(); ++i) even = even && std::fabs(menu[i]->x - (first + step * i)) < 1e-9;
+        const NVector2DT<int> at = pixel(menu[1]->x, menu[1]->y), next = pixel(menu[2]->x, menu[2]->y);
+        if (even && next.x - at.x >= 12 &&
+            grabbed(at, NEnvelopeGraphModel::HitKind::Point, graph->IndexOfPoint(menu[1])))
+            drag(at, {at.x + 100, at.y}, NSystemEvent::Shift);
+    }
+    menu = menuPoints();
+    for (NEnvelopePoint* p : menu) {
+        const int32_t index = graph->IndexOfPoint(p);
+        double hx = 0.0, hy = 0.0;
+        if (index < 0 || p->c != 0.0 || p->cx != 0.0 ||
+            !graph->CurvatureHandlePosition(*graph->GetEnvelope(), index, hx, hy))
+            continue;
+        const NVector2DT<int> at = pixel(hx, hy);
+        if (!grabbed(at, NEnvelopeGraphModel::HitKind::CurvatureHandle, index)) continue;
+        drag(at, {at.x, at.y - 12}, 0);
+        break;
+    }
+    // The smoothing of a point between two others: the first and the last have a side without a segment.
+    menu = menuPoints();
+    for (NEnvelopePoint* p : menu) {
+        const int32_t index = graph->IndexOfPoint(p);
+        if (index <= 0 || index + 1 >= points.Count() || p->SmoothX1 != 0.0 || p->SmoothX2 != 0.0) continue;
+        const NVector2DT<int> at = pixel(p->x, p->y);
+        bool left = false;
+        if (graph->FindSmoothingHandleAt(at.x, at.y, left) != index) continue;
+        NGuiTestSupport::Mouse(system, window, NSystemEvent::MouseMove, editor->windowX + at.x, editor->windowY + at.y);
+        system.InjectFocus(window);
+        if (editor->CanTakeFocus()) editor->SetFocus();
+        NGuiTestSupport::Mouse(system, window, NSystemEvent::Wheel, editor->windowX + at.x, editor->windowY + at.y, 0,
+                               4 * 120);
+        walker.Drain();
+        break;
+    }
 }
 
 // The module as a host meets it, with the style installed where the setup program puts it: entered through
@@ -245,12 +340,16 @@ TEST(QuindrelWalk, TheProductAsItShips) {
             }
             return seen;
         };
+        walker.arrange = [&](NControl* window, NControl* control, Act act) {
+            if (act == Act::RightClick) ShapeMenuPoints(*system, walker, window, control);
+        };
         walker.WalkOpenWindow(editor);
 
         const std::vector<std::string> unreached{
             "the directory dialog: the plug-in has none, its one chooser being the file dialog; the directory "
             "dialog is the setup program's, opened from its directory page (the setup walk reaches it)",
             "the editor through VST3: the same windows; opened, painted and closed below, not walked again"};
+        walker.Finish();
         walker.WriteTable(NUserWalk::OutputFolder(QD_SCREEN_DEFAULT_DIR) + "/walk.txt", unreached);
         std::printf("The walk: %s\n", walker.Summary().c_str());
         for (const std::string& fault : walker.Failures()) ADD_FAILURE() << fault;

@@ -77,6 +77,16 @@ std::vector<Inert> SetupInert() {
         // under the pointer depends on the machine's folders, and one without sub-folders has nothing to open.
         {"tree", Act::DoubleClick, "a folder without sub-folders has nothing to open", "NDirectoryDialog"},
         {"tree", Act::Enter, "a folder without sub-folders has nothing to open", "NDirectoryDialog"},
+        // The removal's end: its box shows once, and its click closes it and the uninstaller; the installation
+        // is gone, so the uninstaller opens no more (the error box that it finds no installation shows instead).
+        {"button", Act::Enter, "shows once, at the end of the removal, which the click before closed",
+         "Uninstallation has been completed", "_Button0"},
+        {"button", Act::Enter, "the click before removed the installation: the uninstaller opens no more",
+         "'uninstaller'", "_Uninstall"},
+        // The update manager's box after the Yes to stop the installation shows once: the updates stop with it,
+        // and Exit asks then whether to close the program instead.
+        {"button", Act::Enter, "shows once, when the installation is asked to stop, which the click before closed",
+         "Program will terminate", "_Button0"},
     };
 }
 
@@ -230,9 +240,12 @@ TEST(SetupWalk, TheWizardAndTheUninstallerAsTheProgramRunsThem) {
         const NString sandbox = CombinePaths(home, NString("walk folders"));
         NFile::CreatePath(sandbox);
         walker.arrange = [&](NControl* window, NControl* control, Act) {
-            // The name the walk typed on the on-screen keyboard stays below the selected folder.
+            // The name the walk typed on the on-screen keyboard stays below the selected folder, as the folder
+            // operations take it: trimmed.
             if (auto* ask = dynamic_cast<NEditTextDialog*>(window); ask != nullptr && control == ask->okButton) {
-                const std::string text = NStringTestSupport::Utf8(ask->editor->GetText());
+                NString typed = ask->editor->GetText();
+                typed.Trim();
+                const std::string text = NStringTestSupport::Utf8(typed);
                 if (text.empty() || (text[0] != '/' && text[0] != '\\' && text.find("..") == std::string::npos)) return;
                 std::fprintf(stderr, "the walk typed a name that leaves its folder: %s\n", text.c_str());
                 std::abort();
@@ -362,6 +375,7 @@ TEST(SetupWalk, TheWizardAndTheUninstallerAsTheProgramRunsThem) {
             "the update manager from the uninstaller's Update: the walk presses Uninstall first, whose removal "
             "disables Update; the installed copy started to update opens it above"};
         unreached.insert(unreached.end(), updateUnreached.begin(), updateUnreached.end());
+        walker.Finish();
         walker.WriteTable(NUserWalk::OutputFolder(QD_SCREEN_DEFAULT_DIR) + "/setup-walk.txt", unreached);
         std::printf("The setup walk: %s\n", walker.Summary().c_str());
         for (const std::string& fault : walker.Failures()) ADD_FAILURE() << fault;
