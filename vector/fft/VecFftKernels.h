@@ -273,8 +273,9 @@ inline constexpr auto& VecFftInverseBitRevSplitF32Kernel_Sse3 = VecFftSplitInver
 // rev(j) (the reversal of log2 n bits), for elements of 4 (F32), 8 (none, Wide, F64) or 16 bytes
 // (C64), any alignment. Pair members: the pair table for n elements, any power of two (in place:
 // nothing to do below 4). Block members: the block table for n elements, n >= 8. Out of place: src
-// and dst do not overlap. A kernel set counts thirteen of these: the in-place pair member of 4-byte
-// elements stands under two entries, both this one routine.
+// and dst do not overlap. No table lists them (VecFftKernelSet holds none): a path's list of these
+// routines would count thirteen, the in-place pair member of 4-byte elements twice, and both entries
+// would be this one function.
 #define VEC_FFT_DECLARE_PERMUTATIONS(P)                                                             \
     void VecFftBitReversePairsInPlaceF32_##P(void* buf, int64_t n, const int32_t* table);           \
     void VecFftBitReversePairsInPlace_##P(void* buf, int64_t n, const int32_t* table);              \
