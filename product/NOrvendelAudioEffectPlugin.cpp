@@ -55,6 +55,9 @@ NOrvendelAudioEffectPlugin::NOrvendelAudioEffectPlugin(const NPluginConfiguratio
     defaultEditorMode = 1;  // "Knobs"
     // The shared processing state of the hosted effects keeps no editor mode: their panels and shape editors
     // are built with sliders, whatever mode the master controls and the modulator windows follow.
+    // Off for the bare object only: registering each band's parameters switches it on again, since the band
+    // effects and the modulators' tempo sync need the host's transport before every block and the song
+    // position advanced through the sub-blocks.
     advanceSongPosition = false;
     copyInPlaceInputs = true;
     SetUpsamplingFactor(upsamplingValue.Get());
@@ -205,7 +208,9 @@ bool NOrvendelAudioEffectPlugin::Initialize(const NString& product, const NStrin
 void NOrvendelAudioEffectPlugin::ProcessProgramChange(int32_t offset, double time, uint8_t channel, uint8_t program) {
     NAudioPlugin::ProcessProgramChange(offset, time, channel, program);
     // Requested whether an editor exists or not: a host's program change switches the slot with the
-    // window closed too, as the preset-switch thread applies it.
+    // window closed too, as the preset-switch thread applies it. Neither the switch (a settings store,
+    // which allocates and waits on the plug-in's locks) nor the slot selector (a window the GUI thread
+    // paints meanwhile) is touched here on the audio thread; the selector follows at the editor's next tick.
     presetSlots_.Request(program);
 }
 

@@ -121,6 +121,9 @@ TEST_F(ProductPlugin, InitialisationNamesChannelsAndOrdersTheParameters) {
     EXPECT_EQ(plugin->editorMinimalWidth, 660);
     EXPECT_EQ(plugin->editorMinimalHeight, 0);
     EXPECT_EQ(plugin->editorMode, 1);
+    // Off in the bare object; the bands' registration asks for the host's transport before every block.
+    EXPECT_TRUE(plugin->advanceSongPosition);
+    EXPECT_TRUE(plugin->copyHostTransport);
     EXPECT_EQ(Names(plugin->inputChannelNames), "In L|In R");
     EXPECT_EQ(Names(plugin->outputChannelNames), "Out L|Out R");
     EXPECT_EQ(plugin->channelsPerGroup, 2);

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "controls/lists/ParameterSelectorActivation.h"
 #include "controls/trees/NTreeControl.h"
 #include "controls/views/NSplitter.h"
 #include "core/NException.h"
@@ -161,13 +162,17 @@ NStringListBoxWithTreeWindow::NStringListBoxWithTreeWindow(const NString& id, co
 }
 
 void NStringListBoxWithTreeWindow::OnListDoubleClick(NOnClickParams* params) {
+    int32_t result = 0;
     {
         auto hold = LockShared();
         StringList* shown = listSingle->IsVisibleOnScreen() ? listSingle : list;
-        if (shown->GetCurrentItem() == nullptr) return;
-        // The list makes the row nearest to the pointer current, also below the last row.
-        const NRect row = shown->GetItemRect(shown->current);
-        if (!row.Contains(params->x - shown->windowX, params->y - shown->windowY)) return;
+        result = ParameterSelectorActivationResult(shown->current, shown->items);
+        // The list makes the row nearest to the pointer current, also below the last row: a double-click
+        // on the empty place there would choose the last row, which the user never pointed at.
+        if (result == 1) {
+            const NRect row = shown->GetItemRect(shown->current);
+            if (!row.Contains(params->x - shown->windowX, params->y - shown->windowY)) result = 0;
+        }
     }
-    NWindow::Close(this, 1);
+    if (result == 1) NWindow::Close(this, result);
 }
