@@ -347,6 +347,8 @@ bool NAudioEffectPluginToAudioPluginMultiBandAdapter::Prepare(int32_t channels, 
     // it through the crossover's all-pass chains with states of its own: there are always two.
     const int32_t states = std::max(channels, 2);
     stateCount_ = 0;
+    // The work buffers are sized here, for the longest block, and never on the audio thread: resized
+    // there to each block's length they would allocate whenever a longer block came.
     channels_.reset(new ChannelBuffers[states]);
     for (int32_t c = 0; c < states; ++c) {
         ChannelBuffers& ch = channels_[c];
@@ -395,7 +397,8 @@ void NAudioEffectPluginToAudioPluginMultiBandAdapter::StartRampsAt(const Levels&
 void NAudioEffectPluginToAudioPluginMultiBandAdapter::Process(const float* const* inputs, float* const* outputs,
                                                               int32_t n) noexcept {
     if (n < 1) return;
-    // Silence from sample `from` on, rather than what the host's buffers held.
+    // Silence from sample `from` on, rather than what the host's buffers held: those are the samples of
+    // an earlier block, or half of a band's effect, which the host would play as this block's sound.
     const auto silence = [&](int32_t channels, int32_t from) {
         if (from >= n) return;
         for (int32_t c = 0; c < channels; ++c)
@@ -412,13 +415,26 @@ void NAudioEffectPluginToAudioPluginMultiBandAdapter::Process(const float* const
         if (s.jumpSerial != seenJump_) StartRampsAt(v, s.jumpSerial);
         const float* in[MaxChannels];
         float* out[MaxChannels];
+        // A block longer than the buffers goes in pieces, its ramps spanning the whole block as they would
+        // in one piece. The band effects take each piece as a block of their own (their ramps end within
+        // the first): buffers for the whole block would be allocated here, on the audio thread.
+        BlockPiece piece;
+        piece.total = n;
+        for (int32_t b = 0; b < MaxBands; ++b) {
+            piece.from.gainFactor[b] = previousGain_[b];
+            piece.from.pan[b] = previousPan_[b];
+        }
+        piece.from.dryWet = previousDryWet_;
+        piece.from.inputGainDb = previousInputDb_;
+        piece.from.outputGainDb = previousOutputDb_;
         while (done < n) {
             const int32_t m = std::min(n - done, maxBlock_);
             for (int32_t c = 0; c < channelCount_; ++c) {
                 in[c] = inputs[c] + done;
                 out[c] = outputs[c] + done;
             }
-            if (!ProcessBlock(s, v, in, out, m)) {
+            piece.offset = done;
+            if (!ProcessBlock(s, v, piece, in, out, m)) {
                 // A failure inside a band effect ends the block, silent from the piece it failed in; the
                 // next block starts normally.
                 silence(channelCount_, done);
@@ -437,54 +453,61 @@ void NAudioEffectPluginToAudioPluginMultiBandAdapter::Process(const float* const
 }
 
 bool NAudioEffectPluginToAudioPluginMultiBandAdapter::ProcessBlock(const Snapshot& s, const Levels& v,
-                                                                   const float* const* inputs, float* const* outputs,
-                                                                   int32_t n) {
+                                                                   const BlockPiece& piece, const float* const* inputs,
+                                                                   float* const* outputs, int32_t n) {
     // A band effect's failure is reported (the library's own quietly) and ends the block: false.
     return NCatchAll("NAudioEffectPluginToAudioPluginMultiBandAdapter::ProcessBlock",
-                     [&] { ProcessBlockGuarded(s, v, inputs, outputs, n); });
+                     [&] { ProcessBlockGuarded(s, v, piece, inputs, outputs, n); });
 }
 
 void NAudioEffectPluginToAudioPluginMultiBandAdapter::ProcessBlockGuarded(const Snapshot& s, const Levels& v,
+                                                                          const BlockPiece& piece,
                                                                           const float* const* inputs,
                                                                           float* const* outputs, int32_t n) {
     QD_ASSERT(n >= 1 && n <= maxBlock_, "a block within the prepared buffers");
     const int32_t count = s.bandCount;
     const int32_t channels = channelCount_;
-    const float dn = static_cast<float>(n);
+    // Every ramp is laid over the whole block (total samples) from the levels it started at; this piece
+    // takes its part from offset on.
+    const int32_t total = piece.total;
+    const double offset = piece.offset;
+    const Levels& from = piece.from;
 
     // Input and output gains ramp from where the last block ended.
-    auto ramp = [](double current, double& previous, double factor, double& start, double& end) {
+    auto ramp = [](double current, double previous, double& moved, double factor, double& start, double& end) {
         double startDb = current;
         if (std::fabs(current - previous) >= 1e-50) {
             startDb = previous;
-            previous = current;
+            moved = current;
         }
         start = std::pow(10.0, startDb * 0.05) * factor;
         end = std::pow(10.0, current * 0.05) * factor;
     };
     double inStart, inEnd, outStart, outEnd;
-    ramp(v.inputGainDb, previousInputDb_, s.inputGainFactor, inStart, inEnd);
-    ramp(v.outputGainDb, previousOutputDb_, s.outputGainFactor, outStart, outEnd);
+    ramp(v.inputGainDb, from.inputGainDb, previousInputDb_, s.inputGainFactor, inStart, inEnd);
+    ramp(v.outputGainDb, from.outputGainDb, previousOutputDb_, s.outputGainFactor, outStart, outEnd);
 
+    // The block's mix at its first sample and its step; this piece's mix starts further on.
     float mixStart, mixStep = 0.0f;
     bool mixRamp = false;
     if (s.dryWet100) {
         mixStart = 1.0f;
     } else if (s.dryWet0) {
         mixStart = 0.0f;
-    } else if (std::fabs(v.dryWet - previousDryWet_) >= 1e-50) {
-        mixStart = static_cast<float>(previousDryWet_);
-        mixStep = static_cast<float>((v.dryWet - previousDryWet_) / n);
+    } else if (std::fabs(v.dryWet - from.dryWet) >= 1e-50) {
+        mixStart = static_cast<float>(from.dryWet);
+        mixStep = static_cast<float>((v.dryWet - from.dryWet) / total);
         previousDryWet_ = v.dryWet;
         mixRamp = true;
     } else {
         mixStart = static_cast<float>(v.dryWet);
     }
-    const float mixEnd = mixStart + dn * mixStep;
+    const float mixEnd = mixStart + static_cast<float>(total) * mixStep;
+    const float pieceMix = mixStart + static_cast<float>(piece.offset) * mixStep;
 
     for (int32_t c = 0; c < channels; ++c) {
         bandOutputs_[c] = channels_[c].bandOutput.data();
-        if (count >= 2) std::memset(channels_[c].sum.data(), 0, sizeof(float) * n);
+        if (count >= 2) VecAssertDone(VecZeroF32(channels_[c].sum.data(), n));
     }
     // One band writes straight into the host's buffers.
     float* const* bandOutputs = count == 1 ? outputs : bandOutputs_;
@@ -513,7 +536,7 @@ void NAudioEffectPluginToAudioPluginMultiBandAdapter::ProcessBlockGuarded(const 
 
     for (int32_t b = 0; b < count; ++b) {
         // Band input gain, faded toward unity by the dry/wet mix when asked.
-        const double g = v.gainFactor[b], pg = previousGain_[b];
+        const double g = v.gainFactor[b], pg = from.gainFactor[b];
         double start, end;
         if (s.affectsGain) {
             start = (mixStart * pg + (1.0 - mixStart)) * inStart;
@@ -522,8 +545,9 @@ void NAudioEffectPluginToAudioPluginMultiBandAdapter::ProcessBlockGuarded(const 
             start = inStart * pg;
             end = inEnd * g;
         }
-        const float g0 = static_cast<float>(start);
-        const float gStep = static_cast<float>((end - start) / n);
+        const double gainStep = (end - start) / total;
+        const float g0 = static_cast<float>(start + offset * gainStep);
+        const float gStep = static_cast<float>(gainStep);
         previousGain_[b] = g;
 
         if (analog) {
@@ -546,15 +570,16 @@ void NAudioEffectPluginToAudioPluginMultiBandAdapter::ProcessBlockGuarded(const 
 
         // Panorama of a stereo band.
         if (channels == 2) {
-            const double pan = v.pan[b], pp = previousPan_[b];
+            const double pan = v.pan[b], pp = from.pan[b];
             double w0, wStep;
             if (s.affectsPan) {
                 w0 = mixStart * pp;
-                wStep = (mixStart * pan - w0) / n;
+                wStep = (mixStart * pan - w0) / total;
             } else {
                 w0 = pp;
-                wStep = (pan - pp) / n;
+                wStep = (pan - pp) / total;
             }
+            w0 += offset * wStep;
             previousPan_[b] = pan;
             float* l = channels_[0].bandInput.data();
             float* r = channels_[1].bandInput.data();
@@ -582,7 +607,7 @@ void NAudioEffectPluginToAudioPluginMultiBandAdapter::ProcessBlockGuarded(const 
             effect->Process(nullptr, bandInputsMutable_, bandOutputs, n);
         } else {
             for (int32_t c = 0; c < channels; ++c)
-                std::memcpy(bandOutputs[c], channels_[c].bandInput.data(), sizeof(float) * n);
+                VecAssertDone(VecCopyF32(channels_[c].bandInput.data(), bandOutputs[c], n));
         }
 
         // Dry/wet.
@@ -591,7 +616,7 @@ void NAudioEffectPluginToAudioPluginMultiBandAdapter::ProcessBlockGuarded(const 
             float* y = bandOutputs[c];
             if (mixRamp) {
                 for (int32_t i = 0; i < n; ++i) {
-                    const float m = mixStart + static_cast<float>(i) * mixStep;
+                    const float m = pieceMix + static_cast<float>(i) * mixStep;
                     y[i] = (1.0f - m) * x[i] + m * y[i];
                 }
             } else if (std::fabs(mixStart - 1.0f) >= 1e-20f) {
@@ -607,7 +632,7 @@ void NAudioEffectPluginToAudioPluginMultiBandAdapter::ProcessBlockGuarded(const 
                 if (count >= 2) {
                     AddScaledBlock(channels_[c].sum.data(), signal, n, 1.0f);
                 } else if (s.bypass[b]) {
-                    std::memcpy(outputs[c], signal, sizeof(float) * n);
+                    VecAssertDone(VecCopyF32(signal, outputs[c], n));
                 }
             }
             const int32_t m = c - meteredFirst_;
@@ -621,12 +646,13 @@ void NAudioEffectPluginToAudioPluginMultiBandAdapter::ProcessBlockGuarded(const 
 
     // Output gain, then the sum to the host.
     const bool unity = std::fabs(outStart - 1.0) < 1e-50 && std::fabs(outEnd - 1.0) < 1e-50;
-    const float o0 = static_cast<float>(outStart);
-    const float oStep = static_cast<float>((outEnd - outStart) / n);
+    const double outStep = (outEnd - outStart) / total;
+    const float o0 = static_cast<float>(outStart + offset * outStep);
+    const float oStep = static_cast<float>(outStep);
     for (int32_t c = 0; c < channels; ++c) {
         float* target = count >= 2 ? channels_[c].sum.data() : outputs[c];
         if (!unity) CopyWithGainRamp(target, target, n, o0, oStep);
-        if (count >= 2) std::memcpy(outputs[c], target, sizeof(float) * n);
+        if (count >= 2) VecAssertDone(VecCopyF32(target, outputs[c], n));
     }
 }
 
@@ -650,9 +676,12 @@ int32_t NAudioEffectPluginToAudioPluginMultiBandAdapter::GetTailSize() {
 }
 
 bool NAudioEffectPluginToAudioPluginMultiBandAdapter::IsParameterInUse(const NString& id) const {
-    for (int32_t at = id.FindNoCase("Band "); at >= 0; at = id.FindNoCase("Band ", at + 1)) {
+    static constexpr char16_t Key[] = u"Band ";
+    for (int32_t at = 0; at + 5 <= id.Length(); ++at) {
+        int32_t k = 0;
+        while (k < 5 && id[at + k] == Key[k]) ++k;
         int32_t i = at + 5;
-        if (i >= id.Length() || id[i] < u'0' || id[i] > u'9') continue;
+        if (k < 5 || i >= id.Length() || id[i] < u'0' || id[i] > u'9') continue;
         int64_t d = 0;
         while (i < id.Length() && id[i] >= u'0' && id[i] <= u'9' && d < 1000) d = d * 10 + (id[i++] - u'0');
         return d <= BandCount;

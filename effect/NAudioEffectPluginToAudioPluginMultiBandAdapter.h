@@ -331,11 +331,19 @@ private:
     void StoreLevels() noexcept;
     // The ramps of the next block start at these values.
     void StartRampsAt(const Levels& v, uint32_t jumpSerial) noexcept;
-    // One part of a block, within the prepared buffers; failures are caught and reported here, and false
-    // tells the caller that one ended the part.
-    bool ProcessBlock(const Snapshot& s, const Levels& v, const float* const* inputs, float* const* outputs, int32_t n);
-    void ProcessBlockGuarded(const Snapshot& s, const Levels& v, const float* const* inputs, float* const* outputs,
-                             int32_t n);
+    // Where a piece of a block lies in it: the levels its ramps start at, its first sample and the
+    // block's length. The ramps run from `from` to the block's levels across the whole block.
+    struct BlockPiece {
+        Levels from;
+        int32_t offset = 0;
+        int32_t total = 1;
+    };
+    // One piece of a block, within the prepared buffers; failures are caught and reported here, and false
+    // tells the caller that one ended the piece.
+    bool ProcessBlock(const Snapshot& s, const Levels& v, const BlockPiece& piece, const float* const* inputs,
+                      float* const* outputs, int32_t n);
+    void ProcessBlockGuarded(const Snapshot& s, const Levels& v, const BlockPiece& piece, const float* const* inputs,
+                             float* const* outputs, int32_t n);
     void SaveBandEffect(int32_t band, NXMLItem& item);
     void LoadBandEffect(int32_t band, NXMLItem& item);
     void LoadDefaultEffectSettings(int32_t band);

@@ -478,6 +478,7 @@ TEST(MultiBandParameters, InUseByBandNumber) {
     EXPECT_FALSE(a->IsParameterInUse("Band 5 Depth"));
     EXPECT_TRUE(a->IsParameterInUse("Band 4 Depth"));
     EXPECT_TRUE(a->IsParameterInUse("Dry/wet"));
+    EXPECT_TRUE(a->IsParameterInUse("band 5 Depth"));
     a->CreateDefaultBands(5, true);
     EXPECT_TRUE(a->IsParameterInUse("Band 5 Depth"));
     EXPECT_TRUE(Adapter().BandCount == 3);  // without a "DefaultBandCount" entry

@@ -24,7 +24,7 @@ void ApplyStereoPan(float* leftOut, float* rightOut, const float* leftIn, const 
         rr = gain;
     }
     if (count <= 0) return;
-    if (CpuHasSse) {
+    if (CpuHasSse && count >= 4) {
         SseMatrix2x2F32(leftOut, rightOut, leftIn, rightIn, count, ll, lr, rl, rr);
         return;
     }
@@ -61,7 +61,7 @@ void CopyWithGainRamp(float* dst, const double* src, int32_t count, float g0, fl
 
 void AddScaledBlock(float* dst, const float* src, int32_t count, float g) {
     if (count <= 0) return;
-    if (CpuHasSse) {
+    if (CpuHasSse && count >= 4) {
         SseAddScaledF32(dst, src, count, g);
         return;
     }

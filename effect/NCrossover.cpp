@@ -238,6 +238,8 @@ bool NCrossoverChannelState::Prepare(int32_t maxBlock) {
     return true;
 }
 
+// The section memories are cleared where they are, not released: a released state would be made
+// again by the next block, an allocation on the audio thread.
 void NCrossoverChannelState::Reset() noexcept {
     std::memset(bandDelay_, 0, sizeof(bandDelay_));
     std::memset(allPassDelay_, 0, sizeof(allPassDelay_));
@@ -549,6 +551,9 @@ void NCrossoverChannelState::FilterBypass(const NAnalogCrossover& crossover, flo
     const int32_t count = crossover.bandCount;
     if (!prepared_ || count < 2 || n < 1) return;
     if (bypassPlan_.serial != crossover.serial) PlanBypass(crossover);
+    // One lane of double states through the whole chain stands for single-precision section states
+    // (also known as UpdateBiquadTaps): those are made on their first use, an allocation on the audio
+    // thread. The samples stay doubles between the sections, as in the band paths they are summed from.
     for (int32_t done = 0; done < n;) {
         const int32_t m = std::min(n - done, maxBlock_);
         double* buffer = bypassBuffer_.data();
@@ -569,7 +574,10 @@ void NCrossoverChannelState::ExtractLinearPhaseBand(const NLinearPhaseCrossover&
     const float scale = 1.0f / LinearPhaseFftSize;
     for (int32_t done = 0; done < n;) {
         // Input and output advance together: the output holds the hop computed from the previous
-        // input hop (zeros at first), read out while the next one is collected.
+        // input hop (zeros at first), read out while the next one is collected. These fixed hops stand
+        // for the band's input and output queues (also known as NArrayQueue::Read on the output queue):
+        // queues grow on the audio thread, an allocation there, and these can never run short, so the
+        // queue's "Not enough data in the queue." failure cannot arise.
         const int32_t m = std::min(n - done, LinearPhaseHop - state.filled);
         std::memcpy(state.input.data() + state.filled, input + done, sizeof(float) * m);
         std::memcpy(output + done, state.output.data() + state.read, sizeof(float) * m);

@@ -462,6 +462,34 @@ TEST_F(ProductPlugin, AudioIsFiniteChangedAndAllocatesNothingOnceRunning) {
     EXPECT_NEAR(after / before, std::pow(10.0, -24.0 / 10.0), 0.01);
 }
 
+// A host block longer than the multiband layer's buffers still ramps a changed level across the whole
+// block: one band played dry, "Output gain" from 0 dB to -24 dB before a block of 8192 samples.
+TEST_F(ProductPlugin, ALevelChangeRampsAcrossTheWholeOfALongHostBlock) {
+    auto plugin = Make();
+    plugin->SetSampleRate(48000);
+    plugin->SetRequestedChannels(2, 2);
+    plugin->InitProcessing();
+    NAudioEffectPluginToAudioPluginMultiBandAdapter& bands = plugin->MultiBand();
+    bands.CreateDefaultBands(1, true);
+    bands.DryWet0 = true;
+    bands.OnGlobalChange(false);
+
+    Blocks blocks(8192);
+    for (int32_t c = 0; c < 2; ++c) std::fill(blocks.in[c].begin(), blocks.in[c].end(), 0.5f);
+    plugin->ProcessAudio(blocks.inPointers, blocks.outPointers, blocks.n, true);
+    ASSERT_NEAR(blocks.out[0][100], 0.5f, 1e-6f);
+    plugin->SetParameter(plugin->FindParameterByID("Output gain"), 0.0, false);
+    plugin->ProcessAudio(blocks.inPointers, blocks.outPointers, blocks.n, true);
+    const double end = std::pow(10.0, -24.0 / 20.0);
+    for (int32_t i : {0, 1024, 2047, 2048, 4096, 6144, 8191}) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(blocks.out[0][i] / 0.5, 1.0 + (end - 1.0) * i / 8192.0, 1e-4);
+        EXPECT_EQ(blocks.out[1][i], blocks.out[0][i]);
+    }
+    plugin->ProcessAudio(blocks.inPointers, blocks.outPointers, blocks.n, true);
+    EXPECT_NEAR(blocks.out[0][0] / 0.5, end, 1e-5) << "the next block holds the new level";
+}
+
 // A burst of NaN and infinite samples, or of the largest finite ones, in one channel of a sine, through
 // every crossover mode with every band's effect at work: every output sample of both channels after the
 // burst's end plus the plug-in's latency is finite (the crossovers and filters forget the burst).

@@ -62,6 +62,7 @@ public:
         // The 8193 samples of the table.
         const float* Data() const noexcept { return table_; }
         // The interpolated value at a phase in cycles (ReadWaveTable).
+        // Also known as NSignalGenerator::ValueAt.
         double Read(double phase) const noexcept { return ReadWaveTable(table_, phase); }
 
     private:

@@ -271,7 +271,7 @@ void NMultiBandEditor::BuildBandEditor() {
     bandEditor->SetXTextFunction(&NMultiBandEditorFrequencyText);
     bandEditor->SetYTextFunction(&NMultiBandEditorDecibelText);
     bandEditor->bottomAxisRenderer = &frequencyAxis_;
-    gainAxis_.SetRange(-24.0, 24.0, 6, false);
+    gainAxis_.SetRange(-24.0, 24.0, 12, false);
     bandEditor->leftAxisRenderer = &gainAxis_;
     bandGraph.selectedIndex = &layer.SelectedBand;
     RebuildBandGraph();

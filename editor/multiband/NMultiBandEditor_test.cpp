@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "controls/buttons/NButton.h"
+#include "controls/graphs/NAxisRenderer.h"
 #include "controls/graphs/NGraphEditor.h"
 #include "core/AllocationTestState.h"
 #include "core/NRandom.h"
@@ -169,6 +170,15 @@ TEST_F(MultiBandEditorContents, BuildsTheAreasAndSixBandPanels) {
     // The band editor's level texts carry their sign.
     EXPECT_EQ(editor->bandEditor->GetYValueText(3.0), NString("+3.00 dB"));
     EXPECT_EQ(editor->bandEditor->GetYValueText(-1.5), NString("-1.50 dB"));
+    // Its level scale is labelled every 12 dB from -24 to +24.
+    const auto* levels = dynamic_cast<const NAxisRendererList*>(editor->bandEditor->leftAxisRenderer);
+    ASSERT_NE(levels, nullptr);
+    const char* const levelLabels[] = {"-24", "-12", "0", "12", "24"};
+    ASSERT_EQ(levels->Count(), 5);
+    for (int32_t i = 0; i < 5; ++i) {
+        EXPECT_EQ((*levels)[i].label->GetText(), NString(levelLabels[i])) << i;
+        EXPECT_DOUBLE_EQ((*levels)[i].value, i * 0.25) << i;
+    }
     EXPECT_EQ(editor->bandGraph.intervals.Count(), 3);
     EXPECT_EQ(editor->bandGraph.borders.Count(), 2);
     EXPECT_EQ(window->captionButtons[window->captionButtons.Count() - 1], editor->collapseButton);
