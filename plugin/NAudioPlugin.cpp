@@ -655,7 +655,7 @@ void NAudioPlugin::ProcessSubBlocks(float** inputs, float** outputs, int32_t cou
             if (swap) {
                 std::swap(inputs[l], inputs[r]);
                 // An input group beyond the output groups has no output pointers: swapping there would
-                // move entries past the host's output array.
+                // move entries past the output array a caller must give (output groups x GroupStride).
                 if (g < outGroups) std::swap(outputs[l], outputs[r]);
             }
         }
@@ -676,8 +676,8 @@ void NAudioPlugin::ProcessSubBlocks(float** inputs, float** outputs, int32_t cou
             for (int32_t c = 0; c < channels; ++c) {
                 const int32_t pos = g * GroupStride + c;
                 // An output group beyond the input groups has no input pointer to compare with: reading
-                // one would read past the host's input array (or a null array); every such disabled
-                // channel is silenced.
+                // one would read past the input array a caller must give (input groups x GroupStride),
+                // or through a null array; every such disabled channel is silenced.
                 if (activeSurround_[c])
                     compactOutputs_[g * GroupStride + n++] = outputs[pos];
                 else if (g >= inGroups && outputs[pos] != nullptr)
@@ -736,7 +736,7 @@ void NAudioPlugin::ProcessSubBlocks(float** inputs, float** outputs, int32_t cou
     if (routed) {
         // Only groups with inputs and outputs were routed: an output group beyond the input groups was
         // neither encoded nor swapped, and its unprocessed channel has no input to delay, so undoing the
-        // routing there would swap pointers never swapped and read past the host's input array.
+        // routing there would swap pointers never swapped and read past the input array a caller must give.
         for (int32_t g = 0; g < paired; ++g) {
             const int32_t l = g * GroupStride;
             const int32_t r = l + 1;
