@@ -654,6 +654,8 @@ void NAudioPlugin::ProcessSubBlocks(float** inputs, float** outputs, int32_t cou
             if (mode == 3 || mode == 4 || mode == 5) EncodeMidSide(inputs[l], inputs[r], inputs[l], inputs[r], count);
             if (swap) {
                 std::swap(inputs[l], inputs[r]);
+                // An input group beyond the output groups has no output pointers: swapping there would
+                // move entries past the output array a caller must give (output groups x GroupStride).
                 if (g < outGroups) std::swap(outputs[l], outputs[r]);
             }
         }
@@ -673,6 +675,9 @@ void NAudioPlugin::ProcessSubBlocks(float** inputs, float** outputs, int32_t cou
             int32_t n = 0;
             for (int32_t c = 0; c < channels; ++c) {
                 const int32_t pos = g * GroupStride + c;
+                // An output group beyond the input groups has no input pointer to compare with: reading
+                // one would read past the input array a caller must give (input groups x GroupStride),
+                // or through a null array; every such disabled channel is silenced.
                 if (activeSurround_[c])
                     compactOutputs_[g * GroupStride + n++] = outputs[pos];
                 else if (g >= inGroups && outputs[pos] != nullptr)
@@ -729,6 +734,9 @@ void NAudioPlugin::ProcessSubBlocks(float** inputs, float** outputs, int32_t cou
     if (interpolating) InterpolationFinish();
 
     if (routed) {
+        // Only groups with inputs and outputs were routed: an output group beyond the input groups was
+        // neither encoded nor swapped, and its unprocessed channel has no input to delay, so undoing the
+        // routing there would swap pointers never swapped and read past the input array a caller must give.
         for (int32_t g = 0; g < paired; ++g) {
             const int32_t l = g * GroupStride;
             const int32_t r = l + 1;

@@ -50,6 +50,7 @@ private:
 };
 
 // Builds the index (also the hashed lookup of the eight channel-mode names).
+// Also known as BuildIdentifierHashTable, for those eight names.
 NEnumNameIndex BuildEnumNameIndex(const char* const* names, int32_t count);
 
 // A static name table with its lookup index, built on the first parse (thread-safe).

@@ -40,6 +40,12 @@ float SumWindow(const float* values, int32_t count) noexcept {
     return (s[0] + s[2]) + (s[1] + s[3]);
 }
 
+// destination[i] = source[i] (start + step i), the gain worked out in double; in place when the two are
+// the same buffer.
+void MultiplyRampedGain(const float* source, float* destination, int32_t count, double start, double step) noexcept {
+    for (int32_t i = 0; i < count; ++i) destination[i] = source[i] * static_cast<float>(start + step * i);
+}
+
 void ClearDelayLine(VecIirState* state) noexcept {
     if (state != nullptr) std::memset(state->delayLine, 0, sizeof(double) * static_cast<size_t>(state->delayLength));
 }
@@ -58,13 +64,17 @@ void NGainCompensator::SlidingSum::Clear() noexcept {
     sum = 0.0;
 }
 
+void NGainCompensator::SlidingSum::Recount() noexcept {
+    position = 0;
+    sum = SumWindow(ring.data(), static_cast<int32_t>(ring.size()));
+}
+
 void NGainCompensator::SlidingSum::Update(const float* values, int32_t n) noexcept {
     const auto length = static_cast<int32_t>(ring.size());
     if (n >= length) {
         // The whole window is new: its sum is taken afresh, which also drops rounding carried so far.
         std::memcpy(ring.data(), values + (n - length), static_cast<size_t>(length) * sizeof(float));
-        position = 0;
-        sum = SumWindow(ring.data(), length);
+        Recount();
         return;
     }
     float* r = ring.data();
@@ -180,6 +190,9 @@ void NGainCompensator::MeasureBlock(const float* const* channels, int32_t count,
         const int32_t skip = at < keepFrom ? keepFrom - at : 0;
         window.Update(power + skip, piece - skip);
     }
+    // The ring now holds the block's last `length` values in order from position 0, slid in from a
+    // cleared window: its sum is counted once more from the ring, as a single block would have it.
+    if (count >= length) window.Recount();
 }
 
 void NGainCompensator::MeasureInput(const float* const* inputs, int32_t count, int32_t channels) noexcept {
@@ -211,11 +224,8 @@ void NGainCompensator::ApplyToOutput(float* const* outputs, int32_t count, int32
     }
     const double from = gain_;
     const double step = (target - from) / count;
-    for (int32_t c = 0; c < channels; ++c) {
-        float* y = outputs[c];
-        if (y == nullptr) continue;
-        for (int32_t i = 0; i < count; ++i) y[i] *= static_cast<float>(from + step * i);
-    }
+    for (int32_t c = 0; c < channels; ++c)
+        if (outputs[c] != nullptr) MultiplyRampedGain(outputs[c], outputs[c], count, from, step);
     gain_ = target;
     publishedGain_.store(target, std::memory_order_relaxed);
 }

@@ -34,10 +34,12 @@ public:
     void SetLatency(int32_t samples) noexcept { latency_ = samples > 0 ? samples : 0; }
     int32_t Latency() const noexcept { return latency_; }
 
-    // Restarts for sampleRate and channels (limited to 1..MaxChannels): empty windows, fresh filter
-    // states, input delays of the latency, gain 0 and two seconds of settling. A rate outside
-    // 1 Hz .. 10 MHz (or NaN) leaves the compensator inactive: the calls below then change nothing.
-    // False when memory ran out (also inactive).
+    // Restarts for sampleRate and channels (limited to 1..MaxChannels: there are filter states and delay
+    // lines for no more, and a count beyond them would be written past their arrays): empty windows,
+    // fresh filter states, input delays of the latency, gain 0 and two seconds of settling. A rate
+    // outside 1 Hz .. 10 MHz (or NaN) leaves the compensator inactive, the calls below then changing
+    // nothing: a rate of 0 or NaN would give the weighting filter infinite or NaN taps and so NaN
+    // output, a huge one a window too large to allocate. False when memory ran out (also inactive).
     bool Setup(double sampleRate, int32_t channels);
 
     // Adds count samples of the first channels inputs (at most the channels of Setup) to the input
@@ -61,6 +63,7 @@ public:
 private:
     // A running sum over the last `length` values: the moving average of the measurement (NMovingAverage,
     // whose SetLength and AddBlock are Reset and Update here), private to its one user.
+    // Update is also known as UpdateSlidingSum.
     struct SlidingSum {
         int32_t position = 0;
         double sum = 0.0;
@@ -70,6 +73,8 @@ private:
         void Reset(int32_t length);
         void Clear() noexcept;
         void Update(const float* values, int32_t n) noexcept;
+        // Sums the whole ring afresh (the hand-written SSE sum, or its order without SSE); position 0.
+        void Recount() noexcept;
         double Mean() const noexcept { return sum * scale; }
     };
 
@@ -86,7 +91,9 @@ private:
     NLoudnessPreFilter preFilter_;
     VecIirState* inputStates_[MaxChannels] = {};
     VecIirState* outputStates_[MaxChannels] = {};
-    NArrayQueue<float> inputDelays_[MaxChannels];  // the float delay lines (NAudioFilters::Delay<float>)
+    // The float delay lines (NAudioFilters::Delay<float>), each run as a ring of the latency
+    // (NArrayQueue::DelayExchange): also known as the compensator's DelayThroughQueue.
+    NArrayQueue<float> inputDelays_[MaxChannels];
     int32_t settlingCounter_ = 0;
     double sampleRate_ = 0.0;
     int32_t channels_ = 0;

@@ -255,6 +255,28 @@ TEST(GainCompensator, LongBlockTakesTheWindowSumAfresh) {
         agc.ApplyToOutput(outputs, count, 1);
     }
     EXPECT_EQ(agc.Gain(), 0.5);
+
+    // A window-long block of uneven values: each window's sum is the hand-written SSE sum of its squares,
+    // taken over the whole window at once (a sum slid in value by value in double differs in its last bits).
+    NGainCompensator fresh;
+    fresh.weighting = false;
+    ASSERT_TRUE(fresh.Setup(44100.0, 1));
+    std::vector<float> x(window), y(window), xx(window), yy(window);
+    for (int32_t i = 0; i < window; ++i) {
+        x[i] = static_cast<float>(0.3 + 0.1 * std::sin(0.37 * i));
+        y[i] = static_cast<float>(0.5 + 0.2 * std::cos(0.11 * i));
+        xx[i] = x[i] * x[i];
+        yy[i] = y[i] * y[i];
+    }
+    const float* inputs[1] = {x.data()};
+    float* outputs[1] = {y.data()};
+    fresh.MeasureInput(inputs, window, 1);
+    fresh.ApplyToOutput(outputs, window, 1);
+    float in = 0.0f, out = 0.0f;
+    SseSumF32(xx.data(), window, &in);
+    SseSumF32(yy.data(), window, &out);
+    const double scale = 1.0 / window;
+    EXPECT_EQ(fresh.Gain(), std::sqrt(static_cast<double>(in) * scale / (static_cast<double>(out) * scale)));
 }
 
 }  // namespace
