@@ -243,6 +243,9 @@ bool NPlugin::SaveParameters(NXMLItem* item) {
         const NParameterInfo& p = description_.parameters[k];
         switch (p.type) {
         case NParameterInfo::TypeFloat:
+            // Twelve significant digits (the number text's rule for twelve decimals), not twelve after the
+            // point: in fixed notation a value below 5e-13 would be written as 0 and come back lost. Every
+            // other stored double of the state takes the same form.
             item->SetAttribute(AttributeName(p), NString::FormatDouble(p.v.f.value, 12));
             break;
         case NParameterInfo::TypeInteger: item->SetIntegerAttribute(AttributeName(p), p.v.i.value); break;

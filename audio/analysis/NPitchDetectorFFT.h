@@ -45,6 +45,7 @@ public:
     // Forgets the pitch, the candidate and the phases, and derives the bin range, the bin width and the
     // counters for fs (truncated to an integer). A rate below 1 Hz, above 10 MHz or NaN leaves an
     // empty bin range: nothing is detected.
+    // Also known as NPitchDetectorFFT::SetAnalysisPosition.
     void SetSampleRate(double fs) noexcept;
     // The frames a candidate must persist: (rate ÷ hop, an integer division) × stabilization, rounded.
     void UpdateStabilizationCount() noexcept;
@@ -59,6 +60,7 @@ public:
     // The bin of the fundamental in magnitudes (Bins values), or -1 when the spectrum is too weak.
     int32_t FindPeak() noexcept;
 
+    // Also known as the analysis position (the counters are derived from it).
     int32_t sampleRateInt = 0;
     double pitch = 0.0;       // Hz; 0 = none yet
     double threshold = -1.0;  // least spectral maximum relative to fftSize / 2; 0 or less = off

@@ -251,7 +251,8 @@ int32_t NGraphIntervals::OnEvent(NGraphEditor& editor, NSystemEvent& event) {
             } else if (HasFlags(Selectable) && selectedIndex != nullptr && editor.plotRect.Contains(point.x, point.y)) {
                 // Only a release inside the plot selects: one on the axis below it, after a press the graph
                 // never took, would select an interval the user did not click. Such a release, and one on a
-                // graph that selects nothing, is left to the editor.
+                // graph that selects nothing, is left to the editor: taken here, a graph after this one that
+                // took the press would never see the release that ends it.
                 const int32_t interval = FindIntervalAt(editor, point);
                 if (interval < 0) return 0;
                 *selectedIndex = HasFlags(Toggle) && *selectedIndex == interval ? -1 : interval;

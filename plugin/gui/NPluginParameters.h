@@ -177,6 +177,8 @@ private:
     // The "left" area when it shares the width with "right" by their minimal widths, else null.
     NControl* sharedLeft_ = nullptr;
     // Sorted by index; groups, buttons and value controls, then caption buttons in a list of their own.
+    // Also known as the control map, the caption-button map, the enable links and the controls' tags
+    // (0x54495050 = index, 0x54494150 = the group of an enable button): the handlers find an entry by sender.
     NList<Entry> controls_;
     NList<Entry> captionButtons_;
 };

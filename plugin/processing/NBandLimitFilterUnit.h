@@ -29,6 +29,7 @@ public:
     // and gives false, as does a lack of memory (the unit then passes its input through).
     bool SetSampleRate(double rate);
     // Redesigns the band-limit sections from the settings for rate (the stored rate when 0).
+    // Also known as VelmoraAudioEffectPlugin::UpdateBandLimitFilters (unit, rate).
     void UpdateBandLimitFilters(double rate = 0.0);
 
     // Runs the chain on count samples of channel (0..7) from input to output (may be the same).
