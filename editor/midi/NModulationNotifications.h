@@ -36,7 +36,8 @@ public:
     void OnActualiseModulatorEditorsAndSync(NOnNotifyParams* params);
     // The editors, then every modulator prepared again (NModulators::PrepareModulators).
     void OnPrepareModulators(NOnNotifyParams* params);
-    // The controls of the multiparameter whose host parameter changed (found by the parameter).
+    // The controls of the multiparameter whose host parameter changed (found by the parameter). Also known as
+    // OnMultiParameterHostValueChanged.
     void OnMultiParameterValueChanged(NOnNotifyParams* params);
     void OnActualiseMultiParameterEditors(NOnNotifyParams* params);
     void OnRefreshMIDISettingsWindow(NOnNotifyParams* params);
