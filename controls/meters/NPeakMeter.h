@@ -68,15 +68,17 @@ public:
         // meter item; a choice becomes the group's.
         virtual void OpenChannelMenu(NControl* at);
         // Per channel below the channel count: decay e^(-1 / (0.3 rate)), hold 2 rate samples.
+        // Also known as SetFalloff.
         virtual void SetSampleRate(const double* rate) = 0;
         // The channels in use (0 .. Channels); ShowChannels then shows them.
         virtual void SetChannelCount(int32_t n);
         // Bars below the channel count shown, the others hidden; the minimal size recomputed.
         virtual void ShowChannels();
+        // Also known as Reset.
         virtual void ResetChannels() = 0;
         // The decibel text of a value ("silence" for 0).
         virtual NString FormatValue(double value);
-        // Audio thread: a channel's level over n samples.
+        // Audio thread: a channel's level over n samples. Also known as AddPeak.
         virtual void UpdateChannel(int32_t channel, double value, int32_t samples) noexcept;
         // Audio thread: the largest magnitude of the block, then UpdateChannel.
         virtual void ProcessBlock(int32_t channel, const float* samples, int32_t count) noexcept;

@@ -387,10 +387,9 @@ NControllerEditorWindow::ControllerEditor(NAudioEffectPluginToAudioPluginAdapter
 
     AddOkCancelButtons(this, false);
 
-    // Slots without a target name take the name of the parameter they point at, so that the rows show it.
+    // MIDI controller slots without a target name take the name of the parameter they point at, so that the
+    // rows show it; note controller slots keep theirs as they are.
     for (NController& slot : slots.controllers)
-        if (slot.parameterID.IsEmpty()) slot.parameterID = adapter->GetParameterID(slot.parameterIndex);
-    for (NNoteController& slot : slots.notes)
         if (slot.parameterID.IsEmpty()) slot.parameterID = adapter->GetParameterID(slot.parameterIndex);
 
     for (NumberValue* value : {controllerValueValue, controllerMaxValueValue, noteMinValueValue, noteMaxValueValue})

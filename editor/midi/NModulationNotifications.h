@@ -39,7 +39,8 @@ public:
     // The editors, then every modulator prepared again (NModulators::PrepareModulators).
     // Also known as the handler PrepareModulators.
     void OnPrepareModulators(NOnNotifyParams* params);
-    // The controls of the multiparameter whose host parameter changed (found by the parameter).
+    // The controls of the multiparameter whose host parameter changed (found by the parameter). Also known as
+    // OnMultiParameterHostValueChanged.
     void OnMultiParameterValueChanged(NOnNotifyParams* params);
     void OnActualiseMultiParameterEditors(NOnNotifyParams* params);
     void OnRefreshMIDISettingsWindow(NOnNotifyParams* params);

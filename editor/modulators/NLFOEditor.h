@@ -105,7 +105,7 @@ public:
     // Throws "Could not acquire mutex." when the lock fails.
     void UpdateParameterList(bool rebuild);
     // The list, the controls and the mode tab follow a modulator that changed as a whole (paste, undo,
-    // preset), and the window is redrawn.
+    // preset), and the window is redrawn. Also known as LFOEditor::OnModulatorReplaced.
     void OnModulatorPresetLoaded(NOnNotifyParams* params = nullptr);
 
     // ---- Caption bar ------------------------------------------------------------------------------------
@@ -125,6 +125,7 @@ public:
     void OnModeTab(NOnNotifyParams* params);
 
     // ---- Target panel -----------------------------------------------------------------------------------
+    // Also known as LFOEditor::OnTargetSelected (the list's selection; a click on "ShapeEnabled" ends there too).
     void OnSelectTarget(NOnNotifyParams* params);
     void OnShapeEnabledClick(NOnItemParams<NCaptionButton*>* params);
     void OnTargetCheck(NOnItemParams<NStringListBoxItem*>* params);
@@ -135,6 +136,7 @@ public:
     void DeleteSelectedTarget();
     // The target's parameter chosen anew (also known as LFOEditor::OnChangeTarget).
     void OnChooseTargetParameter(NOnClickParams* params);
+    // With OnTargetFlagChange for "UseFirstRange", also known as LFOEditor::OnTargetSettingChanged.
     void OnTargetRangeChange(NOnNotifyParams* params);
     // Value, Maximal value or Depth edited: written into the shown target.
     void OnTargetValueChange(NOnNotifyParams* params);
@@ -143,9 +145,14 @@ public:
     void OnTargetShapeChange(NOnNotifyParams* params);
 
     // ---- Mode pages -------------------------------------------------------------------------------------
+    // Also known as LFOEditor::OnMIDIResetEnabled.
     void OnMIDIResetSwitch(NOnItemParams<NCaptionButton*>* params);
+    // Also known as LFOEditor::OnProjectionEnabled.
     void OnProjectionSwitch(NOnItemParams<NCaptionButton*>* params);
+    // Attack, Release or Hold changed; with the advanced window's change handler
+    // (NAdvancedDetectorSettingsSlot::OnSettingsChanged) also known as LFOEditor::ApplyDetectorSettings.
     void OnFollowerTiming(NOnNotifyParams* params);
+    // With NAdvancedDetectorSettingsSlot::Open, also known as LFOEditor::OpenAdvancedDetectorSettings.
     void OnAdvancedDetectorSettings(NOnClickParams* params);
     void OnHighSpeed(NOnNotifyParams* params);
     // The sync group and the MIDI reset channel: the user's choice goes into the modulator.
@@ -165,7 +172,8 @@ public:
     Adapter& adapter;
     const int32_t editorMode;
 
-    // The selected target's Value or MaxValue, shown and typed in the units of the target's parameter.
+    // The selected target's Value or MaxValue, shown and typed in the units of the target's parameter. Its
+    // text conversion is also known as LFOEditor::TargetValueText (TargetMaxValueText for MaxValue).
     class TargetNumber : public NValueNumber<double, double, 0, 0> {
     public:
         TargetNumber(LFOEditor& editor, bool maximum);
@@ -183,7 +191,7 @@ public:
     // copies the target's settings in, edits are written back to the target).
     TargetNumber targetValue;
     TargetNumber targetMaxValue;
-    NValuePercents targetDepth;
+    NValueNumber<double, double, 0, 0> targetDepth;
     NValueEnum<NRangeMode> targetRangeMode;
 
     // Controls of the window's tree (owned by it), null where a page did not make one.
@@ -276,6 +284,7 @@ private:
     bool undoAvailable_ = false;
     std::unique_ptr<NAdvancedDetectorSettingsSlot> advancedDetector_;
     // The controls bound to an automated setting, with the setting.
-    // Also known as the automation link: a control's user value under key 0x68637041 ("Apch").
+    // Also known as the automation link: a control's user value under key 0x68637041 ("Apch"); filling it
+    // while the pages are built is also known as LFOEditor::ConnectSyncAutomation.
     std::vector<std::pair<const NControl*, NParameterInfo*>> automationLinks_;
 };

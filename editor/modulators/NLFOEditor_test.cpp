@@ -207,16 +207,18 @@ TEST_F(LFOEditorTest, SelectionBindsTheTargetControlsWithTheirEnabledRules) {
     NLFO& m = adapter.modulators[0];
     m.TargetAt(2).useFirstRange = true;
     m.TargetAt(1).rangeMode = Interval;
+    m.TargetAt(1).range.v.f.value = 0.25;
     LFOEditorTestEditor& editor = Open(0);
 
     struct Case {
         int32_t row;
         bool useFirstRange, value, maxValue, depth, rangeMode;
+        const char* depthText;  // the depth is a plain number 0..1
     };
     const Case cases[] = {
-        {2, true, false, false, false, false},  // borrows the first target's range
-        {1, true, true, true, false, true},     // Interval: maximal value instead of depth
-        {0, false, true, false, true, true},    // the first target cannot borrow its own range
+        {2, true, false, false, false, false, "1.0000"},  // borrows the first target's range
+        {1, true, true, true, false, true, "0.2500"},     // Interval: maximal value instead of depth
+        {0, false, true, false, true, true, "1.0000"},    // the first target cannot borrow its own range
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.row);
@@ -229,6 +231,7 @@ TEST_F(LFOEditorTest, SelectionBindsTheTargetControlsWithTheirEnabledRules) {
         EXPECT_EQ(LFOEditorTestEnabled(editor.rangeModeSwitcher), c.rangeMode);
         EXPECT_EQ(editor.useFirstRangeCheck->GetState(), m.TargetAt(c.row).useFirstRange ? 1 : 0);
         EXPECT_EQ(editor.parameterButton->GetContent()->GetText(), m.TargetAt(c.row).parameterID);
+        EXPECT_EQ(NStringTestSupport::Utf8(editor.depthControl->GetValue()->GetDisplayText()), c.depthText);
     }
 }
 

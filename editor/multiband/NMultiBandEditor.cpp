@@ -128,8 +128,18 @@ uint32_t NMultiBandBandGraph::Rebuild(NAudioEffectPluginToAudioPluginMultiBandAd
             std::make_unique<NValueFrequencyLog>(NValueLink<double>(&p.v.f.value), p.v.f.minimum, p.v.f.maximum));
     };
     auto level = [&](NParameterInfo& p) -> NValue* {
-        if (layer.EditBandPanorama)
-            return keep(std::make_unique<NValuePan>(NValueLink<double>(&p.v.f.value), p.v.f.minimum, p.v.f.maximum));
+        if (layer.EditBandPanorama) {
+            auto pan = std::make_unique<NValuePan>(NValueLink<double>(&p.v.f.value), p.v.f.minimum, p.v.f.maximum);
+            // A panorama steps by 0.01 and 0.1, or by a hundredth of a narrower range and ten times that.
+            double step = static_cast<double>(0.01f), maximal = static_cast<double>(0.1f);
+            if ((pan->maximum - pan->minimum) * 0.01 < step) {
+                step = (pan->maximum - pan->minimum) * 0.01;
+                maximal = step * 10.0;
+            }
+            pan->increment = step;
+            pan->maximalIncrement = maximal;
+            return keep(std::move(pan));
+        }
         auto gain =
             std::make_unique<NMultiBandEditorNumber>(NValueLink<double>(&p.v.f.value), p.v.f.minimum, p.v.f.maximum);
         gain->format = NString("{+0.2} dB");

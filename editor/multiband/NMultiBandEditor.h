@@ -208,6 +208,7 @@ public:
 
 private:
     void BuildBandEditor();
+    // Also known as NAudioEffectPluginToAudioPluginMultiBandAdapter::InitBandGraph (with NMultiBandBandGraph::Rebuild).
     // The band graph from the layer as it is now, then the plug-in's modulation targets. The limits the
     // rebuild changed are told to the host later, on the GUI thread (OnLimitsMoved).
     void RebuildBandGraph();

@@ -23,6 +23,7 @@
 #include "controls/values/NKnob.h"
 #include "controls/values/NTracker.h"
 #include "controls/values/NValueButton.h"
+#include "values/units/NValueUnits.h"
 #include "editor/multiband/NMultiBandBandMenu.h"
 #include "editor/multiband/NMultiBandBandPanel.h"
 #include "effect/NAdapterTestSupport.h"
@@ -409,6 +410,10 @@ TEST_F(MultiBandEditorContents, BandGraphColoursAndMutedBands) {
         }
     }
     EXPECT_EQ(NStringTestSupport::Utf8(editor->bandGraph.intervals[0]->value->GetDisplayText()), "C") << "a panorama";
+    // A panorama handle steps by 0.01 and 0.1.
+    const auto* pan = static_cast<const NValuePan*>(editor->bandGraph.intervals[0]->value);
+    EXPECT_DOUBLE_EQ(pan->increment, static_cast<double>(0.01f));
+    EXPECT_DOUBLE_EQ(pan->maximalIncrement, static_cast<double>(0.1f));
 }
 
 // The band graph takes the mouse through its editor: a click in a band selects it and its panel shows, a band's

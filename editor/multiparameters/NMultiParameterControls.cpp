@@ -209,11 +209,13 @@ void NMultiParameterControls::UpdateMultiParameterTitles() {
 void NMultiParameterControls::SyncMultiParameterControls(int32_t index) {
     if (index < 0 || index >= Count) return;
     const NMultiParameter& m = adapter.multiParameters[index];
+    // In Normal mode a knob also takes the multiparameter's default (its double-click goes there).
+    const bool withDefault = m.mode == MultiNormal;
     if (buttonsExist) {
-        NMultiParameterControlsShowValue(valueControls[index], m, false);
+        NMultiParameterControlsShowValue(valueControls[index], m, withDefault);
         if (m.mode != MultiNormal) ShowSwitchState(switchButtons[index], m);
     }
-    NMultiParameterControlsShowValue(panelControls[index], m, false);
+    NMultiParameterControlsShowValue(panelControls[index], m, withDefault);
     if (m.mode != MultiNormal) ShowSwitchState(static_cast<NButton*>(panelControls[Count + index]), m);
     if (openEditors[index] != nullptr) openEditors[index]->Actualise();
 }

@@ -50,7 +50,8 @@ public:
     // Normal mode or the switch otherwise, the switch's state, the slider's value and default; and the same
     // for the controls of the multiparameter panel. Nothing for controls that do not exist.
     void UpdateMultiParameterTitles();
-    // The value and switch controls of multiparameter index show the model again.
+    // The value and switch controls of multiparameter index show the model again. Also known as
+    // RefreshMultiParameterControls.
     void SyncMultiParameterControls(int32_t index);
     // Every open multiparameter editor window shows the model again (a host changed a target's setting).
     void ActualiseMultiParameterEditors();

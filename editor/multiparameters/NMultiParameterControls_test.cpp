@@ -153,8 +153,12 @@ TEST_F(NMultiParameterControlsTest, PanelKnobReachesTheModelAndFollowsIt) {
     EXPECT_NEAR(adapter.GetParameter(0), adapter.multiParameters[0].MapTarget(0, 0.25), 1e-9);
 
     adapter.multiParameters[0].value.v.f.value = 0.75;
+    adapter.multiParameters[0].value.v.f.defaultValue = 0.3;
     controls.SyncMultiParameterControls(0);
     EXPECT_DOUBLE_EQ(NMultiParameterControlsShown(knob), 0.75);
+    // The knob's reset goes to the multiparameter's default.
+    static_cast<NControlValue*>(knob)->GetValue()->SetDefault();
+    EXPECT_DOUBLE_EQ(NMultiParameterControlsShown(knob), 0.3);
 }
 
 TEST_F(NMultiParameterControlsTest, PanelKnobTextIsTheFirstTargetsText) {

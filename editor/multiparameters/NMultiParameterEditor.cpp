@@ -53,11 +53,9 @@ NSharedContent NMultiParameterEditorLabel(const char* text) {
 
 double NMultiParameterEditorUnit(double v) { return std::isfinite(v) ? std::clamp(v, 0.0, 1.0) : 0.0; }
 
-// A number 0..1 of its own with the single-precision increments the target controls step by.
+// A number 0..1 of its own, with the standard increments of its range (a thousandth, ten times that).
 NOwnerPointer<NMultiParameterEditorNumber> NMultiParameterEditorTargetNumber(double initial) {
     auto value = NMakeOwned<NMultiParameterEditorNumber>(NValueLink<double>(initial), 0.0, 1.0);
-    value->increment = static_cast<double>(0.001f);
-    value->maximalIncrement = static_cast<double>(0.01f);
     value->defaultValue = initial;
     return value;
 }
@@ -626,7 +624,8 @@ void NMultiParameterEditor::OnDeleteTarget(NOnClickParams*) {
             m.enabled.v.s.value = enabled;
         }
     }
-    // The list and the controls are rebuilt without the lock.
+    // The list and the controls are rebuilt without the lock: their texts come from the host parameters, whose
+    // lock is taken before this one everywhere else, so rebuilding under it could deadlock with a host thread.
     if (!refused) UpdateParameterList();
     if (refused) {
         NSharedContent text = NContentData::CreateSharedFromString(

@@ -356,6 +356,11 @@ TEST_F(NMultiParameterEditorTest, TargetValuesSyncBothWays) {
     editor->OnTargetSelected(nullptr);
     EXPECT_DOUBLE_EQ(editor->targetValue->Get(), 0.2);
     EXPECT_DOUBLE_EQ(editor->targetDepth->Get(), 0.6);
+    // Value and MaxValue step by the standard thousandth of their range and ten times that.
+    for (const NValueNumber<double, double, 0, 0>* v : {editor->targetValue, editor->targetMaxValue}) {
+        EXPECT_DOUBLE_EQ(v->increment, 0.001);
+        EXPECT_DOUBLE_EQ(v->maximalIncrement, 0.01);
+    }
 
     // A control's edit reaches the selected target only.
     editor->valueControl->SetPosition(0.75, false);

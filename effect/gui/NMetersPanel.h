@@ -38,7 +38,7 @@ public:
     // ---- NAdapterMeterSet ----------------------------------------------------------------------------
     // Stores the channel count, keeps the shown pair inside it (at most channels - 2, at least 0), gives
     // every meter min(channels, 2) channels, repaints the container and links every meter to the group
-    // with the panel's rate.
+    // with the panel's rate. Also known as SetMetersPanelChannelCount.
     void SetChannelCount(int32_t channels) override;
     void SetSampleRate(double rate) override;
     void ResetMeters() override;

@@ -161,6 +161,8 @@ public:
     // controller 7 MaxValue") and lists the 256 host parameters. Call once.
     void PlanHostParameters(std::vector<NHostParameterPlan>& plan);
 
+    // Destroyed with the slots, the last one first (also known as DestroyMIDIControllers and
+    // DestroyNoteControllers).
     NController controllers[Count];
     NNoteController notes[Count];
     bool controllersEnabled = false;      // "ControllersEnabled"
