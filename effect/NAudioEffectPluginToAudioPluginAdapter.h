@@ -126,9 +126,6 @@ public:
     virtual void StepPreset(int32_t step) = 0;
     virtual int32_t CurrentPresetIndex() = 0;
     virtual void SetCurrentPresetIndex(int32_t index) = 0;
-    // The current preset index of modulator m's preset manager (0 .. ModulatorCount - 1).
-    virtual int32_t ModulatorPresetIndex(int32_t /*m*/) { return -1; }
-    virtual void SetModulatorPresetIndex(int32_t /*m*/, int32_t /*index*/) {}
     // GUI thread: mixes the user's presets (the "Randomizer" folders, else the whole file) into the
     // whole plug-in (modulator -1) or into modulator 0..3 and answers the number of presets drawn from
     // (squared for the "Randomizer Multi" folder); 0 when nothing was mixed.

@@ -119,17 +119,7 @@ void NAudioEffectPluginToAudioPluginAdapter::StoreSettings(const NStorage& stora
 
 void NAudioEffectPluginToAudioPluginAdapter::StoreStandardSettings(const NStorage& storage) {
     Guard("NAudioEffectPluginToAudioPluginAdapter::StoreStandardSettings", [&] {
-        // A modulator's stored "CurrentPresetIndex" is its preset manager's index, which lives with the
-        // managers in the preset library above this layer: handed over before the store, and back after a
-        // load (unchanged where the state has none).
-        NAdapterPresetStepper* managers = presetStepper_.load();
-        if (managers != nullptr)
-            for (int32_t m = 0; m < ModulatorCount; ++m)
-                modulators[m].currentPresetIndex = managers->ModulatorPresetIndex(m);
         StoreLFO(storage);
-        if (managers != nullptr && !storage.saving)
-            for (int32_t m = 0; m < ModulatorCount; ++m)
-                managers->SetModulatorPresetIndex(m, modulators[m].currentPresetIndex);
         controllerSlots.StoreControllers(storage);
         StoreMultiParameters(storage);
         StoreActivePresets(storage);
@@ -209,7 +199,9 @@ void NAudioEffectPluginToAudioPluginAdapter::StoreMultiParameterItems(const NSto
             else
                 list[i].ResetToDefaults();
         } else {
-            // Every multiparameter, as every modulator.
+            // Every multiparameter whatever its targets, as every modulator: one whose only target is
+            // disabled still has its name, texts, modes, value and switch time, which a reset on loading
+            // would lose.
             RemoveSubItemsNamed(item, name);
             list[i].Store(storage.On(item.AddSubItem(name)));
         }

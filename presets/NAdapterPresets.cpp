@@ -29,13 +29,17 @@ NAdapterPresets::NAdapterPresets(NAudioEffectPluginToAudioPluginAdapter& adapter
     for (int32_t i = 0; i < NAudioEffectPluginToAudioPluginAdapter::ModulatorCount; ++i) {
         Modulator[i].Kind = NString("NModulator");
         Modulator[i].Target = &adapter.modulators[i];
+        adapter.modulators[i].presetIndexHolder = &Modulator[i].CurrentPresetIndex;
     }
     Plugin.CurrentPresetIndex = adapter.currentPresetIndex;
     stepper_.Start();
     adapter.SetPresetStepper(this);
 }
 
-NAdapterPresets::~NAdapterPresets() { StopStepping(); }
+NAdapterPresets::~NAdapterPresets() {
+    StopStepping();
+    for (NLFO& m : adapter_.modulators) m.presetIndexHolder = nullptr;
+}
 
 void NAdapterPresets::StopStepping() {
     adapter_.SetPresetStepper(nullptr);

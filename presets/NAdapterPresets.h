@@ -75,14 +75,6 @@ public:
     bool StepNow(int32_t step) { return Plugin.StepPreset(nullptr, step); }
     int32_t CurrentPresetIndex() override { return Plugin.CurrentPresetIndex; }
     void SetCurrentPresetIndex(int32_t index) override { Plugin.CurrentPresetIndex = index; }
-    int32_t ModulatorPresetIndex(int32_t m) override {
-        return m >= 0 && m < NAudioEffectPluginToAudioPluginAdapter::ModulatorCount ? Modulator[m].CurrentPresetIndex
-                                                                                    : -1;
-    }
-    void SetModulatorPresetIndex(int32_t m, int32_t index) override {
-        if (m >= 0 && m < NAudioEffectPluginToAudioPluginAdapter::ModulatorCount)
-            Modulator[m].CurrentPresetIndex = index;
-    }
     // GUI thread: the whole plug-in's (-1) or modulator m's randomizer.
     int32_t GenerateRandomSettingsFromPresets(int32_t modulator) override;
     std::shared_ptr<void> ReadModulatorPresetsAhead() override;

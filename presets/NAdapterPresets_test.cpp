@@ -64,6 +64,35 @@ TEST_F(NAdapterPresetsTestFiles, ManagersOfTheStoredObjects) {
     EXPECT_EQ(presets.CurrentPresetIndex(), 3);
 }
 
+// A modulators preset carries each modulator's preset index and gives it back to that modulator's preset
+// manager: a modulator whose entry holds no index, or that the preset lacks, keeps its manager's.
+TEST_F(NAdapterPresetsTestFiles, ModulatorsPresetsCarryTheModulatorsPresetIndexes) {
+    NAdapterTestSupport::TestAdapter adapter;
+    NAdapterPresets presets(adapter, NString("QdTestPlugin"));
+    const int32_t saved[] = {4, 3, 2, 1};
+    for (int32_t m = 0; m < NAudioEffectPluginToAudioPluginAdapter::ModulatorCount; ++m)
+        presets.Modulator[m].CurrentPresetIndex = saved[m];
+    NXMLItem document(presets.Modulators.NewDocumentName());
+    NXMLItem* preset = document.AddSubItem(NString("preset"));
+    preset->SetAttribute(NString("name"), NString("All four"));
+    ASSERT_TRUE(NPresetHooks<NLFOsPresetBase>::Save(presets.AllModulators, *preset, 0, nullptr, true));
+    for (int32_t m = 0; m < NAudioEffectPluginToAudioPluginAdapter::ModulatorCount; ++m) {
+        NXMLItem* lfo = preset->FindSubItem(NString("LFO") + NString::FormatInteger(m, 10));
+        ASSERT_NE(lfo, nullptr);
+        EXPECT_EQ(lfo->GetAttributeOrDefault(NString("CurrentPresetIndex"), NString("none")).ToInteger(10), saved[m]);
+    }
+    preset->FindSubItem(NString("LFO2"))->RemoveAttribute(NString("CurrentPresetIndex"));
+    for (int32_t i = 0; i < preset->SubItemCount(); ++i)
+        if (preset->SubItem(i)->name == NString("LFO3")) preset->RemoveSubItem(i, false);
+    NPresetManagerBase::WritePresetDocument(document, presets.Modulators.GetPresetFilePath());
+
+    for (NPresetManagerT<NLFO>& manager : presets.Modulator) manager.CurrentPresetIndex = 7;
+    ASSERT_TRUE(presets.Modulators.LoadPresetAt(nullptr, 0));
+    const int32_t loaded[] = {4, 3, 7, 7};
+    for (int32_t m = 0; m < NAudioEffectPluginToAudioPluginAdapter::ModulatorCount; ++m)
+        EXPECT_EQ(presets.Modulator[m].CurrentPresetIndex, loaded[m]) << m;
+}
+
 // Without a GUI link the adapter steps in its block entry: the stepping thread loads the preset.
 TEST_F(NAdapterPresetsTestFiles, BlockEntryStepsThroughTheSteppingThread) {
     NAdapterTestSupport::TestAdapter adapter;

@@ -34,6 +34,7 @@
 #include "plugin/modulation/ModulationValues.h"
 #include "plugin/modulation/NModulationLocks.h"
 #include "plugin/modulation/NModulationLocksTestSupport.h"
+#include "presets/NAdapterPresets.h"
 #include "streams/clipboard/NClipboard.h"
 #include "streams/xml/NXMLItem.h"
 #include "effect/gui/NSyncPanel.h"
@@ -395,6 +396,27 @@ TEST_F(LFOEditorTest, DeletingTargetsClosesUpTheListAndRestoresTheParameter) {
     EXPECT_EQ(editor.SelectedTarget(), 0);
     EXPECT_EQ(editor.targetList->current, 0);
     EXPECT_EQ(editor.targetList->GetCount(), 1);
+}
+
+// The copy and paste caption buttons carry the preset index of the copied modulator's preset manager to the
+// manager of the modulator pasted into.
+TEST_F(LFOEditorTest, CopyAndPasteButtonsCarryThePresetIndex) {
+    NAdapterPresets presets(adapter, NString("QdTestPlugin"));
+    presets.Modulator[0].CurrentPresetIndex = 5;
+    presets.Modulator[1].CurrentPresetIndex = 2;
+    LFOEditorTestEditor& from = Open(0);
+    LFOEditorTestEditor& to = Open(1);
+    for (NCaptionButton* button : {from.captionButtons[1], to.captionButtons[2]}) {
+        NOnItemParams<NCaptionButton*> record;
+        record.sender = button;
+        record.item = button;
+        button->OnCaptionButtonClick.CallNow(record);
+        Settle();
+    }
+    EXPECT_EQ(from.captionButtons[1]->id, NString("ModulatorCopy"));
+    EXPECT_EQ(to.captionButtons[2]->id, NString("ModulatorPaste"));
+    EXPECT_EQ(presets.Modulator[1].CurrentPresetIndex, 5);
+    EXPECT_EQ(presets.Modulator[0].CurrentPresetIndex, 5);
 }
 
 TEST_F(LFOEditorTest, CopyAndPasteTransferTheModulatorAndRefuseDamagedContent) {

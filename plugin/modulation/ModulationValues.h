@@ -24,7 +24,9 @@ void SetSwitchDescription(NParameterInfo& record, const char* name, bool default
 // with 12 decimals unless within 1e-50 of the default (then removed); read as
 // the leading number, a missing key giving the default. A value read that is
 // not finite becomes the default, and every value read is clamped into the
-// description's range, so no document can push a setting outside it.
+// description's range: a value outside it would reach the host as a normalised
+// parameter value beyond 0..1, and the detectors and filters designed from it
+// could compute infinities or NaN.
 void StoreDescriptionValue(const NStorage& storage, const char* key, NParameterInfo& record, double defaultValue);
 // A switch description as a flag: "1" (or "0" when the default is on), removed
 // when equal to the default.

@@ -181,7 +181,8 @@ void NParameterToEdit::Store(const NStorage& storage, NModulationHost* host) {
     // A missing MaxValue reads as 1, not as the constructor's 0.5.
     StoreDescriptionValue(storage, "MaxValue", maxValue, 1.0);
     StoreDescriptionValue(storage, "Range", range, 1.0);
-    StoreBoundedInteger(storage, "FullRange", rangeMode, 0, 0, RangeModeCount - 1, false);
+    // As read: a mode outside the table maps every position to Value, and the editors show it within theirs.
+    NStorageValues::StoreInteger(storage, NString("FullRange"), rangeMode, 0, false);
     NStorageValues::StoreBool(storage, NString("Invert"), invert, false, true);
     NStorageValues::StoreBool(storage, NString("UseFirstRange"), useFirstRange, false, true);
     if (storage.saving) {
@@ -293,7 +294,8 @@ namespace {
 
 // The first-target conversions running on this thread, innermost first. A nested conversion of the
 // same list and direction falls back to percent: a first target that leads back to the list's own
-// value would recurse for ever. Kept per thread: a host asks for texts on any thread.
+// value would recurse for ever. Kept per thread: a host asks for texts on any thread, and a count kept in
+// the list would answer a percentage to a second thread asking while the first converts.
 struct FirstTargetConversion {
     const void* list;
     bool parsing;

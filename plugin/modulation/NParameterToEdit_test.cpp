@@ -183,12 +183,13 @@ TEST(NParameterToEdit, HostileStoredValuesAreClamped) {
     EXPECT_DOUBLE_EQ(t.value.v.f.value, 0.5);  // not finite: the default
     EXPECT_DOUBLE_EQ(t.maxValue.v.f.value, 0.0);
     EXPECT_DOUBLE_EQ(t.range.v.f.value, 1.0);
-    EXPECT_EQ(t.rangeMode, 4);
+    EXPECT_EQ(t.rangeMode, 99);  // as read: maps every position to Value
     EXPECT_DOUBLE_EQ(t.restoreValue, -1.0);
     EXPECT_FALSE(t.invert);
     EXPECT_EQ(t.parameterIndex, 0);
     const double y = t.Map(0.5, t);
     EXPECT_TRUE(std::isfinite(y));
+    EXPECT_DOUBLE_EQ(t.Map(0.9, t), t.value.v.f.value);
 }
 
 TEST(NParameterToEditContainer, ResolveTargetsRepairsMissingParameters) {

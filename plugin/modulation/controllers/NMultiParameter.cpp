@@ -203,8 +203,9 @@ void NMultiParameter::SetValueFromText(const NString& text) {
     // are: the block reads it, and the apply guard is a plain flag.
     NSynchronizer* processing = owner != nullptr ? owner->ProcessingLock() : nullptr;
     if (valueMode == 0) {
-        // A text without a number changes nothing, and a typed percentage beyond 0..100 is limited
-        // to it: the position drives every target and must stay in the range their mappings take.
+        // A text without a number changes nothing (read as 0 it would move every target to its low
+        // end for a typing slip), and a typed percentage beyond 0..100 is limited to it: the position
+        // drives every target and must stay in the range their mappings take.
         NNumberText number;
         if (!ScanNumberText(text, number) || !std::isfinite(number.number)) return;
         NSynchronizerHolder hold(processing);
@@ -319,6 +320,7 @@ void NMultiParameter::StoreSettings(const NStorage& storage) {
         // Kept in 0..1: the position drives every target, whose mappings take no other.
         if (std::isfinite(v)) value.v.f.value = std::fmin(std::fmax(v, 0.0), 1.0);
     }
+    // Kept in 0..1 as the value is: a reset to the default moves the position there.
     StoreBoundedDouble(storage, "DefaultValue", value.v.f.defaultValue, 0.5, 0.0, 1.0);
 }
 

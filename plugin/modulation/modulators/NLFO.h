@@ -274,7 +274,12 @@ public:
     NParameterInfo& syncLength = hostSync.LengthDescription;
     NParameterInfo& syncType = hostSync.TypeDescription;
     NParameterInfo& syncPhase = hostSync.PhaseDescription;
+    // The current index of the modulator's preset manager, which the document stores as "CurrentPresetIndex":
+    // the manager's own once the preset library has bound it (presetIndexHolder), so that every road a
+    // document takes (state, block presets, single presets, clipboard) writes and sets that index.
     int32_t currentPresetIndex = -1;
+    int32_t* presetIndexHolder = nullptr;
+    int32_t& PresetIndex() noexcept { return presetIndexHolder != nullptr ? *presetIndexHolder : currentPresetIndex; }
     NParameterInfo automatedValue;
     void* automatedValueParameter = nullptr;  // the host parameter of automatedValue
     bool automationRead = false, automationWrite = false;

@@ -84,18 +84,19 @@ void NLFO::StoreWith(const NStorage& storage, bool withTargets, PreparedLoad* pr
     StoreValue(saved, storage, "Frequency", frequency, 0.1);
     StoreFlag(storage, "HiSpeed", hiSpeed, false);
     StoreFlag(storage, "RestoreWhenDisabled", restoreWhenDisabled, false);
-    StoreBoundedInteger(storage, "PhaseSyncGroup", phaseSyncGroup, 0, 0, MaxPhaseSyncGroup);
+    // As read: the block takes a group outside 1..MaxPhaseSyncGroup as none, and the editor shows it as such.
+    NStorageValues::StoreInteger(storage, NString("PhaseSyncGroup"), phaseSyncGroup, 0, true);
     StoreEnumName<NLFOMode>(storage, "Mode", mode, 0);
     StoreSwitch(saved, storage, "SideChain", sideChain, false);
     StoreFlag(storage, "AutomationR", automationRead, false);
     StoreFlag(storage, "AutomationW", automationWrite, false);
     if (storage.saving) {
-        item.SetIntegerAttribute(NString("CurrentPresetIndex"), currentPresetIndex);
+        item.SetIntegerAttribute(NString("CurrentPresetIndex"), PresetIndex());
     } else if (item.HasAttribute(NString("CurrentPresetIndex"))) {
         const int32_t index = NStorageValues::ReadInteger(item.GetAttribute());
         // -1 is "no preset", from which the next step gives the first preset; a lower index from a
         // document would step onto some other preset.
-        currentPresetIndex = index < -1 ? -1 : index;
+        PresetIndex() = index < -1 ? -1 : index;
     }
 
     if (withTargets) {
@@ -126,10 +127,15 @@ void NLFO::StoreWith(const NStorage& storage, bool withTargets, PreparedLoad* pr
     {
         const NStorage reset = SubStorage(storage, "MIDIReset");
         StoreFlag(reset, "Enabled", midiResetEnabled, false);
+        // Velocities lie in 0..1, so limiting the window to it changes no match; a bound that is not a
+        // number would reach the editor's percent texts, and reads as its default.
         StoreBoundedDouble(reset, "MinVelocity", minVelocity, 0.0, 0.0, 1.0);
         StoreBoundedDouble(reset, "MaxVelocity", maxVelocity, 1.0, 0.0, 1.0);
-        StoreBoundedDouble(reset, "Phase", resetPhase, 0.0, 0.0, 1.0);
-        StoreBoundedInteger(reset, "Channel", resetChannel, 0, 0, 16);
+        // The phase and the channel as read (the block wraps a phase into 0..1, and a channel no note has
+        // matches none); only a phase that is not a finite number reads as 0, as the editor's angle text
+        // and the phase-sync group it is shared through have no value for it.
+        StoreBoundedDouble(reset, "Phase", resetPhase, 0.0, -HUGE_VAL, HUGE_VAL);
+        NStorageValues::StoreInteger(reset, NString("Channel"), resetChannel, 0, true);
     }
     StoreFollower(SubStorage(storage, "Envelope"), prepared, saved);
     if (prepared != nullptr && !storage.saving && prepared->midiEnvelope)

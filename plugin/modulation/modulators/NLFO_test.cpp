@@ -712,7 +712,7 @@ TEST(NLFO, HostileSettingsLoadClamped) {
     lfo->Store(NStorage{false, item.get()}, true);
     EXPECT_FALSE(lfo->IsOn());  // a number beyond 32 bits reads as 0
     EXPECT_DOUBLE_EQ(lfo->frequency.v.f.value, 1.0);
-    EXPECT_EQ(lfo->phaseSyncGroup, NLFO::MaxPhaseSyncGroup);
+    EXPECT_EQ(lfo->phaseSyncGroup, 77);  // as read: the block takes it as no group
     EXPECT_EQ(lfo->mode, 0);
     EXPECT_EQ(lfo->currentPresetIndex, -1);
     EXPECT_EQ(lfo->resetChannel, 0);  // beyond 32 bits: read as 0
@@ -730,13 +730,14 @@ TEST(NLFO, HostileSettingsLoadClamped) {
     EXPECT_EQ(lfo->syncLength.v.e.index, 14);
     EXPECT_EQ(lfo->syncType.v.e.index, 0);
     EXPECT_DOUBLE_EQ(lfo->syncPhase.v.f.value, 1.0);
-    EXPECT_EQ(lfo->TargetAt(0).rangeMode, 0);
+    EXPECT_EQ(lfo->TargetAt(0).rangeMode, -8);  // as read: maps every position to Value
     EXPECT_TRUE(std::isfinite(lfo->UpdateNoteLength()));
 
-    auto more = ParseXML("<LFO PhaseSyncGroup=\"-3\"><MIDIReset Channel=\"17\"/></LFO>");
+    auto more = ParseXML("<LFO PhaseSyncGroup=\"-3\"><MIDIReset Channel=\"17\" Phase=\"1.25\"/></LFO>");
     lfo->Store(NStorage{false, more.get()}, false);
-    EXPECT_EQ(lfo->phaseSyncGroup, 0);
-    EXPECT_EQ(lfo->resetChannel, 16);
+    EXPECT_EQ(lfo->phaseSyncGroup, -3);
+    EXPECT_EQ(lfo->resetChannel, 17);
+    EXPECT_DOUBLE_EQ(lfo->resetPhase, 1.25);
     // The detectors prepare from what was read without a fault.
     FakeHost host({"A"});
     lfo->Prepare(48000.0, &host);
