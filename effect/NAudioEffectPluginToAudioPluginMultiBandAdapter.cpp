@@ -694,7 +694,7 @@ bool NAudioEffectPluginToAudioPluginMultiBandAdapter::IsParameterInUse(const NSt
 void NAudioEffectPluginToAudioPluginMultiBandAdapter::OrderLimits(double* limits, int32_t count) noexcept {
     for (int32_t i = 0; i < count; ++i)
         limits[i] = std::isfinite(limits[i]) ? std::clamp(limits[i], LowestLimit, HighestLimit) : LowestLimit;
-    std::sort(limits, limits + std::max(count, 0));
+    SortDoubles(limits, count);
     for (int32_t i = 1; i < count; ++i)
         if (limits[i] <= limits[i - 1]) limits[i] = limits[i - 1] + LimitSpacing;
 }

@@ -362,6 +362,9 @@ void NOrvendelAudioEffectPlugin::InitProcessing_LockedPart() {
 
 void NOrvendelAudioEffectPlugin::Process(float** inputs, float** outputs, int32_t count) {
     NCatchAll("NAudioEffectPluginToAudioPluginMultiBandAdapter::Process", [&] {
+        // The input and output meters are fed once per block, by PrepareForProcessing and
+        // UpdateOutputMeters: a second feed of the same samples here would run each meter's release
+        // and peak hold over twice the block's length, so the meters would fall twice as fast.
         PrepareForProcessing(inputs, count);
         multiBand_.SetMetering(MetersShown(), meteredFirst_.load(std::memory_order_relaxed),
                                meteredCount_.load(std::memory_order_relaxed));

@@ -281,7 +281,7 @@ void NMultiBandEditor::BuildBandEditor() {
     bandEditor->SetXTextFunction(&NMultiBandEditorFrequencyText);
     bandEditor->SetYTextFunction(&NMultiBandEditorDecibelText);
     bandEditor->bottomAxisRenderer = &frequencyAxis_;
-    gainAxis_.SetRange(-24.0, 24.0, 12, false);
+    gainAxis_.SetRange(-24.0, 24.0, 12, true);
     bandEditor->leftAxisRenderer = &gainAxis_;
     bandGraph.selectedIndex = &layer.SelectedBand;
     RebuildBandGraph();

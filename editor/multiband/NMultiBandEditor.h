@@ -82,6 +82,7 @@ bool NMultiBandEditorConfirm(const NPluginConfiguration& configuration, NControl
 // panoramas), shown as frequencies and decibels (or panoramas); a muted band has no value. The selected
 // interval is the layer's edited band. Drawing and mouse editing are the interval graph's; its help tells
 // the band editor's gestures.
+// Also known as NAudioEffectPluginToAudioPluginMultiBandAdapter::GraphType.
 class NMultiBandBandGraph : public NGraphIntervals {
 public:
     NMultiBandBandGraph();

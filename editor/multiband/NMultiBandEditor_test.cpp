@@ -171,10 +171,10 @@ TEST_F(MultiBandEditorContents, BuildsTheAreasAndSixBandPanels) {
     // The band editor's level texts carry their sign.
     EXPECT_EQ(editor->bandEditor->GetYValueText(3.0), NString("+3.00 dB"));
     EXPECT_EQ(editor->bandEditor->GetYValueText(-1.5), NString("-1.50 dB"));
-    // Its level scale is labelled every 12 dB from -24 to +24.
+    // Its level scale is labelled every 12 dB from -24 to +24, with the unit.
     const auto* levels = dynamic_cast<const NAxisRendererList*>(editor->bandEditor->leftAxisRenderer);
     ASSERT_NE(levels, nullptr);
-    const char* const levelLabels[] = {"-24", "-12", "0", "12", "24"};
+    const char* const levelLabels[] = {"-24 dB", "-12 dB", "0 dB", "12 dB", "24 dB"};
     ASSERT_EQ(levels->Count(), 5);
     for (int32_t i = 0; i < 5; ++i) {
         EXPECT_EQ((*levels)[i].label->GetText(), NString(levelLabels[i])) << i;

@@ -29,16 +29,21 @@ public:
     static constexpr int32_t TypeText = 7;
 
     // Flag bits.
-    static constexpr uint32_t FlagExposed = 0x1;          // gets a host parameter
-    static constexpr uint32_t FlagLabelFont1 = 0x2;       // panel: label in font 1
-    static constexpr uint32_t FlagHidden = 0x4;           // panel: not shown
-    static constexpr uint32_t FlagInterpolated = 0x8;     // changes ramp across a block
-    static constexpr uint32_t FlagRamping = 0x10;         // writes go to the ramp value
-    static constexpr uint32_t FlagNeedsApply = 0x20;      // a change needs ApplyParameters
+    static constexpr uint32_t FlagExposed = 0x1;     // gets a host parameter
+    static constexpr uint32_t FlagLabelFont1 = 0x2;  // panel: label in font 1
+    // Also known as NParameterInfo::Hidden.
+    static constexpr uint32_t FlagHidden = 0x4;        // panel: not shown
+    static constexpr uint32_t FlagInterpolated = 0x8;  // changes ramp across a block
+    // Also known as NParameterInfo::Modulated (the ramp value is the modulated value).
+    static constexpr uint32_t FlagRamping = 0x10;  // writes go to the ramp value
+    // Also known as NParameterInfo::ApplyOnChange.
+    static constexpr uint32_t FlagNeedsApply = 0x20;  // a change needs ApplyParameters
+    // Also known as NParameterInfo::Randomizable.
     static constexpr uint32_t FlagRandomizable = 0x40;    // Randomize without force acts
     static constexpr uint32_t FlagContinueGroup0 = 0x80;  // panel: continue group, mode 0
     static constexpr uint32_t FlagFramed = 0x100;         // panel: framed group
     static constexpr uint32_t FlagUnused9 = 0x200;
+    // Also known as NParameterInfo::Enabled.
     static constexpr uint32_t FlagEnabled = 0x400;       // panel: control enabled
     static constexpr uint32_t FlagEndsGroup = 0x800;     // ends the current host group
     static constexpr uint32_t FlagCollapsable = 0x1000;  // panel: collapsable group
