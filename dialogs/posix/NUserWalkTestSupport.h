@@ -565,17 +565,28 @@ private:
 
     // The state a user sees, before and after an interaction.
     struct Seen {
-        std::vector<uint8_t> picture;
+        uint64_t picture = 0;
         std::vector<NControl*> shown;
-        std::vector<uint8_t> behind;  // the window a pop-up window of controls was opened from
+        uint64_t behind = 0;  // the window a pop-up window of controls was opened from
     };
-    std::vector<uint8_t> Picture(NControl* window) {
-        std::vector<uint8_t> picture;
+    // A window's picture by a digest of its pixels and size: two pictures of one window differ where their
+    // digests do (a copy of every picture, twice an interaction, was most of the walk's memory traffic).
+    uint64_t Picture(NControl* window) {
+        uint64_t digest = 1469598103934665603ull;
+        const auto mix = [&](uint64_t word) {
+            digest = (digest ^ word) * 1099511628211ull;
+            digest ^= digest >> 29;
+        };
         if (NBitmap* buffer = system_.GetBackBuffer(window); buffer != nullptr && buffer->Pixels() != nullptr) {
-            const auto* bytes = reinterpret_cast<const uint8_t*>(buffer->Pixels());
-            picture.assign(bytes, bytes + size_t(buffer->Size().x) * size_t(buffer->Size().y) * sizeof(NColor));
+            const size_t count = size_t(buffer->Size().x) * size_t(buffer->Size().y);
+            mix(uint64_t(buffer->Size().x) << 32 | uint32_t(buffer->Size().y));
+            static_assert(sizeof(NColor) == 4, "a pixel is four bytes");
+            const auto* pixels = reinterpret_cast<const uint32_t*>(buffer->Pixels());
+            size_t i = 0;
+            for (; i + 1 < count; i += 2) mix(uint64_t(pixels[i]) << 32 | pixels[i + 1]);
+            if (i < count) mix(pixels[i]);
         }
-        return picture;
+        return digest;
     }
     // A pop-up window of controls (a graph's point menu) edits what the window it was opened from shows,
     // which stays in sight around it.

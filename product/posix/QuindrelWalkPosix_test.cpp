@@ -79,11 +79,12 @@ std::vector<Kind> ProductKinds() {
         // on (a shape, a transformation), and until then its graph takes no input.
         {"envelope", Is<NEnvelopeEditorControl>(), {}, true, "", true},
         {"band panel", Is<NAudioEffectPluginToAudioPluginMultiBandAdapter::PluginParametersExtMB>(), {}},
-        // The band graph's level line is dragged before its menu and its wheel: the menu's default layout
-        // leaves one band, without an edge between bands, and the wheel moves the line off the pointer.
+        // The band graph's level line is dragged before its menu and its wheel (the menu's default layout
+        // leaves one band, without an edge between bands, and the wheel moves the line off the pointer), and
+        // double-clicked after the drag, to put back the default level the drag moved it from.
         {"graph",
          [](NControl* c) { return BandGraph(c) != nullptr; },
-         {Act::Click, Act::DoubleClick, Act::Drag, Act::RightClick, Act::Wheel},
+         {Act::Click, Act::Drag, Act::DoubleClick, Act::RightClick, Act::Wheel},
          false},
     };
     for (Kind& kind : NUserWalk::StandardKinds()) kinds.push_back(std::move(kind));
@@ -128,8 +129,6 @@ std::vector<Inert> ProductInert() {
         // before it set, and the graph does not zoom.
         {"graph", Act::DoubleClick, "sets the step to the level the press before it set", "Step sequencer"},
         {"graph", Act::Wheel, "the step sequencer's graph does not zoom", "Step sequencer"},
-        // The band graph: a double click on a band's level line resets the level, which is at its default.
-        {"graph", Act::DoubleClick, "resets the band's level, which is at its default", "", "_top_bands"},
         // A press and release on a shape's picture without a move leaves the wave's phase where it was: only
         // the move of a drag turns it. The help text moves by its scroll bars and the wheel; a drag over the
         // text is nothing the viewer answers.
@@ -360,8 +359,8 @@ TEST(QuindrelWalk, TheProductAsItShips) {
                    (id.size() >= sequencer.size() &&
                     id.compare(id.size() - sequencer.size(), sequencer.size(), sequencer) == 0);
         };
-        // A double click and a drag on the band graph are aimed at the level line of the band under the pointer,
-        // as a user takes hold of it.
+        // A drag and a double click on the band graph are aimed at the level line of the band under the pointer,
+        // as a user takes hold of it: the middle of the graph, where the walk points otherwise, lies below it.
         walker.aim = [](NControl*, NControl* control, Act act, NVector2DT<int>& point) {
             NGraphIntervals* bands = BandGraph(control);
             if (bands == nullptr || (act != Act::DoubleClick && act != Act::Drag)) return false;
