@@ -186,6 +186,9 @@ struct Step {
 // One interaction walked: where, what, and what was seen (empty: nothing) or the inert reason.
 struct Row {
     std::string window, control, kind, act, effect, inert;
+    // The interaction it stands for: its window's key, the control's id without the number its window counts
+    // on, and the act (a menu entry's path); every interaction due has a row.
+    std::string slot;
 };
 
 class Walker {
@@ -210,6 +213,12 @@ public:
     // Puts in place what an interaction acts on, before every sending of it (a folder of the walk's own
     // selected for a button that renames or deletes the selected folder).
     std::function<void(NControl* window, NControl* control, Act act)> arrange;
+    // Controls walked after the others of their window (its closing buttons aside): ones that would hide the
+    // effect of a control after them in the window's order (a type that shows none of what a button clears).
+    std::function<bool(NControl* window, NControl* control)> walkLast;
+    // Where a user points for the act, when not at the control's centre (the line a drag takes hold of): true
+    // when point (of the window) was set.
+    std::function<bool(NControl* window, NControl* control, Act act, NVector2DT<int>& point)> aim;
 
     // Walks a window that is open already (the one the program showed first); it stays open.
     void WalkOpenWindow(NControl* window) {
@@ -315,6 +324,15 @@ public:
         // And every interaction of a control walked that no row lists (its window closed and never opened
         // again to go on with it).
         for (const auto& walked : walkedAs_) Gone(walked.first, 0, "its window never opened again to go on with it");
+        // Every interaction due (each of every control reached, each entry of every menu opened) has a row:
+        // the interactions due are the effects, the inert and the faults, none dropped.
+        for (const std::string& slot : due_)
+            if (listed_.count(slot) == 0) Fail(slot + ": due, and no row lists it");
+        for (const Row& row : rows_)
+            if (due_.count(row.slot) == 0) Fail(row.slot + ": listed, and not due");
+        if (const Ledger l = Account(); !l.AddsUp())
+            Fail("the interactions due (" + std::to_string(l.due) + ") are not the effects, inert and faults listed (" +
+                 std::to_string(l.effects + l.inert + l.nothing) + ")");
     }
     const std::vector<std::string>& Failures() const noexcept { return failures_; }
     const std::vector<Row>& Rows() const noexcept { return rows_; }
@@ -326,6 +344,24 @@ public:
         return n;
     }
     int32_t Closed() const noexcept { return closed_; }
+    // The interactions due, each by its last row: effects, inert and shown nothing (each a fault too), and the
+    // rows of interactions walked again (a window's control walked anew when it shows on another road).
+    struct Ledger {
+        int32_t due = 0, effects = 0, inert = 0, nothing = 0, again = 0;
+        bool AddsUp() const { return due == effects + inert + nothing; }
+    };
+    Ledger Account() const {
+        std::map<std::string, const Row*> last;
+        for (const Row& row : rows_) last[row.slot] = &row;
+        Ledger ledger;
+        ledger.due = int32_t(due_.size());
+        ledger.again = int32_t(rows_.size() - last.size());
+        for (const auto& [slot, row] : last) {
+            if (due_.count(slot) == 0) continue;
+            ++(!row->effect.empty() ? ledger.effects : !row->inert.empty() ? ledger.inert : ledger.nothing);
+        }
+        return ledger;
+    }
     std::string Summary() const {
         return std::to_string(walked_.size()) + " windows, " + std::to_string(controls_.size()) + " controls, " +
                std::to_string(rows_.size()) + " interactions, " + std::to_string(Count(false)) + " effects seen, " +
@@ -333,7 +369,11 @@ public:
     }
     // The table of what the walk reached, one interaction a line (tab-separated), windows first.
     void WriteTable(const std::string& path, const std::vector<std::string>& unreached) const {
-        std::string text = "# " + Summary() + "\n# windows reached\n";
+        const Ledger l = Account();
+        std::string text = "# " + Summary() + "\n# interactions due " + std::to_string(l.due) + " = effects " +
+                           std::to_string(l.effects) + " + inert " + std::to_string(l.inert) + " + shown nothing " +
+                           std::to_string(l.nothing) + (l.AddsUp() ? "" : ": DOES NOT ADD UP") + " (" +
+                           std::to_string(l.again) + " rows more: interactions walked again)\n# windows reached\n";
         for (const std::string& w : walked_) text += "window\t" + w + "\n";
         text += "# windows no road reached, and why\n";
         for (const std::string& w : unreached) text += "unreached\t" + w + "\n";
@@ -504,20 +544,49 @@ private:
             }
     }
     void Fail(const std::string& text) { failures_.push_back(text); }
+    // An interaction due in the window of key; one of the same place due elsewhere and not yet listed moves.
+    void Due(const std::string& key, const std::string& slot) {
+        const std::string place = Place(key) + slot.substr(key.size());
+        std::set<std::string>& same = dueByPlace_[place];
+        for (auto it = same.begin(); it != same.end();)
+            if (*it != slot && listed_.count(*it) == 0) {
+                due_.erase(*it);
+                it = same.erase(it);
+            } else {
+                ++it;
+            }
+        same.insert(slot);
+        due_.insert(slot);
+    }
+    void Push(Row row) {
+        listed_.insert(row.slot);
+        rows_.push_back(std::move(row));
+    }
 
     // The state a user sees, before and after an interaction.
     struct Seen {
-        std::vector<uint8_t> picture;
+        uint64_t picture = 0;
         std::vector<NControl*> shown;
-        std::vector<uint8_t> behind;  // the window a pop-up window of controls was opened from
+        uint64_t behind = 0;  // the window a pop-up window of controls was opened from
     };
-    std::vector<uint8_t> Picture(NControl* window) {
-        std::vector<uint8_t> picture;
+    // A window's picture by a digest of its pixels and size: two pictures of one window differ where their
+    // digests do (a copy of every picture, twice an interaction, was most of the walk's memory traffic).
+    uint64_t Picture(NControl* window) {
+        uint64_t digest = 1469598103934665603ull;
+        const auto mix = [&](uint64_t word) {
+            digest = (digest ^ word) * 1099511628211ull;
+            digest ^= digest >> 29;
+        };
         if (NBitmap* buffer = system_.GetBackBuffer(window); buffer != nullptr && buffer->Pixels() != nullptr) {
-            const auto* bytes = reinterpret_cast<const uint8_t*>(buffer->Pixels());
-            picture.assign(bytes, bytes + size_t(buffer->Size().x) * size_t(buffer->Size().y) * sizeof(NColor));
+            const size_t count = size_t(buffer->Size().x) * size_t(buffer->Size().y);
+            mix(uint64_t(buffer->Size().x) << 32 | uint32_t(buffer->Size().y));
+            static_assert(sizeof(NColor) == 4, "a pixel is four bytes");
+            const auto* pixels = reinterpret_cast<const uint32_t*>(buffer->Pixels());
+            size_t i = 0;
+            for (; i + 1 < count; i += 2) mix(uint64_t(pixels[i]) << 32 | pixels[i + 1]);
+            if (i < count) mix(pixels[i]);
         }
-        return picture;
+        return digest;
     }
     // A pop-up window of controls (a graph's point menu) edits what the window it was opened from shows,
     // which stays in sight around it.
@@ -562,6 +631,7 @@ private:
         // A value is dragged by its dial, the square at its left (a press on its text types the value).
         if (act == Act::Drag && dynamic_cast<NControlValue*>(c) != nullptr)
             point = {c->windowX + std::min(c->width, c->height) / 2, c->windowY + c->height / 2};
+        if (aim) aim(window, c, act, point);
         const int32_t x = point.x, y = point.y;
         const int32_t sign = otherWay ? -1 : 1;
         using NGuiTestSupport::Mouse;
@@ -603,7 +673,8 @@ private:
             arrange(window, c, act);
             Drain();
         }
-        const NVector2DT<int> point = HitPoint(window, c, false);
+        NVector2DT<int> point = HitPoint(window, c, false);
+        if (aim) aim(window, c, act, point);
         NGuiTestSupport::Mouse(system_, window, NSystemEvent::MouseMove, point.x, point.y);
         // The focus too, for the mouse as well: a press moves it, and its frame is no effect of the press.
         system_.InjectFocus(window);
@@ -635,11 +706,12 @@ private:
             // Of the standard ends, Cancel and No come before OK and Yes: they close this window alone, where
             // OK or Yes may close the one it was opened from too (the step sequencer's OK, which replaces the
             // menu's points; a question's Yes to exit), which then opens it again only once more.
-            const auto closing = [](NControl* k) {
+            const auto closing = [&](NControl* k) {
                 auto* button = dynamic_cast<NButton*>(k);
-                if (button == nullptr || button->modalValue == NModalValue::None) return 0;
-                if (button->modalValue == NModalValue::Cancel || button->modalValue == NModalValue::No) return 1;
-                return static_cast<int32_t>(button->modalValue) < NModalValueCount ? 2 : 3;
+                if (button == nullptr || button->modalValue == NModalValue::None)
+                    return walkLast && walkLast(window, k) ? 1 : 0;
+                if (button->modalValue == NModalValue::Cancel || button->modalValue == NModalValue::No) return 2;
+                return static_cast<int32_t>(button->modalValue) < NModalValueCount ? 3 : 4;
             };
             std::stable_sort(controls.begin(), controls.end(),
                              [&](NControl* a, NControl* b) { return closing(a) < closing(b); });
@@ -774,11 +846,11 @@ private:
     }
     // Keys of one window: the same, or, for a window of an id of its own, the same but for its caption (the
     // envelope menu's names the points it edits). A box's key is its text's too.
-    static bool SamePlace(const std::string& a, const std::string& b) {
-        if (a == b) return true;
-        const std::string place = a.substr(0, a.find(" \""));
-        return place.find('\'') != std::string::npos && place == b.substr(0, b.find(" \""));
+    static std::string Place(const std::string& key) {
+        const std::string place = key.substr(0, key.find(" \""));
+        return place.find('\'') != std::string::npos ? place : key;
     }
+    static bool SamePlace(const std::string& a, const std::string& b) { return Place(a) == Place(b); }
     // A control's id in a window (name, ordinal, page) without the number its window counts on.
     static std::string Twin(const std::string& id) {
         const size_t mark = id.find('#');
@@ -795,11 +867,14 @@ private:
         // multiparameter buttons) are handed their interactions once, on the first; the others are listed as
         // walked with it. The control's own id keeps its number: caption buttons 0 to 7 differ.
         const std::string pattern = Renumbered(Utf8(c->GetIdPath(200)));
+        const std::string slot = key + "/" + Twin(id) + "/";
         if (from == 0 && kind != nullptr && !kind->acts.empty()) {
             const auto [first, isNew] = patterns_.insert({key + page + "/" + pattern, name});
             if (!isNew) {
                 controls_.insert(key + "/" + id);
-                rows_.push_back(Row{key, name, kind->name, "-", "", "walked as " + first->second});
+                // Listed once, though shown again under another number.
+                if (due_.insert(slot + "-").second)
+                    Push(Row{key, name, kind->name, "-", "", "walked as " + first->second, slot + "-"});
                 return true;
             }
         }
@@ -809,30 +884,34 @@ private:
         }
         if (!kind->answersNothing.empty()) {
             controls_.insert(key + "/" + id);
-            rows_.push_back(Row{key, name, kind->name, "-", "", kind->answersNothing});
+            if (due_.insert(slot + "-").second)
+                Push(Row{key, name, kind->name, "-", "", kind->answersNothing, slot + "-"});
             return true;
         }
         if (kind->acts.empty()) return true;
         controls_.insert(key + "/" + id);
         walkedAs_[id] = {key, {name, kind}};
+        // Its interactions from act from on are due here; those of them due where it was walked before (the
+        // window under another caption, the control under another number) and not listed there move here.
+        for (int32_t a = from; a < int32_t(kind->acts.size()); ++a) Due(key, slot + ActName(kind->acts[size_t(a)]));
         for (int32_t a = from; a < int32_t(kind->acts.size()); ++a) {
             const Act act = kind->acts[size_t(a)];
-            Row row{key, name, kind->name, ActName(act), "", ""};
+            Row row{key, name, kind->name, ActName(act), "", "", slot + ActName(act)};
             if (skip)
                 if (std::string why = skip(window, c, act); !why.empty()) {
                     row.inert = "not tried: " + why;
-                    rows_.push_back(row);
+                    Push(row);
                     continue;
                 }
             if (IsKey(act) && !c->CanTakeFocus()) {
                 row.inert = "takes no keyboard focus";
-                rows_.push_back(row);
+                Push(row);
                 continue;
             }
             if (!c->IsEnabledInTree()) {
                 row.inert = Inertness(key, name, "disabled", act);
                 if (row.inert.empty()) row.inert = "disabled";
-                rows_.push_back(row);
+                Push(row);
                 continue;
             }
             lastWalked_[key] = {id, a};
@@ -843,7 +922,7 @@ private:
                 if (row.inert.empty())
                     Fail(key + ": " + name + " (" + kind->name + "): " + ActName(act) + " shows nothing");
             }
-            rows_.push_back(row);
+            Push(row);
             if (Shown(window) && PageOf(window) != page && a + 1 < int32_t(kind->acts.size())) {
                 // The window shows another page (a wizard's Next): that page is walked first, the rest of
                 // this control's interactions when its page shows again.
@@ -886,16 +965,13 @@ private:
         for (int32_t a = from; a < int32_t(kind->acts.size()); ++a) {
             const Act act = kind->acts[size_t(a)];
             // Listed already (one that needs no sending, before the work it started ended; one walked under
-            // another number): not dropped.
-            if (std::any_of(rows_.begin(), rows_.end(), [&](const Row& r) {
-                    return SamePlace(r.window, key) && Renumbered(r.control) == Renumbered(name) &&
-                           r.act == ActName(act);
-                }))
-                continue;
-            Row row{key, name, kind->name, ActName(act), "", Inertness(key, name, kind->name, act)};
+            // another number or in the window opened again under another caption): not dropped.
+            const std::string slot = key + "/" + Twin(id) + "/" + ActName(act);
+            if (listed_.count(slot) != 0 || due_.count(slot) == 0) continue;
+            Row row{key, name, kind->name, ActName(act), "", Inertness(key, name, kind->name, act), slot};
             if (row.inert.empty())
                 Fail(key + ": " + name + " (" + kind->name + "): " + ActName(act) + " is left unwalked: " + why);
-            rows_.push_back(row);
+            Push(row);
         }
     }
 
@@ -965,8 +1041,12 @@ private:
         } else if (!menuRows_.empty()) {
             // The menu opened: each enabled entry chosen on a fresh opening (sub-menus likewise).
             std::vector<std::pair<std::vector<Step>, std::string>> paths;
-            for (const auto& [index, text] : TakeMenuRows()) paths.push_back({{Step{true, index, 0}}, text});
             const std::string menuKey = lastMenuKey_;
+            const std::string menuSlot = menuKey + "/entry \"";
+            for (const auto& [index, text] : TakeMenuRows()) {
+                paths.push_back({{Step{true, index, 0}}, text});
+                due_.insert(menuSlot + text + "\"");
+            }
             for (size_t p = 0; p < paths.size(); ++p) {
                 const std::vector<Step> steps = paths[p].first;
                 Prepare(window, c, act);
@@ -978,16 +1058,18 @@ private:
                         std::vector<Step> deeper = steps;
                         deeper.push_back(Step{true, index, 0});
                         paths.push_back({deeper, paths[p].second + " > " + text});
+                        due_.insert(menuSlot + paths.back().second + "\"");
                     }
                     rowEffect = "opens a sub-menu";
                 }
                 rowEffect = Join(rowEffect, Compare(window, beforeRow));
-                Row row{menuKey, "entry \"" + paths[p].second + "\"", "menu entry", "click", rowEffect, ""};
+                Row row{menuKey, "entry \"" + paths[p].second + "\"", "menu entry", "click", rowEffect,
+                        "",      menuSlot + paths[p].second + "\""};
                 if (rowEffect.empty()) {
                     row.inert = Inertness(menuKey, row.control, "menu entry", Act::Click);
                     if (row.inert.empty()) Fail(menuKey + ": " + row.control + ": choosing it shows nothing");
                 }
-                rows_.push_back(row);
+                Push(row);
                 if (!Shown(window)) break;
             }
         }
@@ -1229,7 +1311,10 @@ private:
     std::string resumeKey_;  // the window resume_ goes on in
     // per window: where it goes on when it opens next, its control having closed the window it was opened from
     std::map<std::string, std::pair<std::string, Step>> kept_;
-    std::map<std::string, std::set<std::string>> shownIds_;  // per window: the controls it last showed
+    std::map<std::string, std::set<std::string>> shownIds_;    // per window: the controls it last showed
+    std::set<std::string> due_;                                // the slots of the interactions due (Row::slot)
+    std::set<std::string> listed_;                             // the slots rows list
+    std::map<std::string, std::set<std::string>> dueByPlace_;  // the same, by the place of their window
     bool hasResume_ = false;
     std::function<void(NControl*)> approach_;
     int32_t closed_ = 0;

@@ -28,6 +28,7 @@
 #include "core/files/NPath.h"
 #include "core/text/NStringTestSupport.h"
 #include "controls/graphs/NGraphEditor.h"
+#include "controls/graphs/NGraphIntervals.h"
 #include "controls/menus/NMenu.h"
 #include "gui/windows/NCaptionButton.h"
 #include "gui/windows/NGuiTestSupport.h"
@@ -38,6 +39,7 @@
 #include "shapes/gui/NSignalGeneratorEditor.h"
 #include "shapes/gui/envelopes/NEnvelopeEditor.h"
 #include "shapes/gui/envelopes/NEnvelopeGraph.h"
+#include "shapes/gui/envelopes/NEnvelopeGraphMenu.h"
 #include "shapes/gui/NSignalGeneratorViewer.h"
 #include "gui/offscreen/NOffscreenHostWindow.h"
 #include "gui/offscreen/NWindowSystemOffscreen.h"
@@ -58,6 +60,15 @@ using NUserWalk::Kind;
 using NStringTestSupport::Utf8;
 using NUserWalk::Is;
 
+// The graph of the band editor: bands side by side, each with its level line.
+NGraphIntervals* BandGraph(NControl* c) {
+    auto* editor = dynamic_cast<NGraphEditor*>(c);
+    if (editor != nullptr)
+        for (NGraph* graph : editor->graphs)
+            if (auto* bands = dynamic_cast<NGraphIntervals*>(graph)) return bands;
+    return nullptr;
+}
+
 // The product's kinds of control and the interactions each answers, ahead of the class library's.
 std::vector<Kind> ProductKinds() {
     std::vector<Kind> kinds{
@@ -68,6 +79,13 @@ std::vector<Kind> ProductKinds() {
         // on (a shape, a transformation), and until then its graph takes no input.
         {"envelope", Is<NEnvelopeEditorControl>(), {}, true, "", true},
         {"band panel", Is<NAudioEffectPluginToAudioPluginMultiBandAdapter::PluginParametersExtMB>(), {}},
+        // The band graph's level line is dragged before its menu and its wheel (the menu's default layout
+        // leaves one band, without an edge between bands, and the wheel moves the line off the pointer), and
+        // double-clicked after the drag, to put back the default level the drag moved it from.
+        {"graph",
+         [](NControl* c) { return BandGraph(c) != nullptr; },
+         {Act::Click, Act::Drag, Act::DoubleClick, Act::RightClick, Act::Wheel},
+         false},
     };
     for (Kind& kind : NUserWalk::StandardKinds()) kinds.push_back(std::move(kind));
     return kinds;
@@ -111,14 +129,6 @@ std::vector<Inert> ProductInert() {
         // before it set, and the graph does not zoom.
         {"graph", Act::DoubleClick, "sets the step to the level the press before it set", "Step sequencer"},
         {"graph", Act::Wheel, "the step sequencer's graph does not zoom", "Step sequencer"},
-        // The band graph: a double click on a band's level line resets the level, which is at its default. Its
-        // drag comes after the band menu's default layout of one band (confirmed in its box) and after the wheel
-        // moved that band's level line off the pointer: no edge between bands and no line lies under it.
-        {"graph", Act::DoubleClick, "resets the band's level, which is at its default", "", "_top_bands"},
-        {"graph", Act::Drag,
-         "the one band of the default layout chosen before has no edge to drag, and the wheel before moved its "
-         "level line off the pointer",
-         "", "_top_bands"},
         // A press and release on a shape's picture without a move leaves the wave's phase where it was: only
         // the move of a drag turns it. The help text moves by its scroll bars and the wheel; a drag over the
         // text is nothing the viewer answers.
@@ -151,16 +161,10 @@ std::vector<Inert> ProductInert() {
         {"button", Act::Enter, "the current value is the default already, made so by the click before", "",
          "_SetDefault"},
         // The envelope menu's Distribute and Clear buttons set the menu's points to one state, which the click
-        // on them before put them in. The type the curvature selector chose before the Clear buttons ("Smooth 2",
-        // its slopes from the neighbouring points) shows neither the curvature nor the smoothing the walk gave
-        // the points before the menu opened: the clicks clear them, and the graph stays as it was.
+        // on them before put them in.
         {"button", Act::Enter, "the click before made the points equally spaced", "'EnvelopeMenu'", "_Distribute"},
-        {"button", Act::Enter,
-         "the click before cleared the curvature, which the type the selector chose before does not show",
-         "'EnvelopeMenu'", "_Curvature_Clear"},
-        {"button", Act::Enter,
-         "the click before made the smoothing length zero, which the type the selector chose before does not show",
-         "'EnvelopeMenu'", "_Smoothing_Clear"},
+        {"button", Act::Enter, "the click before cleared the curvature", "'EnvelopeMenu'", "_Curvature_Clear"},
+        {"button", Act::Enter, "the click before made the smoothing length zero", "'EnvelopeMenu'", "_Smoothing_Clear"},
         // Its Insert and Clear close it: it opens again where the click was, on the point Insert put there, or
         // with no points after Clear, and so without the button pressed.
         {"button", Act::Enter,
@@ -342,6 +346,34 @@ TEST(QuindrelWalk, TheProductAsItShips) {
         };
         walker.arrange = [&](NControl* window, NControl* control, Act act) {
             if (act == Act::RightClick) ShapeMenuPoints(*system, walker, window, control);
+        };
+        // The envelope menu's step sequencer and type selector come after its other controls: the sequencer
+        // replaces the points the walk shaped before the menu opened with its steps, and the type the selector
+        // chooses ("Smooth 2", its slopes from the neighbouring points) shows neither the curvature nor the
+        // smoothing that the Clear buttons clear.
+        walker.walkLast = [](NControl* window, NControl* control) {
+            auto* menu = dynamic_cast<NEnvelopeGraphMenu*>(window);
+            if (menu == nullptr) return false;
+            const std::string id = Utf8(control->GetIdPath(200)), sequencer = "_StepSequencer";
+            return control == menu->typeSelector ||
+                   (id.size() >= sequencer.size() &&
+                    id.compare(id.size() - sequencer.size(), sequencer.size(), sequencer) == 0);
+        };
+        // A drag and a double click on the band graph are aimed at the level line of the band under the pointer,
+        // as a user takes hold of it: the middle of the graph, where the walk points otherwise, lies below it.
+        walker.aim = [](NControl*, NControl* control, Act act, NVector2DT<int>& point) {
+            NGraphIntervals* bands = BandGraph(control);
+            if (bands == nullptr || (act != Act::DoubleClick && act != Act::Drag)) return false;
+            auto& editor = *static_cast<NGraphEditor*>(control);
+            const NVector2DT<int32_t> at{point.x - editor.windowX, point.y - editor.windowY};
+            const int32_t band = bands->FindIntervalAt(editor, at);
+            for (int32_t y = 0; band >= 0 && y < editor.height; ++y)
+                if (bands->IsOnIntervalValue(editor, band, {at.x, y}) &&
+                    bands->IsOnIntervalValue(editor, band, {at.x, y + 3})) {
+                    point.y = editor.windowY + y + 3;
+                    return true;
+                }
+            return false;
         };
         walker.WalkOpenWindow(editor);
 
