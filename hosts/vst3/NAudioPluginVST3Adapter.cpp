@@ -683,6 +683,7 @@ Vst3Result NAudioPluginVST3Adapter::getParameterInfo(int32_t index, Vst3Paramete
 
 Vst3Result NAudioPluginVST3Adapter::getParamStringByValue(Vst3ParamId id, Vst3ParamValue valueNormalized,
                                                           Vst3Char* string128) {
+    // An identifier the list does not hold has no text: answered as such, not with another's.
     if (string128 == nullptr || ParameterPosition(id) < 0) return Vst3InvalidArgument;
     return NCatchAll("NAudioPluginVST3Adapter::getParamStringByValue", Vst3InternalError, [&] {
         const double value = Normalised(valueNormalized);
@@ -715,6 +716,8 @@ Vst3Result NAudioPluginVST3Adapter::getParamValueByString(Vst3ParamId id, Vst3Ch
             value = text.ToDouble();
         else
             value = plugin_->ParseParameterValueName(static_cast<int32_t>(id), text);
+        // A text that gives no value answers false: ok would hand the host a value nobody typed (a
+        // failure reported as success).
         if (!std::isfinite(value)) return Vst3ResultFalse;
         valueNormalized = std::clamp(value, 0.0, 1.0);
         return Vst3ResultOk;
