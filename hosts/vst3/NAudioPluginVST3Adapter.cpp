@@ -689,7 +689,8 @@ Vst3Result NAudioPluginVST3Adapter::getParamStringByValue(Vst3ParamId id, Vst3Pa
         const double value = Normalised(valueNormalized);
         NString text;
         // The bypass and the controllers are no parameters of the plug-in: asked for their text, it would
-        // look past its parameter list and answer nothing. They get a switch's and a plain number's text.
+        // take them for its last parameter and answer that one's text. They get a switch's and a plain
+        // number's text.
         if (id == BypassId)
             text = NString(value > 0.5 ? "On" : "Off");
         else if (id >= ControllerBase)
