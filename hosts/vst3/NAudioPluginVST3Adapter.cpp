@@ -659,6 +659,8 @@ void NAudioPluginVST3Adapter::ApplyParameterChange(Vst3ParamId id, double value)
         // past the pitch bend are no controller: as a byte, 10256 would move controller 0.
         p.ProcessMIDIController(0, p.songPosition, 0, static_cast<uint8_t>(id - ControllerBase), value);
     } else if (id < ControllerBase && static_cast<int32_t>(id) < p.GetParameterCount()) {
+        // Only identifiers of the plug-in's parameters come here: it would take a larger one for its last
+        // parameter and set that one.
         // The plug-in's own change, handed back while it is being passed on: applied already. Only on the
         // thread that passes it on: a flag seen by every thread would drop a host's change arriving on
         // the audio thread meanwhile, and the parameter would keep a value the host no longer shows.
@@ -746,6 +748,7 @@ double NAudioPluginVST3Adapter::PluginValueAt(int32_t at) {
 
 Vst3ParamValue NAudioPluginVST3Adapter::getParamNormalized(Vst3ParamId id) {
     if (id == BypassId) return plugin_->Bypass() ? 1.0 : 0.0;
+    // Not asked of the plug-in past its parameters: it would answer its last parameter's value.
     if (id >= ControllerBase || static_cast<int32_t>(id) >= plugin_->GetParameterCount()) return 0.0;
     return NCatchAll("NAudioPluginVST3Adapter::getParamNormalized", 0.0,
                      [&] { return Normalised(plugin_->GetParameter(static_cast<int32_t>(id))); });
