@@ -415,7 +415,9 @@ Vst3Result NAudioPluginVST3Adapter::setBusArrangements(Vst3Speakers* inputs, int
             inputArrangement_ = proposedIn;
             outputArrangement_ = proposedOut;
             SetupBuses();
-            // The plug-in runs what the buses carry, the adapter's own choice included.
+            // The plug-in runs what the buses carry, the adapter's own choice included: left at its earlier
+            // count, a plug-in set to one input channel would ignore the second channel of the stereo bus
+            // it now has.
             plugin_->SetRequestedChannels(widestIn, widestOut);
         }
         // What the host asked for is not what the buses carry now, even where the buses already had the
