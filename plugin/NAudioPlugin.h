@@ -45,9 +45,12 @@ class NAudioPluginAdapter {
 public:
     // Sends a host parameter value (0..1) to the host.
     virtual int64_t SendAutomation(int32_t index, double value) = 0;
+    // Also known as SendBypassAutomation (bypass): the state sent is the plug-in's bypass flag, which the
+    // caller sets first.
     virtual void SendBypassAutomation() = 0;
     virtual void GenerateMIDIEvent(int32_t offset, const uint8_t message[4]) = 0;
     // The plug-in's latency changed (the adapter asks for it again).
+    // Also known as UpdateLatency.
     virtual void LatencyChanged(int32_t value) = 0;
     // True when the host agreed to the new editor size.
     virtual bool ChangeEditorSize(int32_t width, int32_t height) = 0;

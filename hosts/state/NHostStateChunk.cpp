@@ -89,8 +89,9 @@ bool IsCompletePlainDocument(const uint8_t* data, size_t size, const NXMLItem& r
     return ClosesRoot(std::vector<uint8_t>(data, data + size), std::vector<uint8_t>(n, n + utf8->size), empty);
 }
 
-// Our own state's root; a well-formed document of another program is no state of ours. Names are
-// matched without regard to case, as the items' look-ups are.
+// Our own state's root; a well-formed document of another program is no state of ours: read as one,
+// every key it lacks would turn its setting off or to its default, and the user's settings would be
+// lost. Names are matched without regard to case, as the items' look-ups are.
 bool IsStateRoot(const NXMLItem& root) { return root.GetName().CompareNoCase(NString("settings")) == 0; }
 
 bool ReadStateDocument(const uint8_t* data, size_t size, NXMLItem& root, NHostStateReading& reading) {

@@ -57,6 +57,33 @@ NString HostText(const char* text, int32_t size) {
     return NString(units.data(), count);
 }
 
+// The operation an opcode reaches, as a failure inside it is reported; the editor's operations report
+// under their own names inside.
+const char* OperationName(int32_t opcode, intptr_t value) noexcept {
+    switch (opcode) {
+    case Vst2GetParamLabel: return "NAudioPluginVSTAdapter::getParameterLabel";
+    case Vst2GetParamDisplay: return "NAudioPluginVSTAdapter::getParameterDisplay";
+    case Vst2GetParamName: return "NAudioPluginVSTAdapter::getParameterName";
+    case Vst2SetSampleRate: return "NAudioPluginVSTAdapter::setSampleRate";
+    case Vst2SetBlockSize: return "NAudioPluginVSTAdapter::setBlockSize";
+    case Vst2MainsChanged: return value != 0 ? "NAudioPluginVSTAdapter::resume" : "NAudioPluginVSTAdapter::suspend";
+    case Vst2GetChunk: return "NAudioPluginVSTAdapter::getChunk";
+    case Vst2SetChunk: return "NAudioPluginVSTAdapter::setChunk";
+    case Vst2ProcessEvents: return "NAudioPluginVSTAdapter::processEvents";
+    case Vst2String2Parameter: return "NAudioPluginVSTAdapter::string2Parameter";
+    case Vst2GetInputProperties: return "NAudioPluginVSTAdapter::getInputProperties";
+    case Vst2GetOutputProperties: return "NAudioPluginVSTAdapter::getOutputProperties";
+    case Vst2SetSpeakerArrangement: return "NAudioPluginVSTAdapter::setSpeakerArrangement";
+    case Vst2GetSpeakerArrangement: return "NAudioPluginVSTAdapter::getSpeakerArrangement";
+    case Vst2GetEffectName: return "NAudioPluginVSTAdapter::getEffectName";
+    case Vst2GetVendorString: return "NAudioPluginVSTAdapter::getVendorString";
+    case Vst2GetProductString: return "NAudioPluginVSTAdapter::getProductString";
+    case Vst2GetVendorVersion: return "NAudioPluginVSTAdapter::getVendorVersion";
+    case Vst2CanDo: return "NAudioPluginVSTAdapter::canDo";
+    default: return "NAudioPluginVSTAdapter::dispatcher";
+    }
+}
+
 NAudioPluginVSTAdapter* Of(Vst2Effect* effect) noexcept {
     return effect != nullptr ? static_cast<NAudioPluginVSTAdapter*>(effect->object) : nullptr;
 }
@@ -155,7 +182,7 @@ intptr_t NAudioPluginVSTAdapter::Dispatcher(Vst2Effect* effect, int32_t opcode, 
         delete adapter;  // the host lets go of the record here
         return 1;
     }
-    return NCatchAll("NAudioPluginVSTAdapter::dispatcher", intptr_t{0},
+    return NCatchAll(OperationName(opcode, value), intptr_t{0},
                      [&] { return adapter->Dispatch(opcode, index, value, ptr, opt); });
 }
 
@@ -479,6 +506,8 @@ void NAudioPluginVSTAdapter::Regroup(float** host, int32_t hostChannels, int32_t
 }
 
 void NAudioPluginVSTAdapter::TakeTimeInfo(const Vst2TimeInfo& time) {
+    // A position or tempo that is not a number would reach every tempo-synchronised modulator and
+    // stay there: the previous value is kept instead.
     if (std::isfinite(time.ppqPos)) plugin_->songPosition = time.ppqPos;
     if (std::isfinite(time.tempo)) plugin_->tempo = time.tempo;
     plugin_->signatureNumerator = time.timeSigNumerator;
@@ -514,7 +543,7 @@ void NAudioPluginVSTAdapter::PrepareProcessing() {
 
 // No flag of the GUI root is raised here: the GUI runs its queue of pending events after each of its
 // own messages and at the host's editor idle, so nothing needs waking, and this call (on the audio
-// thread) touches nothing of the GUI.
+// thread) touches nothing of the GUI: a GUI field written here would race the GUI thread's own use.
 int32_t NAudioPluginVSTAdapter::processEvents(const Vst2Events* events) {
     if (events != nullptr && events->count > 0 && plugin_) {
         const auto* time =

@@ -62,7 +62,8 @@ public:
     // Ignored for an index out of range, a value that is not finite, and while this thread passes a
     // change of the plug-in on to the host (the host's echo of it). Values are limited to 0..1.
     void setParameter(int32_t index, float value);
-    // 0 for an index out of range.
+    // 0 for an index out of range. Indexes are checked here because the plug-in takes an index beyond
+    // its list for its last parameter: a host's stray index would read or set that one.
     float getParameter(int32_t index);
     // The parameter's ID, display text and unit text as UTF-8, cut as said above.
     void getParameterName(int32_t index, char* text);

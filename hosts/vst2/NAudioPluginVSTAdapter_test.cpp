@@ -10,12 +10,14 @@
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "hosts/module/NInstanceCount.h"
 #include "hosts/vst2/testmodule/NHostTestPlugin.h"
+#include "testhost/QdText.h"
 
 namespace {
 
@@ -266,6 +268,62 @@ TEST_F(NAudioPluginVSTAdapterTest, CarelessCallsAreAnsweredNotFollowed) {
     // Still working.
     EXPECT_EQ(instance.Dispatch(Vst2GetVstVersion), Vst2Version);
     EXPECT_EQ(instance.Run(8)[0], 0.25f);
+}
+
+// A plug-in whose texts, state and set-up fail as a fault would (not as a refused operation) once
+// failing is set.
+class FaultyPlugin : public HostTestPlugin {
+public:
+    NString GetParameterUnitsName(int32_t index) override {
+        return Fail(), HostTestPlugin::GetParameterUnitsName(index);
+    }
+    NString GetParameterValueName(int32_t index) override {
+        return Fail(), HostTestPlugin::GetParameterValueName(index);
+    }
+    NString GetParameterID(int32_t index) override { return Fail(), HostTestPlugin::GetParameterID(index); }
+    void Store(const NStorage& storage) override { Fail(), HostTestPlugin::Store(storage); }
+    void InitProcessing() override { Fail(), HostTestPlugin::InitProcessing(); }
+    void Fail() const {
+        if (failing) throw std::runtime_error("fault");
+    }
+    bool failing = false;
+};
+
+std::vector<std::string> reports;
+void KeepReport(const NString& text) { reports.push_back(QdUtf8(text)); }
+
+TEST_F(NAudioPluginVSTAdapterTest, AFaultIsReportedUnderTheHostOperationItHappenedIn) {
+    auto plugin = std::make_unique<FaultyPlugin>();
+    FaultyPlugin* faulty = plugin.get();
+    Instance instance(std::move(plugin));
+    faulty->failing = true;
+    char text[256] = {};
+    void* chunk = nullptr;
+    std::string state = "<settings/>";
+    const struct {
+        int32_t opcode;
+        intptr_t value;
+        void* ptr;
+        float opt;
+        const char* operation;
+    } cases[] = {
+        {Vst2GetParamLabel, 0, text, 0.0f, "getParameterLabel"},
+        {Vst2GetParamDisplay, 0, text, 0.0f, "getParameterDisplay"},
+        {Vst2GetParamName, 0, text, 0.0f, "getParameterName"},
+        {Vst2SetSampleRate, 0, nullptr, 48000.0f, "setSampleRate"},
+        {Vst2MainsChanged, 1, nullptr, 0.0f, "resume"},
+        {Vst2GetChunk, 0, &chunk, 0.0f, "getChunk"},
+        {Vst2SetChunk, static_cast<intptr_t>(state.size()), state.data(), 0.0f, "setChunk"},
+    };
+    const NDebugMessageSink previous = SetDebugMessageSink(&KeepReport);
+    for (const auto& c : cases) {
+        reports.clear();
+        EXPECT_EQ(instance.Dispatch(c.opcode, 0, c.value, c.ptr, c.opt), 0) << c.operation;
+        EXPECT_EQ(reports,
+                  std::vector<std::string>{std::string("SYSTEM EXCEPTION! NAudioPluginVSTAdapter::") + c.operation});
+    }
+    SetDebugMessageSink(previous);
+    faulty->failing = false;
 }
 
 TEST_F(NAudioPluginVSTAdapterTest, CapabilitiesFollowThePlugin) {

@@ -57,6 +57,9 @@ double Normalised(double value) noexcept { return std::isfinite(value) ? std::cl
 NAudioPluginVST3Adapter::NAudioPluginVST3Adapter(std::unique_ptr<NAudioPlugin> plugin)
     : plugin_(std::move(plugin)), outputEvents_(std::make_unique<Vst3Event[]>(OutputEventCapacity)) {
     if (!plugin_) NThrowInvalidArgument("No plug-in object.");
+    // Counted here rather than in initialize: hosts create and release instances they never
+    // initialise (a scan), and a destructor giving back a count initialize never took would destroy
+    // the module object under the instances still alive.
     NInstanceCount::Acquire();
 }
 
@@ -108,13 +111,16 @@ uint32_t NAudioPluginVST3Adapter::release() {
 // ---- Set-up -------------------------------------------------------------------------------------------
 
 Vst3Result NAudioPluginVST3Adapter::initialize(Vst3Unknown* context) {
-    // The list always holds the bypass once initialised.
+    // The list always holds the bypass once initialised. Asked of the list rather than of the host
+    // context: a host that passes no context would otherwise be set up twice, with a second set of
+    // event buses and parameters.
     if (!parameters_.empty()) return Vst3ResultOk;
     const Vst3Result result = NCatchAll("NAudioPluginVST3Adapter::initialize", Vst3InternalError, [&] {
         hostContext_ = Vst3Ptr<Vst3Unknown>::Share(context);
         plugin_->hostFormatName = NString("VST3");
         lastSongPosition_ = 0.0;
         sendingThread_.store(0);
+        resizing_ = false;
         plugin_->SetAdapter(this);
 
         NSuspensionHolder hold(*plugin_);
@@ -135,6 +141,8 @@ Vst3Result NAudioPluginVST3Adapter::initialize(Vst3Unknown* context) {
         plugin_->InitProcessing();
         return Vst3ResultOk;
     });
+    // A failed set-up is answered as one, not as ok: a host told ok would go on with an instance that
+    // has no buses or parameters (a failure reported as success).
     if (result != Vst3ResultOk) terminate();
     return result;
 }
@@ -309,6 +317,8 @@ Vst3Result NAudioPluginVST3Adapter::setState(Vst3BStream* state) {
                 return Vst3ResultFalse;
             bytes.insert(bytes.end(), piece, piece + got);
         }
+        // Bytes that are no state answer false, not ok: a host told ok would believe the project's state
+        // arrived (a failure reported as success).
         const bool loaded = LoadHostState(*plugin_, bytes.data(), bytes.size());
         // The loaded state holds the settings now: values set before it are not applied after it.
         if (loaded)
@@ -354,6 +364,8 @@ Vst3Result NAudioPluginVST3Adapter::getState(Vst3BStream* state) {
     if (state == nullptr) return Vst3InvalidArgument;
     return NCatchAll("NAudioPluginVST3Adapter::getState", Vst3InternalError, [&] {
         ApplyUnappliedControllerValues();
+        // A state that could not be made answers an error, not ok: the host would save the project
+        // without the plug-in's settings and say nothing (a failure reported as success).
         std::vector<uint8_t> bytes = SaveHostState(*plugin_);
         if (bytes.empty()) return Vst3InternalError;
         // A stream that takes less than it was given loses the project's state: say so.
@@ -378,6 +390,9 @@ Vst3Result NAudioPluginVST3Adapter::setBusArrangements(Vst3Speakers* inputs, int
     return NCatchAll("NAudioPluginVST3Adapter::setBusArrangements", Vst3ResultFalse, [&] {
         Vst3Speakers proposedIn = numIns > 0 ? inputs[0] : inputArrangement_;
         Vst3Speakers proposedOut = numOuts > 0 ? outputs[0] : outputArrangement_;
+        // A direction the host gives no arrangement for keeps its bus, and the plug-in keeps processing
+        // what that bus carries: counted as 0 channels, the plug-in would drop the input its bus still
+        // brings.
         int32_t widestIn = numIns > 0 ? 0 : ChannelsOf(inputArrangement_);
         int32_t widestOut = numOuts > 0 ? 0 : ChannelsOf(outputArrangement_);
         for (int32_t i = 0; i < numIns; ++i) widestIn = std::max(widestIn, ChannelsOf(inputs[i]));
@@ -400,10 +415,15 @@ Vst3Result NAudioPluginVST3Adapter::setBusArrangements(Vst3Speakers* inputs, int
             inputArrangement_ = proposedIn;
             outputArrangement_ = proposedOut;
             SetupBuses();
-            // The plug-in runs what the buses carry, the adapter's own choice included.
+            // The plug-in runs what the buses carry, the adapter's own choice included: left at its earlier
+            // count, a plug-in set to one input channel would ignore the second channel of the stereo bus
+            // it now has.
             plugin_->SetRequestedChannels(widestIn, widestOut);
         }
-        // What the host asked for is not what the buses carry now: it reads them back.
+        // What the host asked for is not what the buses carry now, even where the buses already had the
+        // adapter's choice: ok would tell the host its wider arrangement was taken, and it would feed and
+        // expect channels the plug-in does not process (a failure reported as success). False makes it
+        // read the buses back.
         return tooWide ? Vst3ResultFalse : Vst3ResultOk;
     });
 }
@@ -458,6 +478,8 @@ void NAudioPluginVST3Adapter::ReadProcessContext(const Vst3ProcessContext& conte
         p.signatureDenominator = context.timeSigDenominator;
     }
     if ((state & Vst3ContextBarPositionValid) != 0 && std::isfinite(context.barPositionMusic)) {
+        // The grid comes from the signature in force: the context's denominator means nothing unless it
+        // is marked valid, and a stale or zero one would put the bar start on the wrong grid.
         const double q = std::max(p.signatureDenominator / 4, 1);
         p.barStart = std::floor(q * context.barPositionMusic + 0.5) / q;
     }
@@ -486,6 +508,7 @@ void NAudioPluginVST3Adapter::ProcessEvents(Vst3EventList* events, int32_t from,
     for (int32_t i = 0; i < n; ++i) {
         Vst3Event e{};
         if (events->getEvent(i, e) != Vst3ResultOk) continue;
+        // An offset outside the block would place the event at a sample the block does not have.
         const int32_t at = std::clamp(e.sampleOffset, 0, count - 1);
         if (at < from || at >= to) continue;
         const int32_t offset = at - from;
@@ -497,6 +520,8 @@ void NAudioPluginVST3Adapter::ProcessEvents(Vst3EventList* events, int32_t from,
             const int16_t channel = on ? e.noteOn.channel : e.noteOff.channel;
             const int16_t pitch = on ? e.noteOn.pitch : e.noteOff.pitch;
             const float velocity = on ? e.noteOn.velocity : e.noteOff.velocity;
+            // Not cut to their low bytes: a channel outside 0..15 or a pitch outside 0..127 is no MIDI
+            // note, and its low byte would play another channel or note than the host sent (257 as 1).
             if (channel < 0 || channel > 15 || pitch < 0 || pitch > 127) break;
             p.ProcessNotePerform(offset, time, static_cast<uint8_t>(channel), static_cast<uint8_t>(pitch),
                                  Normalised(velocity), on);
@@ -546,6 +571,8 @@ void NAudioPluginVST3Adapter::FlushOutputEvents(Vst3EventList* events, int32_t c
 }
 
 Vst3Result NAudioPluginVST3Adapter::process(Vst3ProcessData& data) {
+    // A block that failed answers an error rather than ok, so a host can tell that its outputs were not
+    // made (ok would report the failure as success).
     return NCatchAll("NAudioPluginVST3Adapter::process", Vst3InternalError, [&] {
         // What the plug-in reports during the block (MIDI moving a parameter) goes to the block's output
         // changes: a host takes the audio thread's changes there. The component handler is for the host's GUI
@@ -598,7 +625,7 @@ Vst3Result NAudioPluginVST3Adapter::process(Vst3ProcessData& data) {
         }
         p.songPosition = blockPosition;
         // Also in a block without buses: a host that runs such blocks alone would otherwise never take the
-        // queued events, and the queue would grow on the audio thread for as long as it does.
+        // queued events, and once the queue is full the plug-in's later notes would be lost.
         if (data.outputEvents != nullptr) FlushOutputEvents(data.outputEvents, count);
         return Vst3ResultOk;
     });
@@ -630,9 +657,15 @@ void NAudioPluginVST3Adapter::ApplyParameterChange(Vst3ParamId id, double value)
     } else if (id == PitchBendId) {
         p.ProcessPitchBend(0, p.songPosition, 0, value * 2.0 - 1.0);
     } else if (id >= ControllerBase && id < PitchBendId) {
+        // No debug report of the value here: making its text allocates, on the audio thread. Identifiers
+        // past the pitch bend are no controller: as a byte, 10256 would move controller 0.
         p.ProcessMIDIController(0, p.songPosition, 0, static_cast<uint8_t>(id - ControllerBase), value);
     } else if (id < ControllerBase && static_cast<int32_t>(id) < p.GetParameterCount()) {
-        // The plug-in's own change, handed back while it is being passed on: applied already.
+        // Only identifiers of the plug-in's parameters come here: it would take a larger one for its last
+        // parameter and set that one.
+        // The plug-in's own change, handed back while it is being passed on: applied already. Only on the
+        // thread that passes it on: a flag seen by every thread would drop a host's change arriving on
+        // the audio thread meanwhile, and the parameter would keep a value the host no longer shows.
         const uintptr_t sending = sendingThread_.load(std::memory_order_relaxed);
         if (sending != 0 && sending == ThisThread()) return;
         p.SetParameterIfChanged(static_cast<int32_t>(id), value, false);
@@ -654,10 +687,14 @@ Vst3Result NAudioPluginVST3Adapter::getParameterInfo(int32_t index, Vst3Paramete
 
 Vst3Result NAudioPluginVST3Adapter::getParamStringByValue(Vst3ParamId id, Vst3ParamValue valueNormalized,
                                                           Vst3Char* string128) {
+    // An identifier the list does not hold has no text: answered as such, not with another's.
     if (string128 == nullptr || ParameterPosition(id) < 0) return Vst3InvalidArgument;
     return NCatchAll("NAudioPluginVST3Adapter::getParamStringByValue", Vst3InternalError, [&] {
         const double value = Normalised(valueNormalized);
         NString text;
+        // The bypass and the controllers are no parameters of the plug-in: asked for their text, it would
+        // take them for its last parameter and answer that one's text. They get a switch's and a plain
+        // number's text.
         if (id == BypassId)
             text = NString(value > 0.5 ? "On" : "Off");
         else if (id >= ControllerBase)
@@ -675,6 +712,7 @@ Vst3Result NAudioPluginVST3Adapter::getParamValueByString(Vst3ParamId id, Vst3Ch
     return NCatchAll("NAudioPluginVST3Adapter::getParamValueByString", Vst3InternalError, [&] {
         const NString text = HostText(string);
         double value;
+        // Read as their texts are made above: the plug-in has no parameter at these identifiers.
         if (id == BypassId)
             value = text.CompareNoCase(NString("On")) == 0    ? 1.0
                     : text.CompareNoCase(NString("Off")) == 0 ? 0.0
@@ -683,6 +721,8 @@ Vst3Result NAudioPluginVST3Adapter::getParamValueByString(Vst3ParamId id, Vst3Ch
             value = text.ToDouble();
         else
             value = plugin_->ParseParameterValueName(static_cast<int32_t>(id), text);
+        // A text that gives no value answers false: ok would hand the host a value nobody typed (a
+        // failure reported as success).
         if (!std::isfinite(value)) return Vst3ResultFalse;
         valueNormalized = std::clamp(value, 0.0, 1.0);
         return Vst3ResultOk;
@@ -710,6 +750,7 @@ double NAudioPluginVST3Adapter::PluginValueAt(int32_t at) {
 
 Vst3ParamValue NAudioPluginVST3Adapter::getParamNormalized(Vst3ParamId id) {
     if (id == BypassId) return plugin_->Bypass() ? 1.0 : 0.0;
+    // Not asked of the plug-in past its parameters: it would answer its last parameter's value.
     if (id >= ControllerBase || static_cast<int32_t>(id) >= plugin_->GetParameterCount()) return 0.0;
     return NCatchAll("NAudioPluginVST3Adapter::getParamNormalized", 0.0,
                      [&] { return Normalised(plugin_->GetParameter(static_cast<int32_t>(id))); });
@@ -732,6 +773,8 @@ Vst3Result NAudioPluginVST3Adapter::setParamNormalized(Vst3ParamId id, Vst3Param
 }
 
 Vst3Result NAudioPluginVST3Adapter::setComponentHandler(Vst3ComponentHandler* handler) {
+    // A reference is kept: the plug-in reports changes from its own threads, and a handler the host let
+    // go meanwhile would be called after it was deleted.
     Vst3Ptr<Vst3ComponentHandler> other = Vst3Ptr<Vst3ComponentHandler>::Share(handler);
     {
         NSynchronizerHolder hold(&handlerLock_);
@@ -919,6 +962,8 @@ Vst3Result NAudioPluginVST3Adapter::disconnect(Vst3ConnectionPoint* other) {
 Vst3Result NAudioPluginVST3Adapter::notify(Vst3Unknown*) { return Vst3ResultFalse; }
 
 Vst3Result NAudioPluginVST3Adapter::getMidiControllerAssignment(int32_t, int16_t, int16_t controller, Vst3ParamId& id) {
+    // Only controllers with a parameter: 10000 + 130 and beyond would name identifiers the list does not
+    // hold.
     if (controller < 0 || controller >= ControllerCount) return Vst3ResultFalse;
     id = ControllerBase + static_cast<Vst3ParamId>(controller);
     return Vst3ResultOk;
@@ -1005,6 +1050,8 @@ void NAudioPluginVST3Adapter::SendBypassAutomation() {
 
 void NAudioPluginVST3Adapter::GenerateMIDIEvent(int32_t offset, const uint8_t message[4]) {
     if (message == nullptr) return;
+    // By the status's kind, not its two bits 7 and 4: those would send a controller, pressure or
+    // pitch-bend message to the host as a note.
     const uint8_t kind = message[0] & 0xF0;
     if (kind != 0x90 && kind != 0x80) return;
     if (outputEventLock_.Lock(-1) != NSynchronizer::Acquired) NThrowGeneral("Could not acquire mutex.");

@@ -91,9 +91,9 @@ public:
     // than 32-bit is refused before anything changes.
     Vst3Result setupProcessing(Vst3ProcessSetup& setup) override;
     Vst3Result setProcessing(Vst3Bool state) override;
-    // One host block: parameter changes and events at their sample offsets (the block is cut where
-    // they fall), the transport, the audio of each host bus in the plug-in's group of the same
-    // number, and the MIDI the plug-in queued to the host's output list.
+    // One host block: each parameter queue's last value at the block's start, the transport, the
+    // events at their sample offsets, the audio of each host bus in the plug-in's group of the same
+    // number (the whole block at once), and the MIDI the plug-in queued to the host's output list.
     Vst3Result process(Vst3ProcessData& data) override;
     uint32_t getTailSamples() override;
 
