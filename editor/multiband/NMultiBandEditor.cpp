@@ -541,7 +541,7 @@ void NMultiBandEditor::OnBandLimitMoved(int32_t index) {
     if (index < 0 || index + 1 >= NMultiBandEditorLayer::MaxBands) return;
     // Stored again under the layer's settings lock, kept between its neighbours; the crossovers follow.
     layer.MoveBandLimit(index, layer.BandLimit(index).v.f.value);
-    host.SendAutomation(layer.BandLimit(index));
+    host.ReportUserChange(layer.BandLimit(index));
 }
 
 void NMultiBandEditor::OnGraphBorderMoved(NOnNotifyParams* params) {
@@ -580,7 +580,7 @@ void NMultiBandEditor::OnBandGainMoved(int32_t band) {
     if (band < 0 || band >= BandCount) return;
     for (NParameterInfo* record : {&layer.BandGain(band), &layer.BandPanorama(band)}) {
         layer.OnParameterValueChange(*record);
-        host.SendAutomation(*record);
+        host.ReportUserChange(*record);
     }
     layer.OnGlobalChange(false);
 }
@@ -590,7 +590,7 @@ void NMultiBandEditor::OnBandReset(int32_t band) {
     NParameterInfo& record = layer.EditBandPanorama ? layer.BandPanorama(band) : layer.BandGain(band);
     record.v.f.value = 0.0;
     layer.OnParameterValueChange(record);
-    host.SendAutomation(record);
+    host.ReportUserChange(record);
     layer.OnGlobalChange(false);
 }
 

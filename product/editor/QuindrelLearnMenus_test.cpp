@@ -194,4 +194,60 @@ TEST_F(QuindrelLearnMenus, EnterOnAMultiParameterPencilStartsAndEndsLearning) {
     }
 }
 
+// A modulator learning takes what the user moves in the band graph, as it takes what the user turns in a band
+// panel: a crossover dragged with the left button, and a band's gain stepped with the wheel (which also sends
+// the band's panorama).
+TEST_F(QuindrelLearnMenus, ALearningModulatorTakesWhatTheBandGraphMoves) {
+    ASSERT_NE(OpenEditor(), nullptr);
+    NOrvendelEditorParts* parts = plugin->EditorParts();
+    ASSERT_NE(parts, nullptr);
+    NMultiBandEditor* contents = MultiBandContents();
+    ASSERT_NE(contents, nullptr);
+    NGraphEditor& bands = *contents->bandEditor;
+    NMultiBandBandGraph& graph = contents->bandGraph;
+    ASSERT_EQ(graph.borders.Count(), 2);
+    const int32_t y = bands.windowY + (bands.plotRect.top + bands.plotRect.bottom) / 2;
+    const int32_t border = bands.windowX + static_cast<int32_t>(graph.BorderPixel(0));
+    const int32_t band2 = bands.windowX + static_cast<int32_t>((graph.IntervalLeft(1) + graph.IntervalRight(1)) / 2);
+
+    struct Case {
+        const char* name;
+        std::function<void()> gesture;
+        std::vector<std::string> learned;
+    };
+    const Case cases[] = {
+        {"crossover dragged",
+         [&] {
+             NGuiTestSupport::Mouse(*system, bands.topWindow, NSystemEvent::LeftDown, border, y,
+                                    NSystemEvent::LeftButton);
+             NGuiTestSupport::Mouse(*system, bands.topWindow, NSystemEvent::MouseMove, border + 20, y,
+                                    NSystemEvent::LeftButton);
+             NGuiTestSupport::Mouse(*system, bands.topWindow, NSystemEvent::LeftUp, border + 20, y);
+         },
+         {"Band limit 1"}},
+        {"gain stepped",
+         [&] {
+             // The wheel acts where the pointer is.
+             NGuiTestSupport::Mouse(*system, bands.topWindow, NSystemEvent::MouseMove, band2, y);
+             NGuiTestSupport::Mouse(*system, bands.topWindow, NSystemEvent::Wheel, band2, y, 0, 240);
+         },
+         {"Band gain 2", "Band panorama 2"}},
+    };
+    NLFO& modulator = plugin->modulators[1];
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClickOn(parts->modulatorSlots.menuButtons[1], false);
+        ChooseRow(plugin->EditorLinks().learnMenus.modulatorMenus[1].Menu(), 1);  // "Clear & Learn"
+        ASSERT_TRUE(modulator.recording);
+        c.gesture();
+        Settle();
+        std::vector<std::string> learned;
+        for (int32_t i = 0; i < modulator.TargetCount(); ++i)
+            if (!modulator.TargetAt(i).placeholder) learned.push_back(Utf8(modulator.TargetAt(i).parameterID));
+        EXPECT_EQ(learned, c.learned);
+        ClickOn(parts->modulatorSlots.menuButtons[1], false);
+        EXPECT_FALSE(modulator.recording);
+    }
+}
+
 }  // namespace
