@@ -789,7 +789,11 @@ void NMultiBandEditor::CopyBands() {
     // The layout alone: gains, panoramas and the bands' effect settings stay where they are.
     NXMLItem item(NString("Settings"));
     layer.CopyBandLayout(item);
-    NXMLItem::SaveToClipboard(NMultiBandBandMenuClipboardFormat(), item);
+    try {
+        NXMLItem::SaveToClipboard(NMultiBandBandMenuClipboardFormat(), item);
+    } catch (const NException&) {
+        // A clipboard another program holds open takes nothing; the menu says nothing of it, as for a paste.
+    }
 }
 
 void NMultiBandEditor::PasteBands() {
