@@ -12,7 +12,11 @@
 
 #include "controls/buttons/NButton.h"
 #include "controls/menus/NMenu.h"
+#include "core/NRandom.h"
+#include "core/threads/NLock.h"
 #include "gui/control/NKeyCodes.h"
+#include "editor/multiparameters/NModulatorsMenu.h"
+#include "plugin/modulation/NModulationLocks.h"
 #include "plugin/modulation/controllers/NMultiParameter.h"
 #include "plugin/modulation/modulators/NLFO.h"
 #include "product/editor/NOrvendelEditorLinks.h"
@@ -248,6 +252,46 @@ TEST_F(QuindrelLearnMenus, ALearningModulatorTakesWhatTheBandGraphMoves) {
         ClickOn(parts->modulatorSlots.menuButtons[1], false);
         EXPECT_FALSE(modulator.recording);
     }
+}
+
+// "Randomize" in the modulators menu, chosen with the keys, switches modulators on with new targets; a modulator
+// it switches on that was off does not put back the values its old targets had when it was last on: what the user
+// set since stays.
+TEST_F(QuindrelLearnMenus, RandomizeInTheModulatorsMenuKeepsWhatTheUserSetSince) {
+    ASSERT_NE(OpenEditor(), nullptr);
+    NOrvendelEditorParts* parts = plugin->EditorParts();
+    ASSERT_NE(parts, nullptr);
+    const int32_t parameter = plugin->FindParameterByID(NString("Dry/wet"));
+    ASSERT_GE(parameter, 0);
+    // Modulator 1 (off) moved the parameter when it was last on, from 0.2.
+    NLFO& modulator = plugin->modulators[0];
+    ASSERT_FALSE(modulator.IsOn());
+    {
+        NSynchronizerHolder hold(GetModulatorLock());
+        modulator.TargetAt(0).parameterIndex = parameter;
+        modulator.TargetAt(0).parameterID = plugin->GetParameterID(parameter);
+        modulator.TargetAt(0).enabled = true;
+        modulator.TargetAt(0).restoreValue = 0.2;
+    }
+    ASSERT_TRUE(plugin->SetParameter(parameter, 0.7, false));
+    const double set = plugin->GetParameter(parameter);
+    // A draw that switches at least one modulator on.
+    uint32_t seed = 0;
+    for (;; ++seed) {
+        SetRandomState(seed);
+        if ((NextRandom() & 3) != 0) break;
+    }
+    SetRandomState(seed);
+
+    NModulatorsMenu& menu = plugin->EditorLinks().modulatorsMenu;
+    NModulatorEditorSlots& slots = parts->modulatorSlots;
+    slots.modulatorsMenuButton->SetFocus();
+    NGuiTestSupport::Key(*system, slots.modulatorsMenuButton->topWindow, NKeyCode::Enter);
+    Settle();
+    ASSERT_TRUE(Shown(menu.menu.Get()));
+    ChooseRow(menu.menu.Get(), 1);  // "Randomize"
+    EXPECT_TRUE(modulator.IsOn());
+    EXPECT_DOUBLE_EQ(plugin->GetParameter(parameter), set);
 }
 
 }  // namespace
