@@ -347,7 +347,8 @@ void NAudioEffectPluginToAudioPluginAdapter::Process(float** inputs, float** out
         if (effect_ != nullptr) {
             effect_->ApplyParametersIfChanged();
             NProcessingContext context{hostTime};
-            // Without inputs the effect works on silence in its outputs.
+            // A host may give no inputs (an instrument track): the effect would read through null pointers,
+            // so it works on silence in its outputs instead.
             if (inputs == nullptr) {
                 for (int32_t c = 0; c < effect_->Channels() && c < NAudioPlugin::GroupStride; ++c)
                     if (outputs[c] != nullptr && n > 0) VecAssertDone(VecZeroF32(outputs[c], n));

@@ -216,8 +216,8 @@ public:
     void ProcessBypassed(float*, int32_t, bool) override {}
     // The parameter smoothing moved values: the effect applies its parameters before its next block.
     void ApplyParameterChanges() override;
-    // The effect's update operation while an editor exists; the effects of this library have none
-    // yet, so nothing is forwarded. Never throws.
+    // While an editor exists, the effect's update operation (its host's opcode 106); then the
+    // active-presets meters show what they were fed and the editor notices are delivered. Never throws.
     void ProcessUpdate() override;
     // Once per host block, before the first sub-block: the preset triggers, a pending preset step and
     // the restore of targets of modulators switched off. Never throws.

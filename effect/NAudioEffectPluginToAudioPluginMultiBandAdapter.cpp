@@ -187,6 +187,10 @@ void NAudioEffectPluginToAudioPluginMultiBandAdapter::LoadDefaultEffectSettings(
 // ---- Derived state and publication -----------------------------------------------------------------
 
 void NAudioEffectPluginToAudioPluginMultiBandAdapter::OnGlobalChange(bool updateSolo) {
+    // The settings lock, not the processing lock: the blocks hold that one while they run, so a design under
+    // it (the linear-phase one takes milliseconds) would keep the audio thread waiting for the GUI, and the
+    // host would hear the gap. The writers are serialised here, and the blocks take the result from the
+    // published snapshot without waiting.
     // A failed design keeps the last published one; a failure other than the library's is reported.
     NCatchAll("NAudioEffectPluginToAudioPluginMultiBandAdapter::OnGlobalChange", [&] {
         NSynchronizerHolder hold(&settingsLock_);
@@ -758,6 +762,8 @@ void NAudioEffectPluginToAudioPluginMultiBandAdapter::TidyRandomizedLayout() {
             limits[i] = std::isfinite(bandLimits_[i].v.f.value) ? bandLimits_[i].v.f.value : LowestLimit;
         std::sort(limits, limits + (count - 1));
         for (int32_t i = 0; i + 1 < count; ++i) SetValue(bandLimits_[i], limits[i]);
+        // Two limits drawn equal would leave a band of no width, which the band graph can neither select
+        // nor drag open: they are kept apart, as after inserting a band.
         KeepLimitsOrdered();
         for (int32_t i = 0; i < count; ++i) {
             SetValue(bandGains_[i], 0.0);
@@ -860,6 +866,8 @@ void NAudioEffectPluginToAudioPluginMultiBandAdapter::CopyBandLayout(NXMLItem& i
 }
 
 void NAudioEffectPluginToAudioPluginMultiBandAdapter::PasteBandLayout(NXMLItem& item) {
+    // Under the settings lock alone, as OnGlobalChange: no band effect moves here, and under the processing
+    // lock the blocks would wait for the design that follows.
     NSynchronizerHolder hold(&settingsLock_);
     const int64_t n =
         item.HasAttribute("BandCount") ? item.GetAttributeOrDefault("BandCount", NString()).ToInteger(10) : BandCount;

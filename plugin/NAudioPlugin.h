@@ -183,6 +183,9 @@ public:
     // it at the lowest priority (nothing when it runs already); the editor
     // calls it when it is first created.
     void StartAutomationUpdates(NEventProcessor* gui);
+    // Asks the automation update thread to stop and waits for its end, however long; failures are caught
+    // here. Nothing when it never ran.
+    void StopAutomationUpdates() noexcept;
     // Whether the automation update thread has been started (it has a system thread).
     bool AutomationUpdatesStarted();
     // The GUI-thread step of the update thread: empties the refresh queue

@@ -70,11 +70,15 @@ NOrvendelAudioEffectPlugin::NOrvendelAudioEffectPlugin(const NPluginConfiguratio
 }
 
 NOrvendelAudioEffectPlugin::~NOrvendelAudioEffectPlugin() {
-    // A preset step or slot switch under way loads into everything below, and its editor notices reach
-    // the editor's parts: both end first, and no switch may start while the object is taken apart.
-    presets_.StopStepping();
-    presetSwitchThread_.RequestStop();
-    presetSwitchThread_.WaitFor(-1);
+    NCatchAll("NAudioEffectPluginToAudioPluginMultiBandAdapter::~NAudioEffectPluginToAudioPluginMultiBandAdapter", [&] {
+        // The automation update thread asks for refreshes of the editor's controls: it ends before they go.
+        StopAutomationUpdates();
+        // A preset step or slot switch under way loads into everything below, and its editor notices reach
+        // the editor's parts: both end first, and no switch may start while the object is taken apart.
+        presets_.StopStepping();
+        presetSwitchThread_.RequestStop();
+        presetSwitchThread_.WaitFor(-1);
+    });
     // The editor shows the bands and the multiband layer: it goes while they exist.
     DestroyEditor();
     editorLinks_.modulatorSlots = nullptr;

@@ -273,6 +273,9 @@ public:
     // as its host parameter (ReportParameterChange: the host, learning, Link). Unknown bands and parameters
     // are ignored.
     void OnBandParameterEdited(int32_t band, int32_t index);
+    // The user changed the value behind host parameter (a band limit, gain or panorama in the band graph or
+    // menu, a master value): every sub-value reported as OnBandParameterEdited does. Null: nothing.
+    void ReportUserChange(NAudioPlugin::AutomationAdapter* parameter);
 
     // The value behind the editor's upsampling control: 1 to 16, format "{0}x", saved as "upsampling".
     NValueNumber<int, int, 1, 0> upsamplingValue;

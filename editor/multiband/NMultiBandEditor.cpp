@@ -551,7 +551,7 @@ void NMultiBandEditor::OnBandLimitMoved(int32_t index) {
     if (index < 0 || index + 1 >= NMultiBandEditorLayer::MaxBands) return;
     // Stored again under the layer's settings lock, kept between its neighbours; the crossovers follow.
     layer.MoveBandLimit(index, layer.BandLimit(index).v.f.value);
-    host.SendAutomation(layer.BandLimit(index));
+    host.ReportUserChange(layer.BandLimit(index));
 }
 
 void NMultiBandEditor::OnGraphBorderMoved(NOnNotifyParams* params) {
@@ -590,7 +590,7 @@ void NMultiBandEditor::OnBandGainMoved(int32_t band) {
     if (band < 0 || band >= BandCount) return;
     for (NParameterInfo* record : {&layer.BandGain(band), &layer.BandPanorama(band)}) {
         layer.OnParameterValueChange(*record);
-        host.SendAutomation(*record);
+        host.ReportUserChange(*record);
     }
     layer.OnGlobalChange(false);
 }
@@ -600,7 +600,7 @@ void NMultiBandEditor::OnBandReset(int32_t band) {
     NParameterInfo& record = layer.EditBandPanorama ? layer.BandPanorama(band) : layer.BandGain(band);
     record.v.f.value = 0.0;
     layer.OnParameterValueChange(record);
-    host.SendAutomation(record);
+    host.ReportUserChange(record);
     layer.OnGlobalChange(false);
 }
 
@@ -799,7 +799,11 @@ void NMultiBandEditor::CopyBands() {
     // The layout alone: gains, panoramas and the bands' effect settings stay where they are.
     NXMLItem item(NString("Settings"));
     layer.CopyBandLayout(item);
-    NXMLItem::SaveToClipboard(NMultiBandBandMenuClipboardFormat(), item);
+    try {
+        NXMLItem::SaveToClipboard(NMultiBandBandMenuClipboardFormat(), item);
+    } catch (const NException&) {
+        // A clipboard another program holds open takes nothing; the menu says nothing of it, as for a paste.
+    }
 }
 
 void NMultiBandEditor::PasteBands() {

@@ -62,6 +62,9 @@ public:
     // The user changed a value of the layer (a master value, a band limit, gain or panorama): the host
     // hears of the plug-in parameter made for it.
     virtual void SendAutomation(NParameterInfo&) {}
+    // The user moved a band limit, gain or panorama in the band graph: reported as the user's change, so
+    // that the modulators and multiparameters learning take it too. Without an override, as SendAutomation.
+    virtual void ReportUserChange(NParameterInfo& record) { SendAutomation(record); }
     // Asks the user (when confirmations are enabled); true: go on.
     virtual bool Confirm(const NString&) { return true; }
     // The contents are complete, the band display not yet refreshed: the parameters connect themselves to

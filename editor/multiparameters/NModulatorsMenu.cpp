@@ -5,7 +5,6 @@
 #include "controls/menus/NMenu.h"
 #include "controls/menus/NMenuItem.h"
 #include "core/NException.h"
-#include "core/NRandom.h"
 #include "core/threads/NLock.h"
 #include "plugin/modulation/ModulationValues.h"
 
@@ -105,21 +104,10 @@ void NModulatorsMenu::ExecuteCommand(int64_t value) {
 }
 
 void NModulatorsMenu::RandomizeModulators() {
-    // The modulators' presets are read before the processing lock, which the audio thread waits on.
-    const std::shared_ptr<void> presetsAhead = adapter.ReadModulatorPresetsAhead();
-    {
-        NSynchronizerHolder processing(adapter.ProcessingLock());
-        const int32_t on = static_cast<int32_t>(NextRandom() & 3u);
-        NModulators::RestoreModulatedParameters(adapter, adapter.modulators, Adapter::ModulatorCount);
-        for (int32_t i = 0; i < Adapter::ModulatorCount; ++i) {
-            NLFO& m = adapter.modulators[i];
-            const bool switchedOn = i < on;
-            SetSwitch(m.enabled, switchedOn);
-            m.requestedOn = switchedOn;
-            if (switchedOn && randomizeModulator) randomizeModulator(m, editorWindow);
-        }
-        adapter.RequestInterpolationReset();
-    }
+    // The adapter's own: it randomises each modulator before switching it on. Switched on first, a modulator
+    // that was off would put back the values its old targets had when it was last on, over what the user
+    // set since.
+    adapter.RandomizeModulators();
     Refresh();
 }
 

@@ -52,15 +52,15 @@ public:
     // Runs one command of the menu.
     void ExecuteCommand(int64_t value);
 
-    // Under the processing lock: a count n of 0 to 3 from the shared random generator; the modulated
-    // parameters are restored; modulators below n are switched on and randomized, the others switched off;
-    // the next block takes its values unsmoothed; the editor is refreshed.
+    // The adapter's RandomizeModulators (0 to 3 modulators switched on with random settings, the others
+    // off), then the editor is refreshed.
     void RandomizeModulators();
-    // The same for the modulators that are on, which stay on.
+    // Under the processing lock: the modulated parameters restored, then every modulator that is on
+    // randomized (it stays on); the next block takes its values unsmoothed; the editor is refreshed.
     void RandomizeEnabledModulators();
 
-    // Randomizes one modulator's settings: the adapter's RandomizeModulator unless replaced; nothing
-    // while empty.
+    // Randomizes one modulator's settings for RandomizeEnabledModulators: the adapter's RandomizeModulator
+    // unless replaced; nothing while empty.
     std::function<void(NLFO& modulator, NControl* editorWindow)> randomizeModulator;
     // Opens the preset window of the modulator block for the editor window (the preset helper installs it).
     std::function<void(NControl* editorWindow)> showModulatorPresets;

@@ -158,20 +158,14 @@ TEST_F(NModulatorsMenuTest, SwitchingOffRestoresAndOnChangesNothing) {
 }
 
 TEST_F(NModulatorsMenuTest, RandomizeSwitchesOnTheFirstNAndNeverAll) {
-    std::vector<int32_t> randomized;
-    menu.randomizeModulator = [&](NLFO& m, NControl*) {
-        randomized.push_back(static_cast<int32_t>(&m - adapter.modulators));
-    };
     bool sawNone = false, sawThree = false;
     for (int32_t round = 0; round < 64; ++round) {
-        randomized.clear();
         menu.ExecuteCommand(NModulatorsMenu::RandomizeCommand);
         const std::vector<bool> on = OnStates();
         int32_t n = 0;
         while (n < 4 && on[n]) ++n;
         for (int32_t i = n; i < 4; ++i) EXPECT_FALSE(on[i]);
         EXPECT_LE(n, 3);
-        EXPECT_EQ(static_cast<int32_t>(randomized.size()), n);
         sawNone = sawNone || n == 0;
         sawThree = sawThree || n == 3;
     }

@@ -65,6 +65,10 @@ void NAudioPlugin::AutomationUpdateRequestThread::OnNotify(NOnNotifyParams*) { o
 
 void NAudioPlugin::StartAutomationUpdates(NEventProcessor* gui) { updateThread_->StartFor(gui); }
 
+void NAudioPlugin::StopAutomationUpdates() noexcept {
+    NCatchAll("NAudioPlugin::StopAutomationUpdates", [&] { updateThread_->Stop(); });
+}
+
 bool NAudioPlugin::AutomationUpdatesStarted() { return updateThread_->HasSystemThread(); }
 
 void NAudioPlugin::NeedUpdateEditor(AutomationAdapter* adapter) {
@@ -88,7 +92,7 @@ void NAudioPlugin::RunEditorUpdates() {
 // ---- The list ----------------------------------------------------------------
 
 void NAudioPlugin::ClearAutomationAdapters() {
-    NCatchAll("ClearAutomationAdapters", [&] { updateThread_->Stop(); });
+    StopAutomationUpdates();
     {
         // A refresh still queued must not reach a deleted parameter.
         NSynchronizerHolder hold(&editorUpdateLock_);

@@ -167,6 +167,10 @@ void NOrvendelEditorParts::OnBandParameterEdited(int32_t band, int32_t index) {
 
 void NOrvendelEditorParts::SendAutomation(NParameterInfo& record) { plugin.SendAutomation(record.hostParameter); }
 
+void NOrvendelEditorParts::ReportUserChange(NParameterInfo& record) {
+    plugin.ReportUserChange(static_cast<NAudioPlugin::AutomationAdapter*>(record.hostParameter));
+}
+
 bool NOrvendelEditorParts::Confirm(const NString& question) {
     return NMultiBandEditorConfirm(plugin.Configuration(), window, question);
 }
@@ -190,16 +194,19 @@ void NOrvendelAudioEffectPlugin::ActualiseActivePresetsAfterLoading() {
     if (editorParts_) editorParts_->activePresetsPanel.ActualiseActivePresetsAfterLoading();
 }
 
+void NOrvendelAudioEffectPlugin::ReportUserChange(NAudioPlugin::AutomationAdapter* parameter) {
+    if (parameter == nullptr) return;
+    // Reported as the host parameter it is: the host, the learning modulators and Link hear of it.
+    for (int32_t k = 0; k < parameter->subValueCount; ++k) {
+        const int32_t hostIndex = parameter->firstIndex + k;
+        ReportParameterChange(hostIndex, GetParameter(hostIndex));
+    }
+}
+
 void NOrvendelAudioEffectPlugin::OnBandParameterEdited(int32_t band, int32_t index) {
     if (band < 0 || band >= BandCount) return;
     const NEffectParameterIndexMap& map = bandParameterMaps_[band];
-    // Reported as the host parameter it is: the host, the learning modulators and Link hear of it.
-    const auto report = [this](NAudioPlugin::AutomationAdapter* parameter) {
-        for (int32_t k = 0; k < parameter->subValueCount; ++k) {
-            const int32_t hostIndex = parameter->firstIndex + k;
-            ReportParameterChange(hostIndex, GetParameter(hostIndex));
-        }
-    };
+    const auto report = [this](NAudioPlugin::AutomationAdapter* parameter) { ReportUserChange(parameter); };
     if (index >= 0) {
         if (NAudioPlugin::AutomationAdapter* parameter = map.Find(index)) report(parameter);
         return;

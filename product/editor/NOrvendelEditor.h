@@ -95,6 +95,7 @@ public:
     void AutomaticGainCompensation() override;
     void OnBandParameterEdited(int32_t band, int32_t index) override;
     void SendAutomation(NParameterInfo& record) override;
+    void ReportUserChange(NParameterInfo& record) override;
     bool Confirm(const NString& question) override;
     void OnContentsBuilt(NControl* parent) override;
     void RefreshModulationTargets() override;

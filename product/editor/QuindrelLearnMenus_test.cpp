@@ -12,7 +12,11 @@
 
 #include "controls/buttons/NButton.h"
 #include "controls/menus/NMenu.h"
+#include "core/NRandom.h"
+#include "core/threads/NLock.h"
 #include "gui/control/NKeyCodes.h"
+#include "editor/multiparameters/NModulatorsMenu.h"
+#include "plugin/modulation/NModulationLocks.h"
 #include "plugin/modulation/controllers/NMultiParameter.h"
 #include "plugin/modulation/modulators/NLFO.h"
 #include "product/editor/NOrvendelEditorLinks.h"
@@ -192,6 +196,102 @@ TEST_F(QuindrelLearnMenus, EnterOnAMultiParameterPencilStartsAndEndsLearning) {
         EXPECT_EQ(Utf8(multi.buttons[0]->GetContent()->GetText()), "Multiparameter 1");
         EXPECT_NE(picture(), learning);
     }
+}
+
+// A modulator learning takes what the user moves in the band graph, as it takes what the user turns in a band
+// panel: a crossover dragged with the left button, and a band's gain stepped with the wheel (which also sends
+// the band's panorama).
+TEST_F(QuindrelLearnMenus, ALearningModulatorTakesWhatTheBandGraphMoves) {
+    ASSERT_NE(OpenEditor(), nullptr);
+    NOrvendelEditorParts* parts = plugin->EditorParts();
+    ASSERT_NE(parts, nullptr);
+    NMultiBandEditor* contents = MultiBandContents();
+    ASSERT_NE(contents, nullptr);
+    NGraphEditor& bands = *contents->bandEditor;
+    NMultiBandBandGraph& graph = contents->bandGraph;
+    ASSERT_EQ(graph.borders.Count(), 2);
+    const int32_t y = bands.windowY + (bands.plotRect.top + bands.plotRect.bottom) / 2;
+    const int32_t border = bands.windowX + static_cast<int32_t>(graph.BorderPixel(0));
+    const int32_t band2 = bands.windowX + static_cast<int32_t>((graph.IntervalLeft(1) + graph.IntervalRight(1)) / 2);
+
+    struct Case {
+        const char* name;
+        std::function<void()> gesture;
+        std::vector<std::string> learned;
+    };
+    const Case cases[] = {
+        {"crossover dragged",
+         [&] {
+             NGuiTestSupport::Mouse(*system, bands.topWindow, NSystemEvent::LeftDown, border, y,
+                                    NSystemEvent::LeftButton);
+             NGuiTestSupport::Mouse(*system, bands.topWindow, NSystemEvent::MouseMove, border + 20, y,
+                                    NSystemEvent::LeftButton);
+             NGuiTestSupport::Mouse(*system, bands.topWindow, NSystemEvent::LeftUp, border + 20, y);
+         },
+         {"Band limit 1"}},
+        {"gain stepped",
+         [&] {
+             // The wheel acts where the pointer is.
+             NGuiTestSupport::Mouse(*system, bands.topWindow, NSystemEvent::MouseMove, band2, y);
+             NGuiTestSupport::Mouse(*system, bands.topWindow, NSystemEvent::Wheel, band2, y, 0, 240);
+         },
+         {"Band gain 2", "Band panorama 2"}},
+    };
+    NLFO& modulator = plugin->modulators[1];
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClickOn(parts->modulatorSlots.menuButtons[1], false);
+        ChooseRow(plugin->EditorLinks().learnMenus.modulatorMenus[1].Menu(), 1);  // "Clear & Learn"
+        ASSERT_TRUE(modulator.recording);
+        c.gesture();
+        Settle();
+        std::vector<std::string> learned;
+        for (int32_t i = 0; i < modulator.TargetCount(); ++i)
+            if (!modulator.TargetAt(i).placeholder) learned.push_back(Utf8(modulator.TargetAt(i).parameterID));
+        EXPECT_EQ(learned, c.learned);
+        ClickOn(parts->modulatorSlots.menuButtons[1], false);
+        EXPECT_FALSE(modulator.recording);
+    }
+}
+
+// "Randomize" in the modulators menu, chosen with the keys, switches modulators on with new targets; a modulator
+// it switches on that was off does not put back the values its old targets had when it was last on: what the user
+// set since stays.
+TEST_F(QuindrelLearnMenus, RandomizeInTheModulatorsMenuKeepsWhatTheUserSetSince) {
+    ASSERT_NE(OpenEditor(), nullptr);
+    NOrvendelEditorParts* parts = plugin->EditorParts();
+    ASSERT_NE(parts, nullptr);
+    const int32_t parameter = plugin->FindParameterByID(NString("Dry/wet"));
+    ASSERT_GE(parameter, 0);
+    // Modulator 1 (off) moved the parameter when it was last on, from 0.2.
+    NLFO& modulator = plugin->modulators[0];
+    ASSERT_FALSE(modulator.IsOn());
+    {
+        NSynchronizerHolder hold(GetModulatorLock());
+        modulator.TargetAt(0).parameterIndex = parameter;
+        modulator.TargetAt(0).parameterID = plugin->GetParameterID(parameter);
+        modulator.TargetAt(0).enabled = true;
+        modulator.TargetAt(0).restoreValue = 0.2;
+    }
+    ASSERT_TRUE(plugin->SetParameter(parameter, 0.7, false));
+    const double set = plugin->GetParameter(parameter);
+    // A draw that switches at least one modulator on.
+    uint32_t seed = 0;
+    for (;; ++seed) {
+        SetRandomState(seed);
+        if ((NextRandom() & 3) != 0) break;
+    }
+    SetRandomState(seed);
+
+    NModulatorsMenu& menu = plugin->EditorLinks().modulatorsMenu;
+    NModulatorEditorSlots& slots = parts->modulatorSlots;
+    slots.modulatorsMenuButton->SetFocus();
+    NGuiTestSupport::Key(*system, slots.modulatorsMenuButton->topWindow, NKeyCode::Enter);
+    Settle();
+    ASSERT_TRUE(Shown(menu.menu.Get()));
+    ChooseRow(menu.menu.Get(), 1);  // "Randomize"
+    EXPECT_TRUE(modulator.IsOn());
+    EXPECT_DOUBLE_EQ(plugin->GetParameter(parameter), set);
 }
 
 }  // namespace
