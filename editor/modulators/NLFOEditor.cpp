@@ -153,6 +153,12 @@ const char* const LFOEditorProjectionIntervalHelp =
     "size of the window on the shape. Default value is 50% as for example sine grows from minimum to maximum on "
     "50% of the period.";
 
+// A caption command that failed says so in an error box over the editor; a failure dropped here would leave
+// the user believing the copy, paste or random step was done.
+void LFOEditorReport(NControl* editor, const NException& e) {
+    NMessageDialogWindow::ShowError(LFOEditorFace(e.Message()), editor, NString());
+}
+
 uint32_t LFOEditorClipboardFormat() {
     return RegisterClipboardFormatName(NString(NAudioEffectPluginToAudioPluginAdapter::LFOEditor::ClipboardFormatName));
 }
@@ -863,7 +869,8 @@ void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::BuildPitchPage(NControl*
                                 "amounts. All parameters do basically the same thing, but in different units.");
     new NLayoutGrid(shift, editorMode != 0 ? 6 : 2, 0);
     // The shifts are whole numbers kept in the descriptions' float blocks: the controls edit the value as a
-    // double with whole steps.
+    // double with whole steps (an integer value over that storage would read and write the double's bytes as
+    // an integer, corrupting the setting).
     auto wholeNumber = [](NParameterInfo& info, double limit) {
         auto number = NMakeOwned<LFOEditorNumber>(LFOEditorLink(info), -limit, limit);
         number->increment = 1.0;
@@ -1093,7 +1100,11 @@ void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::LoadModulatorLocked(NXML
 void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::OnModulatorRandomButton(NOnItemParams<NCaptionButton*>*) {
     uint8_t state = 0;
     GetMouseAndModifierState(state);
-    Randomize((state & NSystemEvent::Shift) != 0);
+    try {
+        Randomize((state & NSystemEvent::Shift) != 0);
+    } catch (const NException& e) {
+        LFOEditorReport(this, e);
+    }
 }
 
 void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::Randomize(bool undo) {
@@ -1117,8 +1128,8 @@ void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::Randomize(bool undo) {
 void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::OnCopy(NOnItemParams<NCaptionButton*>*) {
     try {
         Copy();
-    } catch (const NException&) {
-        // The clipboard refused: nothing was copied.
+    } catch (const NException& e) {
+        LFOEditorReport(this, e);
     }
 }
 
@@ -1132,8 +1143,9 @@ void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::Copy() {
 void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::OnPaste(NOnItemParams<NCaptionButton*>*) {
     try {
         Paste();
-    } catch (const NException&) {
+    } catch (const NException& e) {
         // Nothing usable on the clipboard: the modulator stays as it was.
+        LFOEditorReport(this, e);
     }
 }
 

@@ -111,14 +111,16 @@ public:
     // ---- Caption bar ------------------------------------------------------------------------------------
     // The "Random" button. Without Shift: the settings are kept as the undo snapshot and the randomizer
     // runs (the randomize hook, else the adapter's preset stepper mixing the modulator's presets into its
-    // settings). With Shift: the snapshot is read back once (nothing without one).
+    // settings). With Shift: the snapshot is read back once (nothing without one). The three caption
+    // commands report a failure (NException) in an error box over the window.
+    // Also known as LFOEditor::OnRandom.
     void OnModulatorRandomButton(NOnItemParams<NCaptionButton*>* params);
     void Randomize(bool undo);
     // The modulator with its targets as a "Modulator" document on the clipboard under "OrvendelModulator".
     void OnCopy(NOnItemParams<NCaptionButton*>* params);
     void Copy();
     // Reads a copied modulator back with its targets. Clipboard content that is not an XML document of that
-    // format throws NException and leaves the modulator as it was (OnPaste drops the exception).
+    // format throws NException and leaves the modulator as it was (OnPaste reports it).
     void OnPaste(NOnItemParams<NCaptionButton*>* params);
     void Paste();
     // The selected tab becomes the modulator's mode.
@@ -127,6 +129,9 @@ public:
     // ---- Target panel -----------------------------------------------------------------------------------
     // Also known as LFOEditor::OnTargetSelected (the list's selection; a click on "ShapeEnabled" ends there too).
     void OnSelectTarget(NOnNotifyParams* params);
+    // The "ShapeEnabled" click: OnSelectTarget, after writing the button's state into the shown target. The
+    // button keeps its own state rather than a binding into the entry, which a load on a host thread may
+    // free meanwhile (a write through the binding would land in freed memory).
     void OnShapeEnabledClick(NOnItemParams<NCaptionButton*>* params);
     void OnTargetCheck(NOnItemParams<NStringListBoxItem*>* params);
     void OnAddTarget(NOnClickParams* params);
@@ -140,6 +145,8 @@ public:
     void OnTargetRangeChange(NOnNotifyParams* params);
     // Value, Maximal value or Depth edited: written into the shown target.
     void OnTargetValueChange(NOnNotifyParams* params);
+    // Invert or UseFirstRange changed: written into the shown target (the boxes keep their own state, as the
+    // ShapeEnabled button does); UseFirstRange then runs OnTargetRangeChange.
     void OnTargetFlagChange(NOnNotifyParams* params);
     // Also known as LFOEditor::RebuildTargetShape.
     void OnTargetShapeChange(NOnNotifyParams* params);
@@ -151,15 +158,20 @@ public:
     void OnProjectionSwitch(NOnItemParams<NCaptionButton*>* params);
     // Attack, Release or Hold changed; with the advanced window's change handler
     // (NAdvancedDetectorSettingsSlot::OnSettingsChanged) also known as LFOEditor::ApplyDetectorSettings.
+    // Takes the plug-in lock (the adapter's initialisation lock), then the processing lock.
     void OnFollowerTiming(NOnNotifyParams* params);
     // With NAdvancedDetectorSettingsSlot::Open, also known as LFOEditor::OpenAdvancedDetectorSettings.
     void OnAdvancedDetectorSettings(NOnClickParams* params);
+    // The High-speed, Maximize and side-chain boxes show copies of the modulator's flags and write them here:
+    // a box bound to a flag would store its byte state (0..2) into a bool, which holds only 0 or 1.
     void OnHighSpeed(NOnNotifyParams* params);
     // The sync group and the MIDI reset channel: the user's choice goes into the modulator.
     void OnPhaseSyncGroup(NOnNotifyParams* params);
     void OnResetChannel(NOnNotifyParams* params);
     void OnSideChain(NOnNotifyParams* params);
     void OnMaximize(NOnNotifyParams* params);
+    // Also known as LFOEditor::UpdateControls as the handler of the synchronization settings' change and of
+    // the Envelope page's Mode switcher.
     void OnEnvelopeMode(NOnNotifyParams* params);
     // A control bound to a setting that the host automates: the setting's host parameter is sent.
     void OnSendParameterAutomation(NOnNotifyParams* params);
@@ -261,6 +273,7 @@ private:
     void ShowTargetFlags();
     // The entry of the shown target while it is still that target, else null. The modulator lock is held.
     NLFOParameter* FindShownTarget() noexcept;
+    // Also known as setting a panel's active mark: its contents count as enabled exactly while it is set.
     void SetContentEnabled(NControl* panel, bool on);
     // The window's Mode tab to the modulator's mode (the tab set keeps a copy).
     void ShowModulatorMode();

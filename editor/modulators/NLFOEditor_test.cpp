@@ -457,7 +457,6 @@ TEST_F(LFOEditorTest, CopyAndPasteTransferTheModulatorAndRefuseDamagedContent) {
         SCOPED_TRACE(damaged);
         NClipboard::SetData(format, NString::WidenToUTF16Data(NString(damaged), false));
         EXPECT_THROW(to.Paste(), NException);
-        to.OnPaste(nullptr);  // the button's handler drops the refusal
         EXPECT_EQ(target.TargetCount(), 2);
         EXPECT_EQ(target.mode, LFORandom);
         EXPECT_DOUBLE_EQ(target.frequency.v.f.value, 0.25);

@@ -796,7 +796,9 @@ void NMultiBandEditor::OnBandMenuChoice(int64_t value) {
 }
 
 void NMultiBandEditor::CopyBands() {
-    // The layout alone: gains, panoramas and the bands' effect settings stay where they are.
+    // The band layout document the multiband adapter defines for this format (count, limits, mutes and
+    // bypasses) holds over "the settings of all bands": gains, panoramas and the bands' effect settings stay
+    // where they are, and a band effect's own settings travel under its panel's format.
     NXMLItem item(NString("Settings"));
     layer.CopyBandLayout(item);
     try {

@@ -115,6 +115,7 @@ public:
     void Close();
     NDynamicsProcessorAdvancedSettings* Window() const noexcept { return window_.get(); }
 
+    // Also known as LFOEditor::OnFollowerTiming, as the handler of the window's change event.
     void OnSettingsChanged(NOnNotifyParams* params);
 
 private:

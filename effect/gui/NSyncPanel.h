@@ -2,6 +2,7 @@
 // NSyncPanel: the framed "Synchronization" panel of the modulator editor, which shows and edits a
 // modulator's tempo synchronisation: the "enabled" switch in its caption and the rows "Length"
 // ("synclength"), "Type" ("synctype") and "Phase" ("syncphase").
+// Also known as BuildSynchronizationPanel (its constructor fills the panel).
 //
 // Threads: GUI thread. The audio thread reads the modulator's sync record while it runs, so the controls
 // keep values of their own and every edit goes into the modulator through NLFO::SetSyncSettings, which

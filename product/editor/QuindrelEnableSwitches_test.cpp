@@ -10,7 +10,10 @@
 #include <vector>
 
 #include "editor/midi/NControllerEditor.h"
+#include "controls/content/NStatic.h"
+#include "dialogs/NMessageDialogWindow.h"
 #include "editor/modulators/NLFOEditor.h"
+#include "editor/modulators/NModulatorEditorSlots.h"
 #include "editor/multiparameters/NMultiParameterEditor.h"
 #include "shapes/NSignalGenerator.h"
 #include "shapes/gui/NSignalGeneratorEditorAdvanced.h"
@@ -25,6 +28,7 @@
 #include "plugin/modulation/ModulationValues.h"
 #include "plugin/modulation/NModulationLocks.h"
 #include "plugin/modulation/modulators/NModulatorEnums.h"
+#include "streams/clipboard/NClipboard.h"
 #include "product/editor/QuindrelEditorTestSupport.h"
 #include "styles/textured/NTexturedStyle.h"
 
@@ -158,6 +162,47 @@ TEST_F(QuindrelEnableSwitches, TheModulatorEditorsCaptionButtonsFallIntoGroups) 
         else
             EXPECT_EQ(gaps[i], inside) << "inside a group";
     }
+}
+
+// The modulator editor opened from its button: its Paste caption command, with no modulator on the clipboard,
+// says so in an error box over the editor, and the modulator stays as it was.
+TEST_F(QuindrelEnableSwitches, TheModulatorEditorsPasteReportsWhatItRefused) {
+    NControl* editor = OpenEditor();
+    ASSERT_NE(editor, nullptr);
+    NControl* opener = QuindrelFindControl(editor, NString("lfo0"));
+    ASSERT_NE(opener, nullptr);
+    NGuiTestSupport::Click(*system, editor, opener->windowX + opener->width / 2, opener->windowY + opener->height / 2);
+    Settle();
+    NAudioEffectPluginToAudioPluginAdapter::LFOEditor* lfo = plugin->EditorParts()->modulatorSlots.OpenEditor(0);
+    ASSERT_NE(lfo, nullptr) << "the button opens the modulator editor";
+    NCaptionButton* paste = nullptr;
+    for (NCaptionButton* b : lfo->captionButtons)
+        if (b->id == NString("ModulatorPaste")) paste = b;
+    ASSERT_NE(paste, nullptr);
+    NLFO& m = plugin->modulators[0];
+    const int32_t targets = m.TargetCount();
+    const double frequency = m.frequency.v.f.value;
+    NClipboard::SetData(RegisterClipboardFormatName(NString("OrvendelModulator")),
+                        NString::WidenToUTF16Data(NString("not a document"), false));
+    NControl* owner = nullptr;
+    NString shown;
+    {
+        NGuiTestSupport::Script script(*system, {[&] {
+            NGuiTestSupport::WakeOnExit wake{*system};
+            const NList<NControl*>& windows = NWindows::Root()->topLevelWindows;
+            auto* box =
+                windows.Count() > 0 ? dynamic_cast<NMessageDialogWindow*>(windows[windows.Count() - 1]) : nullptr;
+            ASSERT_NE(box, nullptr) << "the refusal is shown";
+            owner = box->ownerWindow;
+            shown = box->infoControl->GetContent()->GetText();
+            NWindow::Close(box, 2);
+        }});
+        ClickItem(lfo, lfo, paste);
+    }
+    EXPECT_EQ(owner, lfo);
+    EXPECT_FALSE(shown.IsEmpty());
+    EXPECT_EQ(m.TargetCount(), targets);
+    EXPECT_EQ(m.frequency.v.f.value, frequency);
 }
 
 // The multiparameter editor's shape graph: its "ShapeEnabled" switch turns the selected target's shape on and
