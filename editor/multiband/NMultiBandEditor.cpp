@@ -16,6 +16,7 @@
 #include "core/NException.h"
 #include "core/text/format/NFormatter.h"
 #include "core/threads/NEvent.h"
+#include "core/threads/NLock.h"
 #include "dialogs/NMessageDialogWindow.h"
 #include "editor/multiband/NMultiBandBandMenu.h"
 #include "editor/multiband/NMultiBandBandPanel.h"
@@ -494,6 +495,10 @@ void NMultiBandEditor::FitMultiBandArea() {
 
 void NMultiBandEditor::RebuildBandGraph() {
     NCatchAll("NAudioEffectPluginToAudioPluginMultiBandAdapter::InitBandGraph", [&] {
+        // The values the graph binds are read by the blocks, and the rebuild puts the limits in order: it
+        // holds the processing lock itself, since the band menu and the build reach it without.
+        NAudioEffectPluginToAudioPluginAdapter* plugin = host.Plugin();
+        NSynchronizerHolder processing(plugin != nullptr ? plugin->ProcessingLock() : nullptr);
         const uint32_t moved = bandGraph.Rebuild(layer);
         // The band count decides which band parameters exist for the modulation targets.
         host.RefreshModulationTargets();
@@ -528,11 +533,16 @@ void NMultiBandEditor::UpdateBandParameterDisplay() {
 }
 
 void NMultiBandEditor::ShowSelectedBand() {
+    // No band selected (-1) shows band 1's panel: the index would read before the panel array.
     const int32_t band = std::clamp(layer.SelectedBand, 0, BandCount - 1);
     if (bandPanelSwitch != nullptr) bandPanelSwitch->SwitchTo(bandPanels[band], true);
     // Once the contents are complete (the build shows its meters itself and lays the window out once, after
     // the host learned its size): the meters of the bands in use show, and their area takes the width they
-    // need.
+    // need. What a band count shows or hides are these band meters, not the band panels: the editor keeps
+    // exactly one band panel shown, the selected band's. Showing the panels of every band in use after the
+    // switch would leave several panels visible in it, and the switch places only the first visible one, so
+    // band 1's panel would stand in for the selected band's. The area whose width starts again from 0 is
+    // the meters' (the band graph's own width follows the window).
     if (!built_) return;
     ShowBandMeters();
     metersControl->width = 0;

@@ -541,6 +541,47 @@ TEST_F(MultiBandEditorContents, BandMenuInsertsAndDeletesBands) {
     EXPECT_EQ(editor->bandGraph.intervals.Count(), 2);
 }
 
+// A band graph rebuild holds the plug-in's processing lock on every road, also where the band menu
+// reaches it without the layer's own display refresh.
+TEST_F(MultiBandEditorContents, BandGraphRebuildsUnderTheProcessingLock) {
+    struct PluginHost : NMultiBandEditorTestHost {
+        NAudioEffectPluginToAudioPluginAdapter* Plugin() override { return &plugin; }
+        void RefreshModulationTargets() override {
+            const NSynchronizer* processing = plugin.NAudioPlugin::ProcessingLock();
+            bool held = false;
+            for (int i = 0; i < NModulationLocksTestSupport::TrackedLocks; ++i)
+                if (NModulationLocksTestSupport::takenLocks[i] == processing)
+                    held = NModulationLocksTestSupport::depthOf[i] > 0;
+            rebuilds.push_back(held);
+        }
+        NAdapterTestSupport::TestAdapter plugin;
+        std::vector<bool> rebuilds;
+    } pluginHost;
+    editor = layer.CreateEditor(window.get(), pluginHost);
+    window->Show(nullptr);
+    EXPECT_TRUE(Drain(system));
+    const struct {
+        const char* name;
+        int32_t menuBand;
+        int64_t choice;
+    } cases[] = {
+        {"insert after", 1, NMultiBandEditor::MenuInsertAfter},
+        {"delete", 0, NMultiBandEditor::MenuDelete},
+        {"default bands", 1, NMultiBandEditor::MenuDefaultBands + 3},
+        {"mute", 0, NMultiBandEditor::MenuMute},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        NModulationLocksTestSupport::HeldLockAllocations observed;
+        pluginHost.rebuilds.clear();
+        editor->BuildBandMenu(c.menuBand);
+        editor->OnBandMenuChoice(c.choice);
+        ASSERT_FALSE(pluginHost.rebuilds.empty());
+        for (bool held : pluginHost.rebuilds) EXPECT_TRUE(held);
+    }
+    editor.reset();
+}
+
 // After the band menu changes the layout, every band panel shows its own band effect's values, not those
 // of the band that stood in its place before.
 TEST_F(MultiBandEditorContents, BandMenuLayoutChangesRefreshEveryPanel) {

@@ -60,6 +60,10 @@ NOwnerPointer<NMultiParameterEditorNumber> NMultiParameterEditorTargetNumber(dou
     return value;
 }
 
+int32_t NMultiParameterEditorDefaultMode(NAudioEffectPluginToAudioPluginAdapter& adapter) {
+    return adapter.defaultEditorMode;
+}
+
 // The default parameter chooser: the plug-in's parameter selector (a host that is no plug-in has nothing to
 // choose from).
 int32_t NMultiParameterEditorChooseParameter(NControl* owner, NModulationHost& host, int32_t current) {
@@ -139,8 +143,8 @@ const NMultiParameterEditorHelp NMultiParameterEditorHelps[] = {
 }  // namespace
 
 NMultiParameterEditor::ParameterChooser NMultiParameterEditor::parameterChooser = &NMultiParameterEditorChooseParameter;
-std::function<int32_t(NAudioEffectPluginToAudioPluginAdapter&)> NMultiParameterEditor::editorModeSource =
-    [](NAudioEffectPluginToAudioPluginAdapter& a) { return a.defaultEditorMode; };
+int32_t (*NMultiParameterEditor::editorModeSource)(NAudioEffectPluginToAudioPluginAdapter&) =
+    &NMultiParameterEditorDefaultMode;
 NString (*NMultiParameterEditor::documentation)(const NString& topic) = nullptr;
 
 NMultiParameterEditor::MultiParameterEditor(int32_t editedIndex, NMultiParameter& edited,
@@ -156,7 +160,7 @@ NMultiParameterEditor::MultiParameterEditor(int32_t editedIndex, NMultiParameter
                               true, 0, 0, 640, 480, 0);
     minimalClientWidth = 300;
     if (documentation) SetHelp(documentation(NString("FMultiParameter")));
-    const int32_t mode = editorModeSource ? std::clamp(editorModeSource(adapter), 0, 2) : 0;
+    const int32_t mode = editorModeSource != nullptr ? std::clamp(editorModeSource(adapter), 0, 2) : 0;
 
     auto* copy = new NCaptionButton(u"Copy", NContentData::CreateSharedWithStdIcon(NMultiParameterEditorCopyIcon, 0));
     InsertCaptionButton(captionButtons.Count(), copy);  // owned by the window

@@ -45,8 +45,10 @@ public:
     // The chooser of the add and change commands; by default the plug-in's parameter selector
     // (ShowParameterSelector).
     static ParameterChooser parameterChooser;
-    // The editor mode for the value controls (0 sliders, 1 knobs, 2 value buttons); by default the plug-in's.
-    static std::function<int32_t(NAudioEffectPluginToAudioPluginAdapter&)> editorModeSource;
+    // The editor mode for the value controls (0 sliders, 1 knobs, 2 value buttons); by default the plug-in's
+    // default mode, until the product installs the mode its main menu sets. A plain pointer, as the
+    // documentation below, so that the product's static installation is never wiped.
+    static int32_t (*editorModeSource)(NAudioEffectPluginToAudioPluginAdapter& adapter);
     // The help text of the window from its documentation topic ("FMultiParameter"); by default none. A plain
     // pointer, set before any dynamic initialisation: the product installs it from a static initialiser of
     // its own, which a holder constructed later would wipe.

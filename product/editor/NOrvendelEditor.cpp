@@ -59,7 +59,8 @@ void OrvendelEditorModulatorPresetBar(NAudioEffectPluginToAudioPluginAdapter::LF
                               &NAudioEffectPluginToAudioPluginAdapter::LFOEditor::OnModulatorPresetLoaded);
 }
 
-int32_t OrvendelEditorModulatorEditorMode(NAudioEffectPluginToAudioPluginAdapter& adapter) {
+// The editor mode the main menu set, for the value controls of the modulator and multiparameter windows.
+int32_t OrvendelEditorValueControlMode(NAudioEffectPluginToAudioPluginAdapter& adapter) {
     auto* plugin = dynamic_cast<NOrvendelAudioEffectPlugin*>(&adapter);
     return plugin != nullptr ? plugin->editorMode : 0;
 }
@@ -84,7 +85,7 @@ void InstallOrvendelEditorFrameSeams() {
     InstallRingModulatorEditor();
     NModulatorEditorHooks& modulatorEditor = GetModulatorEditorHooks();
     modulatorEditor.addPresetBar = &OrvendelEditorModulatorPresetBar;
-    modulatorEditor.editorMode = &OrvendelEditorModulatorEditorMode;
+    modulatorEditor.editorMode = &OrvendelEditorValueControlMode;
     NAudioEffectPluginToAudioPluginAdapter::SetModulatorTitlesFunction(&OrvendelEditorModulatorTitles);
     NAudioEffectPluginToAudioPluginAdapter::SetMultiParameterTitlesFunction(&OrvendelEditorMultiParameterTitles);
     NAudioEffectPluginToAudioPluginAdapter::SetModulatorEditorsFunction(&OrvendelEditorModulatorEditors);
@@ -94,6 +95,9 @@ void InstallOrvendelEditorFrameSeams() {
     // The multiparameter editor window and the active presets' "Edit" caption button read their help from
     // the same documentation files; left empty, both would show no help.
     NMultiParameterEditor::documentation = &OrvendelEditorDocumentation;
+    // The multiparameter windows build their value controls in the mode the main menu set, as the modulator
+    // windows do; left at the default, they would show knobs whichever mode the user chose.
+    NMultiParameterEditor::editorModeSource = &OrvendelEditorValueControlMode;
     frame.addPresetCaptionButtons = [](NAudioEffectPluginToAudioPluginAdapter& adapter,
                                        NControl* window) -> NCaptionButton* {
         auto* plugin = dynamic_cast<NOrvendelAudioEffectPlugin*>(&adapter);

@@ -10,8 +10,12 @@
 
 #include "controls/buttons/NButton.h"
 #include "controls/menus/NMenu.h"
+#include "controls/values/NKnob.h"
+#include "controls/values/NTracker.h"
+#include "controls/values/NValueButton.h"
 #include "core/files/NFile.h"
 #include "core/files/NPath.h"
+#include "editor/multiparameters/NMultiParameterEditor.h"
 #include "effect/VelmoraAudioEffectPlugin.h"
 #include "gui/control/NKeyCodes.h"
 #include "gui/windows/NCaptionButton.h"
@@ -166,6 +170,34 @@ TEST_F(OrvendelEditorPartsTest, TheActivePresetsEditButtonAndTheMultiparameterWi
     NControl* window = parts->multiParameterControls.openEditors[1];
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->help, NString("doc FMultiParameter"));
+}
+
+// The window a multiparameter button opens builds its value controls in the editor mode the user chose.
+TEST_F(OrvendelEditorPartsTest, TheMultiparameterWindowFollowsTheEditorMode) {
+    const struct {
+        int32_t mode;
+        bool (*kind)(NControl*);
+    } cases[] = {
+        {0, [](NControl* c) { return dynamic_cast<NTracker*>(c) != nullptr; }},
+        {1, [](NControl* c) { return dynamic_cast<NKnob*>(c) != nullptr; }},
+        {2, [](NControl* c) { return dynamic_cast<NValueButton*>(c) != nullptr; }},
+    };
+    ASSERT_NE(Open(), nullptr);
+    ShowComplete();
+    NOrvendelEditorParts* parts = plugin->EditorParts();
+    ASSERT_NE(parts, nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        plugin->editorMode = c.mode;  // as the main menu's editor mode sets it
+        NButton* button = parts->multiParameterControls.buttons[1];
+        system.AdvanceClock(1000);
+        Click(system, button->topWindow, button->windowX + 2, button->windowY + 2);
+        Settle();
+        NMultiParameterEditor* window = parts->multiParameterControls.openEditors[1];
+        ASSERT_NE(window, nullptr);
+        EXPECT_TRUE(c.kind(window->valueControl));
+        EXPECT_TRUE(c.kind(window->depthControl));
+    }
 }
 
 TEST_F(OrvendelEditorPartsTest, AModulatorButtonOpensItsEditorWithItsPresetBar) {
