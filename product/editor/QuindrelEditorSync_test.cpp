@@ -326,7 +326,7 @@ TEST_F(QuindrelEditorSync, ASampleLoadsIntoAShapeWhileTheHostMovesTheShape) {
                            if (advanced != nullptr) NWindow::Close(advanced, 1);
                        }});
         Click(*system, editor, shape->advancedButton->windowX + 2, shape->advancedButton->windowY + 2);
-        Settle();
+        SettleWhileTheHostRuns();
     }
     done.store(true);
     automation.join();
@@ -368,7 +368,7 @@ TEST_F(QuindrelEditorSync, AShapeChosenFromTheMenuWhileTheHostMovesTheShape) {
         const int32_t y = shape->viewer->windowY + shape->viewer->height / 2;
         Mouse(*system, editor, NSystemEvent::RightDown, x, y, NSystemEvent::RightButton);
         Mouse(*system, editor, NSystemEvent::RightUp, x, y);
-        Settle();
+        SettleWhileTheHostRuns();
         NMenu* menu = shape->shapeMenu.get();
         ASSERT_NE(menu, nullptr);
         int32_t at = -1;
@@ -377,7 +377,7 @@ TEST_F(QuindrelEditorSync, AShapeChosenFromTheMenuWhileTheHostMovesTheShape) {
         ASSERT_GE(at, 0);
         menu->SetSelectedIndex(at, false);
         Key(*system, menu, NKeyCode::Enter);
-        Settle();
+        SettleWhileTheHostRuns();
     }
     done.store(true);
     automation.join();

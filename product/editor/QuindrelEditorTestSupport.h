@@ -85,6 +85,13 @@ protected:
         for (int32_t i = 0; i < 4; ++i) ExecuteQueuedEvents(GetGlobalEventProcessor());
         EXPECT_TRUE(NGuiTestSupport::Drain(*system));
     }
+    // As Settle, while a host thread keeps automating: its changes wake the GUI loop every 10 ms, so on a slow
+    // build the queue need not run dry within the drain's rounds; what the test waits for is checked after.
+    void SettleWhileTheHostRuns() {
+        NGuiTestSupport::Drain(*system);
+        for (int32_t i = 0; i < 4; ++i) ExecuteQueuedEvents(GetGlobalEventProcessor());
+        NGuiTestSupport::Drain(*system);
+    }
     // The multiband contents of the open editor of p (the fixture's plug-in when null), or null.
     NMultiBandEditor* MultiBandContents(NOrvendelAudioEffectPlugin* p = nullptr) const {
         if (p == nullptr) p = plugin.get();
