@@ -19,7 +19,7 @@ void DirectOrder2BlockF32(const float* x, float* y, int64_t count, const VecIirS
     const float* taps = static_cast<const float*>(state->taps);
     __m256 m[12];
     for (int r = 0; r < 12; ++r) m[r] = _mm256_loadu_ps(matrix + 8 * r);
-    // Row t is zero in its lanes below t - 2 (an input weighs no output before its own). Those products
+    // Row t is zero in its lanes below t - 2 (x[j+t] enters no output before y[j+t-2]). Those products
     // are formed from the input's sign on a zero, which gives the product of every finite input bit for
     // bit: the input itself would make an infinity turn the outputs before it into NaN.
     __m256 keep[10];
