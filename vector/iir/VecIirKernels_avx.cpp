@@ -19,11 +19,20 @@ void DirectOrder2BlockF32(const float* x, float* y, int64_t count, const VecIirS
     const float* taps = static_cast<const float*>(state->taps);
     __m256 m[12];
     for (int r = 0; r < 12; ++r) m[r] = _mm256_loadu_ps(matrix + 8 * r);
+    // Row t is zero in its lanes below t - 2 (x[j+t] enters no output before y[j+t-2]). Those products
+    // are formed from the input's sign on a zero, which gives the product of every finite input bit for
+    // bit: the input itself would make an infinity turn the outputs before it into NaN.
+    __m256 keep[10];
+    for (int t = 0; t < 10; ++t) {
+        alignas(32) int32_t bits[8];
+        for (int lane = 0; lane < 8; ++lane) bits[lane] = lane < t - 2 ? INT32_MIN : -1;
+        keep[t] = _mm256_castsi256_ps(_mm256_load_si256(reinterpret_cast<const __m256i*>(bits)));
+    }
     __m256 yPrev2 = _mm256_set1_ps(y[-2]), yPrev1 = _mm256_set1_ps(y[-1]);
     int64_t j = 0;
     for (; j + 8 <= count; j += 8) {
         const float* xv = x + j;
-        auto term = [&](int t) { return _mm256_mul_ps(_mm256_broadcast_ss(xv + t), m[t]); };
+        auto term = [&](int t) { return _mm256_mul_ps(_mm256_and_ps(_mm256_broadcast_ss(xv + t), keep[t]), m[t]); };
         const __m256 inputs =
             _mm256_add_ps(_mm256_add_ps(_mm256_add_ps(term(0), term(1)), _mm256_add_ps(term(2), term(3))),
                           _mm256_add_ps(_mm256_add_ps(term(4), term(5)), _mm256_add_ps(term(6), term(7))));

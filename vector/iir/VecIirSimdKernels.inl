@@ -323,11 +323,17 @@ void RecursiveOrderF64(const double* w, double* y, int64_t count, const double* 
     const __m128d t0l = _mm_load_pd(tail), t0h = _mm_load_pd(tail + 2);
     int64_t t = order;
     const int64_t end = order + count;
+    // Entries 4, 8 and 9 of the tail are its zeros: w1 does not weigh y[t], w2 neither y[t] nor y[t+1].
+    // Their products are formed from the work value's sign on a zero, which gives the product of every
+    // finite value bit for bit: the work value itself would make an infinity turn the outputs before it
+    // into NaN.
+    const __m128d signLow = _mm_castsi128_pd(_mm_set_epi64x(-1, INT64_MIN)), sign = _mm_set1_pd(-0.0);
     auto numeratorPart = [&](const double* wv, __m128d& lo, __m128d& hi) {
         const __m128d t1l = _mm_load_pd(tail + 4), t1h = _mm_load_pd(tail + 6), t2l = _mm_load_pd(tail + 8),
                       t2h = _mm_load_pd(tail + 10);
         const __m128d w0 = _mm_set1_pd(wv[0]), w1 = _mm_set1_pd(wv[1]), w2 = _mm_set1_pd(wv[2]);
-        lo = _mm_add_pd(_mm_add_pd(_mm_mul_pd(w0, t0l), _mm_mul_pd(w1, t1l)), _mm_mul_pd(w2, t2l));
+        lo = _mm_add_pd(_mm_add_pd(_mm_mul_pd(w0, t0l), _mm_mul_pd(_mm_and_pd(w1, signLow), t1l)),
+                        _mm_mul_pd(_mm_and_pd(w2, sign), t2l));
         hi = _mm_add_pd(_mm_add_pd(_mm_mul_pd(w0, t0h), _mm_mul_pd(w1, t1h)),
                         _mm_add_pd(_mm_mul_pd(w2, t2h), _mm_set_pd(wv[3], 0.0)));
     };
@@ -1014,6 +1020,9 @@ void FilterDirectF64(const D* src, D* dst, int32_t len, VecIirState* state) {
 // Float state: four-lane rows.
 
 const __m128 Lane3Mask = _mm_castsi128_ps(_mm_set_epi32(-1, 0, 0, 0));
+// Every bit of lanes 1 to 3 (2 and 3) and the sign bit alone of lane 0 (of lanes 0 and 1).
+const __m128 SignLane0 = _mm_castsi128_ps(_mm_set_epi32(-1, -1, -1, INT32_MIN));
+const __m128 SignLanes01 = _mm_castsi128_ps(_mm_set_epi32(-1, -1, INT32_MIN, INT32_MIN));
 
 // Four consecutive samples as floats, converted exactly; any alignment.
 inline __m128 Load4(const float* p) { return _mm_loadu_ps(p); }
@@ -1234,11 +1243,16 @@ void RecursiveOrderF32(const float* w, float* y, int64_t count, const float* tab
     const __m128 t0 = _mm_load_ps(tail), t1 = _mm_load_ps(tail + 4), t2 = _mm_load_ps(tail + 8);
     int64_t t = order;
     const int64_t end = order + count;
-    // The four outputs from t on, with the weighted history yp.
+    // The four outputs from t on, with the weighted history yp. Lane 0 of T1 and lanes 0 and 1 of T2
+    // are zeros; their products are formed from the work value's sign on a zero, which gives the product
+    // of every finite value bit for bit: the work value itself would make an infinity turn the outputs
+    // before it into NaN.
     auto step = [&](auto yp) {
         const __m128 v = _mm_load_ps(w + t - order);
-        return RecursiveStepF32<Order>(yp, Mul(_mm_shuffle_ps(v, v, 0x00), t0), Mul(_mm_shuffle_ps(v, v, 0x55), t1),
-                                       Mul(_mm_shuffle_ps(v, v, 0xAA), t2), _mm_and_ps(v, Lane3Mask), order);
+        const __m128 v1 = _mm_and_ps(_mm_shuffle_ps(v, v, 0x55), SignLane0);
+        const __m128 v2 = _mm_and_ps(_mm_shuffle_ps(v, v, 0xAA), SignLanes01);
+        return RecursiveStepF32<Order>(yp, Mul(_mm_shuffle_ps(v, v, 0x00), t0), Mul(v1, t1), Mul(v2, t2),
+                                       _mm_and_ps(v, Lane3Mask), order);
     };
     if constexpr (Order == 2) {
         // The two previous outputs stay in registers from step to step; without StoreAll only the last

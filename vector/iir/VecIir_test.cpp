@@ -547,19 +547,28 @@ TEST_P(IirSimdPathTest, OneSectionFloatDataKeepsTheDoubleOutputsInHistory) {
 }
 
 // An infinite input leaves every output before it as the same signal without it gives them, bit for
-// bit: cascades of one and two sections, the infinity at each position of the block method's steps.
+// bit: cascades of one to three sections and direct forms of orders 1 to 5 in every form, the infinity
+// at each position of the block method's steps.
 TEST_P(IirPathTest, AnInfinityLeavesTheOutputsBeforeIt) {
     const std::vector<double> x = TestInput(40);
-    for (Form form : {Form::F64, Form::F32F64}) {
-        for (int sections : {1, 2}) {
-            const std::vector<double> clean = TestFilter::Biquad(form, Cascade(sections))->Run(x, false);
-            for (int at = 6; at < 14; ++at) {
-                SCOPED_TRACE(std::string(FormName(form)) + " sections " + std::to_string(sections) + ", infinity at " +
-                             std::to_string(at));
-                std::vector<double> withInfinity = x;
-                withInfinity[at] = std::numeric_limits<double>::infinity();
-                const std::vector<double> y = TestFilter::Biquad(form, Cascade(sections))->Run(withInfinity, false);
-                for (int i = 0; i < at; ++i) ASSERT_EQ(vectest::Bits(y[i]), vectest::Bits(clean[i])) << "sample " << i;
+    for (Form form : Forms) {
+        for (bool direct : {false, true}) {
+            for (int size = 1; size <= (direct ? 5 : 3); ++size) {
+                auto make = [&] {
+                    return direct ? TestFilter::Direct(form, DirectTaps(size))
+                                  : TestFilter::Biquad(form, Cascade(size));
+                };
+                const std::vector<double> clean = make()->Run(x, false);
+                for (int at = 6; at < 14; ++at) {
+                    SCOPED_TRACE(std::string(FormName(form)) + (direct ? " direct order " : " sections ") +
+                                 std::to_string(size) + ", infinity at " + std::to_string(at));
+                    std::vector<double> withInfinity = x;
+                    withInfinity[at] = std::numeric_limits<double>::infinity();
+                    const std::vector<double> y = make()->Run(withInfinity, false);
+                    int changed = 0;
+                    while (changed < at && vectest::Bits(y[changed]) == vectest::Bits(clean[changed])) ++changed;
+                    EXPECT_EQ(changed, at) << "the first output that changed";
+                }
             }
         }
     }
