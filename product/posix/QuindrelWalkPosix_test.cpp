@@ -519,6 +519,9 @@ bool QuindrelWalkRefuse(const NString& address) {
 
 // "Contact by mail" from the main menu on a system without a mail client: the user is told so.
 TEST(QuindrelWalk, WithoutAMailClientTheMailCommandSaysSo) {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the menu and the box are driven from the GUI thread alone";
+#endif
     if (std::getenv("QD_WALK_CHILD") == nullptr) {
         NUserWalk::RunAsNewUserInChild("QuindrelWalk.WithoutAMailClientTheMailCommandSaysSo");
         return;
