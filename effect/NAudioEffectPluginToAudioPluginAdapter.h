@@ -290,6 +290,7 @@ public:
     // Under the processing lock: modulator m (0..3) starts from unmodulated values and takes random
     // targets and settings mixed from its presets; targets that name no modulatable parameter are
     // dropped; each target's restore value is its parameter's current value.
+    // Also known as NAudioEffectPluginToAudioPluginAdapter::NLFO::Randomize.
     void RandomizeModulator(int32_t m);
     // Before the processing lock: the modulators' preset file read now, for the mixes made under the lock
     // while the answer lives (null when no presets are installed).

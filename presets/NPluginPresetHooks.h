@@ -28,12 +28,14 @@ struct NLFOsPresetBase {
 };
 
 // The MIDI controller and note controller assignments of one adapter.
+// Also known as NAudioEffectPluginToAudioPluginAdapter::ControllerEditor, as the stored type of its presets.
 struct NControllersPresetBase {
     NAudioEffectPluginToAudioPluginAdapter* adapter = nullptr;
 };
 
 // The band effect a band panel shows: band -1 while it shows none. adapter (may be null) is the
 // plug-in whose editor is refreshed after a load.
+// Also known as NAudioEffectPluginToAudioPluginMultiBandAdapter::PluginParametersExtMB, as a stored type.
 struct NBandEffectPresetBase {
     NAudioEffectPluginToAudioPluginAdapter* adapter = nullptr;
     NAudioEffectPluginToAudioPluginMultiBandAdapter* multiBand = nullptr;

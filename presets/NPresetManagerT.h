@@ -86,7 +86,8 @@ public:
     // stores that index. False (nothing changed) when the file is missing, unreadable or holds no
     // preset.
     bool StepPreset(void* sender, int32_t step);
-    // LoadRandomPreset: the same with the index drawn from the shared random sequence.
+    // The same with the index drawn from the shared random sequence.
+    // Also known as NPresetManagerT::LoadRandomPreset.
     bool ApplyRandomPreset(void* sender);
     // Applies the preset at position (collected order) and stores it as CurrentPresetIndex. False,
     // nothing changed, when the file is missing, unreadable, holds no preset or has no such position.
@@ -125,15 +126,18 @@ public:
 
     // Appends "presetbutton", "presetprevious" and "presetnext" to parent's caption buttons and
     // returns the first, also kept in PresetButton.
+    // Also known as NPresetManagerT::CreatePresetBar.
     NCaptionButton* CreatePresetButtons(NControl* parent, bool showCaption, bool useMenu);
     // The row's first button alone, for owners that show no arrows.
     NCaptionButton* CreatePresetButton(NControl* parent, bool showCaption, bool useMenu);
-    // The preset button's click (OnPresetWindowButton): with Ctrl held a random preset, else the preset window.
+    // The preset button's click: with Ctrl held a random preset, else the preset window.
+    // Also known as NPresetManagerT::OnPresetWindowButton.
     void OnPresetButton(NOnItemParams<NCaptionButton*>* params);
     // The preset button's click in menu mode: the preset menu, and the window when it asks for it.
     void OnPresetMenuButton(NOnItemParams<NCaptionButton*>* params);
-    // ShowPresetMenu. Runs the menu of the top-level presets with "Add", "Edit" and "Close" modally; true
-    // when the caller is to open the preset window ("Edit", or a preset file that cannot be read).
+    // Runs the menu of the top-level presets with "Add", "Edit" and "Close" modally; true when the caller
+    // is to open the preset window ("Edit", or a preset file that cannot be read).
+    // Also known as NPresetManagerT::ShowPresetMenu.
     bool RunPresetMenu(NControl* owner, const NString& editInfo, const NString& closeInfo);
     // Builds a new preset window for owner, makes it Window (replacing the previous one) and shows it
     // without a modal loop. A failed build leaves Window as it was.

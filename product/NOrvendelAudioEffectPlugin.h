@@ -162,6 +162,7 @@ public:
     // file fills the list (a missing or damaged file leaves what was read). When no default settings were
     // applied, the edit flag is cleared and entry 0 becomes current and is loaded (nothing for an empty list;
     // a damaged entry keeps what it applied). Never throws.
+    // Also known as NAudioEffectPluginToAudioPluginAdapter::LoadActivePresetsFile.
     void LoadActivePresetsFile(bool noDefaultSettings);
 
     // ---- Preset slots ----

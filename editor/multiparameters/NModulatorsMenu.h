@@ -19,6 +19,7 @@ class NControl;
 
 struct NOnClickParams;
 
+// Also known as the adapter's ShowModulatorsMenu and OnModulatorsMenuChoice, moved here.
 class NModulatorsMenu : public NEventTarget {
 public:
     using Adapter = NAudioEffectPluginToAudioPluginAdapter;

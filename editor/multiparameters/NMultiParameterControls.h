@@ -25,6 +25,7 @@ class NControlValue;
 class NStatic;
 struct NOnClickParams;
 
+// Also known as the adapter's CreateMultiParameterButtons and UpdateMultiParameterPanel, moved here.
 class NMultiParameterControls : public NEventTarget {
 public:
     using Adapter = NAudioEffectPluginToAudioPluginAdapter;

@@ -22,9 +22,11 @@ NString PresetSubmissionSubject();
 // runs modally; on OK the note is posted and "Your note has successfully been posted." shown over the note
 // window, or the failure's message over the editor window (an empty note: "You did not specify any
 // note."). Cancel sends and shows nothing.
+// Also known as NOrvendelAudioEffectPlugin::OnContactForm.
 void OnContactForm(NSettingsPluginLink& link, NControl* menuWindow);
 // Opens the mail client with a message to the maker's contact address, subject "Quindrel"; when that fails,
 // an information box over menuWindow says so.
+// Also known as NOrvendelAudioEffectPlugin::OnContactByMail.
 void OnContactByMail(NSettingsPluginLink& link, NControl* menuWindow);
 
 // Posts document (written indented in UTF-8 into memory) as the attachment attachmentName of the window's

@@ -1,6 +1,8 @@
 #include "editor/settings/NSettingsPluginLink.h"
 
+#include "core/NException.h"
 #include "core/files/NFile.h"
+#include "core/files/NFileExecute.h"
 #include "dialogs/NMessageDialogWindow.h"
 #include "effect/NAudioEffectPluginToAudioPluginMultiBandAdapter.h"
 #include "gui/content/NContentData.h"
@@ -32,7 +34,13 @@ bool NSettingsPluginLinkQuestion(const NString& text, NControl* parent) {
 }
 int32_t NSettingsPluginLinkModal(NControl& window, NControl* owner) { return window.ShowModal(owner); }
 void NSettingsPluginLinkBrowser(const NString& address) { NFile::ExecuteWWW(address); }
-void NSettingsPluginLinkMail(const NString& address, const NString& subject) { NFile::ExecuteMail(address, subject); }
+// Opens the address as NFile::ExecuteMail does, but tells its caller when the system could not: ExecuteMail
+// keeps every failure to itself, so without a mail client the command would end in silence, the failure
+// unreported, and the box that says so would never show.
+void NSettingsPluginLinkMail(const NString& address, const NString& subject) {
+    if (!NFileExecute::OpenAddress(NFileExecute::MailAddress(address, subject)))
+        NThrowGeneral(NString("Could not open the mail client."));
+}
 
 }  // namespace
 

@@ -122,13 +122,14 @@ void DeleteWindow(typename NPresetManagerT<X>::PresetWindow* window) {
     std::unique_ptr<typename NPresetManagerT<X>::PresetWindow> gone(window);
 }
 
-// The arrows' clicks (OnPreviousPresetButton, OnNextPresetButton); the separator before a button is its
-// NCaptionButton::GapBefore flag.
+// The arrows' clicks; the separator before a button is its NCaptionButton::GapBefore flag.
+// Also known as NPresetManagerT::OnPreviousPresetButton.
 template <class X>
 void ClickPrevious(NPresetManagerT<X>* manager, NOnItemParams<NCaptionButton*>* params) {
     manager->OnPreviousPreset(params->sender);
 }
 
+// Also known as NPresetManagerT::OnNextPresetButton.
 template <class X>
 void ClickNext(NPresetManagerT<X>* manager, NOnItemParams<NCaptionButton*>* params) {
     manager->OnNextPreset(params->sender);
@@ -138,7 +139,7 @@ inline NCaptionButton* AppendButton(NControl* parent, const char* id, NSharedCon
     auto button = std::make_unique<NCaptionButton>(NString(id), std::move(face));
     button->help = TranslateText(NString(help));
     NCaptionButton* added = button.get();
-    parent->InsertCaptionButton(parent->captionButtons.Count(), button.release());  // owned by parent
+    parent->AddCaptionButton(button.release());  // owned by parent
     return added;
 }
 

@@ -23,8 +23,10 @@
 
 #include "controls/buttons/NButton.h"
 #include "controls/buttons/NCheckBox.h"
+#include "controls/content/NStatic.h"
 #include "controls/values/NControlValue.h"
 #include "core/files/NFile.h"
+#include "core/files/NFileExecute.h"
 #include "core/files/NPath.h"
 #include "core/text/NStringTestSupport.h"
 #include "controls/graphs/NGraphEditor.h"
@@ -32,6 +34,7 @@
 #include "controls/menus/NMenu.h"
 #include "gui/windows/NCaptionButton.h"
 #include "gui/windows/NGuiTestSupport.h"
+#include "dialogs/NMessageDialogWindow.h"
 #include "dialogs/posix/NUserWalkTestSupport.h"
 #include "editor/morph/NABCDEditor.h"
 #include "editor/multiband/NMultiBandBandPanel.h"
@@ -450,6 +453,46 @@ NControl* FindPassive(NControl* window, NControl* c) {
     return nullptr;
 }
 
+// A click on the control, where the control itself takes the press; then the queue runs dry.
+void ClickOn(HostedEditor& hosted, NControl* window, NControl* c) {
+    int32_t x = 0, y = 0;
+    ASSERT_TRUE(PointOn(window, c, x, y)) << Utf8(c->GetIdPath(200));
+    NGuiTestSupport::Mouse(*hosted.system, window, NSystemEvent::MouseMove, x, y);
+    NGuiTestSupport::Click(*hosted.system, window, x, y);
+    ASSERT_TRUE(NGuiTestSupport::Drain(*hosted.system));
+}
+
+// The main menu's entry of the given command, chosen by a click (its rows are rich text, found by value).
+void ChooseFromMainMenu(HostedEditor& hosted, uint64_t command) {
+    NControl* editor = hosted.editor;
+    int32_t settings = -1;
+    for (int32_t i = 0; i < editor->captionButtons.Count(); ++i)
+        if (editor->captionButtons[i]->id == NString("settings")) settings = i;
+    ASSERT_GE(settings, 0);
+    NControl* panel = nullptr;
+    for (int32_t i = 0; i < editor->children.Count(); ++i)
+        if (editor->children[i]->GetId() == NString("CaptionPanel")) panel = editor->children[i];
+    ASSERT_NE(panel, nullptr);
+    NControl* button = FindById(panel, ("Button" + std::to_string(settings)).c_str());
+    ASSERT_NE(button, nullptr);
+    ASSERT_NO_FATAL_FAILURE(ClickOn(hosted, editor, button));
+    NMenuItem::Menu* menu = nullptr;
+    for (NControl* w : hosted.Shown())
+        if (auto* m = dynamic_cast<NMenuItem::Menu*>(w)) menu = m;
+    ASSERT_NE(menu, nullptr);
+    for (int32_t i = 0; i < menu->GetCount(); ++i) {
+        const NMenuItem* item = menu->GetItemAt(i);
+        if (item == nullptr || !item->IsEnabled() || item->value != command) continue;
+        const NRect r = menu->GetItemRect(i);
+        const int32_t x = menu->windowX + (r.left + r.right) / 2, y = menu->windowY + (r.top + r.bottom) / 2;
+        NGuiTestSupport::Mouse(*hosted.system, menu, NSystemEvent::MouseMove, x, y);
+        NGuiTestSupport::Click(*hosted.system, menu, x, y);
+        ASSERT_TRUE(NGuiTestSupport::Drain(*hosted.system));
+        return;
+    }
+    FAIL() << "no entry " << command;
+}
+
 // The windows the editor opens beside itself stay shown while the user goes back to the editor: a click in
 // the editor's free space leaves them where they were.
 TEST(QuindrelWalk, WindowsOpenedFromTheEditorStayWhenTheEditorIsClicked) {
@@ -464,42 +507,8 @@ TEST(QuindrelWalk, WindowsOpenedFromTheEditorStayWhenTheEditorIsClicked) {
     ASSERT_NO_FATAL_FAILURE(hosted.Open());
     NWindowSystemOffscreen& system = *hosted.system;
     NControl* editor = hosted.editor;
-    const auto click = [&](NControl* window, NControl* c) {
-        int32_t x = 0, y = 0;
-        ASSERT_TRUE(PointOn(window, c, x, y)) << Utf8(c->GetIdPath(200));
-        NGuiTestSupport::Mouse(system, window, NSystemEvent::MouseMove, x, y);
-        NGuiTestSupport::Click(system, window, x, y);
-        ASSERT_TRUE(NGuiTestSupport::Drain(system));
-    };
-    // The main menu's entry of the given command, chosen by a click (its rows are rich text, found by value).
-    const auto chooseFromMainMenu = [&](uint64_t command) {
-        int32_t settings = -1;
-        for (int32_t i = 0; i < editor->captionButtons.Count(); ++i)
-            if (editor->captionButtons[i]->id == NString("settings")) settings = i;
-        ASSERT_GE(settings, 0);
-        NControl* panel = nullptr;
-        for (int32_t i = 0; i < editor->children.Count(); ++i)
-            if (editor->children[i]->GetId() == NString("CaptionPanel")) panel = editor->children[i];
-        ASSERT_NE(panel, nullptr);
-        NControl* button = FindById(panel, ("Button" + std::to_string(settings)).c_str());
-        ASSERT_NE(button, nullptr);
-        ASSERT_NO_FATAL_FAILURE(click(editor, button));
-        NMenuItem::Menu* menu = nullptr;
-        for (NControl* w : hosted.Shown())
-            if (auto* m = dynamic_cast<NMenuItem::Menu*>(w)) menu = m;
-        ASSERT_NE(menu, nullptr);
-        for (int32_t i = 0; i < menu->GetCount(); ++i) {
-            const NMenuItem* item = menu->GetItemAt(i);
-            if (item == nullptr || !item->IsEnabled() || item->value != command) continue;
-            const NRect r = menu->GetItemRect(i);
-            const int32_t x = menu->windowX + (r.left + r.right) / 2, y = menu->windowY + (r.top + r.bottom) / 2;
-            NGuiTestSupport::Mouse(system, menu, NSystemEvent::MouseMove, x, y);
-            NGuiTestSupport::Click(system, menu, x, y);
-            ASSERT_TRUE(NGuiTestSupport::Drain(system));
-            return;
-        }
-        FAIL() << "no entry " << command;
-    };
+    const auto click = [&](NControl* window, NControl* c) { ClickOn(hosted, window, c); };
+    const auto chooseFromMainMenu = [&](uint64_t command) { ChooseFromMainMenu(hosted, command); };
     struct Case {
         const char* window;  // the id of the window opened
         std::function<void()> open;
@@ -528,3 +537,49 @@ TEST(QuindrelWalk, WindowsOpenedFromTheEditorStayWhenTheEditorIsClicked) {
 }
 
 }  // namespace
+
+namespace {
+
+// The system's opener of addresses on a system where nothing takes them (no mail client set up).
+std::vector<std::string> quindrelWalkRefused;
+bool QuindrelWalkRefuse(const NString& address) {
+    quindrelWalkRefused.push_back(Utf8(address));
+    return false;
+}
+
+}  // namespace
+
+// "Contact by mail" from the main menu on a system without a mail client: the user is told so.
+TEST(QuindrelWalk, WithoutAMailClientTheMailCommandSaysSo) {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the menu and the box are driven from the GUI thread alone";
+#endif
+    if (std::getenv("QD_WALK_CHILD") == nullptr) {
+        NUserWalk::RunAsNewUserInChild("QuindrelWalk.WithoutAMailClientTheMailCommandSaysSo");
+        return;
+    }
+    HostedEditor hosted;
+    ASSERT_NO_FATAL_FAILURE(hosted.Open());
+    NWindowSystemOffscreen& system = *hosted.system;
+    const NFileExecute::Opener saved = NFileExecute::SetOpener(&QuindrelWalkRefuse);
+    std::vector<std::string> boxes;
+    system.SetIdleHandler([&] {
+        NControl* window = nullptr;
+        system.IsForeground(window);
+        auto* box = dynamic_cast<NMessageDialogWindow*>(window);
+        if (box == nullptr) return;
+        const NSharedContent text = box->infoControl != nullptr ? box->infoControl->GetContent() : NSharedContent();
+        boxes.push_back(text.Get() != nullptr ? Utf8(text.Get()->GetText()) : std::string());
+        system.EndModal(box, 1);
+    });
+    ASSERT_NO_FATAL_FAILURE(ChooseFromMainMenu(hosted, 12));  // "Contact by mail"
+    system.SetIdleHandler(nullptr);
+    NFileExecute::SetOpener(saved);
+    ASSERT_EQ(quindrelWalkRefused.size(), 1u);
+    EXPECT_EQ(quindrelWalkRefused[0].rfind("mailto: ", 0), 0u);
+    EXPECT_EQ(boxes, std::vector<std::string>{
+                         "Could not open your mail client. There is probably none configured in your system."});
+    hosted.plugin->Dispatch(Vst2EditClose);
+    ASSERT_TRUE(NGuiTestSupport::Drain(system));
+    hosted.plugin.reset();
+}
