@@ -1350,6 +1350,53 @@ TEST_P(DataKernelTest, ComplexRecursiveSumsKeepTheirBrackets) {
     }
 }
 
+// An infinite part of a work value leaves every output of the complex float recursion before its own
+// as the run without it gives them, bit for bit, in the float outputs and the 16-bit ones.
+TEST_P(DataKernelTest, ComplexFloatRecursionKeepsTheOutputsBeforeAnInfiniteWorkValue) {
+    const bool avx = Path() == VecPathAvx;
+    if (k().blockRecursiveCF32 == nullptr) GTEST_SKIP() << "no complex block kernels on this path";
+    const int64_t len = 12;
+    for (int order = 1; order <= 5; ++order) {
+        const Coeffs c = MakeFilter(order, true);
+        Aligned<float> forward(16 * order + 16), recursive(16 * order + 48);
+        ComplexTablesF32(c, avx, forward.data(), recursive.data());
+        for (bool s16 : {false, true}) {
+            // The outputs as floats (where the kernel stores them all) and as 16-bit values.
+            auto run = [&](int64_t at, int part) {
+                Aligned<float> w(2 * len + 8);
+                for (int64_t j = 0; j < 2 * len; ++j) w[j] = 0.25f + 0.125f * static_cast<float>(j % 5);
+                if (at >= 0) w[2 * at + part] = part == 0 ? INFINITY : -INFINITY;
+                Aligned<float> y(2 * (order + len) + 8, 0.5f);
+                std::vector<int16_t> out(2 * (order + len), Sentinel16);
+                if (s16) {
+                    k().blockRecursiveCS16CF32(w.data(), y.data(), len, recursive.data(), order, out.data(), -8);
+                } else {
+                    k().blockRecursiveCF32(w.data(), y.data(), len, recursive.data(), order);
+                }
+                std::vector<uint32_t> bits;
+                for (int64_t j = 2 * order; j < 2 * (order + len); ++j) {
+                    uint32_t b = 0;
+                    std::memcpy(&b, &y[j], 4);
+                    bits.push_back(s16 && order <= 2 ? 0u : b);
+                    bits.push_back(static_cast<uint16_t>(out[j]));
+                }
+                return bits;
+            };
+            const std::vector<uint32_t> clean = run(-1, 0);
+            for (int64_t at = 0; at < 8; ++at) {
+                for (int part : {0, 1}) {
+                    SCOPED_TRACE("order " + std::to_string(order) + (s16 ? " CS16" : " CF32") + ", infinity at " +
+                                 std::to_string(at) + (part == 0 ? " re" : " im"));
+                    const std::vector<uint32_t> y = run(at, part);
+                    int64_t same = 0;
+                    while (same < 4 * at && y[same] == clean[same]) ++same;
+                    EXPECT_EQ(same / 4, at) << "the first output that changed";
+                }
+            }
+        }
+    }
+}
+
 TEST_P(DataKernelTest, ComplexFloatBlockKernelsFilterARun) {
     const bool avx = Path() == VecPathAvx;
     for (int order = 0; order <= 6; ++order) {

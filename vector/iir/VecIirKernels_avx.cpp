@@ -8,6 +8,13 @@
 
 namespace {
 
+// Every bit of the lanes from first on, the sign bit alone of the lanes below it.
+inline __m256 SignBelow(int first) {
+    alignas(32) int32_t bits[8];
+    for (int lane = 0; lane < 8; ++lane) bits[lane] = lane < first ? INT32_MIN : -1;
+    return _mm256_castsi256_ps(_mm256_load_si256(reinterpret_cast<const __m256i*>(bits)));
+}
+
 // count outputs of a float direct form of order 2 from the inputs x (from the chunk's first sample on)
 // into y (from the chunk's third output on, the two outputs before it already in place at y[-2] and
 // y[-1]): eight outputs per step from the 12 x 8 matrix in the state's blockRecursionTable (rows 0..9
@@ -23,11 +30,7 @@ void DirectOrder2BlockF32(const float* x, float* y, int64_t count, const VecIirS
     // are formed from the input's sign on a zero, which gives the product of every finite input bit for
     // bit: the input itself would make an infinity turn the outputs before it into NaN.
     __m256 keep[10];
-    for (int t = 0; t < 10; ++t) {
-        alignas(32) int32_t bits[8];
-        for (int lane = 0; lane < 8; ++lane) bits[lane] = lane < t - 2 ? INT32_MIN : -1;
-        keep[t] = _mm256_castsi256_ps(_mm256_load_si256(reinterpret_cast<const __m256i*>(bits)));
-    }
+    for (int t = 0; t < 10; ++t) keep[t] = SignBelow(t - 2);
     __m256 yPrev2 = _mm256_set1_ps(y[-2]), yPrev1 = _mm256_set1_ps(y[-1]);
     int64_t j = 0;
     for (; j + 8 <= count; j += 8) {
@@ -140,6 +143,11 @@ inline __m256 Through8(const float* v, __m256 realRow, __m256 imaginaryRow) {
 inline __m256 Through8(const float* v, const float* rows) {
     return Through8(v, _mm256_load_ps(rows), _mm256_load_ps(rows + 8));
 }
+// The same with both parts of v masked by keep before their products (see RecursiveComplexF32x8).
+inline __m256 Through8(const float* v, __m256 realRow, __m256 imaginaryRow, __m256 keep) {
+    return _mm256_add_ps(_mm256_mul_ps(_mm256_and_ps(_mm256_broadcast_ss(v), keep), realRow),
+                         _mm256_mul_ps(_mm256_and_ps(_mm256_broadcast_ss(v + 1), keep), imaginaryRow));
+}
 
 // y[N+i] = w[i] + sum over j of Aj y[N+i-j], four outputs per step. Without StoreAll (orders 1 and 2
 // of the 16-bit form) the previous outputs stay in a small buffer of the kernel's and only the last
@@ -158,6 +166,11 @@ void RecursiveComplexF32x8(const float* w, float* y, int64_t len, const float* t
     }
     __m256 inputRows[6], historyRows[4];
     for (int r = 0; r < 6; ++r) inputRows[r] = _mm256_load_ps(inputs + 8 * r);
+    // The rows of w[n+r] are zero in their first r + 1 complex lanes (w[n+r] enters no output before
+    // y[n+r], and y[n+r] through W). Those products are formed from the parts' signs on a zero, which
+    // gives the product of every finite value bit for bit: the parts themselves would make an infinite
+    // work value turn the outputs before its own into NaN.
+    const __m256 keep[3] = {SignBelow(2), SignBelow(4), SignBelow(6)};
     const int64_t heldHistory = order <= 2 ? order : 0;
     for (int64_t j = 0; j < heldHistory; ++j) {
         historyRows[2 * j] = _mm256_load_ps(table + 16 * j);
@@ -171,8 +184,9 @@ void RecursiveComplexF32x8(const float* w, float* y, int64_t len, const float* t
                                    : Through8(v, table + 16 * j);
         };
         const __m256 W = _mm256_loadu_ps(wv);
-        const __m256 in0 = Through8(wv, inputRows[0], inputRows[1]), in1 = Through8(wv + 2, inputRows[2], inputRows[3]),
-                     in2 = Through8(wv + 4, inputRows[4], inputRows[5]);
+        const __m256 in0 = Through8(wv, inputRows[0], inputRows[1], keep[0]),
+                     in1 = Through8(wv + 2, inputRows[2], inputRows[3], keep[1]),
+                     in2 = Through8(wv + 4, inputRows[4], inputRows[5], keep[2]);
         const auto add = [](__m256 a, __m256 b) { return _mm256_add_ps(a, b); };
         __m256 r;
         if (order == 1) {
