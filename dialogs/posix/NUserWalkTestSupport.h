@@ -210,9 +210,10 @@ public:
     std::function<bool(NControl*)> busy;
     // How far a work got when the next interaction comes is the threads' timing, not the user's road: after an
     // interaction that started one, the walk waits for its end (the page or box it shows) before it goes on.
-    // Only where the caller holds the work until the walk waits for it (a download from a server of the
-    // walk's own, answered then) are the window's controls walked while it runs; told through waiting.
+    // Windows whose work the caller holds back until the walk waits for it (a download from a server of the
+    // walk's own) are the exception: their controls are walked while the work runs, then the walk waits.
     std::function<bool(NControl*)> holdsWork;
+    // Told true when the walk starts waiting for a busy window's work, false when it stops.
     std::function<void(bool waiting)> waiting;
     // Interactions a user could not take back within the walk (ending the program, say): never tried, listed.
     std::function<std::string(NControl* window, NControl* control, Act act)> skip;
