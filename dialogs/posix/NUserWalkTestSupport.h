@@ -208,6 +208,13 @@ public:
     // Windows busy with work one of their controls started on a thread of its own (an installation, a
     // removal): while busy they refuse their close road, and they move on by themselves when the work ends.
     std::function<bool(NControl*)> busy;
+    // How far a work got when the next interaction comes is the threads' timing, not the user's road: after an
+    // interaction that started one, the walk waits for its end (the page or box it shows) before it goes on.
+    // Windows whose work the caller holds back until the walk waits for it (a download from a server of the
+    // walk's own) are the exception: their controls are walked while the work runs, then the walk waits.
+    std::function<bool(NControl*)> holdsWork;
+    // Told true when the walk starts waiting for a busy window's work, false when it stops.
+    std::function<void(bool waiting)> waiting;
     // Interactions a user could not take back within the walk (ending the program, say): never tried, listed.
     std::function<std::string(NControl* window, NControl* control, Act act)> skip;
     // Puts in place what an interaction acts on, before every sending of it (a folder of the walk's own
@@ -216,6 +223,9 @@ public:
     // Controls walked after the others of their window (its closing buttons aside): ones that would hide the
     // effect of a control after them in the window's order (a type that shows none of what a button clears).
     std::function<bool(NControl* window, NControl* control)> walkLast;
+    // Controls walked after even the closing buttons: one whose work leaves the window to open no more (a
+    // removal of what it shows), so that the others are walked while it still opens.
+    std::function<bool(NControl* window, NControl* control)> walkAtEnd;
     // Where a user points for the act, when not at the control's centre (the line a drag takes hold of): true
     // when point (of the window) was set.
     std::function<bool(NControl* window, NControl* control, Act act, NVector2DT<int>& point)> aim;
@@ -707,6 +717,7 @@ private:
             // OK or Yes may close the one it was opened from too (the step sequencer's OK, which replaces the
             // menu's points; a question's Yes to exit), which then opens it again only once more.
             const auto closing = [&](NControl* k) {
+                if (walkAtEnd && walkAtEnd(window, k)) return 5;
                 auto* button = dynamic_cast<NButton*>(k);
                 if (button == nullptr || button->modalValue == NModalValue::None)
                     return walkLast && walkLast(window, k) ? 1 : 0;
@@ -823,14 +834,16 @@ private:
     // Handles the window's messages until its work has ended or it is gone; false when it was still busy after a
     // minute, a bound against a hang only.
     bool WaitWhileBusy(NControl* window) {
-        for (int32_t round = 0; round < 60000; ++round) {
+        if (waiting) waiting(true);
+        bool ended = false;
+        for (int32_t round = 0; round < 60000 && !ended; ++round) {
             // Looked at before the messages are handled, so that the end of the work is handled too.
-            const bool still = Shown(window) && busy(window);
+            ended = !(Shown(window) && busy(window));
             Drain();
-            if (!still) return true;
-            usleep(1000);
+            if (!ended) usleep(1000);
         }
-        return false;
+        if (waiting) waiting(false);
+        return ended;
     }
 
     static std::string Digitless(std::string text) {
@@ -1096,6 +1109,8 @@ private:
             known_.push_back(shownBefore);
             Send(window, c, act, otherWay);
             Drain();
+            if (busy && Shown(window) && busy(window) && !(holdsWork && holdsWork(window)) && !WaitWhileBusy(window))
+                Fail(WindowKey(window) + ": the work it started never ends");
             HandleNewWindows(shownBefore);
             known_.pop_back();
             CheckLeftovers();

@@ -73,20 +73,12 @@ std::vector<Inert> SetupInert() {
     return {
         {"value", Act::Click, "a press without a move keeps the value"},
         {"value", Act::DoubleClick, "a press without a move keeps the value"},
-        // The directory dialog shows the whole machine, opened down to the folder of the row: which folder lies
-        // under the pointer depends on the machine's folders, and one without sub-folders has nothing to open.
-        {"tree", Act::DoubleClick, "a folder without sub-folders has nothing to open", "NDirectoryDialog"},
-        {"tree", Act::Enter, "a folder without sub-folders has nothing to open", "NDirectoryDialog"},
         // The removal's end: its box shows once, and its click closes it and the uninstaller; the installation
         // is gone, so the uninstaller opens no more (the error box that it finds no installation shows instead).
         {"button", Act::Enter, "shows once, at the end of the removal, which the click before closed",
          "Uninstallation has been completed", "_Button0"},
         {"button", Act::Enter, "the click before removed the installation: the uninstaller opens no more",
          "'uninstaller'", "_Uninstall"},
-        // The update manager's box after the Yes to stop the installation shows once: the updates stop with it,
-        // and Exit asks then whether to close the program instead.
-        {"button", Act::Enter, "shows once, when the installation is asked to stop, which the click before closed",
-         "Program will terminate", "_Button0"},
     };
 }
 
@@ -121,7 +113,9 @@ bool OwnNetwork() {
 }
 
 // The update server on port 80 of 127.0.0.1: the index, the digest list the tests' key signed, and the packages,
-// each answered by the request's query, as often as asked.
+// each answered by the request's query, as often as asked. The packages are answered only while the walk waits
+// for the update manager's work (Answer): a slow network, so that the processing page is walked while the work
+// runs every time, never after it ended.
 class WalkUpdateServer {
 public:
     WalkUpdateServer(std::string index, std::vector<NUpdateTestSupport::Entry> packages)
@@ -144,6 +138,7 @@ public:
         if (listener_ >= 0) close(listener_);
     }
     bool Ok() const { return ok_; }
+    void Answer(bool packages) { answering_ = packages; }
 
 private:
     void Run() {
@@ -158,8 +153,10 @@ private:
             if (line.find("op=getindex ") != std::string::npos) reply = NUpdateTestSupport::Reply(index_);
             if (line.find("op=getdigests ") != std::string::npos) reply = NUpdateTestSupport::Reply(digests_);
             for (const NUpdateTestSupport::Entry& package : packages_)
-                if (line.find("updatename=" + package.name + " ") != std::string::npos)
+                if (line.find("updatename=" + package.name + " ") != std::string::npos) {
+                    while (!answering_ && !ending_) usleep(1000);
                     reply = NUpdateTestSupport::Reply(package.content);
+                }
             for (size_t sent = 0; sent < reply.size();) {
                 const ssize_t n = send(connection, reply.data() + sent, reply.size() - sent, MSG_NOSIGNAL);
                 if (n <= 0) break;
@@ -175,6 +172,7 @@ private:
     int listener_ = -1;
     bool ok_ = false;
     std::atomic<bool> ending_{false};
+    std::atomic<bool> answering_{false};
     std::thread thread_;
 };
 
@@ -235,11 +233,19 @@ TEST(SetupWalk, TheWizardAndTheUninstallerAsTheProgramRunsThem) {
                 return manager->processingPage->IsVisibleOnScreen();
             return false;
         };
+        // The removal leaves the uninstaller to open no more: its other buttons are walked first.
+        walker.walkAtEnd = [](NControl* window, NControl* control) {
+            auto* uninstaller = dynamic_cast<NUninstallWindow*>(window);
+            return uninstaller != nullptr && control == uninstaller->uninstallButton;
+        };
         // The directory buttons that change folders act on the selected one: before each press a folder of
         // the walk's own, made under the user's home, is selected, and nothing is pressed on any other.
         const NString sandbox = CombinePaths(home, NString("walk folders"));
         NFile::CreatePath(sandbox);
-        walker.arrange = [&](NControl* window, NControl* control, Act) {
+        const auto walkFolderItem = [&](NDirectoryDialog& dialog) {
+            return dialog.tree->FindPath(NFile::GetRelativePath(sandbox, dialog.tree->GetRootPath()), false);
+        };
+        walker.arrange = [&](NControl* window, NControl* control, Act act) {
             // The name the walk typed on the on-screen keyboard stays below the selected folder, as the folder
             // operations take it: trimmed.
             if (auto* ask = dynamic_cast<NEditTextDialog*>(window); ask != nullptr && control == ask->okButton) {
@@ -267,7 +273,8 @@ TEST(SetupWalk, TheWizardAndTheUninstallerAsTheProgramRunsThem) {
             // The folder the dialog's OK chooses becomes a destination: after the system folders and the
             // drives it may be any folder of the machine, so the walk's own is chosen.
             const bool chooses = control == dialog->buttons.ok && !Below(home, dialog->tree->GetSelectedPath());
-            if (!changesFolders && !chooses) return;
+            const bool onTree = control == dialog->tree;
+            if (!changesFolders && !chooses && !onTree) return;
             const NString folder = CombinePaths(sandbox, NString("folder"));
             NFile::CreatePath(folder);
             // A system folder or a drive chosen before may show a part of the machine without the home: the
@@ -276,13 +283,25 @@ TEST(SetupWalk, TheWizardAndTheUninstallerAsTheProgramRunsThem) {
             {
                 // The tree lists a folder once: the walk's folder, made again after a Delete, is read anew.
                 auto hold = dialog->tree->LockExclusive();
-                if (NDirectoryTreeDynamic* item =
-                        dialog->tree->FindPath(NFile::GetRelativePath(sandbox, dialog->tree->GetRootPath()), false)) {
+                if (NDirectoryTreeDynamic* item = walkFolderItem(*dialog)) {
                     // Through the tree, which moves the selection off the children that closing discards.
                     dialog->tree->SetItemOpen(item, false);
                     dialog->tree->SetItemOpen(item, true);
                 }
                 dialog->tree->Actualise();
+            }
+            if (onTree) {
+                // The rows about the home are the machine's folders, which differ from run to run: the walk's
+                // folder, closed with one inside, is the row the mouse opens, the home above it the one
+                // selected before; the keys move from and open the walk's folder.
+                SelectPathInTree(*dialog->tree, sandbox, true);
+                {
+                    auto hold = dialog->tree->LockExclusive();
+                    if (NDirectoryTreeDynamic* item = walkFolderItem(*dialog)) dialog->tree->SetItemOpen(item, false);
+                    dialog->tree->Actualise();
+                }
+                if (act == Act::Click || act == Act::DoubleClick) SelectPathInTree(*dialog->tree, home, true);
+                return;
             }
             SelectPathInTree(*dialog->tree, folder, true);
             const NString selected = dialog->tree->GetSelectedPath();
@@ -291,6 +310,17 @@ TEST(SetupWalk, TheWizardAndTheUninstallerAsTheProgramRunsThem) {
                              NStringTestSupport::Utf8(selected).c_str());
                 std::abort();
             }
+        };
+        walker.aim = [&](NControl* window, NControl* control, Act act, NVector2DT<int>& point) {
+            auto* dialog = dynamic_cast<NDirectoryDialog*>(window);
+            if (dialog == nullptr || control != dialog->tree || (act != Act::Click && act != Act::DoubleClick))
+                return false;
+            auto hold = dialog->tree->LockExclusive();
+            NRect row;
+            NDirectoryTreeDynamic* item = walkFolderItem(*dialog);
+            if (item == nullptr || dialog->tree->GetItemRect(item, row) < 0) return false;
+            point = {control->windowX + (row.left + row.right) / 2, control->windowY + (row.top + row.bottom) / 2};
+            return true;
         };
         const auto wizard = [&] {
             auto window = std::make_unique<NSetupWindow>(&definition);
@@ -351,6 +381,10 @@ TEST(SetupWalk, TheWizardAndTheUninstallerAsTheProgramRunsThem) {
                     ""),
                 {{"fix", package("fix.txt", "fixed")}, {"extra", package("extra.txt", "extra")}});
             ASSERT_TRUE(server.Ok());
+            walker.holdsWork = [](NControl* window) {
+                return dynamic_cast<NUpdateInstallerWindow*>(window) != nullptr;
+            };
+            walker.waiting = [&](bool waiting) { server.Answer(waiting); };
             walker.WalkModal([&] {
                 NUpdateTestSupport::WriteText(
                     CombinePaths(updated, NString("setup.state")),
@@ -366,14 +400,16 @@ TEST(SetupWalk, TheWizardAndTheUninstallerAsTheProgramRunsThem) {
                     ADD_FAILURE() << "the update manager: " << NStringTestSupport::Utf8(e.Message());
                 }
             });
+            walker.holdsWork = nullptr;
+            walker.waiting = nullptr;
             NFile::SetCurrentDirectory(home);
         } else {
             updateUnreached.push_back("the update manager: the system gives the walk no network of its own");
         }
 
         std::vector<std::string> unreached{
-            "the update manager from the uninstaller's Update: the walk presses Uninstall first, whose removal "
-            "disables Update; the installed copy started to update opens it above"};
+            "the update manager's window from the uninstaller's Update: the installation the walk's uninstaller "
+            "removes names no update server (its box says so); the installed copy started to update opens it"};
         unreached.insert(unreached.end(), updateUnreached.begin(), updateUnreached.end());
         walker.Finish();
         walker.WriteTable(NUserWalk::OutputFolder(QD_SCREEN_DEFAULT_DIR) + "/setup-walk.txt", unreached);
