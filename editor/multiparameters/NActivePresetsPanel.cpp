@@ -178,7 +178,7 @@ void NActivePresetsPanel::BuildMeters(NControl* page) {
 
     const int32_t channels = std::max(1, adapter.GetModeProcessedChannels());
     meterGroup.channelCount = channels;
-    meterGroup.firstShownChannel = std::min(meterGroup.firstShownChannel, channels - 8);
+    meterGroup.firstShownChannel = std::min(meterGroup.firstShownChannel.load(), channels - 8);
     if (meterGroup.firstShownChannel < 1) meterGroup.firstShownChannel = 0;
     meterGroup.channelsPerView = std::min(channels, 8);
     const double rate = adapter.GetSampleRate() > 0.0 ? adapter.GetSampleRate() : meterUpdateRate;
@@ -193,7 +193,10 @@ void NActivePresetsPanel::BuildMeters(NControl* page) {
         meter->ShowChannels();
     }
     meterInvalidator->InvalidateAll();
-    for (int32_t k = 0; k < 3; ++k) feeds_[k].item = meterGroup.meters[k];
+    for (int32_t k = 0; k < 3; ++k) {
+        feeds_[k].item = meterGroup.meters[k];
+        feeds_[k].group = &meterGroup;
+    }
     adapter.SetActivePresetsMeters(this, meterGroup.meters[Adapter::InputMeter] ? &feeds_[0] : nullptr,
                                    meterGroup.meters[Adapter::OutputMeter] ? &feeds_[1] : nullptr,
                                    meterGroup.meters[Adapter::GainReductionMeter] ? &feeds_[2] : nullptr);

@@ -28,6 +28,7 @@ NPeakMeter2::PeakMeter* NMetersPanel::AddMeter(int32_t i, const NString& name) {
     meter->SetChannelCount(std::min(channelCount, 2));
     Link(meter);
     feeds_[i].item = meter;
+    feeds_[i].group = this;
     return meter;
 }
 
@@ -51,7 +52,7 @@ void NMetersPanel::Link(Item* meter) {
 
 void NMetersPanel::SetChannelCount(int32_t channels) {
     channelCount = channels;
-    firstShownChannel = std::max(std::min(firstShownChannel, channels - 2), 0);
+    firstShownChannel = std::max(std::min(firstShownChannel.load(), channels - 2), 0);
     for (Item* meter : meters)
         if (meter != nullptr) meter->SetChannelCount(std::min(channels, 2));
     invalidator_.InvalidateAll();
