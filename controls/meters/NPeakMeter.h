@@ -66,7 +66,7 @@ public:
         // The largest level fed becomes 0.
         virtual void ResetMaximum();
         // Fills channelMenu for the group's channel window (nothing without a group, or when every channel
-        // is shown) and shows it as a pop-up menu (menu) for `at`, the meter item; a choice becomes the
+        // is shown) and shows it as a pop-up menu (menu) for `at`, the clicked control; a choice becomes the
         // group's.
         // Also known as ShowChannelMenu, with the group's FillChannelMenu.
         virtual void OpenChannelMenu(NControl* at);

@@ -64,7 +64,10 @@ bool LoadActivePresetSettings(NAudioEffectPluginToAudioPluginAdapter& adapter, i
 }
 
 NActivePresetsPanel::NActivePresetsPanel(Adapter& owner, NMultiParameterControls& multiparameters)
-    : adapter(owner), controls(multiparameters) {}
+    : adapter(owner), controls(multiparameters) {
+    // Set once, before any block can feed the meters: the audio side reads it.
+    for (NPeakMeterFeed<NPeakMeter8>& feed : feeds_) feed.group = &meterGroup;
+}
 
 NActivePresetsPanel::~NActivePresetsPanel() {
     // The adapter stops feeding the meters of a panel that goes with its controls still known.
@@ -193,10 +196,7 @@ void NActivePresetsPanel::BuildMeters(NControl* page) {
         meter->ShowChannels();
     }
     meterInvalidator->InvalidateAll();
-    for (int32_t k = 0; k < 3; ++k) {
-        feeds_[k].item = meterGroup.meters[k];
-        feeds_[k].group = &meterGroup;
-    }
+    for (int32_t k = 0; k < 3; ++k) feeds_[k].item = meterGroup.meters[k];
     adapter.SetActivePresetsMeters(this, meterGroup.meters[Adapter::InputMeter] ? &feeds_[0] : nullptr,
                                    meterGroup.meters[Adapter::OutputMeter] ? &feeds_[1] : nullptr,
                                    meterGroup.meters[Adapter::GainReductionMeter] ? &feeds_[2] : nullptr);

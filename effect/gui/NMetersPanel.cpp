@@ -8,6 +8,8 @@ NMetersPanel::NMetersPanel(NControl* container) : container_(container), invalid
     invalidator = &invalidator_;
     channelsPerView = 2;
     channelCount = 2;
+    // Set once, before any block can feed the meters: the audio side reads it.
+    for (NPeakMeterFeed<NPeakMeter2>& feed : feeds_) feed.group = this;
 }
 
 NMetersPanel::~NMetersPanel() {
@@ -28,7 +30,6 @@ NPeakMeter2::PeakMeter* NMetersPanel::AddMeter(int32_t i, const NString& name) {
     meter->SetChannelCount(std::min(channelCount, 2));
     Link(meter);
     feeds_[i].item = meter;
-    feeds_[i].group = this;
     return meter;
 }
 
