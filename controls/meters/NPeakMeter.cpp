@@ -221,7 +221,11 @@ void NPEAKMETER::Item::OnValueClicked(NOnClickParams*) {
 }
 
 NPEAKMETER_TEMPLATE
-void NPEAKMETER::Item::OnRightClicked(NOnClickParams*) { OpenChannelMenu(this); }
+void NPEAKMETER::Item::OnRightClicked(NOnClickParams* params) {
+    // The menu goes with the clicked control: the value button or a channel's bar.
+    auto* clicked = dynamic_cast<NControl*>(params != nullptr ? params->sender : nullptr);
+    OpenChannelMenu(clicked != nullptr ? clicked : this);
+}
 
 // ---- PeakMeter ------------------------------------------------------------------------------------------
 

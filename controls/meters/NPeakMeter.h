@@ -16,6 +16,7 @@
 // value button) and NPeakMeter<10, 2, 0, 1, 0, 32, 32> (ten meters of up to two channels, without it).
 // The last four parameters change nothing.
 
+#include <atomic>
 #include <cstdint>
 
 #include <memory>
@@ -49,10 +50,11 @@ public:
     Item* meters[Meters] = {};
     // Marks the panel that shows the group for repainting; not owned, may be null.
     NControlInvalidator* invalidator = nullptr;
-    // Channels per view k (the smaller of n and 8), channel count n, first shown channel (0 .. n - k).
+    // Channels per view k (the smaller of n and 8), channel count n, first shown channel (0 .. n - k;
+    // written on the GUI thread, read by the audio side's feed of the meters).
     int32_t channelsPerView = Channels;
     int32_t channelCount = Channels;
-    int32_t firstShownChannel = 0;
+    std::atomic<int32_t> firstShownChannel{0};
 
     class Item : public NContainer {
     public:
@@ -63,9 +65,10 @@ public:
 
         // The largest level fed becomes 0.
         virtual void ResetMaximum();
-        // ShowChannelMenu with FillChannelMenu: fills channelMenu for the group's channel window (nothing
-        // without a group, or when every channel is shown) and shows it as a pop-up menu (menu) for `at`, the
-        // meter item; a choice becomes the group's.
+        // Fills channelMenu for the group's channel window (nothing without a group, or when every channel
+        // is shown) and shows it as a pop-up menu (menu) for `at`, the clicked control; a choice becomes the
+        // group's.
+        // Also known as ShowChannelMenu, with the group's FillChannelMenu.
         virtual void OpenChannelMenu(NControl* at);
         // Per channel below the channel count: decay e^(-1 / (0.3 rate)), hold 2 rate samples.
         // Also known as SetFalloff.
@@ -116,7 +119,8 @@ public:
         NBarMeter::RangeBase& PeakRange(int32_t c) noexcept;
         void OnValueClicked(NOnClickParams* params);
         void OnRightClicked(NOnClickParams* params);
-        // OnChannelMenuChoice: a row of the channel menu was chosen (sender: the row).
+        // A row of the channel menu was chosen (sender: the row).
+        // Also known as OnChannelMenuChoice.
         void OnChannelChosen(NOnNotifyParams* params);
         bool twoColours_;
     };

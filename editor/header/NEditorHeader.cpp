@@ -412,6 +412,5 @@ void NEditorHeader::UpdateChannelModeButton() {
     const NString shown = channelModeButton->face ? channelModeButton->face->GetText() : NString();
     if (shown.CompareNoCase(name) == 0) return;
     channelModeButton->face = EditorHeaderText(name);
-    // Repainted, not laid out again: the button's width is fixed, whatever the name.
-    if (window != nullptr) window->Invalidate();
+    if (window != nullptr) window->Refresh();
 }

@@ -117,7 +117,8 @@ public:
     int32_t ShowChannelModeMenu();
     // v below 0: nothing; else the plug-in's channel mode becomes v (which re-initialises processing) and
     // the button follows.
-    // Also known as OnChannelModeMenu and OnChannelModeSelector (v: the chosen item's value, the selector's).
+    // Also known as OnChannelModeMenuChoice, OnChannelModeMenu and OnChannelModeSelector (v: the chosen item's
+    // value, the selector's).
     void ChooseChannelMode(int64_t v);
     // The "ChannelMode" button shows the current mode's short name (replaced only when it differs other
     // than in case).

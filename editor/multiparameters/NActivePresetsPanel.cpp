@@ -64,7 +64,10 @@ bool LoadActivePresetSettings(NAudioEffectPluginToAudioPluginAdapter& adapter, i
 }
 
 NActivePresetsPanel::NActivePresetsPanel(Adapter& owner, NMultiParameterControls& multiparameters)
-    : adapter(owner), controls(multiparameters) {}
+    : adapter(owner), controls(multiparameters) {
+    // Set once, before any block can feed the meters: the audio side reads it.
+    for (NPeakMeterFeed<NPeakMeter8>& feed : feeds_) feed.group = &meterGroup;
+}
 
 NActivePresetsPanel::~NActivePresetsPanel() {
     // The adapter stops feeding the meters of a panel that goes with its controls still known.
@@ -178,7 +181,7 @@ void NActivePresetsPanel::BuildMeters(NControl* page) {
 
     const int32_t channels = std::max(1, adapter.GetModeProcessedChannels());
     meterGroup.channelCount = channels;
-    meterGroup.firstShownChannel = std::min(meterGroup.firstShownChannel, channels - 8);
+    meterGroup.firstShownChannel = std::min(meterGroup.firstShownChannel.load(), channels - 8);
     if (meterGroup.firstShownChannel < 1) meterGroup.firstShownChannel = 0;
     meterGroup.channelsPerView = std::min(channels, 8);
     const double rate = adapter.GetSampleRate() > 0.0 ? adapter.GetSampleRate() : meterUpdateRate;

@@ -11,6 +11,7 @@ NString GetChannelModeMenuName(int32_t mode);
 
 // Rich-text help of channel mode 0..7: "<p><b>" menu name "</b><p>" and the mode's description
 // through TranslateText; the empty text outside.
+// Also known as GetChannelModeDescription.
 NString GetChannelModeHelpText(int32_t mode);
 
 // The short name of channel mode 0..7 on the header's channel-mode button ("L+R", "L", "R", "M", "S",

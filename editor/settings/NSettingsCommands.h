@@ -28,6 +28,7 @@ NStyleConfigurationSaver& StyleConfigurationSaver();
 // after a cancel), and the host is asked to give the editor frame the editor window's (expanded) size. An
 // NException ends it silently; another failure is reported as "SYSTEM EXCEPTION!
 // NSpecialEventTarget::OnEditStyle" through the debug-message hook.
+// Also known as NSpecialEventTarget::OnEditStyle.
 void OnEditStyle(NSettingsPluginLink& link, NStyle& style);
 
 // The plug-in's settings (StoreSettings) as an "NAudioPluginSettings" document on the clipboard under the

@@ -193,7 +193,7 @@ NSettingsWindow::NSettingsWindow(NSettingsPluginLink& link) : NWindow(nullptr, N
         const int32_t channels = NAudioPlugin::GetChannelModeChannelCount(i);
         if (channels < 1 || channels > 8) continue;
         lastMode = NSettingsWindowBox(channel, NString(), GetChannelModeHelpText(i), plugin.ChannelMode() == i);
-        channelModeOfBox_[channelModeGroup.members.Count()] = i;
+        lastMode->SetUserValue(i);
         channelModeGroup.Add(lastMode);
         NEventBase::ConnectMember(&lastMode->changed, this, &NSettingsWindow::OnChannelMode);
     }
@@ -301,8 +301,10 @@ void NSettingsWindow::OnCrossoverSlope(NOnNotifyParams*) {
 void NSettingsWindow::OnChannelMode(NOnNotifyParams*) {
     const int32_t index = NSettingsWindowCheckedIndex(channelModeGroup);
     if (index < 0) return;
+    const int32_t mode = channelModeGroup.members[index]->GetUserValue();
+    if (mode < 0) return;
     // SetChannelMode re-initialises processing.
-    link.plugin.SetChannelMode(channelModeOfBox_[index]);
+    link.plugin.SetChannelMode(mode);
     link.UpdateChannelModeButton();
 }
 
@@ -372,8 +374,13 @@ NSettingsWindow::SurroundSettingsWindow::SurroundSettingsWindow(NSettingsPluginL
     NDialogGrowToMinimalSize(this);
 }
 
-void NSettingsWindow::SurroundSettingsWindow::OnChannelEnabled(NOnNotifyParams*) {
+void NSettingsWindow::SurroundSettingsWindow::OnChannelEnabled(NOnNotifyParams* params) {
+    // The boxes keep their own states (the switches are booleans, which a box cannot be bound to), so only
+    // the toggled one is written: copying all eight would put back switches a state loaded while the
+    // window is open has changed.
+    const NObject* sender = params != nullptr ? params->sender : nullptr;
     for (int32_t i = 0; i < 8; ++i)
-        if (channelBoxes[i] != nullptr) link.plugin.surroundEnables[i] = channelBoxes[i]->GetState() == 1;
+        if (channelBoxes[i] != nullptr && channelBoxes[i] == sender)
+            link.plugin.surroundEnables[i] = channelBoxes[i]->GetState() == 1;
     link.plugin.InitProcessing();
 }

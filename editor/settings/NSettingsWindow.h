@@ -56,7 +56,7 @@ public:
     public:
         // Builds the window for the plug-in behind link; does not show it.
         explicit SurroundSettingsWindow(NSettingsPluginLink& link);
-        // Copies the eight boxes into the plug-in's surround channel switches and re-initialises processing.
+        // The toggled box's state goes into its surround channel switch; processing is re-initialised.
         // Also known as OnSurroundSettingsChange.
         void OnChannelEnabled(NOnNotifyParams* params = nullptr);
 
@@ -79,6 +79,7 @@ public:
     NCheckBoxGroup crossoverGroup;
     // The value the "CrossoverMode" selector edits; the selector owns it.
     NValueEnum<NAudioFilters::CrossoverGeneralizedType>* crossoverSlopeValue = nullptr;
+    // Each member carries its channel mode as its user value.
     NCheckBoxGroup channelModeGroup;
     NCheckBoxGroup protectionGroup;
     // The value the "DefaultBands" tracker edits (1..6).
@@ -87,6 +88,4 @@ public:
 private:
     // The slope the selector edits (0..5).
     int32_t crossoverSlope_ = 1;
-    // The channel mode of each member of the channel-mode group, in member order.
-    int32_t channelModeOfBox_[8] = {};
 };

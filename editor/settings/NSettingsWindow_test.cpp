@@ -410,6 +410,7 @@ TEST_F(NSettingsWindowTest, SurroundSettingsListTheChannelsAndWriteTheSwitches) 
         for (int32_t i = 0; i < 8; ++i) EXPECT_EQ(surround->channelBoxes[i]->GetState(), i == 6 ? 0 : 1);
         auto* name = dynamic_cast<NStatic*>(FindById(surround, "717"));
         EXPECT_EQ(Utf8(name->GetContent()->GetText()), "L center");
+        plugin.surroundEnables[0] = false;  // a state loaded meanwhile
         surround->channelBoxes[2]->Toggle();
         surround->channelBoxes[6]->Toggle();
         Settle();
@@ -433,6 +434,7 @@ TEST_F(NSettingsWindowTest, SurroundSettingsListTheChannelsAndWriteTheSwitches) 
                      }));
     EXPECT_FALSE(plugin.surroundEnables[2]);
     EXPECT_TRUE(plugin.surroundEnables[6]);
+    EXPECT_FALSE(plugin.surroundEnables[0]) << "a switch no box changed stays";
     EXPECT_EQ(toggled, 2);
 }
 

@@ -8,6 +8,8 @@ NMetersPanel::NMetersPanel(NControl* container) : container_(container), invalid
     invalidator = &invalidator_;
     channelsPerView = 2;
     channelCount = 2;
+    // Set once, before any block can feed the meters: the audio side reads it.
+    for (NPeakMeterFeed<NPeakMeter2>& feed : feeds_) feed.group = this;
 }
 
 NMetersPanel::~NMetersPanel() {
@@ -51,7 +53,7 @@ void NMetersPanel::Link(Item* meter) {
 
 void NMetersPanel::SetChannelCount(int32_t channels) {
     channelCount = channels;
-    firstShownChannel = std::max(std::min(firstShownChannel, channels - 2), 0);
+    firstShownChannel = std::max(std::min(firstShownChannel.load(), channels - 2), 0);
     for (Item* meter : meters)
         if (meter != nullptr) meter->SetChannelCount(std::min(channels, 2));
     invalidator_.InvalidateAll();

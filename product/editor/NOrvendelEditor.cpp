@@ -15,6 +15,7 @@
 #include "gui/control/NControl.h"
 #include "hosts/module/NModule.h"
 #include "editor/settings/NChannelModeHelp.h"
+#include "editor/settings/NSettingsCommands.h"
 #include "product/NOrvendelAudioEffectPlugin.h"
 #include "streams/NStorage.h"
 #include "streams/net/NWebForm.h"
@@ -271,7 +272,7 @@ void NOrvendelAudioEffectPlugin::BuildEditorContents(NControl* window) {
     bindings.activePresetSlot = presetSlots_.Current();
     bindings.onChangePreset = [this](int32_t slot) {
         RequestPreset(slot);
-        OnChangePreset();
+        OnActivePresetSelect(EditorLinks().settings);
     };
     bindings.previousActivePresetSlot = [this] { return presetSlots_.Previous(); };
     bindings.onRandom = OrvendelEditorBind(seams.onRandom, this);

@@ -248,6 +248,73 @@ TEST_F(QuindrelEditorSync, TheActivePresetsMetersShowTheHostsChannels) {
     Settle();
 }
 
+// With eight channels the editor's two-channel meters offer the channel pairs on a right-click: the pair
+// chosen there is what the meters show of the host's audio from then on.
+TEST_F(QuindrelEditorSync, TheMetersShowTheChannelsChosenOnTheirMenu) {
+    configuration.SetSurroundEnabled(true);
+    plugin = std::make_unique<NOrvendelAudioEffectPlugin>(configuration);
+    ASSERT_TRUE(plugin->Initialize("Quindrel", "Orvendel", bandEffect, 660, 0));
+    plugin->SetChannelMode(7);
+    NOrvendelAudioEffectPlugin* p = plugin.get();
+    NInstanceCount::Acquire();  // given back by the adapter
+    Vst2Effect* effect = (new Vst2::NAudioPluginVSTAdapter(&QuindrelSyncVst2Host, std::move(plugin)))->GetEffect();
+    const auto dispatch = [effect](int32_t opcode, intptr_t value, void* ptr) {
+        return effect->dispatcher(effect, opcode, 0, value, ptr, 0.0f);
+    };
+    Vst2SpeakerArrangementHead arrangement{25, 8};
+    dispatch(Vst2MainsChanged, 0, nullptr);
+    ASSERT_EQ(dispatch(Vst2SetSpeakerArrangement, reinterpret_cast<intptr_t>(&arrangement), &arrangement), 1);
+    dispatch(Vst2MainsChanged, 1, nullptr);
+    Vst2Rect* rect = nullptr;
+    ASSERT_EQ(dispatch(Vst2EditGetRect, 0, &rect), 1);
+    ASSERT_EQ(dispatch(Vst2EditOpen, 0, nullptr), 1);
+    Settle();
+    dispatch(Vst2EditIdle, 0, nullptr);
+    Settle();
+    NMultiBandEditor* contents = MultiBandContents(p);
+    ASSERT_NE(contents, nullptr);
+    ASSERT_NE(contents->meters, nullptr);
+    auto* input = contents->meters->meters[0];  // "In"
+    ASSERT_NE(input, nullptr);
+    NBarMeter* bar = input->bars[0];
+    ASSERT_TRUE(bar->GetFlag(NControlFlag::Visible));
+
+    system->AdvanceClock(1000);
+    const int32_t x = bar->windowX + bar->width / 2, y = bar->windowY + bar->height / 2;
+    NGuiTestSupport::Mouse(*system, bar->topWindow, NSystemEvent::RightDown, x, y, NSystemEvent::RightButton);
+    NGuiTestSupport::Mouse(*system, bar->topWindow, NSystemEvent::RightUp, x, y);
+    Settle();
+    NMenu* menu = input->menu.get();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(menu->GetFlag(NControlFlag::WindowShown));
+    ASSERT_EQ(menu->items->Count(), 7);
+    NGuiTestSupport::Key(*system, menu, NKeyCode::Home);
+    for (int32_t i = 0; i < 2; ++i) NGuiTestSupport::Key(*system, menu, NKeyCode::Down);
+    NGuiTestSupport::Key(*system, menu, NKeyCode::Enter);  // "Show channels 3 & 4"
+    Settle();
+    EXPECT_EQ(contents->meters->firstShownChannel.load(), 2);
+
+    // Only channel 3 carries a signal.
+    constexpr int32_t frames = 512;
+    std::vector<std::vector<float>> in(8, std::vector<float>(frames, 0.0f)), out(8, std::vector<float>(frames));
+    std::fill(in[2].begin(), in[2].end(), 0.5f);
+    float* ins[8];
+    float* outs[8];
+    for (int32_t c = 0; c < 8; ++c) {
+        ins[c] = in[c].data();
+        outs[c] = out[c].data();
+    }
+    effect->processReplacing(effect, ins, outs, frames);
+    dispatch(Vst2EditIdle, 0, nullptr);
+    Settle();
+    EXPECT_GT(input->ballistics.HeldPeak(0), 0.25) << "the first bar shows channel 3";
+    EXPECT_LT(input->ballistics.HeldPeak(1), 1e-6) << "the second bar shows channel 4";
+
+    dispatch(Vst2EditClose, 0, nullptr);
+    dispatch(Vst2Close, 0, nullptr);
+    Settle();
+}
+
 // A sample file loaded as a band's custom oscillator wave through the advanced shape window (its load button
 // and the file dialog, clicked through the window system) while the host moves that oscillator's shape
 // parameter on a thread of its own: the wave goes in under the lock every table build holds.
