@@ -95,7 +95,7 @@ TEST_F(ProductHostTexts, EveryVst2NameIsItsIdentifierCutTo24Characters) {
         for (const std::string& id : ids) EXPECT_EQ(Cut(id, 24), name);
 }
 
-// The multiband layer's values shown as the host shows them and typed back as a user types them: band
+// The multiband layer's values shown as the host shows them and, through VST3, typed back as a user types them: band
 // limits as frequencies, dry/wet in percent, band panoramas as sides.
 TEST_F(ProductHostTexts, MultibandValuesShowAndReadBackThroughBothInterfaces) {
     const double lo = std::log10(20.0), hi = std::log10(20000.0);
@@ -121,11 +121,12 @@ TEST_F(ProductHostTexts, MultibandValuesShowAndReadBackThroughBothInterfaces) {
         ASSERT_GE(index, 0);
         ASSERT_EQ(viaVst3.FindParameterByID(NString(c.id)), index);
 
-        // VST2: effGetParamDisplay, effString2Parameter.
+        // VST2: effGetParamDisplay before and after the host sets the value; typed texts are not taken.
         EXPECT_EQ(Vst2Text(Vst2GetParamDisplay, index), c.initially);
         std::string typed = c.typed;
-        EXPECT_EQ(Dispatch(Vst2String2Parameter, index, typed.data()), 1);
-        EXPECT_NEAR(vst2->getParameter(vst2, index), c.normalised, 1e-6);
+        EXPECT_EQ(Dispatch(Vst2String2Parameter, index, typed.data()), 0);
+        EXPECT_EQ(Vst2Text(Vst2GetParamDisplay, index), c.initially);
+        vst2->setParameter(vst2, index, static_cast<float>(c.normalised));
         EXPECT_EQ(Vst2Text(Vst2GetParamDisplay, index), c.shown);
 
         // VST3: getParamStringByValue, getParamValueByString.

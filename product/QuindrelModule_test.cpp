@@ -911,11 +911,9 @@ TEST_P(QuindrelModule, AStateLoadedWhileRunningHoldsItsValuesFromTheFirstSample)
     EXPECT_LT(largest, 1e-6);
 }
 
-// A VST2 host's typed value: a text the parameter cannot read is refused and changes nothing, for a
-// formatted number (a band limit in Hz) and for a list of names (a modulator's sync length).
-TEST(QuindrelModuleVst2, TypedTextsTheParameterCannotReadAreRefused) {
-    // Every kind of parameter the plug-in shows a host: a text it cannot read is answered 0 and changes
-    // nothing; one it can read is taken.
+// A VST2 host's typed value is not taken: answered 0, it changes nothing, whether the parameter could read
+// it or not, for every kind of parameter the plug-in shows a host.
+TEST(QuindrelModuleVst2, TypedTextsAreNotTaken) {
     struct Case {
         const char* name;
         const char* readable;
@@ -941,20 +939,13 @@ TEST(QuindrelModuleVst2, TypedTextsTheParameterCannotReadAreRefused) {
         ASSERT_GE(index, 0);
         plugin->SetParameter(index, 0.4);
         const double before = plugin->GetParameter(index);
-        for (const char* text : {"abc", "", "x1", "%"}) {
-            std::string unreadable = text;
-            EXPECT_EQ(plugin->Dispatch(Vst2String2Parameter, index, 0, unreadable.data()), 0) << '"' << text << '"';
+        for (const char* text : {"abc", "", "x1", "%", c.readable}) {
+            if (text == nullptr) continue;
+            std::string typed = text;
+            EXPECT_EQ(plugin->Dispatch(Vst2String2Parameter, index, 0, typed.data()), 0) << '"' << text << '"';
             EXPECT_EQ(plugin->GetParameter(index), before) << '"' << text << '"';
         }
-        if (c.readable == nullptr) continue;
-        std::string readable = c.readable;
-        EXPECT_EQ(plugin->Dispatch(Vst2String2Parameter, index, 0, readable.data()), 1);
-        EXPECT_NE(plugin->GetParameter(index), before);
     }
-    const int32_t limit = ParameterNamed("Band limit 1");
-    char shown[64] = {};
-    plugin->Dispatch(Vst2GetParamDisplay, limit, 0, shown);
-    EXPECT_NE(std::string(shown).find("1000"), std::string::npos) << shown;
 }
 
 // A host asks for the text of the first modulator's target value on one thread while states that

@@ -4,7 +4,6 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
-#include <string>
 
 #include "core/NException.h"
 #include "core/NRounding.h"
@@ -48,15 +47,6 @@ void CopyHostText(char* to, int32_t size, const NString& text, int32_t character
     to[n] = 0;
 }
 
-// A host's terminated UTF-8 text, read no further than size bytes.
-NString HostText(const char* text, int32_t size) {
-    int32_t n = 0;
-    while (n < size && text[n] != 0) ++n;
-    std::u16string units(static_cast<size_t>(n), u'\0');
-    const int32_t count = NUnicode::DecodeUTF8(reinterpret_cast<const uint8_t*>(text), n, units.data());
-    return NString(units.data(), count);
-}
-
 // The operation an opcode reaches, as a failure inside it is reported; the editor's operations report
 // under their own names inside.
 const char* OperationName(int32_t opcode, intptr_t value) noexcept {
@@ -70,7 +60,6 @@ const char* OperationName(int32_t opcode, intptr_t value) noexcept {
     case Vst2GetChunk: return "NAudioPluginVSTAdapter::getChunk";
     case Vst2SetChunk: return "NAudioPluginVSTAdapter::setChunk";
     case Vst2ProcessEvents: return "NAudioPluginVSTAdapter::processEvents";
-    case Vst2String2Parameter: return "NAudioPluginVSTAdapter::string2Parameter";
     case Vst2GetInputProperties: return "NAudioPluginVSTAdapter::getInputProperties";
     case Vst2GetOutputProperties: return "NAudioPluginVSTAdapter::getOutputProperties";
     case Vst2SetSpeakerArrangement: return "NAudioPluginVSTAdapter::setSpeakerArrangement";
@@ -256,7 +245,6 @@ intptr_t NAudioPluginVSTAdapter::Dispatch(int32_t opcode, int32_t index, intptr_
     case Vst2SetChunk: return setChunk(ptr, value);
     case Vst2ProcessEvents: return processEvents(static_cast<const Vst2Events*>(ptr));
     case Vst2CanBeAutomated: return index >= 0 && index < effect_.numParams ? 1 : 0;
-    case Vst2String2Parameter: return string2Parameter(index, static_cast<const char*>(ptr)) ? 1 : 0;
     case Vst2GetInputProperties: return getInputProperties(index, static_cast<Vst2PinProperties*>(ptr)) ? 1 : 0;
     case Vst2GetOutputProperties: return getOutputProperties(index, static_cast<Vst2PinProperties*>(ptr)) ? 1 : 0;
     case Vst2GetPlugCategory: return IsSynth() ? Vst2CategorySynth : Vst2CategoryEffect;
@@ -273,7 +261,8 @@ intptr_t NAudioPluginVSTAdapter::Dispatch(int32_t opcode, int32_t index, intptr_
     case Vst2GetVendorVersion: return getVendorVersion();
     case Vst2CanDo: return canDo(static_cast<const char*>(ptr));
     case Vst2GetVstVersion: return Vst2Version;
-    default: return 0;  // programs, offline work and the rest: not supported
+    // Programs, offline work, typed parameter values (string2Parameter) and the rest: not supported.
+    default: return 0;
     }
 }
 
@@ -325,6 +314,8 @@ int32_t NAudioPluginVSTAdapter::canDo(const char* text) const {
 
 void NAudioPluginVSTAdapter::setParameter(int32_t index, float value) {
     if (index < 0 || index >= effect_.numParams || !std::isfinite(value) || IsSendingAutomation()) return;
+    // The plug-in maps 0..1 onto the parameter's range: a host's value beyond it would set the parameter
+    // outside the range its description allows.
     plugin_->SetParameter(index, std::clamp(static_cast<double>(value), 0.0, 1.0), false);
 }
 
@@ -354,15 +345,6 @@ void NAudioPluginVSTAdapter::getParameterLabel(int32_t index, char* text) {
         CopyHostText(text, HostTextBytes, plugin_->GetParameterUnitsName(index), ParameterTextCharacters);
 }
 
-bool NAudioPluginVSTAdapter::string2Parameter(int32_t index, const char* text) {
-    if (index < 0 || index >= effect_.numParams) return false;
-    if (text == nullptr) return true;
-    const double value = plugin_->ParseParameterValueName(index, HostText(text, TypedTextBytes));
-    // A text that gives no value, or a write the parameter refuses, changes nothing, and the host is told.
-    if (!std::isfinite(value)) return false;
-    return plugin_->SetParameter(index, std::clamp(value, 0.0, 1.0), false);
-}
-
 bool NAudioPluginVSTAdapter::getEffectName(char* text) {
     CopyHostText(text, Vst2NameSize, plugin_->productName);
     return true;
@@ -390,6 +372,7 @@ int64_t NAudioPluginVSTAdapter::SendAutomation(int32_t index, double value) {
             if (sendingThreads_[i].compare_exchange_strong(expected, self)) claimed = i;
         }
     }
+    // Beyond 0..1 the host would record an automation value outside the parameter's range.
     const intptr_t answer =
         CallHost(Vst2HostAutomate, index, 0, nullptr, static_cast<float>(std::clamp(value, 0.0, 1.0)));
     if (claimed >= 0) sendingThreads_[claimed].store(0);
@@ -555,6 +538,7 @@ int32_t NAudioPluginVSTAdapter::processEvents(const Vst2Events* events) {
             const Vst2Event* event = list[i];
             if (event == nullptr || event->type != Vst2EventMidi) continue;
             const auto* midi = reinterpret_cast<const Vst2MidiEvent*>(event);
+            // An offset before the block would place the event at a sample the block does not have.
             NCatchAll("NAudioPluginVSTAdapter::processEvents",
                       [&] { plugin_->ProcessMIDIEvent(std::max(midi->deltaFrames, 0), midi->midiData); });
         }

@@ -33,8 +33,6 @@ public:
     static constexpr int32_t ParameterNameCharacters = 24;
     static constexpr int32_t ParameterTextCharacters = 24;
     static constexpr int32_t HostTextBytes = 64;
-    // A typed text is read no further than this (the NUL included).
-    static constexpr int32_t TypedTextBytes = 256;
 
     // Takes over the plug-in, fills the effect record and, with a host, asks its version, fits the
     // channel lists to it, reports the latency and resumes. Failures inside are caught: the adapter
@@ -69,10 +67,6 @@ public:
     void getParameterName(int32_t index, char* text);
     void getParameterDisplay(int32_t index, char* text);
     void getParameterLabel(int32_t index, char* text);
-    // A value typed in the host as the parameter shows it ("1000 Hz", "50.0%"): the plug-in reads
-    // it and sets the parameter. A null text asks whether the parameter reads typed values. False
-    // for an index out of range, a text that gives no value and a write that failed.
-    bool string2Parameter(int32_t index, const char* text);
     // Product and maker names, cut to Vst2NameSize bytes; true.
     bool getEffectName(char* text);
     bool getProductString(char* text);

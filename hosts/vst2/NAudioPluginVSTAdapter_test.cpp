@@ -405,25 +405,13 @@ TEST_F(NAudioPluginVSTAdapterTest, HostParameterChangesReachThePlugin) {
     EXPECT_EQ(instance.Dispatch(Vst2CanBeAutomated, 1), 1);
     EXPECT_EQ(instance.Dispatch(Vst2CanBeAutomated, 2), 0);
 
-    // A typed value is read as the plug-in reads its texts and sets the parameter; a null text asks
-    // whether the parameter takes one.
+    // Typed values are not taken: the host keeps to the values it sets, and the parameter stays.
     char typed[] = "0.25";
-    EXPECT_EQ(instance.Dispatch(Vst2String2Parameter, 0, 0, typed), 1);
-    EXPECT_EQ(instance.plugin->GetParameter(0), 0.25);
-    EXPECT_EQ(instance.Dispatch(Vst2String2Parameter, 0), 1);
-    for (int32_t index : {-1, 2, 1 << 30}) {
+    for (int32_t index : {0, 1, -1, 2}) {
         EXPECT_EQ(instance.Dispatch(Vst2String2Parameter, index, 0, typed), 0) << index;
         EXPECT_EQ(instance.Dispatch(Vst2String2Parameter, index), 0) << index;
     }
-    EXPECT_EQ(instance.plugin->GetParameter(0), 0.25);
     EXPECT_EQ(instance.plugin->GetParameter(1), 0.5);
-    // A readable text whose write the parameter refuses is refused too.
-    instance.Test().RefuseWrites(true);
-    char other[] = "0.75";
-    EXPECT_EQ(instance.Dispatch(Vst2String2Parameter, 0, 0, other), 0);
-    EXPECT_EQ(instance.plugin->GetParameter(0), 0.25);
-    instance.Test().RefuseWrites(false);
-    EXPECT_EQ(instance.Dispatch(Vst2String2Parameter, 0, 0, other), 1);
     EXPECT_EQ(instance.plugin->GetParameter(0), 0.75);
 }
 

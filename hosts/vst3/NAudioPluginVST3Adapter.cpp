@@ -222,6 +222,7 @@ void NAudioPluginVST3Adapter::RegisterParameters() {
         info.id = static_cast<Vst3ParamId>(i);
         CopyText(info.title, 128, plugin_->GetParameterName(i));
         // Hosts show the short title where the title does not fit; left empty, they show nothing there.
+        // So for the bypass and the controllers below too.
         CopyText(info.shortTitle, 128, plugin_->GetParameterShortName(i));
         info.stepCount = plugin_->GetParameterType(i) == NParameterInfo::TypeSwitch ? 1 : 0;
         // The value a new instance holds, which is what this list is built from: the descriptions'
@@ -471,6 +472,9 @@ void NAudioPluginVST3Adapter::ReadProcessContext(const Vst3ProcessContext& conte
     const uint32_t state = context.state;
     if ((state & Vst3ContextProjectTimeMusicValid) != 0 && std::isfinite(context.projectTimeMusic))
         p.songPosition = context.projectTimeMusic;
+    // A tempo of 0 or below is no tempo: the block's event positions would stand still or run backwards
+    // from the song position. A signature of no beats is none either, and -1 is what readers of the host's
+    // time take for no host at all. The previous values stay.
     if ((state & Vst3ContextTempoValid) != 0 && std::isfinite(context.tempo) && context.tempo > 0.0)
         p.tempo = context.tempo;
     if ((state & Vst3ContextTimeSigValid) != 0 && context.timeSigNumerator > 0 && context.timeSigDenominator > 0) {
@@ -523,6 +527,8 @@ void NAudioPluginVST3Adapter::ProcessEvents(Vst3EventList* events, int32_t from,
             // Not cut to their low bytes: a channel outside 0..15 or a pitch outside 0..127 is no MIDI
             // note, and its low byte would play another channel or note than the host sent (257 as 1).
             if (channel < 0 || channel > 15 || pitch < 0 || pitch > 127) break;
+            // A velocity beyond 0..1, or none at all (NaN), would reach the velocity slots and note
+            // controllers as a value outside their range: limited, and no number counts as 0.
             p.ProcessNotePerform(offset, time, static_cast<uint8_t>(channel), static_cast<uint8_t>(pitch),
                                  Normalised(velocity), on);
             break;
@@ -1059,9 +1065,12 @@ void NAudioPluginVST3Adapter::GenerateMIDIEvent(int32_t offset, const uint8_t me
         Vst3Event& e = outputEvents_[outputEventCount_++];
         e = Vst3Event{};
         e.busIndex = 0;
+        // An offset before the block is no sample of it.
         e.sampleOffset = std::max(offset, 0);
         e.ppqPosition = 0.0;
         e.flags = 0;
+        // Data bytes are 7 bits: a byte above 127 would give the host a pitch outside the MIDI range or
+        // a velocity above 1.
         const int16_t channel = message[0] & 0x0F;
         const int16_t pitch = message[1] & 0x7F;
         const float velocity = static_cast<float>((message[2] & 0x7F) * VelocityScale);
