@@ -93,6 +93,8 @@ NOrvendelAudioEffectPlugin::~NOrvendelAudioEffectPlugin() {
 ParameterBaseCustom* NOrvendelAudioEffectPlugin::CreateBandParameter(NParameterInfo& description) {
     ParameterBaseCustom* parameter = CreateCustomParameter(*this, description, NString(), description.userValue);
     parameter->AddChangeCallback(this, &OnLayoutParameterChange);
+    NEventBase::ConnectMember(&parameter->changeEvent, &editorLinks_.globalValues,
+                              &NOrvendelGlobalValueNotices::InvalidateBandGraph);
     return parameter;
 }
 
