@@ -369,12 +369,8 @@ void NAudioEffectPluginToAudioPluginAdapter::ProcessUpdate() {
     DeliverEditorNotices();
 }
 
-void NAudioEffectPluginToAudioPluginAdapter::ScaleBlockInPlace(float* samples, int32_t n, float factor) noexcept {
-    if (n >= 4) {
-        VecAssertDone(VecMulConstInPlaceF32(factor, samples, n));
-        return;
-    }
-    for (int32_t i = 0; i < n; ++i) samples[i] *= factor;
+void NAudioEffectPluginToAudioPluginAdapter::RepaintEditor() {
+    if (NAdapterEditorView* editor = EditorView()) editor->Invalidate();
 }
 
 void NAudioEffectPluginToAudioPluginAdapter::DisableModulators() {

@@ -230,6 +230,10 @@ public:
     void AfterHostBlock() override;
     void ApplyParameters() override;
     int32_t GetParameterCount() override { return NAudioPlugin::GetParameterCount(); }
+    // A text handed in that the adapter has no use for: taken and dropped.
+    void IgnoreText(const NString&) noexcept {}
+    // Marks the editor for repainting when one exists.
+    void RepaintEditor();
     // The base's channel counts, at least 1.
     int32_t GetModeInputChannels() override;
     int32_t GetModeProcessedChannels() override;
@@ -261,8 +265,9 @@ public:
     // Under the processing lock: every modulator off, its targets restored. Throws NException
     // "Could not acquire mutex." when the lock cannot be taken.
     void DisableModulators();
-    // Multiplies n samples in place.
-    static void ScaleBlockInPlace(float* samples, int32_t n, float factor) noexcept;
+    // Multiplies n samples in place; the plug-in base's, whose sub-block processor calls it (the base lies
+    // below this library).
+    using NAudioPlugin::ScaleBlockInPlace;
 
     // ---- Randomisation (GUI thread) -----------------------------------------------------------------
     // Each raises the processing-suspended counter, takes the editor lock and then the processing lock
@@ -287,6 +292,7 @@ public:
     // Under the processing lock: the modulated parameters restored, 0 to 3 modulators switched on with
     // random settings, the others off.
     void RandomizeModulators();
+    // Also known as NLFO::Randomize (modulator m, the editor).
     // Under the processing lock: modulator m (0..3) starts from unmodulated values and takes random
     // targets and settings mixed from its presets; targets that name no modulatable parameter are
     // dropped; each target's restore value is its parameter's current value.

@@ -76,21 +76,27 @@ int32_t NAudioEffectPluginToAudioPluginAdapter::GenerateRandomSettingsSmart() {
 void NAudioEffectPluginToAudioPluginAdapter::RandomizeModulators() {
     // The modulators' presets are read before the processing lock, which the audio thread waits on.
     const std::shared_ptr<void> presetsAhead = ReadModulatorPresetsAhead();
-    NSynchronizerHolder processing(NAudioPlugin::ProcessingLock());
-    const int32_t on = static_cast<int32_t>(NextRandom() & 3);
-    NModulators::RestoreModulatedParameters(*this, modulators, ModulatorCount);
-    for (int32_t m = 0; m < ModulatorCount; ++m) {
-        if (m < on) {
-            RandomizeModulator(m);
-            modulators[m].requestedOn = true;
-            modulators[m].CommitSwitch();
-        } else {
-            modulators[m].Disable();
-            modulators[m].requestedOn = false;
+    {
+        NSynchronizerHolder processing(NAudioPlugin::ProcessingLock());
+        const int32_t on = static_cast<int32_t>(NextRandom() & 3);
+        NModulators::RestoreModulatedParameters(*this, modulators, ModulatorCount);
+        for (int32_t m = 0; m < ModulatorCount; ++m) {
+            if (m < on) {
+                // Randomised before it is switched on: switched on first, a modulator that was off would put
+                // back the values its old targets had when it was last on, over what the user set since.
+                RandomizeModulator(m);
+                modulators[m].requestedOn = true;
+                modulators[m].CommitSwitch();
+            } else {
+                modulators[m].Disable();
+                modulators[m].requestedOn = false;
+            }
         }
+        RequestNoSmoothing();
     }
-    RequestNoSmoothing();
     UpdateModulatorTitles();
+    // The editor shows the new modulation once the lock is given back (at its next tick from another thread).
+    if (EditorView() != nullptr) RaiseEditorNotice(RefreshEditorNotice);
 }
 
 std::shared_ptr<void> NAudioEffectPluginToAudioPluginAdapter::ReadModulatorPresetsAhead() {

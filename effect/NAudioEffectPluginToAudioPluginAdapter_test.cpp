@@ -495,3 +495,33 @@ TEST(EffectAdapter, TheEditorRefreshReachesTheEffectWhileAnEditorExists) {
     EXPECT_EQ(effect.updates, 2);
     a.SetEditorView(nullptr);
 }
+
+// Block scaling multiplies every sample, below and from the vector routine's four samples on.
+TEST(EffectAdapter, ScaleBlockInPlaceMultipliesEverySample) {
+    for (const float factor : {-1.0f, 0.5f}) {
+        for (int32_t n = 0; n <= 9; ++n) {
+            std::vector<float> samples(static_cast<size_t>(n) + 1, 7.0f);
+            for (int32_t i = 0; i < n; ++i) samples[i] = 0.25f * static_cast<float>(i + 1);
+            NAudioEffectPluginToAudioPluginAdapter::ScaleBlockInPlace(samples.data(), n, factor);
+            for (int32_t i = 0; i < n; ++i) EXPECT_EQ(samples[i], 0.25f * static_cast<float>(i + 1) * factor) << n;
+            EXPECT_EQ(samples[n], 7.0f) << "nothing past the block: " << n;
+        }
+    }
+}
+
+// The editor is repainted, and refreshed after the modulators were randomised, only while one exists.
+TEST(EffectAdapter, RepaintAndModulatorRandomisationReachAnExistingEditor) {
+    auto aOwner = std::make_unique<TestAdapter>();
+    TestAdapter& a = *aOwner;
+    a.RepaintEditor();
+    a.RandomizeModulators();
+    TestEditor editor;
+    a.SetEditorView(&editor);
+    a.IgnoreText(NString("anything"));
+    a.RepaintEditor();
+    EXPECT_EQ(editor.invalidations, 1);
+    EXPECT_EQ(editor.refreshes, 0);
+    a.RandomizeModulators();
+    EXPECT_EQ(editor.refreshes, 1);
+    a.SetEditorView(nullptr);
+}

@@ -635,6 +635,14 @@ void NAudioPlugin::RenderBlock(float** inputs, float** outputs, int32_t count, i
     AfterProcessAudio(in, outputs, count, true);
 }
 
+void NAudioPlugin::ScaleBlockInPlace(float* samples, int32_t n, float factor) noexcept {
+    if (n >= 4) {
+        VecAssertDone(VecMulConstInPlaceF32(factor, samples, n));
+        return;
+    }
+    for (int32_t i = 0; i < n; ++i) samples[i] *= factor;
+}
+
 void NAudioPlugin::ProcessSubBlocks(float** inputs, float** outputs, int32_t count) {
     const int32_t inGroups = inputs != nullptr ? GetInputGroupCount() : 0;
     const int32_t outGroups = GetOutputGroupCount();
@@ -650,7 +658,7 @@ void NAudioPlugin::ProcessSubBlocks(float** inputs, float** outputs, int32_t cou
             const int32_t l = g * GroupStride;
             const int32_t r = l + 1;
             const bool swap = mode == 2 || mode == 4;
-            if (mode == 6) VecAssertDone(VecMulConstInPlaceF32(-1.0f, inputs[r], count));
+            if (mode == 6) ScaleBlockInPlace(inputs[r], count, -1.0f);
             if (mode == 3 || mode == 4 || mode == 5) EncodeMidSide(inputs[l], inputs[r], inputs[l], inputs[r], count);
             if (swap) {
                 std::swap(inputs[l], inputs[r]);

@@ -73,6 +73,10 @@ public:
     static constexpr int32_t MaxUpsamplingFactor = 16;
     static constexpr int32_t InterpolationBlock = 256;
 
+    // Multiplies n samples in place: the vector routine from four samples on, a plain loop below. The
+    // sub-block processor turns a channel's polarity with it.
+    static void ScaleBlockInPlace(float* samples, int32_t n, float factor) noexcept;
+
     // One host parameter: one or more sub-values on a 0..1 scale; the host
     // index of sub-value k is FirstIndex() + k. The typed parameter classes
     // derive from it.

@@ -67,5 +67,6 @@ struct NPresetHooks<NControllersPresetBase> {
 template <>
 struct NPresetHooks<NBandEffectPresetBase> {
     static bool Save(NBandEffectPresetBase& band, NXMLItem& preset, int32_t index, void* parent, bool quiet);
+    // Also known as LoadBandPreset.
     static bool Load(NBandEffectPresetBase& band, NXMLItem& preset, void* sender);
 };

@@ -93,6 +93,8 @@ NOrvendelAudioEffectPlugin::~NOrvendelAudioEffectPlugin() {
 ParameterBaseCustom* NOrvendelAudioEffectPlugin::CreateBandParameter(NParameterInfo& description) {
     ParameterBaseCustom* parameter = CreateCustomParameter(*this, description, NString(), description.userValue);
     parameter->AddChangeCallback(this, &OnLayoutParameterChange);
+    NEventBase::ConnectMember(&parameter->changeEvent, &editorLinks_.globalValues,
+                              &NOrvendelGlobalValueNotices::InvalidateBandGraph);
     return parameter;
 }
 
@@ -175,6 +177,9 @@ bool NOrvendelAudioEffectPlugin::Initialize(const NString& product, const NStrin
                 receiver->channelMask = (1u << b) | 0xFFFFFFC0u;
                 AddListener(receiver);
             }
+            // Also known as the multiband RegisterEffectParameters. Every band's parameters are made, not only
+            // those of the bands in use: a host keeps a plug-in's parameter list as it first read it, so a band
+            // inserted later would have no parameters the host could automate or a state could keep.
             CreateEffectParameters(*this, *multiBand_.BandEffect(b), bandParameterMaps_[b], &bandPanels_[b],
                                    TranslateText("Band") + " " + NString::FormatInteger(b + 1, 10));
         }

@@ -297,6 +297,7 @@ private:
     // reach the multiband layer (see OnLayoutParameterChange).
     ParameterBaseCustom* CreateBandParameter(NParameterInfo& description);
     ParameterBaseCustom* CreateGlobalValueParameter(NBoundParameterInfo& description);
+    // Also known as ApplyBandParameterChange (for the band parameters).
     static void OnLayoutParameterChange(void* target, void* parameter, const NOnNotifyParams& params);
     // True on the thread that ran the last block: the host's audio thread, which also applies
     // parameter changes between and before its blocks.

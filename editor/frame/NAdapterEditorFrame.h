@@ -65,6 +65,7 @@ public:
     // The window's events object, made and attached at the first call.
     static NAdapterEditorEvents& Of(NControl* window, NAudioEffectPluginToAudioPluginAdapter& adapter);
 
+    // Also known as OnBypassButton.
     void OnBypass(NOnItemParams<NCaptionButton*>* params);
 
 private:

@@ -37,12 +37,13 @@ public:
     // ---- Caption-button commands (nothing while the band effect is null) ----
     // Without RandomUndo: the settings go to the undo snapshot, then a slight (Ctrl), full (Alt) or smart
     // randomization (no key: RandomizeSmart); with it the snapshot is loaded back once and dropped, so a
-    // second undo does nothing. Throws "Could not acquire mutex.".
+    // second undo does nothing. Throws "Could not acquire mutex.". Also known as RandomizeBandSettings.
     void OnRandom(uint32_t kind);
     // Loads "NAudioPluginSettings" from the clipboard into the band effect; false, with the band as it
-    // was, when the clipboard holds no readable settings. Throws "Could not acquire mutex.".
+    // was, when the clipboard holds no readable settings. Throws "Could not acquire mutex.". Also known as
+    // PasteBandSettings.
     bool OnPaste();
-    // After confirmation, the band effect's default settings.
+    // After confirmation, the band effect's default settings. Also known as ResetBandSettings.
     void OnReset();
 
     // The whole band changed behind the controls: every control shows the effect again (the effect's own

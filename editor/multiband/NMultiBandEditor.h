@@ -159,9 +159,10 @@ public:
     // ---- Band graph events ----
     // Crossover index was moved: its host parameter hears of it, the layer designs.
     void OnBandLimitMoved(int32_t index);
-    // Band b's input gain (or panorama) was moved.
+    // Band b's input gain (or panorama) was moved. Also known as OnBandValueMoved.
     void OnBandGainMoved(int32_t band);
     // Reset request for band b: its panorama while the graph edits panoramas, else its gain, becomes 0.
+    // Also known as OnBandValueReset.
     void OnBandReset(int32_t band);
     // The band count changed: the selection stays inside the bands, the panel and meters follow.
     void OnBandCountChanged();
@@ -174,7 +175,8 @@ public:
     bool ShowBandMenu(int32_t x, int32_t y);
     // The band menu, built for band b as it would open now (not shown).
     void BuildBandMenu(int32_t band);
-    // Carries out a choice of the band menu on the menu band; -1 (dismissed) does nothing.
+    // Carries out a choice of the band menu on the menu band; -1 (dismissed) does nothing. Also known as
+    // OnBandMenuCommand.
     void OnBandMenuChoice(int64_t value);
     // The frequency (log10 Hz) under band editor point x.
     double LimitAt(int32_t x) const;
@@ -222,6 +224,7 @@ private:
     void BuildBandPanels();
     void BuildMasterControls();
     NControl* MakeValueControl(NControl* parent, const char16_t* id, NOwnerPointer<NValue> value);
+    // Also known as OnCollapseMultiband.
     void OnCollapseClick(NOnItemParams<NCaptionButton*>* params);
     // The band graph's events.
     void OnGraphBorderMoved(NOnNotifyParams* params);

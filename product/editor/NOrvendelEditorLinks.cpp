@@ -177,6 +177,11 @@ void NOrvendelGlobalValueNotices::OnGlobalParameterChange(NOnNotifyParams* param
     parts->multiBand->ShowMasterValue(*parameter->description);
 }
 
+void NOrvendelGlobalValueNotices::InvalidateBandGraph(NOnNotifyParams*) {
+    NOrvendelEditorParts* parts = product.EditorParts();
+    if (parts != nullptr && parts->multiBand) parts->multiBand->InvalidateBandGraph();
+}
+
 void NOrvendelEditorLinks::Deliver() noexcept {
     gui.Deliver();
     // Loads on a host or the stepping thread left their editor refreshes for this tick.

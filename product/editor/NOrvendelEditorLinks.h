@@ -71,8 +71,9 @@ private:
     std::atomic<bool> metersInvalid_{false};
 };
 
-// The editor's answer to changes of the global values ("Dry/wet", "Input gain", "Output gain"): their host
-// parameters' change events, which run on the GUI thread (after the plug-in's editor refresh), reach it.
+// The editor's answer to changes of the global values ("Dry/wet", "Input gain", "Output gain") and of the band
+// parameters: their host parameters' change events, which run on the GUI thread (after the plug-in's editor
+// refresh), reach it. Also known as OnGlobalParameterChanged (the global values' handler).
 class NOrvendelGlobalValueNotices final : public NEventTarget {
 public:
     explicit NOrvendelGlobalValueNotices(NOrvendelAudioEffectPlugin& owner) : product(owner) {}
@@ -80,6 +81,9 @@ public:
     // The open editor's control of the changed value shows it. The value reached processing when it was
     // written (the layout parameters' change callback), so nothing else is done here.
     void OnGlobalParameterChange(NOnNotifyParams* params);
+    // A band limit, gain or panorama changed (the host's automation among others): the open editor's band
+    // graph is drawn again.
+    void InvalidateBandGraph(NOnNotifyParams* params);
 
     NOrvendelAudioEffectPlugin& product;
 };

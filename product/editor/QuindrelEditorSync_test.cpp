@@ -671,6 +671,43 @@ TEST_F(QuindrelEditorSync, HostAutomationShowsInTheOpenEditor) {
     }
 }
 
+// The host moves a band's gain, limit or panorama while the editor is open: the band graph is drawn again with
+// what the host set, without the user touching the editor.
+TEST_F(QuindrelEditorSync, HostAutomationOfABandRedrawsTheBandGraph) {
+    for (const char* id : {"Band gain 2", "Band limit 1", "Band panorama 2"}) {
+        SCOPED_TRACE(id);
+        ASSERT_NE(OpenEditor(), nullptr);
+        NOrvendelAudioEffectPlugin* p = plugin.get();
+        NMultiBandEditor& contents = *MultiBandContents(p);
+        if (std::string(id) == "Band panorama 2") {
+            contents.layer.EditBandPanorama = true;
+            contents.layer.UpdateBandParameterDisplay();
+            Settle();
+        }
+        NControl* graph = contents.bandEditor;
+        auto picture = [&] {
+            std::vector<uint32_t> pixels;
+            for (int32_t y = graph->windowY; y < graph->windowY + graph->height; ++y)
+                for (int32_t x = graph->windowX; x < graph->windowX + graph->width; ++x)
+                    pixels.push_back(Pixel(*system, graph->topWindow, x, y).Word());
+            return pixels;
+        };
+        const std::vector<uint32_t> before = picture();
+        const int32_t index = Parameter(*p, id);
+
+        NInstanceCount::Acquire();  // given back by the adapter
+        Vst2Effect* effect = (new Vst2::NAudioPluginVSTAdapter(&QuindrelSyncVst2Host, std::move(plugin)))->GetEffect();
+        effect->setParameter(effect, index, 0.8f);
+        // The editor's refresh of the changed parameter (the plug-in's update thread asks for it), then the paint.
+        p->RunEditorUpdates();
+        Settle();
+
+        EXPECT_TRUE(picture() != before) << "the band graph was not drawn again";
+        effect->dispatcher(effect, Vst2Close, 0, 0, nullptr, 0.0f);
+        Settle();
+    }
+}
+
 // A modulator's editor window open: the host's write of the modulator's "Shape" shows in its shape editor, and
 // the user's edit there reaches the host as automation of the shape's four values.
 TEST_F(QuindrelEditorSync, AModulatorEditorFollowsItsShapeParameterAndReportsItsEdits) {
