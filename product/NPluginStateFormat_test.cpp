@@ -54,10 +54,12 @@ protected:
         return path;
     }
 
-    // One block of a sine through the plug-in; true when every output sample is finite.
-    bool ProcessesFinite() {
+    // One block of a sine through the plug-in; true when every output sample is finite. With a note, a
+    // note-on on the first channel comes before the blocks.
+    bool ProcessesFinite(bool note = false) {
         plugin_->SetSampleRate(48000);
         plugin_->InitProcessing();
+        if (note) plugin_->ProcessNote(0, 0.0, 0, 60, 1.0, true);
         std::vector<float> in(512), outL(512), outR(512);
         for (size_t i = 0; i < in.size(); ++i) in[i] = static_cast<float>(0.5 * std::sin(0.13 * double(i)));
         float* inputs[NAudioPlugin::MaxPositions] = {in.data(), in.data()};
@@ -105,11 +107,16 @@ TEST_F(PluginStateFormat, HostileValuesLoadClampedAndTheAudioStaysFinite) {
         "upsampling=\"1000000\" hqupsampling=\"x\" AGC=\"-3\" PresetIndex=\"123456\" MaxLFOBlockSize=\"-5\" "
         "Limit0=\"nan\" Limit1=\"1e308\" Gain0=\"-1e300\" Pan0=\"77\">"
         "<band0 parameterfrequency0=\"1e300\" parameterdepth0=\"-inf\"/>"
-        "<LFOs><LFO0 Enabled=\"1\" Mode=\"9999\" Frequency=\"1e300\"/></LFOs>"
+        "<LFOs><LFO0 Enabled=\"1\" Mode=\"9999\" Frequency=\"1e300\"/>"
+        "<LFO1 Enabled=\"1\" PhaseSyncGroup=\"2147483647\" FullRange=\"-2147483648\">"
+        "<MIDIReset Enabled=\"1\" Channel=\"0\" Phase=\"1e308\"/></LFO1>"
+        "<LFO2 Enabled=\"1\" PhaseSyncGroup=\"-2147483648\" FullRange=\"2147483647\">"
+        "<MIDIReset Enabled=\"1\" Channel=\"-2147483648\" Phase=\"-1e308\"/></LFO2></LFOs>"
         "<MultiParameters><MultiParameter0 Mode=\"-7\" SwitchTime=\"nan\"/></MultiParameters>"
         "</settings>";
     ASSERT_TRUE(LoadHostState(*plugin_, reinterpret_cast<const uint8_t*>(hostile.data()), hostile.size()));
     EXPECT_TRUE(ProcessesFinite());
+    EXPECT_TRUE(ProcessesFinite(true));  // the note resets a modulator to its stored phase
 
     NXMLItem saved(NString("settings"));
     plugin_->Store(NStorage{true, &saved});
@@ -122,6 +129,29 @@ TEST_F(PluginStateFormat, HostileValuesLoadClampedAndTheAudioStaysFinite) {
     const int64_t slot = saved.GetAttributeOrDefault(NString("PresetIndex"), NString()).ToInteger(10);
     EXPECT_GE(slot, 0);
     EXPECT_LE(slot, 7);
+    // A modulator's sync group, MIDI reset channel and finite reset phase and a target's range mode are kept
+    // as they were read: the blocks take such a group or channel as none, wrap the phase, and map such a
+    // range mode to the plain value.
+    const struct {
+        const char* modulator;
+        const char* sub;
+        const char* key;
+        const char* value;
+    } kept[] = {
+        {"LFO1", nullptr, "PhaseSyncGroup", "2147483647"}, {"LFO1", "Parameter", "FullRange", "-2147483648"},
+        {"LFO1", "MIDIReset", "Phase", "1e+308"},          {"LFO2", nullptr, "PhaseSyncGroup", "-2147483648"},
+        {"LFO2", "Parameter", "FullRange", "2147483647"},  {"LFO2", "MIDIReset", "Channel", "-2147483648"},
+    };
+    for (const auto& k : kept) {
+        SCOPED_TRACE(std::string(k.modulator) + " " + k.key);
+        NXMLItem* lfos = saved.FindSubItem(NString("LFOs"));
+        ASSERT_NE(lfos, nullptr);
+        NXMLItem* item = lfos->FindSubItem(NString(k.modulator));
+        ASSERT_NE(item, nullptr);
+        if (k.sub != nullptr) item = item->FindSubItem(NString(k.sub));
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(NStringTestSupport::Utf8(item->GetAttributeOrDefault(NString(k.key), NString("none"))), k.value);
+    }
 }
 
 TEST_F(PluginStateFormat, DamagedBytesAreRefusedAndTheSettingsStay) {

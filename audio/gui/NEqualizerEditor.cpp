@@ -111,7 +111,7 @@ NEqualizerEditor::NEqualizerEditor(NEqualizerBase& owner)
     highPassLine.value = equalizer.highPassFrequency;
     lowPassLine.value = equalizer.lowPassFrequency;
     areasGraph.SetFlags(NGraph::OnTop);
-    gainAxis.SetRange(NEqualizerBase::MinGain, NEqualizerBase::MaxGain, 6, false);
+    gainAxis.SetRange(NEqualizerBase::MinGain, NEqualizerBase::MaxGain, 6, true);
     bandGraph.activeIndex = &equalizer.listenBand;
     bandGraph.SetFlags(NGraph::OnTop);
     shapeGraph0.SetFlags(NGraph::OnTop);

@@ -19,6 +19,7 @@
 #include "gui/stml/NSTML.h"
 #include "controls/buttons/NButton.h"
 #include "controls/buttons/NCheckBox.h"
+#include "controls/graphs/NAxisRenderer.h"
 #include "controls/graphs/NGraphEditor.h"
 #include "controls/graphs/NGraphTestSupport.h"
 #include "controls/values/NSwitcher.h"
@@ -1071,6 +1072,14 @@ TEST_F(EqualizerEditorTest, HelpNamesTheGraphAndItsMouseGestures) {
               "<control>Right mouse button</control> can be used to change filter type of a band.");
     EXPECT_EQ(Utf8(editor->GetXValueText(3.0)), Utf8(FormatFrequencyLogText(3.0)));
     EXPECT_EQ(Utf8(editor->GetYValueText(6.0)), "+6.00 dB");
+    // The gain scale is labelled every 6 dB from -24 to +24, with the unit.
+    const auto* gains = dynamic_cast<const NAxisRendererList*>(editor->leftAxisRenderer);
+    ASSERT_NE(gains, nullptr);
+    ASSERT_EQ(gains->Count(), 9);
+    for (int32_t i = 0; i < 9; ++i) {
+        EXPECT_EQ(Utf8((*gains)[i].label->GetText()), std::to_string(-24 + 6 * i) + " dB") << i;
+        EXPECT_DOUBLE_EQ((*gains)[i].value, i * 0.125) << i;
+    }
 }
 
 // The areas graph draws what the model holds (the areas saved with the equalizer) with the model's settings,
