@@ -409,7 +409,7 @@ public:
     virtual double GetParameter(int32_t index);
 
     NSynchronizer* ProcessingLock() noexcept { return &processingLock_; }
-    NSynchronizer* InitialisationLock() noexcept { return &initialisationLock_; }
+    NSynchronizer* InitialisationLock() noexcept { return &initialisationLock_; }  // also known as the plug-in lock
     // The automatic gain compensation's gain at the end of the last block (any thread; 0 right after
     // processing was set up), and its window length in seconds, which the next InitProcessing takes
     // (set it under the processing lock).

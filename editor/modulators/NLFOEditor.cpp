@@ -560,7 +560,8 @@ void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::BuildNormalPage(NControl
     phaseSyncGroupSelector->AddItem(LFOEditorFace(LFOEditorText("Disabled")));
     for (const char16_t* group : {u"1", u"2", u"3", u"4"})
         phaseSyncGroupSelector->AddItem(LFOEditorFace(NString(group)));
-    // A copy, clamped for the showing only: the modulator's field is written on the user's choice alone.
+    // A copy, clamped for the showing only: bound, the clamp would rewrite a stored group outside 0..4 (the
+    // modulator's saved setting) by merely opening the window; the field is written on the user's choice alone.
     phaseSyncGroupSelector->SetValue(NValueLink<int32_t>(std::clamp(m.phaseSyncGroup, 0, NLFO::MaxPhaseSyncGroup)),
                                      false);
     NEventBase::ConnectMember(&phaseSyncGroupSelector->changed, this, &LFOEditor::OnPhaseSyncGroup);
@@ -605,7 +606,7 @@ void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::BuildNormalPage(NControl
         LFOEditorText("<name>Velocity range</name> defines velocity range of notes, that would reset the modulator."));
     static const char* const channels[17] = {"All", "1",  "2",  "3",  "4",  "5",  "6",  "7", "8",
                                              "9",   "10", "11", "12", "13", "14", "15", "16"};
-    // A copy, clamped for the showing only (as the sync group).
+    // A copy, clamped for the showing only (as the sync group, so that opening the window changes no setting).
     auto* channel = new NSwitcher(midiResetPanel, NString(u"Channel"),
                                   NMakeOwned<NValueList<const char*, const char* const*, int>>(
                                       NValueLink<int32_t>(std::clamp(m.resetChannel, 0, 16)), channels, 17));

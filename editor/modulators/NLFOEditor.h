@@ -203,7 +203,8 @@ public:
     // copies the target's settings in, edits are written back to the target).
     TargetNumber targetValue;
     TargetNumber targetMaxValue;
-    NValueNumber<double, double, 0, 0> targetDepth;
+    // A percent value (a number value 0..1 shown and typed in percent), as every other depth the window shows.
+    NValuePercents targetDepth;
     NValueEnum<NRangeMode> targetRangeMode;
 
     // Controls of the window's tree (owned by it), null where a page did not make one.

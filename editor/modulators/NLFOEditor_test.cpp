@@ -214,12 +214,12 @@ TEST_F(LFOEditorTest, SelectionBindsTheTargetControlsWithTheirEnabledRules) {
     struct Case {
         int32_t row;
         bool useFirstRange, value, maxValue, depth, rangeMode;
-        const char* depthText;  // the depth is a plain number 0..1
+        const char* depthText;  // the depth reads in percent
     };
     const Case cases[] = {
-        {2, true, false, false, false, false, "1.0000"},  // borrows the first target's range
-        {1, true, true, true, false, true, "0.2500"},     // Interval: maximal value instead of depth
-        {0, false, true, false, true, true, "1.0000"},    // the first target cannot borrow its own range
+        {2, true, false, false, false, false, "100.0%"},  // borrows the first target's range
+        {1, true, true, true, false, true, "25.0%"},      // Interval: maximal value instead of depth
+        {0, false, true, false, true, true, "100.0%"},    // the first target cannot borrow its own range
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.row);

@@ -813,8 +813,10 @@ void NMultiBandEditor::CopyBands() {
     layer.CopyBandLayout(item);
     try {
         NXMLItem::SaveToClipboard(NMultiBandBandMenuClipboardFormat(), item);
-    } catch (const NException&) {
-        // A clipboard another program holds open takes nothing; the menu says nothing of it, as for a paste.
+    } catch (const NException& e) {
+        // A clipboard another program holds open takes nothing: said in an error box, since a later paste
+        // would otherwise bring back whatever was there before as if it were these bands.
+        NMessageDialogWindow::ShowError(NContentData::CreateSharedFromString(e.Message(), 0), window, NString());
     }
 }
 

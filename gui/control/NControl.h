@@ -127,7 +127,7 @@ enum class NControlFlag : uint8_t {
     FirePressEvent,
     HelpProvider,  // set by controls that gather their children's help; none of the product's do so by default
     LayoutDirty,
-    EnablesChildren,  // set by default: while clear, the children count as disabled unless they pass through
+    EnablesChildren,  // also known as the active mark; set by default: while clear, the children count as disabled
     TimerRunning,
     CancelByClosing,
     SaveWindowSize,

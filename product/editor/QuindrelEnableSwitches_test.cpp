@@ -205,6 +205,23 @@ TEST_F(QuindrelEnableSwitches, TheModulatorEditorsPasteReportsWhatItRefused) {
     EXPECT_EQ(m.frequency.v.f.value, frequency);
 }
 
+// The modulator editor opened from its button shows the selected target's depth in percent, as it shows
+// every other depth.
+TEST_F(QuindrelEnableSwitches, TheModulatorEditorsTargetDepthReadsInPercent) {
+    NControl* editor = OpenEditor();
+    ASSERT_NE(editor, nullptr);
+    NControl* opener = QuindrelFindControl(editor, NString("lfo0"));
+    ASSERT_NE(opener, nullptr);
+    NGuiTestSupport::Click(*system, editor, opener->windowX + opener->width / 2, opener->windowY + opener->height / 2);
+    Settle();
+    NAudioEffectPluginToAudioPluginAdapter::LFOEditor* lfo = plugin->EditorParts()->modulatorSlots.OpenEditor(0);
+    ASSERT_NE(lfo, nullptr) << "the button opens the modulator editor";
+    NControl* depth = QuindrelFindControl(lfo, NString("Depth"));
+    ASSERT_NE(depth, nullptr);
+    ASSERT_EQ(depth, static_cast<NControl*>(lfo->depthControl));
+    EXPECT_EQ(QuindrelShownText(depth), "100.0%");
+}
+
 // The multiparameter editor's shape graph: its "ShapeEnabled" switch turns the selected target's shape on and
 // off.
 TEST_F(QuindrelEnableSwitches, TheMultiParameterEditorsShapeSwitchesOnAndOff) {
