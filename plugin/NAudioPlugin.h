@@ -214,8 +214,9 @@ public:
     // prefix " " ID, or the ID alone without a prefix.
     virtual NString GetParameterID(int32_t index);
     virtual NString GetParameterValueName(int32_t index);
+    // Also known as GetParameterText.
     virtual NString GetParameterValueNameFrom01(int32_t index, double value);
-    // NaN when the text gives no value, and on failure.
+    // NaN when the text gives no value, and on failure. Also known as ParseParameterText.
     virtual double ParseParameterValueName(int32_t index, const NString& text);
     virtual NString GetParameterUnitsName(int32_t index);
     virtual int32_t GetParameterType(int32_t index);         // 1 on failure

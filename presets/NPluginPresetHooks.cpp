@@ -48,6 +48,9 @@ bool NPresetHooks<NLFOsPresetBase>::Load(NLFOsPresetBase& modulators, NXMLItem& 
 }
 
 // ---- MIDI settings -----------------------------------------------------------------------------------
+// Also known as ControllerEditor::SavePreset and ControllerEditor::LoadPreset (the window's refresh after a
+// load is its RefreshPresetView); the presets' display content, ControllerEditor::GetPresetContent, is
+// NPresetManagerBase::GetPresetName's.
 
 bool NPresetHooks<NControllersPresetBase>::Save(NControllersPresetBase& controllers, NXMLItem& preset, int32_t index,
                                                 void* parent, bool quiet) {

@@ -126,7 +126,7 @@ public:
 
     // Appends "presetbutton", "presetprevious" and "presetnext" to parent's caption buttons and
     // returns the first, also kept in PresetButton.
-    // Also known as NPresetManagerT::CreatePresetBar.
+    // Also known as NPresetManagerT::CreatePresetBar and NPresetManagerT::AddPresetCaptionButtons.
     NCaptionButton* CreatePresetButtons(NControl* parent, bool showCaption, bool useMenu);
     // The row's first button alone, for owners that show no arrows.
     NCaptionButton* CreatePresetButton(NControl* parent, bool showCaption, bool useMenu);

@@ -65,7 +65,8 @@ public:
     // The window's events object, made and attached at the first call.
     static NAdapterEditorEvents& Of(NControl* window, NAudioEffectPluginToAudioPluginAdapter& adapter);
 
-    // Also known as OnBypassButton.
+    // The "Bypass" button's click: the plug-in's flag, then the host listener told. Also known as
+    // OnBypassButton and ForwardEventToBandListener.
     void OnBypass(NOnItemParams<NCaptionButton*>* params);
 
 private:

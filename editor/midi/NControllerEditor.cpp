@@ -144,6 +144,7 @@ NSharedContent NControllerEditorLabel(const char* text) {
 }
 
 // The context of a parameter-valued tracker's text: whose selected slot's target speaks for the value.
+// Also known as ControllerEditor::ParameterTag.
 class NControllerEditorParameterTag : public NObject {
 public:
     NControllerEditorParameterTag(NControllerEditorWindow* window, bool notes) : editor(window), noteSlots(notes) {}
@@ -387,9 +388,11 @@ NControllerEditorWindow::ControllerEditor(NAudioEffectPluginToAudioPluginAdapter
 
     AddOkCancelButtons(this, false);
 
-    // MIDI controller slots without a target name take the name of the parameter they point at, so that the
-    // rows show it; note controller slots keep theirs as they are.
+    // Slots of both lists without a target name take the name of the parameter they point at, so that the
+    // rows show it.
     for (NController& slot : slots.controllers)
+        if (slot.parameterID.IsEmpty()) slot.parameterID = adapter->GetParameterID(slot.parameterIndex);
+    for (NNoteController& slot : slots.notes)
         if (slot.parameterID.IsEmpty()) slot.parameterID = adapter->GetParameterID(slot.parameterIndex);
 
     for (NumberValue* value : {controllerValueValue, controllerMaxValueValue, noteMinValueValue, noteMaxValueValue})

@@ -77,8 +77,9 @@ public:
     void Actualise();
     // A learned source (channel 1..16; controller number, 128 aftertouch, 129 pitch bend, 131 note
     // velocity): every learning controller slot, and the preset controller while it learns, takes it.
+    // Also known as OnMIDIControllerEvent.
     void OnControllerLearned(int32_t channel, int32_t number);
-    // A learned note: every learning note slot takes channel and note.
+    // A learned note: every learning note slot takes channel and note. Also known as OnMIDINoteEvent.
     void OnNoteLearned(int32_t channel, int32_t note);
     // Each panel looks active exactly when its switch is on (its controls stay usable); the window is
     // refreshed.

@@ -81,13 +81,13 @@ TEST_F(MIDISettingsWindow, ListsShowTheSlots) {
         EXPECT_EQ(window->controllerList->GetItemAt(k)->index, k);
         EXPECT_EQ(window->noteList->GetItemAt(k)->index, k);
     }
-    // MIDI controller slots without a name take the name of the parameter they point at (index 0), in the
-    // adapter's data; a note controller slot without one shows an empty text.
+    // Slots of both lists without a name take the name of the parameter they point at (index 0), in the
+    // adapter's data, and their rows show it.
     const NString first = adapter->GetParameterID(0);
     ASSERT_FALSE(first.IsEmpty());
     EXPECT_EQ(Controller(0).parameterID, first);
-    EXPECT_TRUE(Note(31).parameterID.IsEmpty());
-    EXPECT_TRUE(window->noteList->GetItemAt(31)->GetContent()->GetText().IsEmpty());
+    EXPECT_EQ(Note(31).parameterID, first);
+    EXPECT_EQ(window->noteList->GetItemAt(31)->GetContent()->GetText(), first);
     EXPECT_EQ(window->controllerList->GetItemAt(3)->GetContent()->GetText(), NString(u"Shift"));
     EXPECT_EQ(window->controllerList->GetItemAt(4)->GetText(), first);
 

@@ -18,7 +18,7 @@ public:
 
     explicit NMIDILearnRelay(NAudioEffectPluginToAudioPluginAdapter* owner) noexcept : adapter(owner) {}
 
-    // Audio thread.
+    // Audio thread. Also known as raising the adapter's ControllerReceived and NoteReceived events.
     void ControllerLearned(int32_t channel, int32_t number) noexcept { Push(ControllerNotice, channel, number); }
     void NoteLearned(int32_t channel, int32_t note) noexcept { Push(NoteNotice, channel, note); }
 

@@ -54,7 +54,8 @@ public:
     void OnModulatorEditorClosed(NOnNotifyParams* params);
     // The editor switch of a modulator: takes the box's state as the requested state and commits it
     // (NLFO::CommitSwitch). The host's "Enabled" parameter goes the other way, through
-    // NModulationNotifications::OnModulatorEnableChanged.
+    // NModulationNotifications::OnModulatorEnableChanged. Also known as the enable box's
+    // OnModulatorEnableChanged.
     void OnModulatorEnabledChanged(NOnNotifyParams* params);
     // A pencil clicked (either button) or a modulator button right-clicked: that modulator's learn menu,
     // through the hooks' showLearnMenu. Also known as OnModulatorLearnButton.

@@ -235,7 +235,7 @@ public:
     void StartRecording(bool replace) override;
     // Ends a recording: keeps the targets that recorded a range, or recorded
     // nothing, or have Value and MaxValue apart; removes the others (the last
-    // one stays, disabled).
+    // one stays, disabled). Also known as NLFO::StopSmartLearn for a modulator.
     void StopRecording();
     // While recording: a parameter the user moved becomes a target (appended
     // when missing, with its current value as restore value); its recorded

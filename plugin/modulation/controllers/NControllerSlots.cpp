@@ -313,6 +313,7 @@ void NControllerSlots::RetuneNoteControllers(int32_t channel, double bend) {
 namespace {
 
 // edit(i, change) changes slot i as a whole (NControllerSlots::EditController or EditNote).
+// Also known as StoreControllerList (controller slots) and StoreNoteControllerList (note slots).
 template <class Slot, class Edit>
 void StoreSlotList(const NStorage& storage, Slot* slots, const char* elementName, Edit&& edit) {
     NXMLItem& list = *storage.item;

@@ -154,6 +154,7 @@ public:
 
     // The "Controllers" and "NoteControllers" elements: every slot is written
     // with its switch; a slot missing on reading is switched off and keeps the rest.
+    // Also known as NAudioEffectPluginToAudioPluginAdapter::StoreControllers.
     void StoreControllers(const NStorage& storage);
     // Looks every slot's ID up again (approximately) and rewrites index and ID.
     void RefreshTargets();
