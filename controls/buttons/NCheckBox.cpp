@@ -62,7 +62,7 @@ void NCheckBox::SetCheck(const NValueLink<int8_t>& link) {
     if (access.IsBound() && link.RefersToSelf() && link.assigned) {
         state.assigned = true;
         if (ReadState() == link.value) return;
-        access.write(link.value);
+        access.Write(link.value);
         changed = true;
     } else {
         // A link to a variable, or an empty one, also ends a binding through access.
@@ -94,11 +94,11 @@ void NCheckBox::SetCheckAccess(const NValueAccess<int8_t>& next) {
     Invalidate();
 }
 
-int8_t NCheckBox::ReadState() const noexcept { return access.IsBound() ? access.read() : *state.pointer; }
+int8_t NCheckBox::ReadState() const noexcept { return access.IsBound() ? access.Read() : *state.pointer; }
 
 void NCheckBox::WriteState(int8_t value) noexcept {
     if (access.IsBound())
-        access.write(value);
+        access.Write(value);
     else
         *state.pointer = value;
     state.assigned = true;

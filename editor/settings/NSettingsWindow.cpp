@@ -130,8 +130,9 @@ NSettingsWindow::NSettingsWindow(NSettingsPluginLink& link) : NWindow(nullptr, N
         false);
     // Bound to the process-wide flag itself, so that the box shows a change made elsewhere (another
     // instance's window) and the user's click sets the flag every window reads.
-    tabletModeBox->SetCheckAccess(NValueAccess<int8_t>{[]() noexcept { return int8_t(GetTabletModeFlag() ? 1 : 0); },
-                                                       [](int8_t on) noexcept { SetTabletModeFlag(on != 0); }});
+    tabletModeBox->SetCheckAccess(
+        NValueAccess<int8_t>{[](void*) noexcept { return int8_t(GetTabletModeFlag() ? 1 : 0); },
+                             [](void*, int8_t on) noexcept { SetTabletModeFlag(on != 0); }});
     const bool surround = configuration.IsSurroundEnabled();
     surroundBox = NSettingsWindowBox(
         general, NString("SurroundActivated"),
@@ -358,8 +359,13 @@ NSettingsWindow::SurroundSettingsWindow::SurroundSettingsWindow(NSettingsPluginL
     const char* const prefixes[3] = {"51", "61", "71"};
     for (int32_t n = 1; n <= 8; ++n) {
         const NString number = NString::FormatInteger(n, 10);
-        channelBoxes[n - 1] = new NCheckBox(panel, NString("check") + number, NSharedContent(),
-                                            NValueLink<int8_t>(int8_t(link.plugin.surroundEnables[n - 1] ? 1 : 0)));
+        channelBoxes[n - 1] = new NCheckBox(panel, NString("check") + number, NSharedContent());
+        // Bound to the switch itself, through a reader and a writer: the switch is a boolean, which a box
+        // bound to a byte would read and write in another type.
+        channelBoxes[n - 1]->SetCheckAccess(
+            NValueAccess<int8_t>{[](void* s) noexcept { return int8_t(*static_cast<bool*>(s) ? 1 : 0); },
+                                 [](void* s, int8_t on) noexcept { *static_cast<bool*>(s) = on != 0; },
+                                 &link.plugin.surroundEnables[n - 1]});
         grid->AddControl(channelBoxes[n - 1]);
         NEventBase::ConnectMember(&channelBoxes[n - 1]->changed, this, &SurroundSettingsWindow::OnChannelEnabled);
         grid->AddControl(NSettingsWindowStatic(panel, NString("index") + number, number));
@@ -374,13 +380,7 @@ NSettingsWindow::SurroundSettingsWindow::SurroundSettingsWindow(NSettingsPluginL
     NDialogGrowToMinimalSize(this);
 }
 
-void NSettingsWindow::SurroundSettingsWindow::OnChannelEnabled(NOnNotifyParams* params) {
-    // The boxes keep their own states (the switches are booleans, which a box cannot be bound to), so only
-    // the toggled one is written: copying all eight would put back switches a state loaded while the
-    // window is open has changed.
-    const NObject* sender = params != nullptr ? params->sender : nullptr;
-    for (int32_t i = 0; i < 8; ++i)
-        if (channelBoxes[i] != nullptr && channelBoxes[i] == sender)
-            link.plugin.surroundEnables[i] = channelBoxes[i]->GetState() == 1;
+void NSettingsWindow::SurroundSettingsWindow::OnChannelEnabled(NOnNotifyParams*) {
+    // The box has already written its switch.
     link.plugin.InitProcessing();
 }

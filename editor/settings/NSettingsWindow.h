@@ -56,7 +56,7 @@ public:
     public:
         // Builds the window for the plug-in behind link; does not show it.
         explicit SurroundSettingsWindow(NSettingsPluginLink& link);
-        // The toggled box's state goes into its surround channel switch; processing is re-initialised.
+        // The box has written its surround channel switch; processing is re-initialised.
         // Also known as OnSurroundSettingsChange.
         void OnChannelEnabled(NOnNotifyParams* params = nullptr);
 

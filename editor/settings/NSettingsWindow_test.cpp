@@ -411,6 +411,7 @@ TEST_F(NSettingsWindowTest, SurroundSettingsListTheChannelsAndWriteTheSwitches) 
         auto* name = dynamic_cast<NStatic*>(FindById(surround, "717"));
         EXPECT_EQ(Utf8(name->GetContent()->GetText()), "L center");
         plugin.surroundEnables[0] = false;  // a state loaded meanwhile
+        EXPECT_EQ(surround->channelBoxes[0]->GetState(), 0) << "each box shows its switch";
         surround->channelBoxes[2]->Toggle();
         surround->channelBoxes[6]->Toggle();
         Settle();

@@ -51,6 +51,7 @@ public:
     // Stores the GUI root (and, in the concrete styles, reads the definition).
     virtual void LoadDefinition(NWindows* root);
     // Runs the configuration window; true when something changed. Base: false.
+    // Also known as EditConfiguration.
     virtual bool ShowConfiguration(NControl* owner);
     virtual NBitmap* GetStdIcon(NStdIcon icon, NControl* control, uint8_t state) = 0;
     virtual NBitmap* GetStdBitmap(NStdBitmap bitmap, NControl* control, uint8_t state) = 0;

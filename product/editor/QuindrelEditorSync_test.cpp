@@ -2,7 +2,8 @@
 // view from its opening until it goes (no test installs a view of its own), Alt held in it links the bands'
 // parameters, a processing initialisation reaches its GUI part at its next tick, and a state the host loads
 // through either interface (on its GUI thread, or on a thread of its own with the refresh left to the tick)
-// shows in the band graph, the band panels, the band meters and the active presets panel.
+// shows in the band graph, the band panels, the band meters, the active presets panel and the open surround
+// settings.
 
 #include <gtest/gtest.h>
 
@@ -28,6 +29,7 @@
 #include "editor/modulators/NModulatorEditorSlots.h"
 #include "editor/multiband/NMultiBandEditor.h"
 #include "editor/multiparameters/NActivePresetsPanel.h"
+#include "editor/settings/NSettingsWindow.h"
 #include "effect/gui/NMetersPanel.h"
 #include "gui/control/NKeyCodes.h"
 #include "gui/windows/NCaptionButton.h"
@@ -567,6 +569,53 @@ TEST_F(QuindrelEditorSync, AStateWithAnotherChannelModeShowsOnTheHeaderButton) {
     Settle();
     EXPECT_EQ(p->ChannelMode(), 1);
     EXPECT_TRUE(button->face->GetText() == NString("L"));
+    effect->dispatcher(effect, Vst2Close, 0, 0, nullptr, 0.0f);
+    Settle();
+}
+
+// A state the host loads while the surround settings are open shows on their boxes: each box is the
+// plug-in's channel switch itself.
+TEST_F(QuindrelEditorSync, AStateLoadedWhileTheSurroundSettingsAreOpenShowsOnTheirBoxes) {
+    configuration.SetSurroundEnabled(true);
+    std::vector<uint8_t> state;
+    {
+        NOrvendelAudioEffectPlugin source(configuration);
+        ASSERT_TRUE(source.Initialize("Quindrel", "Orvendel", &VelmoraAudioEffectPluginInterface, 660, 0));
+        source.SetChannelMode(NAudioPlugin::SurroundMode);
+        source.surroundEnables[1] = false;
+        state = SaveHostState(source);
+    }
+    ASSERT_NE(OpenEditor(), nullptr);
+    NOrvendelAudioEffectPlugin* p = plugin.get();
+    NSettingsWindow settings(p->EditorLinks().settings);
+    settings.Show(nullptr);
+    Settle();
+    NInstanceCount::Acquire();  // given back by the adapter
+    Vst2Effect* effect = (new Vst2::NAudioPluginVSTAdapter(&QuindrelSyncVst2Host, std::move(plugin)))->GetEffect();
+
+    std::vector<int32_t> shown;
+    system->SetIdleHandler([&] {
+        NControl* window = nullptr;
+        system->IsForeground(window);
+        if (window == nullptr || window->GetId() != NString("SurroundSettings") || !shown.empty()) return;
+        EXPECT_EQ(effect->dispatcher(effect, Vst2SetChunk, 0, static_cast<intptr_t>(state.size()), state.data(), 0.0f),
+                  1);
+        for (int32_t n = 1; n <= 8; ++n) {
+            auto* box =
+                dynamic_cast<NCheckBox*>(QuindrelFindControl(window, NString("check") + NString::FormatInteger(n, 10)));
+            shown.push_back(box != nullptr ? box->GetState() : -1);
+        }
+        system->EndModal(window, 0);
+    });
+    NControl* button = QuindrelFindControl(&settings, NString("SurroundSettings"));
+    ASSERT_NE(button, nullptr);
+    const int32_t x = button->windowX + button->width / 2, y = button->windowY + button->height / 2;
+    Mouse(*system, &settings, NSystemEvent::LeftDown, x, y, NSystemEvent::LeftButton);
+    Mouse(*system, &settings, NSystemEvent::LeftUp, x, y);
+    Settle();
+    system->SetIdleHandler(nullptr);
+    EXPECT_FALSE(p->surroundEnables[1]);
+    EXPECT_EQ(shown, (std::vector<int32_t>{1, 0, 1, 1, 1, 1, 1, 1}));
     effect->dispatcher(effect, Vst2Close, 0, 0, nullptr, 0.0f);
     Settle();
 }
