@@ -31,6 +31,7 @@ public:
 
     // The texts of the e-mail and note edits.
     NString GetEmail() const;
+    // Also known as NNoteWindow::GetText.
     NString GetNote() const;
     // Also known as SendNote.
     // Sends the window's e-mail address and note (no attachment) to the web form at address with subject

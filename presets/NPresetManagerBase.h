@@ -44,6 +44,7 @@ public:
     // The preset file's name (GetPresetFileName) with its folder: the preset folder combined with Kind +
     // "presets.xml". A Kind that would name another folder
     // throws NException "Invalid preset kind ({0})." (code 2).
+    // Also known as NFile::GetUserAppDataPath (for a preset manager).
     NString GetPresetFilePath() const;
     // The same for the manager of kind (the same check of the kind).
     static NString PresetFilePathOf(const NString& kind);

@@ -60,6 +60,7 @@ public:
     // host parameters in their fixed order, applies the stored default settings and fills all eight
     // preset slots with the resulting settings. False when the plug-in could not be completed (no
     // band effects): the caller must not hand it to a host. Never throws.
+    // Also known as NOrvendelAudioEffectPlugin::CreatePlugin.
     bool Initialize(const NString& productName, const NString& makerName, NPluginInterfaceFunction function,
                     int32_t editorMinimalWidth, int32_t editorMinimalHeight);
 

@@ -36,9 +36,10 @@ public:
 
     // Takes owner's style (KeepOwner: keeps the current one), fits its size, moves to the mouse pointer
     // inside the work area and runs the modal loop: 1 when an item was chosen, 2 otherwise (also for a
-    // chosen item of value -1).
+    // chosen item of value -1). Also known as NMenuT::PopupModal.
     int32_t ShowModal(NControl* owner) override;
     // The same preparation, shown without a loop; the closed event tells the end, resultValue the choice.
+    // Also known as NMenuT::Popup.
     void Show(NControl* owner) override;
     // Shown at screen point x, y (kept inside the work area) for owner, which hears the menu-closed event.
     void ShowAsDropDown(int32_t x, int32_t y, NControl* styleOwner, NControl* owner);

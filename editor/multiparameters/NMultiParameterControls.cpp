@@ -36,6 +36,7 @@ struct NMultiParameterControlsContext : NObject {
 
 // The multiparameter's own text of the control's value; a typed text goes to the multiparameter, which
 // applies it, and the control takes the value it ends with.
+// Also known as NAudioEffectPluginToAudioPluginAdapter::NMultiParameter::ValueText.
 void NMultiParameterControlsValueText(NString& out, NValue& value, const NString& in) {
     auto* context = static_cast<NMultiParameterControlsContext*>(value.tag.Object());
     auto& percents = static_cast<NValuePercents&>(value);
@@ -146,7 +147,7 @@ void NMultiParameterControls::CreateMultiParameterButtons(NControl* parent) {
             "reordering - this can be useful for creating active-presets. Note that this feature can cause problems "
             "when the multiparameter controls other multiparameters, these associations won't be preserved.")));
         menu->SetFlag(NControlFlag::IncludedInHelp, m == 0);
-        menu->controlType = NControlType::NoBackground;
+        menu->SetButtonLook(false);
         SetIndexOf(menu, m);
         NEventBase::ConnectMember(&menu->clickEvent, this, &NMultiParameterControls::OnMultiParameterLearnButton);
         NEventBase::ConnectMember(&menu->rightClick, this, &NMultiParameterControls::OnMultiParameterLearnButton);

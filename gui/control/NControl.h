@@ -359,6 +359,7 @@ public:
     // layouts from there on shift by one. Exclusive lock.
     void MoveLastLayout(int32_t position);
     // The style kind of a button face (Button) when on, else none (NoBackground). Exclusive lock.
+    // Also known as NButton::SetShowBackground.
     void SetButtonLook(bool on);
     // SetLinkedControl.
     void SetClientControl(NControl* child);
