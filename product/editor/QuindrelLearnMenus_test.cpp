@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "controls/buttons/NButton.h"
+#include "controls/graphs/NGraphEditor.h"
 #include "controls/menus/NMenu.h"
 #include "core/NRandom.h"
 #include "core/threads/NLock.h"
