@@ -399,6 +399,7 @@ TEST_F(QuindrelEditorSync, ASampleLoadsIntoAShapeWhileTheHostMovesTheShape) {
     }
     done.store(true);
     automation.join();
+    Settle();
     EXPECT_TRUE(generator.HasCustomSample);
     host->dispatcher(host, Vst2Close, 0, 0, nullptr, 0.0f);
     Settle();
@@ -450,6 +451,7 @@ TEST_F(QuindrelEditorSync, AShapeChosenFromTheMenuWhileTheHostMovesTheShape) {
     }
     done.store(true);
     automation.join();
+    Settle();
     {
         NSynchronizerHolder fields(&generator.Lock);
         EXPECT_TRUE(generator.value == chosen || std::fabs(generator.value - 0.2f * 15.0) < 1e-4) << generator.value;

@@ -85,8 +85,9 @@ protected:
         for (int32_t i = 0; i < 4; ++i) ExecuteQueuedEvents(GetGlobalEventProcessor());
         EXPECT_TRUE(NGuiTestSupport::Drain(*system));
     }
-    // As Settle, while a host thread keeps automating: its changes wake the GUI loop every 10 ms, so on a slow
-    // build the queue need not run dry within the drain's rounds; what the test waits for is checked after.
+    // As Settle, while a host thread keeps automating: its changes reach the editor by one update every 100 ms,
+    // each repainting what it shows, so on a build whose paint takes longer the queue never runs dry; what the
+    // test waits for is checked after, and a Settle once the host stops checks that nothing keeps posting.
     void SettleWhileTheHostRuns() {
         NGuiTestSupport::Drain(*system);
         for (int32_t i = 0; i < 4; ++i) ExecuteQueuedEvents(GetGlobalEventProcessor());
