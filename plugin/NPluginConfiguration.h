@@ -127,7 +127,8 @@ public:
     // host's state) zlib-compressed in hexadecimal as the text of the
     // sub-element "DefaultSettings" and saves. True when it was saved; an
     // NException gives false silently, another failure false after a report
-    // through the debug-message hook. Also known as NAudioPlugin::SetDefaultSettingsToCurrent.
+    // through the debug-message hook.
+    // Also known as NAudioPlugin::SetDefaultSettingsToCurrent and NAudioPlugin::SetDefaultSettings.
     bool SetDefaultSettingsToCurrent(const StoreOperation& store) const noexcept;
     // Hands the stored default settings to the store operation; true when
     // some were found and applied. Text that does not inflate or parse gives

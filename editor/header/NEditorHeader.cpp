@@ -272,6 +272,8 @@ int32_t NEditorHeader::ShowMainMenu() {
         AddMainMenuEntry("Contact support", t("Lets you write a message to Orvendel."), int32_t(NStdIcon::Pencil), 11);
         AddMainMenuEntry("Mail support", t("Opens ") + commands_.supportAddress + t(" in your mail client."),
                          int32_t(NStdIcon::Mail), 12);
+        // The preset submission is one of the editor's commands, and no other control of the editor offers
+        // it: without this entry a user could never submit a preset.
         AddMainMenuEntry("Submit preset", t("Sends the current preset to Orvendel."), int32_t(NStdIcon::Mail), 14);
         NEventBase::ConnectMember(&mainMenu->closed, this, &NEditorHeader::OnMainMenuClosed);
         mainMenu->Show(window);
@@ -349,7 +351,9 @@ void NEditorHeader::RunMainMenuCommand(int64_t id) {
 }
 
 void NEditorHeader::OnSettingsWindowClosed(NOnNotifyParams*) {
-    // The window stays in its slot (hidden) until the next one replaces it or the header goes.
+    // The slot keeps the closed window (hidden) instead of emptying it here: the window raises this event
+    // while it is closing, and deleting it now would free it under its own close. The next settings
+    // window or the header deletes it.
     EditorHeaderRun(commands_.onSettingsWindowClosed);
     UpdateChannelModeButton();
 }

@@ -61,6 +61,7 @@ public:
     virtual void OnBandParameterEdited(int32_t, int32_t) {}
     // The user changed a value of the layer (a master value, a band limit, gain or panorama): the host
     // hears of the plug-in parameter made for it.
+    // Also known as SendParameterRangeAutomation.
     virtual void SendAutomation(NParameterInfo&) {}
     // The user moved a band limit, gain or panorama in the band graph: reported as the user's change, so
     // that the modulators and multiparameters learning take it too. Without an override, as SendAutomation.
@@ -234,7 +235,8 @@ private:
     void OnGraphRightClick(NOnItemParams<NVector2DT<int32_t>>* params);
     void OnGraphButton(NOnItemParams<NVector2DT<int32_t>>* params);
     // "drywetb0" or "drywetb100" clicked: the other comparison switch goes off, the multiband layer publishes
-    // its settings again (the switches among them) and the master panel is redrawn. Also known as
+    // its settings again (the switches among them: the processing reads only what was published, so without
+    // it the comparison would not be heard) and the master panel is redrawn. Also known as
     // OnDryWetComparisonButton.
     void OnClearAdapterFlag(NOnClickParams* params);
     void OnAutoButton(NOnClickParams* params);

@@ -24,6 +24,7 @@ class NButton;
 class NSettingsPluginLink;
 class NTracker;
 
+// Also known as NOrvendelAudioEffectPlugin::SettingsWindow.
 class NSettingsWindow : public NWindow {
 public:
     // The modulation block sizes of the five protection levels, minimal to extreme.
