@@ -140,10 +140,12 @@ std::vector<Inert> ProductInert() {
         // A double click on a row selects it, as the click before did, and opens or closes it; the rows of
         // parameters have nothing under them to open.
         {"tree", Act::DoubleClick, "a row without rows under it has nothing to open or close", "Select parameter"},
-        // One notch or arrow moves a size factor by its increment, a hundredth of its range: less than a
-        // pixel of the tracker.
-        {"value", Act::Wheel, "a size factor's step is a hundredth of its range", "Style configuration", "_resize"},
-        {"value", Act::Arrows, "a size factor's step is a hundredth of its range", "Style configuration", "_resize"},
+        // One notch or arrow moves a size factor by its increment, a hundredth of its range (0.012), which the
+        // value's grid of 0.1 rounds back to the factor it was.
+        {"value", Act::Wheel, "a size factor's step is rounded back onto its grid of 0.1", "Style configuration",
+         "_resize"},
+        {"value", Act::Arrows, "a size factor's step is rounded back onto its grid of 0.1", "Style configuration",
+         "_resize"},
         // Menu rows named by number (their text is rich text). The band menu: the copy goes to the clipboard,
         // the paste brings back the bands just copied, which are those shown, and the band graph shows the
         // panoramas in place of the gains at the same level line while both are at their defaults. The menu
@@ -383,7 +385,10 @@ TEST(QuindrelWalk, TheProductAsItShips) {
         const std::vector<std::string> unreached{
             "the directory dialog: the plug-in has none, its one chooser being the file dialog; the directory "
             "dialog is the setup program's, opened from its directory page (the setup walk reaches it)",
-            "the editor through VST3: the same windows; opened, painted and closed below, not walked again"};
+            "the editor through VST3: the same windows; opened, painted and closed below, not walked again",
+            "the modulator editor's Normal, Follower, Random and Pitch pages, and the advanced detector settings "
+            "the Follower page opens: the walk clicks the mode tabs at their middle (Envelope) and walks only the "
+            "page shown after the tabs' interactions"};
         walker.Finish();
         walker.WriteTable(NUserWalk::OutputFolder(QD_SCREEN_DEFAULT_DIR) + "/walk.txt", unreached);
         std::printf("The walk: %s\n", walker.Summary().c_str());
