@@ -9,10 +9,12 @@
 // folder, or in the folder QD_SCREEN_DIR names).
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -265,6 +267,23 @@ void ShapeMenuPoints(NWindowSystemOffscreen& system, NUserWalk::Walker& walker, 
     }
 }
 
+// Waits until every program this process started has ended: the system's page opener runs beside the walk,
+// and what it records is read once it has written it, not whenever the system happened to run it. False when
+// one still ran after a minute, a bound against a hang only.
+bool StartedProgramsEnded() {
+    for (int32_t round = 0; round < 60000; ++round) {
+        bool running = false;
+        for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+            std::ifstream children(task.path() / "children");
+            std::string pid;
+            running = running || static_cast<bool>(children >> pid);
+        }
+        if (!running) return true;
+        usleep(1000);
+    }
+    return false;
+}
+
 // The module as a host meets it, with the style installed where the setup program puts it: entered through
 // its VST2 entry, started, and its editor opened in a host's off-screen window.
 struct HostedEditor {
@@ -338,6 +357,7 @@ TEST(QuindrelWalk, TheProductAsItShips) {
         NUserWalk::Walker walker(*system, ProductKinds(), ProductInert());
         walker.watch = [&] {
             std::string seen;
+            if (!StartedProgramsEnded()) ADD_FAILURE() << "a program the product started never ends";
             for (const auto& [index, value] : plugin->TakeAutomation())
                 if (seen.empty()) seen = "the host is told of parameter " + std::to_string(index);
             std::ifstream in(opened);
