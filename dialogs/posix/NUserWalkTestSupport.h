@@ -140,7 +140,8 @@ inline std::vector<Kind> StandardKinds() {
         {"combo edit", Is<NComboEdit>(), {Act::Click, Act::Arrows, Act::Escape}, false},
         {"edit", Is<NEdit>(), {Act::Click, Act::DoubleClick, Act::Arrows, Act::Escape}, false},
         {"list", Is<NListBoxBase>(), {Act::Click, Act::DoubleClick, Act::Wheel, Act::Arrows, Act::Enter}, false},
-        {"tree", Is<NTreeControlBase>(), {Act::Click, Act::DoubleClick, Act::Arrows, Act::Enter}, false},
+        // A tree's Space checks the selected row's box, and where the row has none acts as Enter.
+        {"tree", Is<NTreeControlBase>(), {Act::Click, Act::DoubleClick, Act::Arrows, Act::Enter, Act::Space}, false},
         {"scroll bar", Is<NScrollBar>(), {Act::Click, Act::Wheel, Act::Drag}, false},
         {"graph", Is<NGraphEditor>(), mouse, false},
         {"scroller", Is<NScroller>(), {Act::Wheel, Act::Drag, Act::Arrows}},
@@ -1003,7 +1004,8 @@ private:
             return "the chosen member of a group stays chosen";
         if (act == Act::Escape && c->topWindow != nullptr && !c->topWindow->GetFlag(NControlFlag::CloseOnEscape))
             return "the window does not close on Escape";
-        const bool pointing = act == Act::Click || act == Act::DoubleClick || act == Act::Arrows || act == Act::Enter;
+        const bool pointing = act == Act::Click || act == Act::DoubleClick || act == Act::Arrows || act == Act::Enter ||
+                              act == Act::Space;
         if (auto* list = dynamic_cast<NListBoxBase*>(c); list != nullptr && pointing && list->GetCount() <= 1)
             return "a list of at most one row, which is the chosen one";
         if (auto* tree = dynamic_cast<NTreeControlBase*>(c); tree != nullptr && pointing && tree->shownRows <= 1)

@@ -9,10 +9,12 @@
 // folder, or in the folder QD_SCREEN_DIR names).
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -140,10 +142,12 @@ std::vector<Inert> ProductInert() {
         // A double click on a row selects it, as the click before did, and opens or closes it; the rows of
         // parameters have nothing under them to open.
         {"tree", Act::DoubleClick, "a row without rows under it has nothing to open or close", "Select parameter"},
-        // One notch or arrow moves a size factor by its increment, a hundredth of its range: less than a
-        // pixel of the tracker.
-        {"value", Act::Wheel, "a size factor's step is a hundredth of its range", "Style configuration", "_resize"},
-        {"value", Act::Arrows, "a size factor's step is a hundredth of its range", "Style configuration", "_resize"},
+        // One notch or arrow moves a size factor by its increment, a hundredth of its range (0.012), which the
+        // value's grid of 0.1 rounds back to the factor it was.
+        {"value", Act::Wheel, "a size factor's step is rounded back onto its grid of 0.1", "Style configuration",
+         "_resize"},
+        {"value", Act::Arrows, "a size factor's step is rounded back onto its grid of 0.1", "Style configuration",
+         "_resize"},
         // Menu rows named by number (their text is rich text). The band menu: the copy goes to the clipboard,
         // the paste brings back the bands just copied, which are those shown, and the band graph shows the
         // panoramas in place of the gains at the same level line while both are at their defaults. The menu
@@ -263,6 +267,23 @@ void ShapeMenuPoints(NWindowSystemOffscreen& system, NUserWalk::Walker& walker, 
     }
 }
 
+// Waits until every program this process started has ended: the system's page opener runs beside the walk,
+// and what it records is read once it has written it, not whenever the system happened to run it. False when
+// one still ran after a minute, a bound against a hang only.
+bool StartedProgramsEnded() {
+    for (int32_t round = 0; round < 60000; ++round) {
+        bool running = false;
+        for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+            std::ifstream children(task.path() / "children");
+            std::string pid;
+            running = running || static_cast<bool>(children >> pid);
+        }
+        if (!running) return true;
+        usleep(1000);
+    }
+    return false;
+}
+
 // The module as a host meets it, with the style installed where the setup program puts it: entered through
 // its VST2 entry, started, and its editor opened in a host's off-screen window.
 struct HostedEditor {
@@ -336,6 +357,7 @@ TEST(QuindrelWalk, TheProductAsItShips) {
         NUserWalk::Walker walker(*system, ProductKinds(), ProductInert());
         walker.watch = [&] {
             std::string seen;
+            if (!StartedProgramsEnded()) ADD_FAILURE() << "a program the product started never ends";
             for (const auto& [index, value] : plugin->TakeAutomation())
                 if (seen.empty()) seen = "the host is told of parameter " + std::to_string(index);
             std::ifstream in(opened);
@@ -383,7 +405,10 @@ TEST(QuindrelWalk, TheProductAsItShips) {
         const std::vector<std::string> unreached{
             "the directory dialog: the plug-in has none, its one chooser being the file dialog; the directory "
             "dialog is the setup program's, opened from its directory page (the setup walk reaches it)",
-            "the editor through VST3: the same windows; opened, painted and closed below, not walked again"};
+            "the editor through VST3: the same windows; opened, painted and closed below, not walked again",
+            "the modulator editor's Normal, Follower, Random and Pitch pages, and the advanced detector settings "
+            "the Follower page opens: the walk clicks the mode tabs at their middle (Envelope) and walks only the "
+            "page shown after the tabs' interactions"};
         walker.Finish();
         walker.WriteTable(NUserWalk::OutputFolder(QD_SCREEN_DEFAULT_DIR) + "/walk.txt", unreached);
         std::printf("The walk: %s\n", walker.Summary().c_str());

@@ -57,7 +57,9 @@ using NUserWalk::Kind;
 // drives) are its children.
 std::vector<Kind> SetupKinds() {
     std::vector<Kind> kinds{
-        {"tree", NUserWalk::Is<NDirectoryTreeControl>(), {Act::Click, Act::DoubleClick, Act::Arrows, Act::Enter}},
+        {"tree",
+         NUserWalk::Is<NDirectoryTreeControl>(),
+         {Act::Click, Act::DoubleClick, Act::Arrows, Act::Enter, Act::Space}},
     };
     for (Kind& kind : NUserWalk::StandardKinds()) kinds.push_back(std::move(kind));
     return kinds;
