@@ -222,7 +222,6 @@ void NAudioPluginVST3Adapter::RegisterParameters() {
         info.id = static_cast<Vst3ParamId>(i);
         CopyText(info.title, 128, plugin_->GetParameterName(i));
         // Hosts show the short title where the title does not fit; left empty, they show nothing there.
-        // So for the bypass and the controllers below too.
         CopyText(info.shortTitle, 128, plugin_->GetParameterShortName(i));
         info.stepCount = plugin_->GetParameterType(i) == NParameterInfo::TypeSwitch ? 1 : 0;
         // The value a new instance holds, which is what this list is built from: the descriptions'
@@ -237,6 +236,7 @@ void NAudioPluginVST3Adapter::RegisterParameters() {
     Vst3ParameterInfo bypass{};
     bypass.id = BypassId;
     CopyText(bypass.title, 128, u"Bypass");
+    // Filled, not empty: a host would show nothing where the title does not fit.
     CopyText(bypass.shortTitle, 128, u"Bypass");
     bypass.stepCount = 1;
     bypass.flags = Vst3ParamCanAutomate | Vst3ParamIsBypass;
@@ -247,6 +247,7 @@ void NAudioPluginVST3Adapter::RegisterParameters() {
         info.id = ControllerBase + static_cast<Vst3ParamId>(k - 1);
         const NString title = NString::Printf("Controller %d", static_cast<int>(k));
         CopyText(info.title, 128, title);
+        // Filled, not empty: a host would show nothing where the title does not fit.
         CopyText(info.shortTitle, 128, title);
         parameters_.push_back(info);
     }
