@@ -455,11 +455,12 @@ public:
     NContainer* userControls = nullptr;
 
     // ---- State --------------------------------------------------------------------------------------
-    // DestroyLFOs and DestroyModulators are these arrays' own destruction.
+    // Also known as DestroyLFOs: this array's own destruction (modulator 4 first; on a failed construction
+    // the ones already built, last first).
     NLFO modulators[ModulatorCount];
     bool modulatorsEnabled = true;  // master switch of the four modulators ("LFOs" "Enabled")
     int32_t MaxLFOBlockSize = DefaultMaxLFOBlockSize;
-    // DestroyMultiParameters is this array's own destruction (last first).
+    // Also known as DestroyModulators and DestroyMultiParameters: this array's own destruction (last first).
     NMultiParameter multiParameters[MultiParameterCount];
     NControllerSlots controllerSlots;  // with ControllersEnabled and NoteControllersEnabled
     bool gainReductionMeterEnabled = false;

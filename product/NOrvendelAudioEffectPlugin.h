@@ -277,6 +277,7 @@ public:
     void OnBandParameterEdited(int32_t band, int32_t index);
     // The user changed the value behind host parameter (a band limit, gain or panorama in the band graph or
     // menu, a master value): every sub-value reported as OnBandParameterEdited does. Null: nothing.
+    // Also known as SendParameterRangeAutomation (the range of the host parameter's sub-values).
     void ReportUserChange(NAudioPlugin::AutomationAdapter* parameter);
 
     // The value behind the editor's upsampling control: 1 to 16, format "{0}x", saved as "upsampling".

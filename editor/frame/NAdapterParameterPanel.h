@@ -44,6 +44,7 @@ protected:
     PluginParametersExt(NControl* parent, const NString& id, bool framed, bool scrollable);
     // Appends the "copy" caption button, whose click copies the effect's settings (OnCopy).
     void AddCopyButton();
+    // Also known as PluginParametersExt::OnParameterEdited.
     void OnParameterControlChanged(int32_t index) override;
 
 private:

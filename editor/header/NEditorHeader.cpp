@@ -109,8 +109,7 @@ void NEditorHeader::Build(NControl* editorWindow) {
     NEventBase::ConnectMember(&randomButton->OnCaptionButtonClick, this, &NEditorHeader::OnCaptionButton);
 
     // The right-hand column, placed before every other layout of the window.
-    container = new NPanel(window, NString("container"), false);  // owned by the window
-    container->controlType = NControlType::Empty;
+    container = new NContainer(window, NString("container"));  // owned by the window
     auto* right = new NLayoutRight(window);
     right->AddControl(container);
     // Layouts are appended to their owner's list; this column goes before the others.

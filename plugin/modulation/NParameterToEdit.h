@@ -27,6 +27,7 @@ class NModulationHost;
 class NSynchronizer;
 class NParameterToEditListBase;
 
+// Also known as NAudioEffectPluginToAudioPluginAdapter::NParameterToEdit.
 class NParameterToEdit {
 public:
     // Index 0, empty ID, Value and MaxValue 0.5, Range 1, mode "Up and down",
@@ -92,6 +93,7 @@ private:
 };
 
 // The modulators' target entry: stores its restore value as "ValueBackup".
+// Also known as NAudioEffectPluginToAudioPluginAdapter::NLFOParameter.
 class NLFOParameter : public NParameterToEdit {
 public:
     static NSynchronizer* ListLock() noexcept;
@@ -175,6 +177,7 @@ protected:
     void SyncTargetDescriptions() noexcept;
 };
 
+// Also known as NAudioEffectPluginToAudioPluginAdapter::NParameterToEditContainer.
 template <class T>
 class NParameterToEditContainer : public NParameterToEditListBase {
 public:

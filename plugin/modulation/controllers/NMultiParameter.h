@@ -15,6 +15,7 @@
 #include "plugin/modulation/NHostParameterPlan.h"
 #include "plugin/modulation/NParameterToEdit.h"
 
+// Also known as NAudioEffectPluginToAudioPluginAdapter::NMultiParameter.
 class NMultiParameter : public NParameterToEditContainer<NParameterToEdit> {
 public:
     static constexpr int32_t Count = 4;  // the adapter's multiparameters

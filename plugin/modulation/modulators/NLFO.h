@@ -55,6 +55,7 @@ public:
 // library, which serialises modulators. The manager of kind "NModulator" whose object is this modulator, with
 // no view, is NAdapterPresets::Modulator[i] in the presets layer; NAdapterPresets's constructor sets it up
 // once, so ResetToDefaults has no manager to set.
+// Also known as NAudioEffectPluginToAudioPluginAdapter::NLFO.
 class NLFO : public NParameterToEditContainer<NLFOParameter> {
 public:
     static constexpr int32_t Channels = 8;
