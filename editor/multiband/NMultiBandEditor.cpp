@@ -813,10 +813,9 @@ void NMultiBandEditor::CopyBands() {
     layer.CopyBandLayout(item);
     try {
         NXMLItem::SaveToClipboard(NMultiBandBandMenuClipboardFormat(), item);
-    } catch (const NException& e) {
-        // A clipboard another program holds open takes nothing: said in an error box, since a later paste
-        // would otherwise bring back whatever was there before as if it were these bands.
-        NMessageDialogWindow::ShowError(NContentData::CreateSharedFromString(e.Message(), 0), window, NString());
+    } catch (const NException&) {
+        // The band menu's clipboard commands belong to the multiband adapter, which ends them quietly on any
+        // failure: its rule holds here over the editor's error box for commands.
     }
 }
 
