@@ -360,12 +360,22 @@ NSettingsWindow::SurroundSettingsWindow::SurroundSettingsWindow(NSettingsPluginL
     for (int32_t n = 1; n <= 8; ++n) {
         const NString number = NString::FormatInteger(n, 10);
         channelBoxes[n - 1] = new NCheckBox(panel, NString("check") + number, NSharedContent());
-        // Bound to the switch itself, through a reader and a writer: the switch is a boolean, which a box
-        // bound to a byte would read and write in another type.
-        channelBoxes[n - 1]->SetCheckAccess(
-            NValueAccess<int8_t>{[](void* s) noexcept { return int8_t(*static_cast<bool*>(s) ? 1 : 0); },
-                                 [](void* s, int8_t on) noexcept { *static_cast<bool*>(s) = on != 0; },
-                                 &link.plugin.surroundEnables[n - 1]});
+        // Bound to the switch itself, through a reader and a writer: the switch is a boolean, and a box bound
+        // to it as a byte could write its grayed state 2 there, which no boolean holds. Both hold the plug-in
+        // lock, under which a state load on a host thread writes the switches and processing initialisation
+        // reads them: the box reads its switch at every repaint, which would otherwise race with that load.
+        switches[n - 1] = Switch{link.plugin.InitialisationLock(), &link.plugin.surroundEnables[n - 1]};
+        channelBoxes[n - 1]->SetCheckAccess(NValueAccess<int8_t>{[](void* s) noexcept {
+                                                                     const Switch& on = *static_cast<const Switch*>(s);
+                                                                     NSynchronizerHolder hold(on.lock);
+                                                                     return int8_t(*on.value ? 1 : 0);
+                                                                 },
+                                                                 [](void* s, int8_t state) noexcept {
+                                                                     const Switch& on = *static_cast<const Switch*>(s);
+                                                                     NSynchronizerHolder hold(on.lock);
+                                                                     *on.value = state != 0;
+                                                                 },
+                                                                 &switches[n - 1]});
         grid->AddControl(channelBoxes[n - 1]);
         NEventBase::ConnectMember(&channelBoxes[n - 1]->changed, this, &SurroundSettingsWindow::OnChannelEnabled);
         grid->AddControl(NSettingsWindowStatic(panel, NString("index") + number, number));

@@ -16,6 +16,7 @@
 #include <cstdint>
 
 #include "controls/buttons/NCheckBox.h"
+#include "core/threads/NLock.h"
 #include "effect/NCrossover.h"
 #include "gui/control/NControl.h"
 #include "values/NValueEnum.h"
@@ -63,6 +64,14 @@ public:
 
         NSettingsPluginLink& link;
         NCheckBox* channelBoxes[8] = {};
+
+    private:
+        // What a channel box reads and writes: a surround channel switch and the lock it is changed under.
+        struct Switch {
+            NSynchronizer* lock = nullptr;
+            bool* value = nullptr;
+        };
+        Switch switches[8];
     };
 
     NSettingsPluginLink& link;

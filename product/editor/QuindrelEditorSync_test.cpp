@@ -622,6 +622,70 @@ TEST_F(QuindrelEditorSync, AStateLoadedWhileTheSurroundSettingsAreOpenShowsOnThe
     Settle();
 }
 
+// The host loads states on a thread of its own while the user clicks a surround channel box: the boxes and
+// the load meet only under the plug-in's lock (a ThreadSanitizer build reports any other access), and the
+// boxes end showing the loaded switches.
+TEST_F(QuindrelEditorSync, StatesLoadedOnAHostThreadWhileASurroundBoxIsClicked) {
+    configuration.SetSurroundEnabled(true);
+    std::vector<uint8_t> state;
+    {
+        NOrvendelAudioEffectPlugin source(configuration);
+        ASSERT_TRUE(source.Initialize("Quindrel", "Orvendel", &VelmoraAudioEffectPluginInterface, 660, 0));
+        source.SetChannelMode(NAudioPlugin::SurroundMode);
+        source.surroundEnables[1] = false;
+        state = SaveHostState(source);
+    }
+    ASSERT_NE(OpenEditor(), nullptr);
+    NOrvendelAudioEffectPlugin* p = plugin.get();
+    NSettingsWindow settings(p->EditorLinks().settings);
+    settings.Show(nullptr);
+    Settle();
+    NInstanceCount::Acquire();  // given back by the adapter
+    Vst2Effect* effect = (new Vst2::NAudioPluginVSTAdapter(&QuindrelSyncVst2Host, std::move(plugin)))->GetEffect();
+
+    std::atomic<int32_t> loads{0};
+    std::thread host;
+    std::vector<int32_t> shown;
+    system->SetIdleHandler([&] {
+        NControl* window = nullptr;
+        system->IsForeground(window);
+        if (window == nullptr || window->GetId() != NString("SurroundSettings") || !shown.empty()) return;
+        auto* first = dynamic_cast<NCheckBox*>(QuindrelFindControl(window, NString("check1")));
+        ASSERT_NE(first, nullptr);
+        if (!host.joinable())
+            host = std::thread([&] {
+                for (int32_t i = 0; i < 20; ++i, ++loads)
+                    effect->dispatcher(effect, Vst2SetChunk, 0, static_cast<intptr_t>(state.size()), state.data(),
+                                       0.0f);
+            });
+        if (loads.load() < 20) {
+            const int32_t x = first->windowX + first->width / 2, y = first->windowY + first->height / 2;
+            Mouse(*system, window, NSystemEvent::LeftDown, x, y, NSystemEvent::LeftButton);
+            Mouse(*system, window, NSystemEvent::LeftUp, x, y);
+            return;
+        }
+        host.join();
+        effect->dispatcher(effect, Vst2SetChunk, 0, static_cast<intptr_t>(state.size()), state.data(), 0.0f);
+        for (int32_t n = 1; n <= 8; ++n) {
+            auto* box =
+                dynamic_cast<NCheckBox*>(QuindrelFindControl(window, NString("check") + NString::FormatInteger(n, 10)));
+            shown.push_back(box != nullptr ? box->GetState() : -1);
+        }
+        system->EndModal(window, 0);
+    });
+    NControl* button = QuindrelFindControl(&settings, NString("SurroundSettings"));
+    ASSERT_NE(button, nullptr);
+    const int32_t x = button->windowX + button->width / 2, y = button->windowY + button->height / 2;
+    Mouse(*system, &settings, NSystemEvent::LeftDown, x, y, NSystemEvent::LeftButton);
+    Mouse(*system, &settings, NSystemEvent::LeftUp, x, y);
+    Settle();
+    system->SetIdleHandler(nullptr);
+    if (host.joinable()) host.join();
+    EXPECT_EQ(shown, (std::vector<int32_t>{1, 0, 1, 1, 1, 1, 1, 1}));
+    effect->dispatcher(effect, Vst2Close, 0, 0, nullptr, 0.0f);
+    Settle();
+}
+
 }  // namespace
 
 // The host moves the master values, the bypass and modulator 1's switch while the editor is open: VST2 through
