@@ -48,12 +48,15 @@ protected:
         EXPECT_TRUE(Drain(system));
         menu.editorWindow = window.get();
         NLFO& m = adapter.modulators[0];
-        NSynchronizerHolder hold(GetModulatorLock());
-        m.TargetAt(0).parameterIndex = 1;
-        m.TargetAt(0).enabled = true;
-        m.TargetAt(0).restoreValue = 0.125;
-        SetSwitch(m.enabled, true);
-        m.requestedOn = true;
+        {
+            NSynchronizerHolder hold(GetModulatorLock());
+            m.TargetAt(0).parameterIndex = 1;
+            m.TargetAt(0).enabled = true;
+            m.TargetAt(0).restoreValue = 0.125;
+            SetSwitch(m.enabled, true);
+            m.requestedOn = true;
+        }
+        // As a host sets it: with none of the plug-in's locks held.
         adapter.SetParameter(1, 0.9, true);
     }
     ~NModulatorsMenuTest() override {
