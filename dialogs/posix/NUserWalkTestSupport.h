@@ -767,6 +767,7 @@ private:
             for (NControl* k : controls) {
                 const std::string n = ControlName(k);
                 const std::string kid = n + "#" + std::to_string(seen[n]++) + page;
+                if (within_ != nullptr && !Within(k, within_)) continue;
                 if (first ? kid == fromId : done.count(kid) == 0 || later.count(kid) != 0) {
                     c = k;
                     id = kid;
@@ -937,6 +938,29 @@ private:
                     Fail(key + ": " + name + " (" + kind->name + "): " + ActName(act) + " shows nothing");
             }
             Push(row);
+            // A click on a tab set reaches one tab, the one at the centre: each of the others is clicked at its
+            // own place too, and the controls of the page it shows are walked before the next tab.
+            // The tab the click chose is clicked again last, so that the arrows step from it.
+            if (auto* tabs = dynamic_cast<NTabSet*>(c); tabs != nullptr && act == Act::Click && Shown(window))
+                for (int32_t i = 0, chosen = tabs->GetSelected(); i <= tabs->GetTabCount() && Shown(window); ++i) {
+                    const int32_t t = i < tabs->GetTabCount() ? i : chosen;
+                    if (i < tabs->GetTabCount() && t == chosen) continue;
+                    const NRect r = tabs->GetTabRect(t);
+                    const int32_t x = c->windowX + (r.left + r.right) / 2, y = c->windowY + (r.top + r.bottom) / 2;
+                    if (window->ControlAtPoint(x, y) != c) continue;
+                    NGuiTestSupport::Click(system_, window, x, y);
+                    Drain();
+                    // Only the controls beside the tabs: the window's others (its Close) wait their turn.
+                    NControl* const outer = std::exchange(within_, c->parent);
+                    const bool open = WalkControls(window, key);
+                    within_ = outer;
+                    if (!open) {
+                        // A control of that page closed the window: the tab set's other interactions are gone
+                        // on with when it opens again.
+                        if (a + 1 < int32_t(kind->acts.size())) later_[key][id] = a + 1;
+                        return false;
+                    }
+                }
             if (Shown(window) && PageOf(window) != page && a + 1 < int32_t(kind->acts.size())) {
                 // The window shows another page (a wizard's Next): that page is walked first, the rest of
                 // this control's interactions when its page shows again.
@@ -953,6 +977,14 @@ private:
 
     // Where the walk goes on, the window of key having closed. One of another window not yet gone on with (a
     // box the end of the work showed meanwhile) waits for that window's next opening.
+    static bool Within(NControl* k, NControl* holder) {
+        for (; k != nullptr; k = k->parent)
+            if (k == holder) return true;
+        return false;
+    }
+    // While the pages of a tab set are walked, the control that holds it and its pages.
+    NControl* within_ = nullptr;
+
     void Resume(const std::string& key, std::pair<std::string, Step> at) {
         if (hasResume_ && resumeKey_ != key) kept_[resumeKey_] = resume_;
         resume_ = std::move(at);

@@ -405,10 +405,7 @@ TEST(QuindrelWalk, TheProductAsItShips) {
         const std::vector<std::string> unreached{
             "the directory dialog: the plug-in has none, its one chooser being the file dialog; the directory "
             "dialog is the setup program's, opened from its directory page (the setup walk reaches it)",
-            "the editor through VST3: the same windows; opened, painted and closed below, not walked again",
-            "the modulator editor's Normal, Follower, Random and Pitch pages, and the advanced detector settings "
-            "the Follower page opens: the walk clicks the mode tabs at their middle (Envelope) and walks only the "
-            "page shown after the tabs' interactions"};
+            "the editor through VST3: the same windows; opened, painted and closed below, not walked again"};
         walker.Finish();
         walker.WriteTable(NUserWalk::OutputFolder(QD_SCREEN_DEFAULT_DIR) + "/walk.txt", unreached);
         std::printf("The walk: %s\n", walker.Summary().c_str());
