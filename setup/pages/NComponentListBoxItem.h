@@ -11,6 +11,7 @@
 
 class NXMLItem;
 
+// The base is also known as NSTMLListBoxItem<0>: the flags byte, with the cached rich text kept here.
 struct NComponentListBoxItem : NListBoxItemBaseWithFeatures {
     // Unchecked and checkable, standing for element alone; the description is element's text.
     NComponentListBoxItem(NXMLItem* element, const NString& name);
@@ -18,8 +19,8 @@ struct NComponentListBoxItem : NListBoxItemBaseWithFeatures {
     NComponentListBoxItem& operator=(const NComponentListBoxItem&) = delete;
 
     // The rich text "<b>name</b><justify>description", built on first use and kept; both texts are
-    // inserted as they stand, so markup in them takes effect. A description of nothing but white space
-    // adds no paragraph: the name alone. One more reference to it.
+    // inserted as they stand, so markup in them takes effect, and an empty description keeps its (empty)
+    // paragraph. One more reference to it. Also known as CreateSTML.
     NSharedContent GetContent() const;
     NString GetText() const { return name; }
 

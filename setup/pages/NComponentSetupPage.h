@@ -17,6 +17,7 @@ class NXMLItem;
 
 class NComponentSetupPage : public NSetupPage {
 public:
+    // Also known as NListBoxT<NList<NComponentListBoxItem, 2>>: the list box owns its items.
     using ComponentList = NListBoxT<NComponentListBoxItem>;
 
     // Builds the page and decides "enabled" of the elements it does not offer (required: "1", not for

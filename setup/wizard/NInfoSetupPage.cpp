@@ -155,7 +155,8 @@ NXMLItem* NInfoSetupPage::NextInfoItem() {
             ++nextItem;
             return item;
         }
-        // Counted as passed before it runs: a failing action is not run again by the next walk step.
+        // Counted as passed before it runs: an action without its destination would otherwise fail again on
+        // every later Next or Exit, and the wizard could never be left from that page.
         ++nextItem;
         if (InfoSetupPageIsNamed(item, "execute")) RunExecuteItem(item);
     }

@@ -137,6 +137,23 @@ TEST_F(InfoSetupPageTest, ExitOnTheSuccessPageRunsTheRemainingActions) {
     EXPECT_EQ(boxes, std::vector<std::string>{"Could not start " + Path("xfail")});
 }
 
+// An action without its destination fails where the walk meets it, once: the next Exit passes over it, runs
+// what follows and ends the wizard.
+TEST_F(InfoSetupPageTest, AnActionWithoutDestinationFailsOnceAndExitStillEnds) {
+    SetupWindowParts().processing = nullptr;  // the success page is the first
+    Define("<install name=\"Prod\"><onsuccess><info title=\"Done\"/><execute/><execute destination=\"" + Path("a.exe") +
+           "\"/></onsuccess><onabort/><onerror/></install>");
+    std::string afterFirst;
+    const int32_t result = Run({[&] {
+        ClickOn(window->exitButton);
+        afterFirst = CurrentId() + " " + std::to_string(RecordedActions::Started().size());
+        ClickOn(window->exitButton);
+    }});
+    EXPECT_EQ(afterFirst, "onsuccess 0");
+    EXPECT_EQ(result, 2);
+    EXPECT_EQ(RecordedActions::Started(), std::vector<std::string>{Started("a.exe")});
+}
+
 TEST_F(InfoSetupPageTest, ActionBoxesWriteTheirActionsEnabledMark) {
     Define("<install name=\"Prod\"><onstart><info title=\"T\"/><execute destination=\"" + Path("a.exe") +
            "\">Run &lt;b&gt;A&lt;/b&gt;</execute><execute destination=\"" + Path("b.exe") +

@@ -98,6 +98,8 @@ void NSetupWindow::RemoveOlderInstallations() {
         if (!NSetupDefinition::IsNamed(*item, NString("uninstall"))) continue;
         try {
             const NString path = NFile::MakeAbsolutePath(lookup(item->text));
+            // An entry with an empty uninstaller passes the existence test (the empty path counts as the
+            // current folder): the user would be asked to remove software that nothing can remove.
             if (!path.IsEmpty() && NFile::Exists(path)) {
                 names.Add(item->text);
                 paths.Add(path);

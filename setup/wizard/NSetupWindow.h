@@ -83,8 +83,9 @@ public:
     NSetupPage* currentPage = nullptr;            // set by NSetupPage::Activate
     NString productName;                          // the root's "name"
     NLargeResourceLibrary* definition = nullptr;  // not owned
-    NPathMacros pathMacros;                       // names in braces and their folders
-    NString configurationId;                      // "id" of the chosen <configuration>; empty until one is chosen
+    // Also known as the macro names and macro values lists: names in braces and their folders.
+    NPathMacros pathMacros;
+    NString configurationId;  // "id" of the chosen <configuration>; empty until one is chosen
     // Full path of the setup program copied into the installation; set by the install thread.
     NString installedSetupProgram;
     int32_t componentSelection = 0;       // non-zero: the component page is shown

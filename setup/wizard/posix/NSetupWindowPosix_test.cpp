@@ -38,9 +38,11 @@ TEST_F(SetupWindowPosixRegistry, OffersRegisteredUninstallersThatExist) {
     NLargeResourceLibraryTestSupport::WriteBytesToFile(uninstaller, {});
     Register("Old Product", uninstaller);
     Register("Gone", CombinePaths(root, NString("missing.exe")));
+    Register("Blank", NString());
     Define(
         "<install name=\"Prod\"><uninstall>Old Product</uninstall><uninstall>Gone</uninstall>"
-        "<uninstall>Absent</uninstall><configuration/><onsuccess/><onabort/><onerror/></install>");
+        "<uninstall>Absent</uninstall><uninstall>Blank</uninstall><configuration/><onsuccess/><onabort/>"
+        "<onerror/></install>");
     std::string shown;
     Run({Answer(0), [&] { shown = CurrentId(); }});
     ASSERT_EQ(boxes.size(), 1u);
