@@ -56,7 +56,8 @@ public:
     explicit NSetupWindow(NLargeResourceLibrary* definition);
     ~NSetupWindow() override;
 
-    // Refused while the current page cannot be left: the install thread writes into its controls.
+    // Refused while the current page cannot be left: closing then would destroy the controls the install
+    // thread still writes into, a crash.
     bool OnCloseRequest(NOnClickParams* params) override;
 
     // The definition's root element (the library itself).
