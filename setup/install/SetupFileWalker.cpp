@@ -160,8 +160,11 @@ void SetupFileWalker::ProcessSetupFiles(NXMLItem& root, NLargeResourceLibrary* s
                     SetupFileWalkerDefinition::GetRequiredNumber(*entries[i], NString("filesize")));
         }
         if (SetupFileWalkerDefinition::GetFlag(group, enabled, 0)) {
-            if (!removal && SetupFileWalkerDefinition::GetFlag(group, createPath, 1))
-                NFile::CreatePath(SetupFileWalkerDefinition::GetRequired(group, currentPath));
+            if (!removal) {
+                // Read even when no folder is made: a group without it fails here, before later groups' folders.
+                const NString folder = SetupFileWalkerDefinition::GetRequired(group, currentPath);
+                if (SetupFileWalkerDefinition::GetFlag(group, createPath, 1)) NFile::CreatePath(folder);
+            }
             totalFiles += count;
             totalBytes += size;
         }
@@ -275,6 +278,8 @@ void SetupFileWalker::WalkElement(const NString& folder, const NXMLItem& element
 
         if (movePresetFolders != nullptr && !userDataFolder_.IsEmpty() &&
             frame.folder.CompareNoCase(userDataFolder_) == 0) {
+            // Whatever fails in the migration, even an old folder that cannot be listed, never stops the walk:
+            // the walk's own rule holds over the migration's, which would let that one failure end it.
             try {
                 movePresetFolders(frame.folder);
             } catch (const NException& e) {
@@ -364,8 +369,7 @@ void SetupFileWalker::HandleFile(const NXMLItem& child, const NString& target, c
             } catch (const NException&) {
                 // Another program may still hold the file for a moment; after the last attempt the
                 // write below reports what is wrong.
-                if (attempt < SetupFileWalkerDeleteAttempts)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(SetupFileWalkerDeleteWaitMs));
+                std::this_thread::sleep_for(std::chrono::milliseconds(SetupFileWalkerDeleteWaitMs));
             }
         }
     }

@@ -191,6 +191,8 @@ TEST_F(SetupFileWalkerTest, MissingRequiredAttributes) {
         const char* files;
         bool removal;
         const char* missing;
+        // A folder of a later group that the counting pass must not have come to.
+        const char* notMade = nullptr;
     };
     const Case cases[] = {
         {"<files enabled='1' currentpath='$/m'><file name='a'/></files>", false, "op"},
@@ -204,6 +206,9 @@ TEST_F(SetupFileWalkerTest, MissingRequiredAttributes) {
          "<extension src='txt'/></copy></files>",
          false, "dst"},
         {"<files currentpath='$/m'><copy enabled='1'/></files>", true, "currentpath"},
+        {"<files enabled='1' createpath='0'><file name='a' op='delete'/></files>"
+         "<files enabled='1' currentpath='$/later'/>",
+         false, "currentpath", "later"},
     };
     for (const Case& c : cases) {
         Open(std::string("<install name='Q'>") + c.files + "</install>", {});
@@ -215,6 +220,9 @@ TEST_F(SetupFileWalkerTest, MissingRequiredAttributes) {
             EXPECT_EQ(NXMLTestSupport::Utf8(e.Message()),
                       std::string("Could not find required attribute (") + c.missing + ").")
                 << c.files;
+        }
+        if (c.notMade != nullptr) {
+            EXPECT_FALSE(Exists(c.notMade)) << c.files;
         }
     }
 }

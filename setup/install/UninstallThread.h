@@ -1,9 +1,8 @@
 #pragma once
 // UninstallThread: the removal of an installation on a worker thread, for the uninstaller window. It walks
 // the installation state in removal mode (files, then folders), removes the start-menu links, the uninstall
-// registry entry, the state file "setup.state" and finally the program stub "setup.exe" with the main folder
-// when nothing else is left in it (on Windows, where the stub is the running program, when the system next
-// starts). Its end notification (EndEvent) runs on the window thread (NSetupThread).
+// registry entry and last the state file "setup.state"; the program stub "setup.exe" and the main folder
+// stay. Its end notification (EndEvent) runs on the window thread (NSetupThread).
 //
 // The owner fills the fields below on the window thread, then calls Start; it reads walker.errorCount and
 // completed once the end notification has arrived. While the body runs, the owner leaves the state

@@ -115,6 +115,10 @@ bool NDirectorySetupPage::IsSkipped(int32_t) {
 
 bool NDirectorySetupPage::OnNext() { return SaveDefaultPaths(); }
 
+NString NDirectorySetupPage::ExpandPathMacros(const NString& text) const {
+    return GetSetupWindow()->ExpandPathMacros(text);
+}
+
 void NDirectorySetupPage::LoadDefaults() {
     GetSetupWindow()->CreatePathMacros();
     std::unique_ptr<NXMLItem> remembered = DirectorySetupPageReadRemembered();
@@ -126,16 +130,15 @@ NString NDirectorySetupPage::ChooseDefault(NXMLItem& directory, NXMLItem& rememb
         NXMLItem* path = remembered.FindSubItemByAttribute(NString("Path"), NString("id"), GetRememberedId(directory));
         if (path != nullptr && NFile::IsDirectory(path->text)) return path->text;
     }
-    NSetupWindow* window = GetSetupWindow();
     const NString primary =
-        NFile::MakeAbsolutePath(window->ExpandPathMacros(NSetupDefinition::GetRequired(directory, NString("default"))));
+        NFile::MakeAbsolutePath(ExpandPathMacros(NSetupDefinition::GetRequired(directory, NString("default"))));
     if (NFile::Exists(primary)) return primary;
 
     NList<NXMLItem*> alternatives;
     NSetupDefinition::CollectElements(directory, NString("default"), alternatives);
     NStringList candidates;
     for (NXMLItem* alternative : alternatives)
-        candidates.Add(NFile::MakeAbsolutePath(window->ExpandPathMacros(alternative->text)));
+        candidates.Add(NFile::MakeAbsolutePath(ExpandPathMacros(alternative->text)));
     for (const NString& candidate : candidates)
         if (NFile::Exists(candidate)) return candidate;
     // Nothing exists yet: a folder that can be made where its parent is.

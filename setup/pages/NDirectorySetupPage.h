@@ -40,6 +40,8 @@ public:
     NString GetRememberedId(NXMLItem& directory) const;
     // The row's <directory> element.
     static NXMLItem* GetRowElement(NEdit& edit);
+    // The text with the setup window's path macros expanded (NSetupWindow::ExpandPathMacros).
+    NString ExpandPathMacros(const NString& text) const;
 
     NList<NEdit*> edits;            // children, in row order
     NList<NButton*> browseButtons;  // children, in row order
