@@ -13,6 +13,7 @@
 #include "hosts/module/NModule.h"
 #include "setup/app/NSetupApplicationTestSupport.h"
 #include "setup/app/NSetupProgram.h"
+#include "streams/clipboard/NClipboard.h"
 
 namespace {
 
@@ -144,11 +145,16 @@ TEST_F(SetupApplicationTest, TheChecksumCommandWritesTheDigestBesideTheFile) {
         WriteProgram("prog.exe", Bytes());
         Write(c.file, content);
         NFile::SetCurrentDirectory(root);
+        // What an earlier copy left on the clipboard goes: the digest is all it holds afterwards.
+        NClipboard::SetData(NClipboard::TextFormat, NString::WidenToUTF16Data(NString("earlier"), true));
         SetArguments(c.arguments);
         EXPECT_EQ(RunApplication(), 0);
         EXPECT_EQ(SetupApplicationJoined(Log()), "text Resulting MD5 hash is|" + digest);
         EXPECT_EQ(ReadText(In(std::string(c.file) + ".md5")), digest + "\n");
         // The digest file is what the integrity check reads.
+        NDataBlockHolder earlier;
+        EXPECT_THROW(NClipboard::GetData(NClipboard::TextFormat, earlier), NException);
+        EXPECT_EQ(Utf8(NClipboard::GetText()), digest);
     }
 }
 
