@@ -30,17 +30,14 @@ namespace {
 
 NString SetupApplicationText(const char* text) { return TranslateText(NString(text), NString()); }
 
-// Runs work and shows its failure in an error box: the library's with its own message, any other with the
-// general one, since it is no success either (and passed on it would end the program without a word).
+// Runs work and shows the library's failure in an error box with its own message. Any other failure passes
+// on to the program's last word, the fatal-exception box with the exit code -1.
 template <class Work>
 void SetupApplicationShowingFailures(Work&& work) {
     try {
         work();
     } catch (const NException& e) {
         SetupApplicationHooks().showError(e.Message());
-    } catch (...) {
-        NReportSystemException("NSetupApplication");
-        SetupApplicationHooks().showError(SetupApplicationText("The installation has failed."));
     }
 }
 
