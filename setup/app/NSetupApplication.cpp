@@ -30,17 +30,14 @@ namespace {
 
 NString SetupApplicationText(const char* text) { return TranslateText(NString(text), NString()); }
 
-// Runs work and shows its failure in an error box: the library's with its own message, any other with the
-// general one, since it is no success either (and passed on it would end the program without a word).
+// Runs work and shows the library's failure in an error box with its own message. Any other failure passes
+// on to the program's last word, the fatal-exception box with the exit code -1.
 template <class Work>
 void SetupApplicationShowingFailures(Work&& work) {
     try {
         work();
     } catch (const NException& e) {
         SetupApplicationHooks().showError(e.Message());
-    } catch (...) {
-        NReportSystemException("NSetupApplication");
-        SetupApplicationHooks().showError(SetupApplicationText("The installation has failed."));
     }
 }
 
@@ -253,6 +250,9 @@ void NSetupApplication::RunChecksumCommand() {
             output.WriteLine(digest);
             output.Close();
         }
+        // Emptied first: data another program left under other formats would otherwise stay, and a paste
+        // that prefers one of those would give the old contents instead of the digest.
+        NClipboard::Clear();
         NClipboard::SetData(NClipboard::UnicodeTextFormat, NString::WidenToUTF16Data(digest, true));
         hooks.showText(SetupApplicationText("Resulting MD5 hash is"), digest);
     } catch (const NException& e) {
@@ -266,7 +266,8 @@ void NSetupApplication::ReplaceInstalledSetup(const NString& directory) {
     // as long as it runs.
     if (NFile::MakeAbsolutePath(target).CompareNoCase(NFile::MakeAbsolutePath(path)) == 0) return;
     // The new program is written beside the target once; only its move over the target, which the running
-    // target refuses, is tried again. A program that cannot read or write itself leaves the target whole.
+    // target refuses, is tried again. A program that cannot read or write itself leaves the target whole:
+    // no wait mends that, and retrying it would hold the program for hours before it ends.
     NString temporary;
     try {
         NStdFileStream source(path, NStdFileStream::OpenRead);
@@ -359,7 +360,9 @@ void NSetupApplication::RunUpdatePackage() {
         return;
     }
     NFile::SetCurrentDirectory(folder);
-    // A package that was refused, or that the user left without installing, leaves the program as it was.
+    // A package that was refused (its contents failed their checks) or that the user left without installing
+    // leaves the program as it was: its program copied over the installed one would make an unchecked program
+    // the installation's uninstaller and update manager.
     if (!ShowPackageInstaller(*item, *sourceStream) || payloadStream == nullptr) return;
     try {
         std::unique_ptr<NStream> stub = payloadStream->OpenProgramStub();

@@ -38,7 +38,7 @@ struct NSetupApplicationHooks {
     // "name" or "mainpath") reaches Run, which shows that the installer is corrupt.
     void (*runUninstaller)(NSetupApplication& application) = nullptr;
     // The downloader on the payload stream (at its start); a stream that is not a downloader document
-    // throws. Default: none yet, which throws, so that Run shows that the installer is corrupt.
+    // throws, and Run then shows that the installer is corrupt. Default: RunDownloader.
     void (*runDownloader)(NSetupApplication& application, NStream& source) = nullptr;
 
     // The modal boxes without owner: an error box, a Yes/No question (true for Yes, default Yes) and the

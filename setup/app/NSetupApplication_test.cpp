@@ -13,6 +13,7 @@
 #include "hosts/module/NModule.h"
 #include "setup/app/NSetupApplicationTestSupport.h"
 #include "setup/app/NSetupProgram.h"
+#include "streams/clipboard/NClipboard.h"
 
 namespace {
 
@@ -144,11 +145,16 @@ TEST_F(SetupApplicationTest, TheChecksumCommandWritesTheDigestBesideTheFile) {
         WriteProgram("prog.exe", Bytes());
         Write(c.file, content);
         NFile::SetCurrentDirectory(root);
+        // What an earlier copy left on the clipboard goes: the digest is all it holds afterwards.
+        NClipboard::SetData(NClipboard::TextFormat, NString::WidenToUTF16Data(NString("earlier"), true));
         SetArguments(c.arguments);
         EXPECT_EQ(RunApplication(), 0);
         EXPECT_EQ(SetupApplicationJoined(Log()), "text Resulting MD5 hash is|" + digest);
         EXPECT_EQ(ReadText(In(std::string(c.file) + ".md5")), digest + "\n");
         // The digest file is what the integrity check reads.
+        NDataBlockHolder earlier;
+        EXPECT_THROW(NClipboard::GetData(NClipboard::TextFormat, earlier), NException);
+        EXPECT_EQ(Utf8(NClipboard::GetText()), digest);
     }
 }
 
@@ -310,18 +316,19 @@ TEST_F(SetupApplicationTest, TheWizardRoadShowsTheUpdateManagersOwnFailure) {
 namespace {
 
 // Once the library has opened, no failure of the wizard's road reaches the downloader: the wizard's own
-// failure shows its message, and a failure of the update manager other than the library's is shown as an
-// error, never passed as success.
+// failure shows its message, and a failure of the update manager other than the library's leaves the run for
+// the program's fatal-exception box (whose exit code is -1), never passed as success.
 TEST_F(SetupApplicationTest, TheWizardRoadsFailuresAreShownAndStartNoDownloader) {
     const struct {
         const char* name;
         std::string definition;
         const char* log;
+        bool passedOn;
     } cases[] = {
         {"a wizard that cannot be built", "<install><onstart><info title=\"Hello\"/></onstart></install>",
-         "error Could not find required attribute (name)."},
+         "error Could not find required attribute (name).", false},
         {"an update manager failing otherwise", WizardDefinition(" updateaddress=\"http://updates.invalid\""),
-         "wizard\nupdate-manager\nerror The installation has failed."},
+         "wizard\nupdate-manager", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -333,13 +340,18 @@ TEST_F(SetupApplicationTest, TheWizardRoadsFailuresAreShownAndStartNoDownloader)
             throw std::runtime_error("crash");
         };
         SetArguments({"x"});
-        EXPECT_EQ(RunApplication([&](NSetupWindow& wizard) {
-                      wizard.GetDefinitionRoot()
-                          ->GetOrAddSubItem(NString("executeupdate"))
-                          ->SetAttribute(NString("enabled"), NString("1"));
-                      wizard.installedSetupProgram = In("installed/setup.exe");
-                  }),
-                  0);
+        const auto run = [&] {
+            return RunApplication([&](NSetupWindow& wizard) {
+                wizard.GetDefinitionRoot()
+                    ->GetOrAddSubItem(NString("executeupdate"))
+                    ->SetAttribute(NString("enabled"), NString("1"));
+                wizard.installedSetupProgram = In("installed/setup.exe");
+            });
+        };
+        if (c.passedOn)
+            EXPECT_THROW(run(), std::runtime_error);
+        else
+            EXPECT_EQ(run(), 0);
         EXPECT_EQ(SetupApplicationJoined(Log()), c.log);
     }
 }

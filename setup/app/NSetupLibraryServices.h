@@ -23,7 +23,9 @@ void DispatchScaleFloatsInPlace(float* data, int32_t count, float factor);
 void DispatchScaleFloats(float* destination, const float* source, int32_t count, float factor);
 // destination[i] += factor * source[i].
 void DispatchAddScaledFloats(float* destination, const float* source, int32_t count, float factor);
-// The two-input mix, DispatchMixScaledFloats, is the signal windows' (vector/windows/NSignalWindow.h).
+// The two-input mix, DispatchMixScaledFloats, is the signal windows' (vector/windows/NSignalWindow.h), with
+// their order of arguments (output, first, second, count, first gain, second gain): the vector library owns
+// the routine, and the signal generator calls it in that order.
 // The vector library's copy; the arrays must not overlap.
 void CopyFloats(float* destination, const float* source, int32_t count);
 // destination[i] = float(source[i]), then multiplied by factor.

@@ -105,6 +105,8 @@ public:
         size_ = DownloaderNumber(state_, "Size");
         downloaded_ = DownloaderNumber(state_, "Downloaded");
         SetInfo("Downloading files...");
+        // An index without "Size" would give the bar an empty range, which shows it full before anything
+        // was downloaded.
         window_->bars[0]->SetRange(0.0, static_cast<double>(std::max<int64_t>(size_, 1)),
                                    static_cast<double>(DownloaderNumber(state_, "DownloadedTotal")));
         for (int32_t i = 0; i < state_.SubItemCount(); ++i) {

@@ -79,7 +79,8 @@ void NSizeStream::Seek(int64_t offset, int32_t origin) {
     }
     if (target < 0) target = 0;
     if (target > size_) target = size_;
-    // The position moves only once the inner stream has (a forward-only inner stream may refuse).
+    // The position moves only once the inner stream has: a forward-only inner stream may refuse, and a
+    // position moved without it would make the next reads return bytes from the wrong place.
     if (inner_ != nullptr) inner_->Seek(start_ + target, FromStart);
     position_ = target;
 }

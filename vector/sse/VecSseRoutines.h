@@ -59,6 +59,7 @@ void SseAddScaledDualF32(float* dst1, float* dst2, const float* src, int32_t cou
 void SseMulF32(float* dst, const float* src1, const float* src2, int32_t count);
 void SseMulScaledF32(float* dst, const float* src1, const float* src2, int32_t count, float k);  // (a·b)·k
 void SseMulScaledDualF32(float* dst1, float* dst2, const float* src1, const float* src2, int32_t count, float k);
+// Also known as SseMixScaledF32.
 void SseWeightedSumF32(float* dst, const float* src1, float a, const float* src2, float b, int32_t count);
 void SseAddProductF32(float* dst, const float* src1, const float* src2, int32_t count);
 void SseAddScaledProductF32(float* dst, const float* src1, const float* src2, int32_t count, float k);
