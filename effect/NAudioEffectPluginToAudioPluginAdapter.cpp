@@ -390,6 +390,7 @@ namespace {
 std::atomic<NAudioEffectPluginToAudioPluginAdapter::EditorNotice> adapterModulatorTitlesFunction{nullptr};
 std::atomic<NAudioEffectPluginToAudioPluginAdapter::EditorNotice> adapterModulatorEditorsFunction{nullptr};
 std::atomic<NAudioEffectPluginToAudioPluginAdapter::EditorNotice> adapterMultiParameterTitlesFunction{nullptr};
+std::atomic<NAudioEffectPluginToAudioPluginAdapter::EditorNotice> adapterEditorContentsFunction{nullptr};
 }  // namespace
 
 void NAudioEffectPluginToAudioPluginAdapter::SetModulatorTitlesFunction(EditorNotice function) noexcept {
@@ -411,6 +412,17 @@ void NAudioEffectPluginToAudioPluginAdapter::SetModulatorEditorsFunction(EditorN
 }
 
 void NAudioEffectPluginToAudioPluginAdapter::ActualiseModulatorEditors() { RaiseEditorNotice(ModulatorEditorsNotice); }
+
+void NAudioEffectPluginToAudioPluginAdapter::SetEditorContentsFunction(EditorNotice function) noexcept {
+    adapterEditorContentsFunction.store(function);
+}
+
+int32_t NAudioEffectPluginToAudioPluginAdapter::CreateEditorContents() {
+    const EditorNotice build = adapterEditorContentsFunction.load();
+    if (build == nullptr || EditorObject() == nullptr) return 0;
+    build(*this);
+    return 1;
+}
 
 bool NAudioEffectPluginToAudioPluginAdapter::CreateEditor() {
     // The thread is known before the build starts: a notice raised on another thread meanwhile (a

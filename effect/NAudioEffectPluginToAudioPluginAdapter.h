@@ -429,6 +429,11 @@ public:
     // once, from any other thread at the editor's next tick.
     static void SetModulatorEditorsFunction(EditorNotice function) noexcept;
     void ActualiseModulatorEditors() override;
+    // The framework fills a new editor root with the generic editor of the effect (CreateEditor with the
+    // root), through the function the editor library installs; none: the root stays empty. A plug-in with
+    // an editor of its own replaces this. 1 when the function ran, else 0.
+    int32_t CreateEditorContents() override;
+    static void SetEditorContentsFunction(EditorNotice function) noexcept;
 
     // ---- Editor notices -----------------------------------------------------------------------------
     // What a load or a recording changed for the editor. Controls are touched on the GUI thread only: a
@@ -472,6 +477,7 @@ public:
     // The version of the state, 0x070600 for a new adapter.
     int32_t version = CurrentVersion;
     // "ActivePreset": the full editor instead of the active-preset selector, and the selector's index.
+    // Also known as Edit and CurrentActivePreset.
     bool activePresetEdit = true;
     int32_t currentActivePreset = 0;
     // The current preset's index when no preset manager is installed.

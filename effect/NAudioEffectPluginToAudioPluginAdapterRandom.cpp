@@ -42,6 +42,7 @@ void NAudioEffectPluginToAudioPluginAdapter::GenerateRandomSettings(double amoun
 
 void NAudioEffectPluginToAudioPluginAdapter::GenerateRandomSettingsForMultiParameters(double amount) {
     Guard("NAudioEffectPluginToAudioPluginAdapter::GenerateRandomSettingsForMultiParameters", [&] {
+        // An amount outside 0..1 would push the knobs' values out of range.
         if (!(amount >= 0.0)) amount = 0.0;
         if (amount > 1.0) amount = 1.0;
         NReinitialisationHolder hold(*this);

@@ -121,6 +121,7 @@ public:
         virtual void Randomize(double amount);
         // Sends every sub-value's current value to the host (through the
         // plug-in); nothing without a plug-in.
+        // Also known as SendParameterRangeAutomation.
         void SendAllAutomation();
 
         int32_t subValueCount = 1;

@@ -109,7 +109,8 @@ public:
     // "Randomizer Multi" for multi mode, else the whole document), applies them like a preset and
     // returns the pool size n (n x n in multi mode); 0 when nothing was applied. A missing or
     // unreadable file gives 0; later failures throw NException with the target untouched.
-    int32_t GenerateRandomSettings();  // also known as NPresetManagerT::RandomizeFromPresets
+    // Also known as NPresetManagerT::RandomizeFromPresets and NPresetManagerT::GenerateRandomSettingsFromPresets.
+    int32_t GenerateRandomSettings();
 
     // Appends the "Random" caption button to parent's caption buttons (kept in PresetButton); its click
     // runs GenerateRandomSettings.

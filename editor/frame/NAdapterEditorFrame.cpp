@@ -10,6 +10,7 @@
 #include "gui/control/NControl.h"
 #include "gui/layout/NLayoutSide.h"
 #include "plugin/NAudioPlugin.h"
+#include "plugin/gui/NAudioPluginEditor.h"
 
 namespace {
 
@@ -26,9 +27,19 @@ NContainer* AdapterEditorContainer(NControl* parent, const char* id) {
     return new NContainer(parent, NString(id));  // owned by parent
 }
 
+// The contents of a new editor root: the adapter's generic editor.
+void AdapterEditorContents(NAudioEffectPluginToAudioPluginAdapter& adapter) {
+    if (NControl* root = GetPluginEditor(adapter)) adapter.CreateEditor(root);
+}
+
 }  // namespace
 
 NAdapterEditorSeams& AdapterEditorSeams() {
+    // Installed with the seams, before the first editor opens: the root of an adapter without an editor
+    // of its own would stay empty.
+    static const bool contentsInstalled =
+        (NAudioEffectPluginToAudioPluginAdapter::SetEditorContentsFunction(&AdapterEditorContents), true);
+    (void)contentsInstalled;
     static NAdapterEditorSeams seams;
     return seams;
 }

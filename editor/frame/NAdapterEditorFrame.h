@@ -37,7 +37,8 @@ struct NAdapterEditorSeams {
     Builder createModulatorButtons;
 };
 
-// The process's seams.
+// The process's seams. From their first use on, the framework fills a new editor root of an adapter
+// that has no editor of its own with the adapter's generic editor (CreateEditor).
 NAdapterEditorSeams& AdapterEditorSeams();
 
 // The index a control stands for (a modulator, a multiparameter, a band), kept under control data key 0:

@@ -7,11 +7,13 @@
 #include <vector>
 
 #include "core/text/NStringTestSupport.h"
+#include "editor/frame/NAdapterParameterPanel.h"
 #include "effect/NAdapterTestSupport.h"
 #include "gui/windows/NCaptionButton.h"
 #include "gui/windows/NGuiTestSupport.h"
 #include "gui/style/NTestStyle.h"
 #include "gui/layout/NLayoutSide.h"
+#include "plugin/gui/NAudioPluginEditor.h"
 
 namespace {
 
@@ -149,6 +151,24 @@ TEST_F(AdapterEditorFrameTest, GenericEditorTree) {
     EXPECT_EQ(log, (std::vector<std::string>{"multiparameters MultiParameters", "modulators LFOs"}));
     adapter->BeforeEditorDeletion();
     EXPECT_EQ(adapter->userControls, nullptr);
+}
+
+// The host's request for an editor fills the new root with the generic editor of the effect.
+TEST_F(AdapterEditorFrameTest, HostEditorRequestBuildsTheGenericEditor) {
+    adapter->SetEditorServices(&PluginEditorServices());
+    ASSERT_TRUE(adapter->CreateEditor());
+    NControl* root = GetPluginEditor(*adapter);
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(AdapterEditorFrameIds(root->children),
+              (std::vector<std::string>{"UserControls", "PluginParametersContainer"}));
+    NControl* parameters = root->children[1];
+    EXPECT_EQ(AdapterEditorFrameIds(parameters->children),
+              (std::vector<std::string>{"MainPluginParameters", "MultiParameters", "LFOs"}));
+    EXPECT_NE(dynamic_cast<NAudioEffectPluginToAudioPluginAdapter::PluginParametersExt*>(parameters->clientControl),
+              nullptr);
+    EXPECT_EQ(log, (std::vector<std::string>{"multiparameters MultiParameters", "modulators LFOs"}));
+    adapter->DestroyEditor();
+    adapter->SetEditorServices(nullptr);
 }
 
 // A failure while the editor is built stops the build quietly and keeps what was built.

@@ -273,7 +273,7 @@ void NActivePresetsPanel::LoadActivePreset() {
 }
 
 void NActivePresetsPanel::ActualiseActivePresetsAfterLoading() {
-    NCatchAll("ActualiseActivePresetsAfterLoading", [&] {
+    NCatchAll("NAudioEffectPluginToAudioPluginAdapter::ActualiseActivePresetsAfterLoading", [&] {
         if (selector != nullptr) selector->SetValue(NValueLink<int32_t>(&adapter.currentActivePreset), false);
         if (selector != nullptr) selector->Actualise();
         ApplyActivePresetsEdit();

@@ -361,7 +361,7 @@ public:
     // The style kind of a button face (Button) when on, else none (NoBackground). Exclusive lock.
     // Also known as NButton::SetShowBackground.
     void SetButtonLook(bool on);
-    // SetLinkedControl.
+    // Also known as NControl::SetLinkedControl.
     void SetClientControl(NControl* child);
     void SetOwnerWindow(NControl* owner);
     void RegisterDefaultControl();

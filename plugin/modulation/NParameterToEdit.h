@@ -244,7 +244,8 @@ public:
     // when missing, with its current value as restore value); its recorded
     // range widens with every new value, and once it spans more than one
     // value the target maps "Interval" over it. The adapter calls this for
-    // every change it reports to the host as automation (LearnParameter).
+    // every change it reports to the host as automation.
+    // Also known as NAudioEffectPluginToAudioPluginAdapter::NParameterToEditContainer::LearnParameter.
     void RecordParameterChange(int32_t parameterIndex, double value);
     // For a caller about to report changes of many parameters under a lock the blocks wait on (the morph
     // under the processing lock): while recording, the entries of those parameters the list does not hold

@@ -116,6 +116,8 @@ void NLFO::ProcessBlock(NModulationHost& host, const NHostTimeInfo& time, const 
             if (NProcessingState* state = host.PhaseSyncState())
                 state->SyncPhase(phaseSyncGroup - 1, phase, increment, n);
         }
+        // A tempo of 0 is a host that knows none: taken as a tempo, every synchronised modulator would
+        // stand still instead of running at its own rate.
         if (hostSync.Enabled && Reported(time.tempo) && time.tempo > 0.0) {
             const double cycles = hostSync.NoteFactor;
             increment = time.tempo / (240.0 * rate) * cycles;

@@ -373,6 +373,8 @@ void NLFO::StorePitch(const NStorage& storage, const HostValues* saved) {
     StoreValue(saved, storage, "ShiftCents", p.shiftCents, 0.0);
     StoreValue(saved, storage, "MinFrequency", p.minFrequency, std::log10(20.0));
     StoreValue(saved, storage, "MaxFrequency", p.maxFrequency, std::log10(20000.0));
+    // The recognised range starts at 50 Hz, as the modulator's own settings define it; 20 Hz is only where
+    // the output range starts.
     StoreValue(saved, storage, "MinFrequencyRec", p.minRecognized, std::log10(50.0));
     StoreValue(saved, storage, "MaxFrequencyRec", p.maxRecognized, std::log10(20000.0));
     StoreValue(saved, storage, "Stabilization", p.stabilization, 0.0);
