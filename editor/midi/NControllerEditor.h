@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "core/NException.h"
 #include "core/text/NStringList.h"
 #include "effect/NAudioEffectPluginToAudioPluginAdapter.h"
 #include "gui/control/NControl.h"
@@ -40,9 +41,20 @@ class NAudioPlugin;
 template <class Item>
 class NControllerListBox;
 
+// A chooser of the window whose item names are shown translated, as every text of the window is but the
+// controller numbers and their names. Typed texts and menu choices are matched against the translated names.
+template <class Base>
+class NControllerEditorTranslatedItems : public Base {
+public:
+    using Base::Base;
+    NString ItemText(int32_t index) const override { return TranslateText(Base::ItemText(index)); }
+};
+
 class NAudioEffectPluginToAudioPluginAdapter::ControllerEditor : public NWindow, public NPresetView {
 public:
-    using ChannelValue = NValueList<const char*, const char* const*, int>;
+    using ChannelValue = NControllerEditorTranslatedItems<NValueList<const char*, const char* const*, int>>;
+    using RangeModeValue = NControllerEditorTranslatedItems<NValueEnum<NRangeMode>>;
+    using NoteModeValue = NControllerEditorTranslatedItems<NValueEnum<NNoteControllerMode>>;
     using ControllerValue = NValueList<NString, const NStringList&, int>;
     using NumberValue = NValueNumber<double, double, 0, 0>;
     using ControllerListBox = NControllerListBox<NControllerListBoxItem>;
@@ -81,8 +93,8 @@ public:
     void OnControllerLearned(int32_t channel, int32_t number);
     // A learned note: every learning note slot takes channel and note. Also known as OnMIDINoteEvent.
     void OnNoteLearned(int32_t channel, int32_t note);
-    // Each panel looks active exactly when its switch is on (its controls stay usable); the window is
-    // refreshed.
+    // Each panel looks active exactly when its switch is on (its caption's switch stays usable); the window
+    // is refreshed.
     void OnEnableSwitchesChanged();
     // The window's presets: the 64 slots in their stored form. Loading rebinds the controls.
     void SavePreset(NXMLItem& preset);
@@ -110,7 +122,8 @@ public:
     // NoteMinValueText and NoteMaxValueText.
     static void SlotValueText(NString& out, NValue& value, const NString& in);
     // The adapter forgets the window (closing only hides it), then the closed handlers run. Called
-    // directly rather than through the window's own closed event, which also fires while the window dies.
+    // directly rather than through the window's own closed event, which also fires while the window dies:
+    // the handler would then run on a window whose own members are already destroyed.
     void FireClosed() override;
     void OnMIDISettingsClosed(NOnNotifyParams* params);
 
@@ -160,10 +173,10 @@ public:
     NumberValue* controllerValueValue = nullptr;
     NumberValue* controllerMaxValueValue = nullptr;
     NValuePercents* controllerDepthValue = nullptr;
-    NValueEnum<NRangeMode>* controllerRangeModeValue = nullptr;
+    RangeModeValue* controllerRangeModeValue = nullptr;
     ChannelValue* noteChannelValue = nullptr;
     NValueMIDINote* noteValue = nullptr;
-    NValueEnum<NNoteControllerMode>* noteModeValue = nullptr;
+    NoteModeValue* noteModeValue = nullptr;
     NumberValue* noteMinValueValue = nullptr;
     NumberValue* noteMaxValueValue = nullptr;
     // The preset controller's channel and source as the choosers keep them (int: the adapter's fields).
