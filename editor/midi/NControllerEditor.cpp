@@ -612,12 +612,14 @@ void NControllerEditorWindow::OnMIDISettingsClosed(NOnNotifyParams*) {
     if (adapter->openMIDISettings == this) adapter->openMIDISettings = nullptr;
 }
 
-void NControllerEditorWindow::SavePreset(NXMLItem& preset) {
-    adapter->controllerSlots.StoreControllers(NStorage{true, &preset});
+bool NControllerEditorWindow::SavePreset(NXMLItem& preset, int32_t index, void* parent, bool quiet) {
+    NControllersPresetBase controllers{adapter};
+    return NPresetHooks<NControllersPresetBase>::Save(controllers, preset, index, parent, quiet);
 }
 
 bool NControllerEditorWindow::LoadPreset(NXMLItem& preset) {
-    adapter->controllerSlots.StoreControllers(NStorage{false, &preset});
+    NControllersPresetBase controllers{adapter};
+    NPresetHooks<NControllersPresetBase>::Load(controllers, preset, this);
     Refresh();
     Actualise();
     return true;

@@ -96,8 +96,11 @@ public:
     // Each panel looks active exactly when its switch is on (its caption's switch stays usable); the window
     // is refreshed.
     void OnEnableSwitchesChanged();
-    // The window's presets: the 64 slots in their stored form. Loading rebinds the controls.
-    void SavePreset(NXMLItem& preset);
+    // The window's presets: the 64 slots in their stored form, through the hooks the window's preset
+    // manager runs. Saving asks the new preset's name first (index and parent as for
+    // NPresetManagerBase::AskNewPresetName; quiet: no question) and answers false, writing nothing, when
+    // that is declined. Loading refreshes the window and rebinds the controls.
+    bool SavePreset(NXMLItem& preset, int32_t index, void* parent, bool quiet);
     bool LoadPreset(NXMLItem& preset);
     // A preset of the window's manager was applied to the slots: the lists and value controls show them.
     void RefreshPresetView() override;

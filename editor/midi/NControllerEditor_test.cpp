@@ -383,7 +383,7 @@ TEST_F(MIDISettingsWindow, PresetsCarryTheSlots) {
     Controller(3).enabled.v.s.value = 1;
     Controller(3).channel = 5;
     NXMLItem preset(NString(u"preset"));
-    window->SavePreset(preset);
+    ASSERT_TRUE(window->SavePreset(preset, -1, window, true));
     ASSERT_NE(preset.FindSubItem(NString(u"Controllers")), nullptr);
 
     Controller(3).channel = 0;
