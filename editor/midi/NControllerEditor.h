@@ -62,7 +62,7 @@ public:
 
     // The chooser of a target parameter: the parameter index the user picked for the plug-in, starting from
     // current, or a negative number when cancelled. Installed by the editor; without one the "Parameter"
-    // buttons do nothing.
+    // buttons do nothing. Also known as ShowParameterSelector.
     using ParameterSelector = int32_t (*)(NControl* owner, NAudioPlugin& plugin, int32_t current);
     static ParameterSelector parameterSelector;
     // Adds the window's preset buttons (the "Controllers" preset manager) to its title bar; called once by
@@ -107,6 +107,8 @@ public:
 
     // Handlers.
     void OnEnableClicked(NOnItemParams<NCaptionButton*>* params);
+    // A list's selection changed: Actualise, then Refresh. Also known as NControl::ActualiseAndRefresh on
+    // the window.
     void OnListSelect(NOnNotifyParams* params);
     // The "Parameter" buttons: the selected controller or note slot takes the parameter the chooser gives
     // and its ID (cancelled: nothing changes). Also known as OnControllerParameterClicked and
