@@ -399,6 +399,8 @@ NControllerEditorWindow::ControllerEditor(NAudioEffectPluginToAudioPluginAdapter
         value->SetTextHook(
             &NControllerEditorWindow::SlotValueText,
             new NControllerEditorParameterTag(this, value == noteMinValueValue || value == noteMaxValueValue), true);
+    // The six switchers are re-read as well: their values are pointed at the newly selected slot too, and
+    // left out they would go on showing the previous row's channel, source, range mode, note and mode.
     for (NControl* control : {static_cast<NControl*>(controllerValue), static_cast<NControl*>(controllerMaxValue),
                               static_cast<NControl*>(controllerDepth), static_cast<NControl*>(controllerInvert),
                               static_cast<NControl*>(noteMinValue), static_cast<NControl*>(noteMaxValue),
@@ -603,16 +605,21 @@ void NControllerEditorWindow::FireClosed() {
     NWindow::FireClosed();
 }
 
+// Forgetting the window also ends its learning, before the window is destroyed: a closed window's learning
+// rows, which no window shows and none can switch off (a new window starts with every "Learn" off), would
+// otherwise take the channel and source of every later MIDI message, overwriting the slots' sources unseen.
 void NControllerEditorWindow::OnMIDISettingsClosed(NOnNotifyParams*) {
     if (adapter->openMIDISettings == this) adapter->openMIDISettings = nullptr;
 }
 
-void NControllerEditorWindow::SavePreset(NXMLItem& preset) {
-    adapter->controllerSlots.StoreControllers(NStorage{true, &preset});
+bool NControllerEditorWindow::SavePreset(NXMLItem& preset, int32_t index, void* parent, bool quiet) {
+    NControllersPresetBase controllers{adapter};
+    return NPresetHooks<NControllersPresetBase>::Save(controllers, preset, index, parent, quiet);
 }
 
 bool NControllerEditorWindow::LoadPreset(NXMLItem& preset) {
-    adapter->controllerSlots.StoreControllers(NStorage{false, &preset});
+    NControllersPresetBase controllers{adapter};
+    NPresetHooks<NControllersPresetBase>::Load(controllers, preset, this);
     Refresh();
     Actualise();
     return true;

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "core/NException.h"
 #include "core/text/NStringList.h"
 #include "effect/NAudioEffectPluginToAudioPluginAdapter.h"
 #include "gui/control/NControl.h"
@@ -40,9 +41,20 @@ class NAudioPlugin;
 template <class Item>
 class NControllerListBox;
 
+// A chooser of the window whose item names are shown translated, as every text of the window is but the
+// controller numbers and their names. Typed texts and menu choices are matched against the translated names.
+template <class Base>
+class NControllerEditorTranslatedItems : public Base {
+public:
+    using Base::Base;
+    NString ItemText(int32_t index) const override { return TranslateText(Base::ItemText(index)); }
+};
+
 class NAudioEffectPluginToAudioPluginAdapter::ControllerEditor : public NWindow, public NPresetView {
 public:
-    using ChannelValue = NValueList<const char*, const char* const*, int>;
+    using ChannelValue = NControllerEditorTranslatedItems<NValueList<const char*, const char* const*, int>>;
+    using RangeModeValue = NControllerEditorTranslatedItems<NValueEnum<NRangeMode>>;
+    using NoteModeValue = NControllerEditorTranslatedItems<NValueEnum<NNoteControllerMode>>;
     using ControllerValue = NValueList<NString, const NStringList&, int>;
     using NumberValue = NValueNumber<double, double, 0, 0>;
     using ControllerListBox = NControllerListBox<NControllerListBoxItem>;
@@ -50,7 +62,7 @@ public:
 
     // The chooser of a target parameter: the parameter index the user picked for the plug-in, starting from
     // current, or a negative number when cancelled. Installed by the editor; without one the "Parameter"
-    // buttons do nothing.
+    // buttons do nothing. Also known as ShowParameterSelector.
     using ParameterSelector = int32_t (*)(NControl* owner, NAudioPlugin& plugin, int32_t current);
     static ParameterSelector parameterSelector;
     // Adds the window's preset buttons (the "Controllers" preset manager) to its title bar; called once by
@@ -81,17 +93,22 @@ public:
     void OnControllerLearned(int32_t channel, int32_t number);
     // A learned note: every learning note slot takes channel and note. Also known as OnMIDINoteEvent.
     void OnNoteLearned(int32_t channel, int32_t note);
-    // Each panel looks active exactly when its switch is on (its controls stay usable); the window is
-    // refreshed.
+    // Each panel looks active exactly when its switch is on (its caption's switch stays usable); the window
+    // is refreshed.
     void OnEnableSwitchesChanged();
-    // The window's presets: the 64 slots in their stored form. Loading rebinds the controls.
-    void SavePreset(NXMLItem& preset);
+    // The window's presets: the 64 slots in their stored form, through the hooks the window's preset
+    // manager runs. Saving asks the new preset's name first (index and parent as for
+    // NPresetManagerBase::AskNewPresetName; quiet: no question) and answers false, writing nothing, when
+    // that is declined. Loading refreshes the window and rebinds the controls.
+    bool SavePreset(NXMLItem& preset, int32_t index, void* parent, bool quiet);
     bool LoadPreset(NXMLItem& preset);
     // A preset of the window's manager was applied to the slots: the lists and value controls show them.
     void RefreshPresetView() override;
 
     // Handlers.
     void OnEnableClicked(NOnItemParams<NCaptionButton*>* params);
+    // A list's selection changed: Actualise, then Refresh. Also known as NControl::ActualiseAndRefresh on
+    // the window.
     void OnListSelect(NOnNotifyParams* params);
     // The "Parameter" buttons: the selected controller or note slot takes the parameter the chooser gives
     // and its ID (cancelled: nothing changes). Also known as OnControllerParameterClicked and
@@ -110,7 +127,8 @@ public:
     // NoteMinValueText and NoteMaxValueText.
     static void SlotValueText(NString& out, NValue& value, const NString& in);
     // The adapter forgets the window (closing only hides it), then the closed handlers run. Called
-    // directly rather than through the window's own closed event, which also fires while the window dies.
+    // directly rather than through the window's own closed event, which also fires while the window dies:
+    // the handler would then run on a window whose own members are already destroyed.
     void FireClosed() override;
     void OnMIDISettingsClosed(NOnNotifyParams* params);
 
@@ -160,10 +178,10 @@ public:
     NumberValue* controllerValueValue = nullptr;
     NumberValue* controllerMaxValueValue = nullptr;
     NValuePercents* controllerDepthValue = nullptr;
-    NValueEnum<NRangeMode>* controllerRangeModeValue = nullptr;
+    RangeModeValue* controllerRangeModeValue = nullptr;
     ChannelValue* noteChannelValue = nullptr;
     NValueMIDINote* noteValue = nullptr;
-    NValueEnum<NNoteControllerMode>* noteModeValue = nullptr;
+    NoteModeValue* noteModeValue = nullptr;
     NumberValue* noteMinValueValue = nullptr;
     NumberValue* noteMaxValueValue = nullptr;
     // The preset controller's channel and source as the choosers keep them (int: the adapter's fields).

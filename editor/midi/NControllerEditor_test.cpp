@@ -12,6 +12,7 @@
 #include "controls/buttons/NCheckBox.h"
 #include "controls/values/NSwitcher.h"
 #include "controls/values/NTracker.h"
+#include "core/text/NTranslationTable.h"
 #include "editor/midi/NControllerListBox.h"
 #include "editor/midi/NMIDILearnRelay.h"
 #include "effect/NAdapterTestSupport.h"
@@ -382,7 +383,7 @@ TEST_F(MIDISettingsWindow, PresetsCarryTheSlots) {
     Controller(3).enabled.v.s.value = 1;
     Controller(3).channel = 5;
     NXMLItem preset(NString(u"preset"));
-    window->SavePreset(preset);
+    ASSERT_TRUE(window->SavePreset(preset, -1, window, true));
     ASSERT_NE(preset.FindSubItem(NString(u"Controllers")), nullptr);
 
     Controller(3).channel = 0;
@@ -418,6 +419,37 @@ TEST_F(MIDISettingsWindow, OpeningAgainReplacesAndClosingHides) {
     relay.ControllerLearned(2, 2);
     relay.Deliver();
     EXPECT_EQ(Controller(0).controller, 1);
+}
+
+TEST_F(MIDISettingsWindow, ChoosersShowTheirItemsTranslated) {
+    NTranslationTable table;
+    const char* const translations[][2] = {
+        {"All", "Alle"}, {"Interval", "Intervall"}, {"Logarithmic", "Logarithmisch"}, {"7 - Main volume", "7 - Pegel"}};
+    for (const auto& pair : translations) table.Add(NString(pair[0]), NString(), NString(pair[1]));
+    SetTranslationTable(&table);
+    struct Uninstall {
+        ~Uninstall() { SetTranslationTable(nullptr); }
+    } uninstall;
+    NControllerEditorTestWindow* window = Open();
+    // Shown and offered in the choosers' menus translated; the controller numbers and names stay as they are.
+    struct Case {
+        NValue* value;
+        double menuPosition;
+        const char* shown;
+    } cases[] = {
+        {window->controllerChannelValue, 0.0, "Alle"},    {window->noteChannelValue, 0.0, "Alle"},
+        {window->presetTriggerChannelValue, 0.0, "Alle"}, {window->controllerRangeModeValue, 1.0, "Intervall"},
+        {window->noteModeValue, 0.2, "Logarithmisch"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.value->GetDisplayText(), NString(c.shown));
+        EXPECT_EQ(c.value->GetDisplayTextAt(c.menuPosition), NString(c.shown));
+    }
+    EXPECT_EQ(window->controllerNumberValue->GetDisplayTextAt(7.0 / 131.0), NString(u"7 - Main volume"));
+    // A translated name typed or chosen selects its item.
+    window->controllerChannelValue->Set(4);
+    EXPECT_TRUE(window->controllerChannelValue->SetFromDisplayText(NString(u"Alle")));
+    EXPECT_EQ(window->controllerChannelValue->Get(), 0);
 }
 
 TEST_F(MIDISettingsWindow, ControllerNamesAndChannels) {

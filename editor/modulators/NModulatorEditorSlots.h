@@ -3,6 +3,9 @@
 // pencil) with the modulators menu button, and the modulator editor windows those buttons open: at most one
 // window per modulator, kept after it is closed and replaced by the next one opened for that modulator.
 // One per adapter, living as long as the adapter's editor may open windows (its destructor deletes them).
+// Also known as the adapter's modulator row: NAudioEffectPluginToAudioPluginAdapter::CreateModulatorButtons,
+// OnModulatorButtonClicked, OnModulatorEditorClosed, OnModulatorMenuRequested and UpdateModulatorTitles, with
+// the adapter's four modulator editor holders (KeptEditor) and open modulator editors (OpenEditor), moved here.
 //
 // Threads: GUI thread only.
 

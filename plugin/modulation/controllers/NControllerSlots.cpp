@@ -40,6 +40,9 @@ void NController::Store(const NStorage& storage) {
     StoreSlotDouble(storage, "Value", value, 0.0);
     StoreSlotDouble(storage, "MaxValue", maxValue, 0.0);
     StoreSlotDouble(storage, "Range", range, 1.0);
+    // Channel, source and range mode are read into their tables: the MIDI settings window's choosers show
+    // a number outside one as their nearest item and write that item back with the slot's next edit, so
+    // an edit of another field would change the slot's source or mode unasked.
     StoreBoundedInteger(storage, "Channel", channel, 0, 0, 16);
     StoreBoundedInteger(storage, "Controller", controller, 1, 0, LastSource);
     StoreBoundedInteger(storage, "FullRange", rangeMode, 2, 0, RangeModeCount - 1, false);
@@ -82,6 +85,7 @@ void NNoteController::Store(const NStorage& storage) {
     StoreEnumName<NNoteControllerMode>(storage, "Mode", mode, 1);
     if (!storage.saving && item.HasAttribute(NString("Logarithmic")))
         mode = NStorageValues::ReadInteger(item.GetAttribute()) != 0 ? 1 : 0;
+    // Into the choosers' ranges, as for the controller slots.
     StoreBoundedInteger(storage, "Channel", channel, 0, 0, 16);
     StoreBoundedInteger(storage, "Note", note, 48, 0, 127);
     StoreSlotDouble(storage, "Value", value, 0.0);
@@ -312,13 +316,14 @@ void NControllerSlots::RetuneNoteControllers(int32_t channel, double bend) {
 
 namespace {
 
-// edit(i, change) changes slot i as a whole (NControllerSlots::EditController or EditNote).
+// Slot i goes under elementName followed by firstNumber + i; edit(i, change) changes slot i as a whole
+// (NControllerSlots::EditController or EditNote).
 // Also known as StoreControllerList (controller slots) and StoreNoteControllerList (note slots).
 template <class Slot, class Edit>
-void StoreSlotList(const NStorage& storage, Slot* slots, const char* elementName, Edit&& edit) {
+void StoreSlotList(const NStorage& storage, Slot* slots, const char* elementName, int32_t firstNumber, Edit&& edit) {
     NXMLItem& list = *storage.item;
     for (int32_t i = 0; i < NControllerSlots::Count; ++i) {
-        const NString name = NString(elementName) + NString::FormatInteger(i, 10);
+        const NString name = NString(elementName) + NString::FormatInteger(firstNumber + i, 10);
         if (storage.saving) {
             // A document saved into again keeps one element per slot: the
             // reader takes the first of a name.
@@ -345,9 +350,9 @@ void StoreSlotList(const NStorage& storage, Slot* slots, const char* elementName
 }  // namespace
 
 void NControllerSlots::StoreControllers(const NStorage& storage) {
-    StoreSlotList(storage.On(storage.item->GetOrAddSubItem(NString("Controllers"))), controllers, "Controller",
+    StoreSlotList(storage.On(storage.item->GetOrAddSubItem(NString("Controllers"))), controllers, "Controller", 0,
                   [this](int32_t i, auto&& change) { EditController(i, change); });
-    StoreSlotList(storage.On(storage.item->GetOrAddSubItem(NString("NoteControllers"))), notes, "NoteController",
+    StoreSlotList(storage.On(storage.item->GetOrAddSubItem(NString("NoteControllers"))), notes, "NoteController", 0,
                   [this](int32_t i, auto&& change) { EditNote(i, change); });
 }
 
