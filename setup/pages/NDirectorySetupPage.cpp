@@ -190,7 +190,9 @@ bool NDirectorySetupPage::SaveDefaultPaths() {
         path->text = text;
     }
     // The folders are only a convenience for the next installation: a file that cannot be written (its
-    // folder is not made here) leaves the wizard going.
+    // folder is not made here) leaves the wizard going. Written beside and moved over the old file: a file
+    // cut short by a crash or a full disk would read as none, and every remembered folder in it, those of
+    // other installations included, would be lost.
     NCatchAll("DefaultPaths save",
               [&] { NXMLItem::SaveToFileAtomically(*remembered, GetDefaultPathsFile(), false, NString("UTF-8")); });
     return true;
