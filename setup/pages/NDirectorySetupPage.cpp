@@ -205,7 +205,10 @@ void NDirectorySetupPage::OnBrowse(NOnClickParams* params) {
     const NString current = NFile::MakeAbsolutePath(edit->GetText());
     NDirectoryDialog dialog(NString(), TranslateText(NString("Select directory"), NString()), NString(), true);
     SelectPathInTree(*dialog.tree, current, false);
-    if (dialog.ShowModal(nullptr) != 1) return;
+    // Owned by the wizard, which it blocks while open: shown without an owner, the wizard would still take
+    // Next, Back and Cancel, and a folder chosen after the page was left would land in a row already saved,
+    // never to be used.
+    if (dialog.ShowModal(this) != 1) return;
     const NString last = DirectorySetupPageLastName(current);
     NString chosen = dialog.GetSelectedPath();
     if (!last.IsEmpty() && DirectorySetupPageLastName(chosen).CompareNoCase(last) != 0)
