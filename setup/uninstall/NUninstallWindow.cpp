@@ -206,6 +206,7 @@ void NUninstallWindow::StartRemoval() {
     uninstallThread.statusText = statusText;
     uninstallThread.progress = progressBar;
     NEventBase::ConnectMember(&uninstallThread.EndEvent(), this, &NUninstallWindow::OnThreadEnd);
+    removing_ = true;
     uninstallThread.Start();
 }
 
@@ -259,8 +260,16 @@ void NUninstallWindow::OnFinished() {
                     "delete them manually, but they are completely harmless.")),
                 this, NString());
         }
+        removing_ = false;
         NWindow::Close(this, 1);
     });
+}
+
+bool NUninstallWindow::OnCloseRequest(NOnClickParams* params) {
+    // Closed while the removal runs, the window would vanish with no result while files are still being
+    // removed, and the completion box, the only word of files left behind, would never be shown.
+    if (removing_) return false;
+    return NWindow::OnCloseRequest(params);
 }
 
 void NUninstallWindow::OnThreadEnd(NOnThreadNotifyParams*) { OnFinished(); }
