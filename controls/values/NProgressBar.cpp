@@ -100,6 +100,11 @@ void NProgressBar::SetValue(double x) {
     InvalidateRect(band);
 }
 
+void NProgressBar::Advance(double step) {
+    auto hold = LockExclusive();
+    SetValue(value + step);
+}
+
 void NProgressBar::Paint(NDrawer& drawer) {
     auto hold = LockShared();
     const double percent = PercentOf(GetNormalized());

@@ -42,6 +42,9 @@ public:
     // Range and value in one step under the exclusive window lock, for a job that reports from another
     // thread; repaints the whole bar when anything changed.
     void SetRange(double newMinimum, double newMaximum, double x);
+    // Adds step to the value, read and written under one exclusive window lock, so that a job reporting
+    // from another thread cannot lose a step between the two; repaints as SetValue does.
+    void Advance(double step);
     double GetValue() const;
     double GetMinimum() const;
     double GetMaximum() const;

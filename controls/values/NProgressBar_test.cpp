@@ -136,6 +136,12 @@ TEST_F(ProgressBarWindow, RangeAndValueInOneStep) {
     EXPECT_EQ(bar->GetMaximum(), 2000.0);
     EXPECT_EQ(bar->GetNormalized(), 0.5);
     EXPECT_EQ(Pending(), whole);
+    ASSERT_TRUE(NGuiTestSupport::Drain(system));
+
+    // A step adds to the value (a negative one takes off) and repaints as SetValue does.
+    bar->Advance(-500.0);
+    EXPECT_EQ(bar->GetValue(), 500.0);
+    EXPECT_EQ(Pending(), whole);
 }
 
 TEST_F(ProgressBarWindow, FarValuesRepaintInsideTheBar) {

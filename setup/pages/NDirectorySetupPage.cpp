@@ -193,7 +193,9 @@ bool NDirectorySetupPage::SaveDefaultPaths() {
         path->text = text;
     }
     // The folders are only a convenience for the next installation: a file that cannot be written (its
-    // folder is not made here) leaves the wizard going.
+    // folder is not made here) leaves the wizard going. Written beside and moved over the old file: a file
+    // cut short by a crash or a full disk would read as none, and every remembered folder in it, those of
+    // other installations included, would be lost.
     NCatchAll("DefaultPaths save",
               [&] { NXMLItem::SaveToFileAtomically(*remembered, GetDefaultPathsFile(), false, NString("UTF-8")); });
     return true;
@@ -206,7 +208,10 @@ void NDirectorySetupPage::OnBrowse(NOnClickParams* params) {
     const NString current = NFile::MakeAbsolutePath(edit->GetText());
     NDirectoryDialog dialog(NString(), TranslateText(NString("Select directory"), NString()), NString(), true);
     SelectPathInTree(*dialog.tree, current, false);
-    if (dialog.ShowModal(nullptr) != 1) return;
+    // Owned by the wizard, which it blocks while open: shown without an owner, the wizard would still take
+    // Next, Back and Cancel, and a folder chosen after the page was left would land in a row already saved,
+    // never to be used.
+    if (dialog.ShowModal(this) != 1) return;
     const NString last = DirectorySetupPageLastName(current);
     NString chosen = dialog.GetSelectedPath();
     if (!last.IsEmpty() && DirectorySetupPageLastName(chosen).CompareNoCase(last) != 0)

@@ -206,6 +206,7 @@ void NUninstallWindow::StartRemoval() {
     uninstallThread.statusText = statusText;
     uninstallThread.progress = progressBar;
     NEventBase::ConnectMember(&uninstallThread.EndEvent(), this, &NUninstallWindow::OnThreadEnd);
+    removing_ = true;
     uninstallThread.Start();
 }
 
@@ -230,7 +231,7 @@ void NUninstallWindow::OnUpdate() {
         NWindow::DoClose(this);
         if (UninstallWindowParts().runUpdateManager == nullptr) return;
         // The update manager's failures (no server, no download) are told here: the uninstaller has closed
-        // already, and dropped they would end the program without a word.
+        // already, and dropped they would end the program without a word, as if the update had been done.
         try {
             UninstallWindowParts().runUpdateManager();
         } catch (const NException& e) {
@@ -246,7 +247,8 @@ void NUninstallWindow::OnFinished() {
     NCatchAll("NUninstallWindow::OnFinished", [&] {
         progressBar->SetRange(0.0, 1.0, 1.0);
         int32_t errors = uninstallThread.walker.errorCount;
-        // A body that ended early left its registry entry or state behind.
+        // A body that ended early left its registry entry or state behind: the plain completion text would
+        // report a removal that stopped half-way as a whole one.
         if (!uninstallThread.completed && errors < 1) errors = 1;
         if (errors < 1) {
             NMessageDialogWindow::ShowInformation(
@@ -258,8 +260,16 @@ void NUninstallWindow::OnFinished() {
                     "delete them manually, but they are completely harmless.")),
                 this, NString());
         }
+        removing_ = false;
         NWindow::Close(this, 1);
     });
+}
+
+bool NUninstallWindow::OnCloseRequest(NOnClickParams* params) {
+    // Closed while the removal runs, the window would vanish with no result while files are still being
+    // removed, and the completion box, the only word of files left behind, would never be shown.
+    if (removing_) return false;
+    return NWindow::OnCloseRequest(params);
 }
 
 void NUninstallWindow::OnThreadEnd(NOnThreadNotifyParams*) { OnFinished(); }

@@ -61,6 +61,9 @@ public:
     void OnUpdate();
     // The removal's end, on the GUI thread: full progress, the completion box, result 1.
     void OnFinished();
+    // The system's close (the caption's close box, Alt+F4, the task bar): refused from Uninstall until the
+    // completion box has been answered; before that, the base's.
+    bool OnCloseRequest(NOnClickParams* params) override;
 
     // The survey as it is sent: the ticked reasons' texts, each followed by a line feed.
     NString GetReasonsText();
@@ -81,6 +84,9 @@ public:
     bool stateLoaded = false;              // false: "setup.state" could not be loaded and nothing was built
 
 private:
+    // From the start of the removal until OnFinished closes the window.
+    bool removing_ = false;
+
     void Build();
     void SendSurvey(const NString& reasonsText, const NString& commentText);
     void StartRemoval();

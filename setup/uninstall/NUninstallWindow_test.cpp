@@ -440,6 +440,24 @@ TEST_F(UninstallWindowTest, UpdateLeavesForTheUpdateManagerAndRemovesNothing) {
     EXPECT_TRUE(EntryExists());
 }
 
+// The system's close (the caption's close box, Alt+F4, the task bar) while the removal runs leaves the window
+// open; the removal ends with its completion box and result 1.
+TEST_F(UninstallWindowTest, TheSystemsCloseWaitsForTheRemoval) {
+    Install();
+    bool shownAfterClose = false;
+    EXPECT_EQ(Run({[&] {
+                       ClickOn(window->uninstallButton);
+                       system.InjectClose(window.get());
+                       ASSERT_TRUE(NGuiTestSupport::Drain(system));
+                       shownAfterClose = window->GetFlag(NControlFlag::Visible);
+                   },
+                   AwaitRemoval(), CloseBox()}),
+              1);
+    EXPECT_TRUE(shownAfterClose);
+    EXPECT_EQ(boxes, std::vector<std::string>{"Uninstallation has been completed."});
+    EXPECT_FALSE(NFile::Exists(InFolder("setup.state")));
+}
+
 // The keyboard presses the buttons as the mouse does: Enter on the button that Tab gave the focus to.
 TEST_F(UninstallWindowTest, EnterPressesTheFocusedButton) {
     Install();

@@ -182,7 +182,7 @@ bool NUpdateInstaller::InstallUpdate(NXMLItem& element, NStream& stream) {
     walker.staged = false;
     stateRoot->CopyFrom(merged);
     walker.FinishStaged();
-    if (totalProgress != nullptr) totalProgress->SetValue(totalProgress->GetValue() + 1.0);
+    if (totalProgress != nullptr) totalProgress->Advance(1.0);
 
     const InformationBox box = informationBox != nullptr ? informationBox : &UpdateInstallerShowInformation;
     const int32_t infoIndex =

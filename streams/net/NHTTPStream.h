@@ -55,6 +55,7 @@ public:
     void OpenGet(const NString& host, const NString& path, const NList<NAttribute>* parameters, uint16_t port);
     // Connects and prepares a POST of the fields (may be null) as form body.
     void OpenPost(const NString& host, const NString& path, const NList<NAttribute>* fields, uint16_t port);
+    // Also known as NTCPClient::ConnectURL (the client of this stream).
     // Splits a whole address (SplitURL), connects and prepares a GET; the
     // text after the first "?" of the path becomes the query, sent as it is
     // but for spaces and other low bytes, which are escaped as in the path.

@@ -314,6 +314,39 @@ TEST(DirectorySetupPage, BrowseKeepsTheRowsLastFolderName) {
     }
 }
 
+// While the chooser is open the wizard takes no click: Next pressed then leaves the page alone, and the
+// folder chosen is the one Next writes afterwards.
+TEST(DirectorySetupPage, TheChooserHoldsTheWizardWhileItIsOpen) {
+    SetupPagesPosixSystem system;
+    NFile::CreatePath(Text(system.Tmp("other")));
+    Wizard wizard(setupPagesPosixDefinition);
+    NDirectorySetupPage* page = SetupPagesPosixEnter(wizard);
+    ASSERT_NE(page, nullptr);
+    wizard.window->Show(nullptr);
+    ASSERT_TRUE(Drain(wizard.system));
+    NDirectoryDialog* dialog = nullptr;
+    std::string pageWhileOpen;
+    Script<NWindowSystemOffscreen> script(wizard.system, {[&] { ClickOn(wizard.system, wizard.window->nextButton); },
+                                                          [&] {
+                                                              pageWhileOpen = wizard.Current();
+                                                              for (NControl* w : NWindows::Root()->topLevelWindows)
+                                                                  if (auto* d = dynamic_cast<NDirectoryDialog*>(w))
+                                                                      dialog = d;
+                                                              ASSERT_NE(dialog, nullptr);
+                                                              dialog->tree->SetRootPath(Text(system.Tmp("")), false);
+                                                              SelectPathInTree(*dialog->tree, Text(system.Tmp("other")),
+                                                                               false);
+                                                              NWindow::Close(dialog, 1);
+                                                          }});
+    ClickOn(wizard.system, page->browseButtons[0]);
+    ASSERT_TRUE(Drain(wizard.system));
+    EXPECT_EQ(script.Done(), 2u);
+    EXPECT_EQ(pageWhileOpen, "directories");
+    EXPECT_EQ(wizard.Current(), "directories");
+    page->GoNext();
+    EXPECT_EQ(Wizard::Attribute(wizard.Element("directory", "app"), "path"), system.Tmp("other/App"));
+}
+
 // The folder names "x86" for a 32-bit program on a 64-bit system; a 64-bit program knows its system.
 TEST(ConfigurationSetupPage, A64BitChoiceNeedsA64BitSystem) {
     for (bool programFilesX86 : {false, true}) {
