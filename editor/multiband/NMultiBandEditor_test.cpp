@@ -1019,6 +1019,7 @@ TEST_F(MultiBandEditorContents, AFailedBuildLeavesNothingBehindItsControls) {
     layer.InitMeterSet(2, 48000.0);
     layer.ShowMeterChannels();
     layer.UpdateMeterDisplay();
+    window.reset();  // its band panels know the host
 }
 
 // With confirmations off in the configuration the question is not asked.
