@@ -273,6 +273,9 @@ public:
     bool SelectedBandChanged = false;
     // The first channel the editor's meters show, kept across editor builds (GUI thread; not saved).
     int32_t FirstMeterChannel = 0;
+    // The editor's multiband area is hidden (GUI thread; not saved): the editor's collapse button is bound
+    // to it, and each build starts expanded.
+    bool MultiBandCollapsed = false;
 
     // The layout the audio path reads, as published.
     struct Snapshot {

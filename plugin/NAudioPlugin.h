@@ -339,6 +339,7 @@ public:
     void SetEditorServices(NAudioPluginEditorServices* services) noexcept { editorServices_ = services; }
     NAudioPluginEditorServices* EditorServices() const noexcept { return editorServices_; }
     // EnsureEditor; the show, hide, size and key steps run through the editor services.
+    // Also known as NAudioPlugin::StartEditor.
     // Creates the editor when none exists (the tablet-mode setting first, then, under the
     // initialisation lock, the editor services' BuildEditor) and starts the automation update thread
     // the first time. True only when it created the editor now. Never throws: an NException gives

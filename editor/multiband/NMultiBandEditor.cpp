@@ -201,6 +201,18 @@ NMultiBandEditor::NMultiBandEditor(NAudioEffectPluginToAudioPluginMultiBandAdapt
                                    NControl* window)
     : layer(layer), host(host), window(window) {
     NEventBase::ConnectMember(&limitsMoved_, this, &NMultiBandEditor::OnLimitsMoved);
+    // A failed build leaves its controls in the window, but the meters, the band graph, its scales and
+    // this view die with the half-built contents: the layer, the plug-in and the band editor are told, as
+    // when the contents are deleted, so that no block feeds freed meters and no paint reads a freed graph.
+    try {
+        Build();
+    } catch (...) {
+        Release();
+        throw;
+    }
+}
+
+void NMultiBandEditor::Build() {
     contentParent = host.CreateTitleBarButtons(window);
     if (contentParent == nullptr) contentParent = window;
     editorMode = host.EditorMode();
@@ -211,13 +223,13 @@ NMultiBandEditor::NMultiBandEditor(NAudioEffectPluginToAudioPluginMultiBandAdapt
     window->minimalClientWidth = storedWidth != nullptr ? *storedWidth : MinimalWidth;
     window->minimalClientHeight = storedHeight != nullptr ? *storedHeight : 0;
 
-    collapsed = false;
+    layer.MultiBandCollapsed = false;
     multiBandPanel = new NContainer(contentParent, u"MultiBand");
     (new NLayoutTop(contentParent))->AddControl(multiBandPanel);
 
     collapseButton = new NCaptionButton(
         u"CollapseMultiband", NContentData::CreateSharedWithStdIcon(static_cast<int32_t>(NStdIcon::Collapse), 0), true,
-        NValueLink<bool>(&collapsed));
+        NValueLink<bool>(&layer.MultiBandCollapsed));
     window->InsertCaptionButton(window->captionButtons.Count(), collapseButton);  // owned by the window
     collapseButton->help = NMultiBandEditorText(
         "<name><img icon=collapse> button</name> shows or hides the multiband editor and peak meters leaving more "
@@ -252,13 +264,15 @@ NMultiBandEditor::NMultiBandEditor(NAudioEffectPluginToAudioPluginMultiBandAdapt
     layer.SelectBand(0);
     host.OnContentsBuilt(contentParent);
     // The configuration's "TabletMode" may have changed since the editor opened: the window system takes it
-    // again with every build.
+    // again with every build. That is all the plug-in's editor start-up does while its window exists.
     if (NAudioEffectPluginToAudioPluginAdapter* plugin = host.Plugin()) plugin->IsTabletMode();
     layer.UpdateBandParameterDisplay();
     built_ = true;
 }
 
-NMultiBandEditor::~NMultiBandEditor() {
+NMultiBandEditor::~NMultiBandEditor() { Release(); }
+
+void NMultiBandEditor::Release() noexcept {
     if (meters) layer.FirstMeterChannel = meters->firstShownChannel;
     layer.SetBandView(nullptr);
     layer.ClearBandMeters();
@@ -267,7 +281,11 @@ NMultiBandEditor::~NMultiBandEditor() {
         plugin->SetMeter(NAudioEffectPluginToAudioPluginAdapter::OutputMeter, nullptr);
     }
     for (int32_t b = 0; b < BandCount; ++b) host.SetBandPanel(b, nullptr);
-    if (bandEditor != nullptr) bandEditor->graphs.Clear();
+    if (bandEditor != nullptr) {
+        bandEditor->graphs.Clear();
+        bandEditor->bottomAxisRenderer = nullptr;
+        bandEditor->leftAxisRenderer = nullptr;
+    }
     bandMenu.Reset();
 }
 
@@ -636,7 +654,7 @@ void NMultiBandEditor::OnBandButton(int32_t band, int32_t kind) {
 // ---- Master controls ---------------------------------------------------------------------------------------
 
 void NMultiBandEditor::OnCollapseClick(NOnItemParams<NCaptionButton*>*) {
-    multiBandPanel->SetVisible(!collapsed);
+    multiBandPanel->SetVisible(!layer.MultiBandCollapsed);
     window->Refresh();
 }
 

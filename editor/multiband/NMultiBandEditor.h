@@ -185,7 +185,6 @@ public:
     NAudioEffectPluginToAudioPluginMultiBandAdapter& layer;
     NMultiBandEditorHost& host;
     int32_t editorMode = 0;
-    bool collapsed = false;
     NControl* window = nullptr;
     NControl* contentParent = nullptr;
     NPanel* multiBandPanel = nullptr;
@@ -214,6 +213,11 @@ public:
     int32_t menuX = 0;
 
 private:
+    // The contents in the build order of CreateEditor.
+    void Build();
+    // Takes the meters, the band panels, the band view and the band graph away from the layer, the
+    // plug-in and the band editor.
+    void Release() noexcept;
     void BuildBandEditor();
     // Also known as NAudioEffectPluginToAudioPluginMultiBandAdapter::InitBandGraph (with NMultiBandBandGraph::Rebuild).
     // The band graph from the layer as it is now, then the plug-in's modulation targets. The limits the

@@ -15,6 +15,7 @@
 #include "controls/graphs/NAxisRenderer.h"
 #include "controls/graphs/NGraphEditor.h"
 #include "core/AllocationTestState.h"
+#include "core/NException.h"
 #include "core/NRandom.h"
 #include "core/text/NStringTestSupport.h"
 #include "core/files/NFile.h"
@@ -997,6 +998,28 @@ TEST_F(MultiBandEditorContents, MetersFollowThePluginChannels) {
     editor = layer.CreateEditor(window.get(), pluginHost);
     EXPECT_EQ(editor->meters->firstShownChannel, 0);
     editor.reset();
+}
+
+// A build that fails half-way leaves its controls in the window; the layer, the plug-in and the band editor
+// no longer reach the contents that died with it: the window paints, and the layer's band display and
+// meters run without touching them.
+TEST_F(MultiBandEditorContents, AFailedBuildLeavesNothingBehindItsControls) {
+    struct FailingHost : NMultiBandEditorTestHost {
+        NAudioEffectPluginToAudioPluginAdapter* Plugin() override { return &plugin; }
+        void OnContentsBuilt(NControl*) override { throw NException(NString(), NString("No editor.")); }
+        NAdapterTestSupport::TestAdapter plugin;
+    } failingHost;
+    EXPECT_THROW(layer.CreateEditor(window.get(), failingHost), NException);
+    for (NParameterPanelView* panel : failingHost.panels) EXPECT_EQ(panel, nullptr);
+    window->Show(nullptr);
+    window->Invalidate();
+    EXPECT_TRUE(Drain(system));
+    layer.UpdateBandParameterDisplay();
+    layer.SelectBand(1);
+    layer.InitMeterSet(2, 48000.0);
+    layer.ShowMeterChannels();
+    layer.UpdateMeterDisplay();
+    window.reset();  // its band panels know the host
 }
 
 // With confirmations off in the configuration the question is not asked.

@@ -55,10 +55,7 @@ void AppendPercent(NString& out, uint8_t byte) {
     out.Append(static_cast<char16_t>(PercentHexDigits[byte & 15]));
 }
 
-bool IsUnreserved(uint8_t b) {
-    return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') || b == '-' || b == '.' ||
-           b == '_' || b == '~';
-}
+bool IsUnreserved(uint8_t b) { return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9'); }
 
 // "name=value" pairs joined by "&", both percent-encoded: written as they
 // are, a "&" or "=" inside a value (a note that says "A & B") would end the
@@ -100,7 +97,7 @@ void SplitURL(NString address, NString& host, NString& path, uint16_t& port) {
 
 NString EncodeURLValue(const NString& value) {
     // UTF-8 bytes rather than each character's low 8 bits: those would turn every character above U+00FF
-    // into another one. "-", ".", "_" and "~" decode to themselves either way and stay as they are.
+    // into another one.
     NString out;
     NDataBlockHolder utf8 = value.ToUTF8(false);
     for (int32_t i = 0; utf8.Get() != nullptr && i < utf8->size; ++i) {

@@ -110,8 +110,8 @@ private:
 // missing or 0).
 void SplitURL(NString address, NString& host, NString& path, uint16_t& port);
 // Percent-encoding of a query or form name or value: the text's UTF-8
-// bytes, each byte other than A-Z, a-z, 0-9, "-", ".", "_" and "~" as "%"
-// and two upper-case hexadecimal digits ("x y&é" -> "x%20y%26%C3%A9").
+// bytes, each byte other than A-Z, a-z and 0-9 as "%" and two upper-case
+// hexadecimal digits ("x.y&é" -> "x%2Ey%26%C3%A9").
 NString EncodeURLValue(const NString& value);
 // A request path as sent: each character whose low 8 bits, read as a signed
 // number, are 32 or less becomes "%" and those 8 bits in upper-case

@@ -64,7 +64,7 @@ TEST(NHTTPStream, SplitURLTable) {
 TEST(NHTTPStream, EncodingTables) {
     const std::pair<const char*, const char*> values[] = {
         {"A b", "A%20b"},
-        {"azAZ09-._~", "azAZ09-._~"},
+        {"azAZ09-._~", "azAZ09%2D%2E%5F%7E"},
         {"a&b=c+d%", "a%26b%3Dc%2Bd%25"},
         {"\xC3\xA9", "%C3%A9"},                // U+00E9: its UTF-8 bytes
         {"\xE4\xB8\xAD", "%E4%B8%AD"},         // U+4E2D: no bit dropped

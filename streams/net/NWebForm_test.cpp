@@ -68,7 +68,7 @@ TEST_F(NWebForm, PostsExactlyTheFourFieldsEncoded) {
     EXPECT_EQ(Send("HTTP/1.0 200 OK\n\n", request), "");
     const std::string body = BodyOf(request);
     EXPECT_EQ(body,
-              "email=jos%C3%A9%40x.org&text=a%26b%3Dc%20%C3%A9%0Aline&subject=Note%20%28prog%29"
+              "email=jos%C3%A9%40x%2Eorg&text=a%26b%3Dc%20%C3%A9%0Aline&subject=Note%20%28prog%29"
               "&hash=9C9F02124455AF3E47438332CE021680");
     EXPECT_EQ(request.rfind("POST /submitnoteprog.php HTTP/1.0\n", 0), 0u);
     EXPECT_NE(request.find("\nContent-Length: " + std::to_string(body.size()) + "\n"), std::string::npos);
@@ -100,7 +100,7 @@ TEST_F(NWebForm, PostsExactlyTheFourFieldsEncoded) {
 TEST_F(NWebForm, AttachmentFieldsFollowTheHash) {
     std::string request;
     EXPECT_EQ(Send("HTTP/1.0 200 OK\n\n", request, "p.xml", "3C3E", true), "");
-    EXPECT_NE(BodyOf(request).find("&hash=9C9F02124455AF3E47438332CE021680&attachementname=p.xml&attachementhex=3C3E"),
+    EXPECT_NE(BodyOf(request).find("&hash=9C9F02124455AF3E47438332CE021680&attachementname=p%2Exml&attachementhex=3C3E"),
               std::string::npos);
     EXPECT_EQ(Send("HTTP/1.0 200 OK\n\n", request, "n", "a b", false), "");
     EXPECT_NE(BodyOf(request).find("&attachementname=n&attachement=a%20b"), std::string::npos);
