@@ -6,7 +6,7 @@
 #include "dialogs/NMessageDialogWindow.h"
 #include "gui/layout/NLayoutSide.h"
 #include "setup/definition/NSetupDefinition.h"
-#include "setup/pages/NSetupElementLink.h"
+#include "setup/wizard/NSetupElementLink.h"
 #include "setup/wizard/NSetupWindow.h"
 #include "setup/wizard/NStaticHeader.h"
 #include "streams/xml/NXMLItem.h"

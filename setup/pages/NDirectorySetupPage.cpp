@@ -16,7 +16,7 @@
 #include "gui/layout/NLayoutSide.h"
 #include "setup/definition/NSetupDefinition.h"
 #include "setup/pages/NDirectoryDialog.h"
-#include "setup/pages/NSetupElementLink.h"
+#include "setup/wizard/NSetupElementLink.h"
 #include "setup/wizard/NSetupWindow.h"
 #include "setup/wizard/NStaticHeader.h"
 #include "streams/xml/NXMLItem.h"

@@ -73,6 +73,8 @@ bool NProcessingSetupPage::IsSkipped(int32_t) {
     // The stored files are the thread's first step: read whole here, they held the window thread for as long
     // as the payload takes to unpack, with no repaint and no progress.
     CheckPayload(*window, false);
+    // The folders are made by the thread after that check, not here: made here, an installer refused as
+    // damaged would still leave them on the disk.
     folders.Clear();
     bool first = true;
     for (int32_t i = 0; i < root->SubItemCount(); ++i) {

@@ -9,6 +9,7 @@
 #include "gui/layout/NLayoutSide.h"
 #include "gui/layout/NLayoutSwitch.h"
 #include "setup/definition/NSetupDefinition.h"
+#include "setup/wizard/NSetupElementLink.h"
 #include "setup/wizard/NSetupWindow.h"
 #include "setup/wizard/NStaticHeader.h"
 #include "streams/xml/NXMLItem.h"
@@ -57,14 +58,13 @@ NInfoSetupPage::NInfoSetupPage(NSetupWindow* window, const NString& id, NXMLItem
 
     // Boxes are made from the last action to the first, each in a bottom layout of its own, which stacks
     // above the previous ones: on screen they read in document order.
-    NList<NXMLItem*> boxElements;
     if (element != nullptr) {
         for (int32_t i = element->SubItemCount() - 1; i >= 0; --i) {
             NXMLItem* item = element->SubItem(i);
             if (!InfoSetupPageIsNamed(item, "execute") || item->text.IsEmpty()) continue;
-            actionBoxes.Add(
-                new NCheckBox(this, NString(), InfoSetupPageMarkup(item->text), NValueLink<int8_t>(int8_t(1))));
-            boxElements.Add(item);
+            auto* box = new NCheckBox(this, NString(), InfoSetupPageMarkup(item->text), NValueLink<int8_t>(int8_t(1)));
+            AttachSetupElement(*box, item);
+            actionBoxes.Add(box);
         }
     }
     if (updateBox) {
@@ -74,14 +74,13 @@ NInfoSetupPage::NInfoSetupPage(NSetupWindow* window, const NString& id, NXMLItem
                                   "is highly recommended to update it now."),
                           NString());
         auto* box = new NCheckBox(this, NString(), InfoSetupPageMarkup(caption), NValueLink<int8_t>(int8_t(0)));
+        AttachSetupElement(*box, update);
         update->SetIntegerAttribute(NString("enabled"), box->GetState());
         actionBoxes.Add(box);
-        boxElements.Add(update);
     }
     for (int32_t i = 0; i < actionBoxes.Count(); ++i) {
         NCheckBox* box = actionBoxes[i];
         (new NLayoutBottom(this))->AddControl(box);
-        boxActions.Add(boxElements[i]);
         NEventBase::ConnectMember(&box->changed, this, &NInfoSetupPage::OnBoxChanged);
         box->SetFlag(NControlFlag::Plastic, true);
         box->layoutRatioY = 0;
@@ -90,9 +89,9 @@ NInfoSetupPage::NInfoSetupPage(NSetupWindow* window, const NString& id, NXMLItem
 }
 
 void NInfoSetupPage::OnBoxChanged(NOnNotifyParams* params) {
-    for (int32_t i = 0; i < actionBoxes.Count(); ++i)
-        if (static_cast<NObject*>(actionBoxes[i]) == params->sender)
-            boxActions[i]->SetIntegerAttribute(NString("enabled"), actionBoxes[i]->GetState() != 0 ? 1 : 0);
+    auto* box = dynamic_cast<NCheckBox*>(params->sender);
+    NXMLItem* action = box != nullptr ? GetSetupElement(*box) : nullptr;
+    if (action != nullptr) action->SetIntegerAttribute(NString("enabled"), box->GetState() != 0 ? 1 : 0);
 }
 
 bool NInfoSetupPage::IsSkipped(int32_t) {

@@ -44,8 +44,9 @@ public:
     NStaticMultiLine* text = nullptr;  // child control "info"
     NXMLItem* element = nullptr;       // not owned
     int32_t nextItem = 0;              // the next sub-element of element to look at
-    NList<NCheckBox*> actionBoxes;     // in the order created; the update box last
-    NList<NXMLItem*> boxActions;       // the element each box writes "enabled" into, index for index
+    // In the order created, the update box last; each keeps the element it writes "enabled" into under
+    // key 0 of its data table.
+    NList<NCheckBox*> actionBoxes;
 
 private:
     // The next <info> item, running the <execute> items on the way; null when there is none.

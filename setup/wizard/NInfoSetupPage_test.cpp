@@ -11,6 +11,7 @@
 #include "core/files/NFile.h"
 #include "core/files/NPath.h"
 #include "setup/wizard/NLicenceSetupPage.h"
+#include "setup/wizard/NSetupElementLink.h"
 #include "setup/wizard/NSetupWizardTestSupport.h"
 #include "setup/wizard/NStaticHeader.h"
 
@@ -172,6 +173,8 @@ TEST_F(InfoSetupPageTest, ActionBoxesWriteTheirActionsEnabledMark) {
         EXPECT_LT(page->text->windowY + page->text->height, boxA->windowY);
         EXPECT_EQ(boxA->GetState(), 1);
         EXPECT_EQ(boxB->GetState(), 1);
+        EXPECT_EQ(GetSetupElement(*boxA), page->element->SubItem(1));
+        EXPECT_EQ(GetSetupElement(*boxB), page->element->SubItem(2));
         ClickOn(boxB);
         EXPECT_EQ(boxB->GetState(), 0);
         mark = Utf8(page->element->SubItem(2)->GetAttributeOrDefault(NString("enabled"), NString("none")));
@@ -201,6 +204,7 @@ TEST_F(InfoSetupPageTest, UpdateBoxOnlyWithAnUpdateAddressAndUnticked) {
             NCheckBox* box = page->actionBoxes[1];
             EXPECT_LT(box->windowY, page->actionBoxes[0]->windowY);
             EXPECT_EQ(ShownText(box->GetContent()).rfind("Search for updates", 0), 0u);
+            EXPECT_EQ(GetSetupElement(*box), update);
             marks.push_back(Utf8(update->GetAttributeOrDefault(NString("enabled"), NString())));
             ClickOn(box);
             marks.push_back(Utf8(update->GetAttributeOrDefault(NString("enabled"), NString())));

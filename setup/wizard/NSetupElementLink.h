@@ -1,7 +1,8 @@
 #pragma once
 // The link from a wizard page's control to what it stands for, kept under key 0 of the control's data
-// table: a definition element (configuration boxes, directory edits) or another control (a browse button's
-// edit). The definition and the controls outlive the links; the link objects go with their controls.
+// table: a definition element (configuration boxes, directory edits, the information pages' action and
+// update boxes) or another control (a browse button's edit). The definition and the controls outlive the
+// links; the link objects go with their controls.
 
 #include "core/NObject.h"
 #include "gui/control/NControl.h"
