@@ -382,6 +382,9 @@ public:
     void SetEditorView(NAdapterEditorView* editor) noexcept;
     NAdapterEditorView* EditorView() const noexcept { return editor_.load(std::memory_order_acquire); }
     void SetGUILink(NAdapterGUILink* link) noexcept { gui_.store(link); }
+    // Where the learned sources go while no GUI link is installed (the host has the editor hidden): a
+    // "MIDI settings" window stays open then and goes on learning. Only its two learn calls are used.
+    void SetLearnLink(NAdapterGUILink* link) noexcept { learn_.store(link); }
     void SetPresetStepper(NAdapterPresetStepper* stepper) noexcept { presetStepper_.store(stepper); }
     // The editor is going: every reference into it is dropped, and the parameter panel first drops its
     // parameter controls.
@@ -516,6 +519,8 @@ protected:
     // The previous/next preset controller for a value message.
     void ApplyPresetController(int32_t ch, int32_t source, double value);
     void RaiseControllerLearn(int32_t ch, int32_t number);
+    // The GUI link, or the learn link while there is none.
+    NAdapterGUILink* LearnLink() const noexcept;
     // A parameter panel drops its parameter controls (failures reported as the guard does) and is
     // forgotten.
     static void DropParameterControls(NParameterPanelView*& panel) noexcept;
@@ -540,6 +545,7 @@ protected:
     std::atomic<int32_t> meteredCount_{8};
     std::atomic<NAdapterEditorView*> editor_{nullptr};
     std::atomic<NAdapterGUILink*> gui_{nullptr};
+    std::atomic<NAdapterGUILink*> learn_{nullptr};
     std::atomic<NAdapterPresetStepper*> presetStepper_{nullptr};
     // Records the notices, then acts on them when the caller is on the editor's thread.
     void RaiseEditorNotice(uint32_t notices) noexcept;

@@ -13,8 +13,13 @@ constexpr double UpperThird = 2.0 / 3.0;
 
 }  // namespace
 
+NAdapterGUILink* NAudioEffectPluginToAudioPluginAdapter::LearnLink() const noexcept {
+    NAdapterGUILink* gui = gui_.load();
+    return gui != nullptr ? gui : learn_.load();
+}
+
 void NAudioEffectPluginToAudioPluginAdapter::RaiseControllerLearn(int32_t ch, int32_t number) {
-    if (NAdapterGUILink* gui = gui_.load()) gui->ControllerLearned(ch, number);
+    if (NAdapterGUILink* link = LearnLink()) link->ControllerLearned(ch, number);
 }
 
 void NAudioEffectPluginToAudioPluginAdapter::ApplyMIDIControllerSlots(int32_t ch, int32_t source, double value) {
@@ -95,6 +100,6 @@ void NAudioEffectPluginToAudioPluginAdapter::ProcessNote(int32_t offset, double 
                 }
             }
         }
-        if (NAdapterGUILink* gui = gui_.load()) gui->NoteLearned(ch, note);
+        if (NAdapterGUILink* link = LearnLink()) link->NoteLearned(ch, note);
     });
 }

@@ -48,7 +48,7 @@ void InstallProductSeams() {
     // The editor frame, the modulator editors and the ring modulator's band panels.
     InstallOrvendelEditorFrameSeams();
     // The header's and main menu's commands, the modulator buttons' menus, the parameter choosers and the
-    // controller editor's preset bar.
+    // controller editor's preset bar and learn tick.
     InstallOrvendelEditorSeams();
 }
 

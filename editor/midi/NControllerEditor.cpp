@@ -11,6 +11,7 @@
 #include "dialogs/NDialogSizing.h"
 #include "editor/midi/NControllerListBox.h"
 #include "gui/windows/NCaptionButton.h"
+#include "gui/windows/NWindowSystem.h"
 #include "gui/content/NContentData.h"
 #include "gui/layout/NLayoutGrid.h"
 #include "gui/layout/NLayoutSide.h"
@@ -21,6 +22,7 @@ using NControllerEditorWindow = NAudioEffectPluginToAudioPluginAdapter::Controll
 
 NControllerEditorWindow::ParameterSelector NControllerEditorWindow::parameterSelector = nullptr;
 NControllerEditorWindow::PresetBarBuilder NControllerEditorWindow::presetBarBuilder = nullptr;
+NControllerEditorWindow::LearnDelivery NControllerEditorWindow::learnDelivery = nullptr;
 
 const char* const NControllerEditorWindow::ChannelNames[17] = {"All", "1",  "2",  "3",  "4",  "5",  "6",  "7", "8",
                                                                "9",   "10", "11", "12", "13", "14", "15", "16"};
@@ -602,7 +604,19 @@ void NControllerEditorWindow::OnChangeNoteTarget(NOnClickParams*) {
 
 void NControllerEditorWindow::FireClosed() {
     OnMIDISettingsClosed(nullptr);
+    KillTimer();
     NWindow::FireClosed();
+}
+
+void NControllerEditorWindow::StartLearnTicks() {
+    if (learnDelivery == nullptr) return;
+    SetFlag(NControlFlag::TimerRunning);
+    auto hold = LockExclusive();
+    if (NWindowSystem* windowSystem = GetWindowSystem()) windowSystem->SetControlTimer(this, LearnTickInterval);
+}
+
+void NControllerEditorWindow::Redraw() {
+    if (learnDelivery != nullptr && adapter->openMIDISettings == this) learnDelivery(*adapter);
 }
 
 // Forgetting the window also ends its learning, before the window is destroyed: a closed window's learning
@@ -631,7 +645,10 @@ NControllerEditorWindow* NAudioEffectPluginToAudioPluginAdapter::OpenMIDISetting
     auto* window = new NControllerEditorWindow(this);  // owned by the holder below
     openMIDISettings = window;
     midiSettingsHolder.Set(window, true);
-    NCatchAll("LFOEditor", [&] { window->ShowWindow(); });
+    NCatchAll("LFOEditor", [&] {
+        window->ShowWindow();
+        window->StartLearnTicks();
+    });
     return window;
 }
 

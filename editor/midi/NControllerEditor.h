@@ -69,6 +69,12 @@ public:
     // the constructor when installed.
     using PresetBarBuilder = void (*)(ControllerEditor& window);
     static PresetBarBuilder presetBarBuilder;
+    // Hands the adapter's learned sources on to its open window, at the window's own tick: the editor's
+    // tick, which hands them on otherwise, stops while the host has the editor hidden, and the window goes
+    // on learning then. Installed by the product; without one only the editor's tick hands them on.
+    using LearnDelivery = void (*)(NAudioEffectPluginToAudioPluginAdapter& adapter);
+    static LearnDelivery learnDelivery;
+    static constexpr int32_t LearnTickInterval = 50;
 
     // The 17 channel names: "All", "1" ... "16".
     static const char* const ChannelNames[17];
@@ -129,8 +135,13 @@ public:
     // The adapter forgets the window (closing only hides it), then the closed handlers run. Called
     // directly rather than through the window's own closed event, which also fires while the window dies:
     // the handler would then run on a window whose own members are already destroyed.
+    // Its tick also ends: a closed window learns nothing.
     void FireClosed() override;
     void OnMIDISettingsClosed(NOnNotifyParams* params);
+    // Shown: the window's tick starts (learnDelivery). Its native window must exist.
+    void StartLearnTicks();
+    // The window's tick: the learned sources are handed on (learnDelivery). Nothing is repainted.
+    void Redraw() override;
 
     NAudioEffectPluginToAudioPluginAdapter* adapter;
     // Children, owned by the window's tree.

@@ -431,18 +431,22 @@ TEST_F(MIDISettingsWindow, ChoosersShowTheirItemsTranslated) {
         ~Uninstall() { SetTranslationTable(nullptr); }
     } uninstall;
     NControllerEditorTestWindow* window = Open();
-    // Shown and offered in the choosers' menus translated; the controller numbers and names stay as they are.
+    // Shown on the switchers' faces and offered in their menus translated; the controller numbers and names
+    // stay as they are.
     struct Case {
+        NSwitcher* switcher;
         NValue* value;
         double menuPosition;
         const char* shown;
     } cases[] = {
-        {window->controllerChannelValue, 0.0, "Alle"},    {window->noteChannelValue, 0.0, "Alle"},
-        {window->presetTriggerChannelValue, 0.0, "Alle"}, {window->controllerRangeModeValue, 1.0, "Intervall"},
-        {window->noteModeValue, 0.2, "Logarithmisch"},
+        {window->controllerChannel, window->controllerChannelValue, 0.0, "Alle"},
+        {window->noteChannel, window->noteChannelValue, 0.0, "Alle"},
+        {window->presetTriggerChannel, window->presetTriggerChannelValue, 0.0, "Alle"},
+        {window->controllerRangeMode, window->controllerRangeModeValue, 1.0, "Intervall"},
+        {window->noteMode, window->noteModeValue, 0.2, "Logarithmisch"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(c.value->GetDisplayText(), NString(c.shown));
+        EXPECT_EQ(c.switcher->content->GetText(), NString(c.shown));
         EXPECT_EQ(c.value->GetDisplayTextAt(c.menuPosition), NString(c.shown));
     }
     EXPECT_EQ(window->controllerNumberValue->GetDisplayTextAt(7.0 / 131.0), NString(u"7 - Main volume"));

@@ -1,9 +1,9 @@
 #pragma once
 // NMIDILearnRelay: carries the adapter's MIDI learn notices from the audio thread to the GUI thread. The
-// adapter's GUI link hands every learned controller and note to ControllerLearned and NoteLearned (audio
-// thread: a store into a fixed ring, no allocation, no lock; a notice that finds the ring full is dropped);
-// Deliver, called on the GUI thread (the editor's timer), passes the queued notices in order to the open
-// "MIDI settings" window, if any.
+// adapter's GUI link (or its learn link) hands every learned controller and note to ControllerLearned and
+// NoteLearned (audio thread: a store into a fixed ring, no allocation, no lock; a notice that finds the ring
+// full is dropped); Deliver, called on the GUI thread (the editor's timer, and the open window's own),
+// passes the queued notices in order to the open "MIDI settings" window, if any.
 //
 // One producer thread (the host's audio thread) and one consumer thread (the GUI thread).
 

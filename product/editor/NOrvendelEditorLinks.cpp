@@ -141,8 +141,12 @@ NControl* NOrvendelSettingsLink::EditorWindow() { return GetPluginEditor(product
 
 NOrvendelGUILink::NOrvendelGUILink(NOrvendelAudioEffectPlugin& owner) : product(owner), relay(&owner) {}
 
-void NOrvendelGUILink::Deliver() noexcept {
+void NOrvendelGUILink::DeliverLearned() noexcept {
     NCatchAll("NOrvendelGUILink::Deliver", [&] { relay.Deliver(); });
+}
+
+void NOrvendelGUILink::Deliver() noexcept {
+    DeliverLearned();
     if (initialised_.exchange(false, std::memory_order_acq_rel)) product.InitProcessingGUI();
     if (const int32_t step = pendingStep_.exchange(0, std::memory_order_acq_rel); step != 0)
         NCatchAll("NOrvendelGUILink::PresetStepRequested", [&] { product.Presets().StepNow(step); });
@@ -166,9 +170,13 @@ NOrvendelEditorLinks::NOrvendelEditorLinks(NOrvendelAudioEffectPlugin& owner)
     modulatorsMenu.showModulatorPresets = [this](NControl* editorWindow) {
         product.Presets().Modulators.OpenPresetWindow(editorWindow);
     };
+    product.SetLearnLink(&gui);
 }
 
-NOrvendelEditorLinks::~NOrvendelEditorLinks() { ForgetEditor(); }
+NOrvendelEditorLinks::~NOrvendelEditorLinks() {
+    product.SetLearnLink(nullptr);
+    ForgetEditor();
+}
 
 void NOrvendelGlobalValueNotices::OnGlobalParameterChange(NOnNotifyParams* params) {
     auto* parameter = dynamic_cast<ParameterBaseCustom*>(params != nullptr ? params->object : nullptr);
@@ -334,6 +342,11 @@ void InstallOrvendelEditorSeams() {
     using ControllerEditor = NAudioEffectPluginToAudioPluginAdapter::ControllerEditor;
     if (ControllerEditor::presetBarBuilder == nullptr)
         ControllerEditor::presetBarBuilder = &NOrvendelEditorLinksControllerPresetBar;
+    if (ControllerEditor::learnDelivery == nullptr)
+        ControllerEditor::learnDelivery = [](NAudioEffectPluginToAudioPluginAdapter& adapter) {
+            if (auto* plugin = dynamic_cast<NOrvendelAudioEffectPlugin*>(&adapter))
+                plugin->EditorLinks().gui.DeliverLearned();
+        };
 }
 
 // ---- The plug-in's editor notices ------------------------------------------------------------------------------

@@ -6,7 +6,9 @@
 //
 // The plug-in keeps one NOrvendelEditorLinks for its whole life. The GUI link is installed in the adapter
 // while the editor is open (SetEditorOpen) and its notices are handed on from the editor's timer
-// (NOrvendelAudioEffectPlugin::ProcessUpdate -> Deliver).
+// (NOrvendelAudioEffectPlugin::ProcessUpdate -> Deliver). It is the adapter's learn link for its whole life
+// as well, so that a "MIDI settings" window left open while the host hides the editor still learns, at the
+// window's own tick.
 
 #include <atomic>
 #include <cstdint>
@@ -61,6 +63,8 @@ public:
     // preset step is done (Presets().StepNow), a processing initialisation gets its GUI part
     // (InitProcessingGUI) and the meter set its display refresh. Failures are reported, never thrown.
     void Deliver() noexcept;
+    // GUI thread: only the learned controllers and notes, for the "MIDI settings" window's own tick.
+    void DeliverLearned() noexcept;
 
     NOrvendelAudioEffectPlugin& product;
     NMIDILearnRelay relay;

@@ -25,6 +25,7 @@
 #include "controls/tabs/NSelector.h"
 #include "controls/values/NControlValue.h"
 #include "editor/header/NEditorHeader.h"
+#include "editor/midi/NControllerEditor.h"
 #include "editor/modulators/NLFOEditor.h"
 #include "editor/modulators/NModulatorEditorSlots.h"
 #include "editor/multiband/NMultiBandEditor.h"
@@ -313,6 +314,66 @@ TEST_F(QuindrelEditorSync, TheMetersShowTheChannelsChosenOnTheirMenu) {
     EXPECT_LT(input->ballistics.HeldPeak(1), 1e-6) << "the second bar shows channel 4";
 
     dispatch(Vst2EditClose, 0, nullptr);
+    dispatch(Vst2Close, 0, nullptr);
+    Settle();
+}
+
+// A "MIDI settings" window left open while the host hides the editor goes on learning: a controller the host
+// sends then is taken by the row whose "Learn" is on, at the window's own tick.
+TEST_F(QuindrelEditorSync, AnOpenMidiSettingsWindowLearnsWhileTheHostHidesTheEditor) {
+    plugin = std::make_unique<NOrvendelAudioEffectPlugin>(configuration);
+    ASSERT_TRUE(plugin->Initialize("Quindrel", "Orvendel", bandEffect, 660, 0));
+    NOrvendelAudioEffectPlugin* p = plugin.get();
+    NInstanceCount::Acquire();  // given back by the adapter
+    Vst2Effect* effect = (new Vst2::NAudioPluginVSTAdapter(&QuindrelSyncVst2Host, std::move(plugin)))->GetEffect();
+    const auto dispatch = [effect](int32_t opcode, intptr_t value, void* ptr) {
+        return effect->dispatcher(effect, opcode, 0, value, ptr, 0.0f);
+    };
+    dispatch(Vst2MainsChanged, 1, nullptr);
+    Vst2Rect* rect = nullptr;
+    ASSERT_EQ(dispatch(Vst2EditGetRect, 0, &rect), 1);
+    ASSERT_EQ(dispatch(Vst2EditOpen, 0, nullptr), 1);
+    Settle();
+    p->OnMainMenuCommand(0);  // "MIDI settings"
+    Settle();
+    NAudioEffectPluginToAudioPluginAdapter::ControllerEditor* window = p->openMIDISettings;
+    ASSERT_NE(window, nullptr);
+    window->controllerLearnButton->SetSwitched(true);  // row 0 learns
+    dispatch(Vst2EditClose, 0, nullptr);
+    Settle();
+    ASSERT_TRUE(window->IsVisibleOnScreen());
+
+    // Controller 74 on MIDI channel 3.
+    Vst2MidiEvent controller{};
+    controller.type = Vst2EventMidi;
+    controller.byteSize = sizeof(Vst2MidiEvent);
+    controller.midiData[0] = 0xB2;
+    controller.midiData[1] = 74;
+    controller.midiData[2] = 100;
+    Vst2Events events{};
+    events.count = 1;
+    events.events[0] = reinterpret_cast<Vst2Event*>(&controller);
+    ASSERT_EQ(dispatch(Vst2ProcessEvents, 0, &events), 1);
+    constexpr int32_t frames = 64;
+    std::vector<float> in(frames, 0.0f), left(frames), right(frames);
+    float* ins[2] = {in.data(), in.data()};
+    float* outs[2] = {left.data(), right.data()};
+    effect->processReplacing(effect, ins, outs, frames);
+    system->AdvanceClock(1000);
+    Settle();
+    EXPECT_EQ(p->controllerSlots.controllers[0].channel, 3);
+    EXPECT_EQ(p->controllerSlots.controllers[0].controller, 74);
+
+    // Closed, the window learns no more.
+    NWindow::Close(window, 1);
+    Settle();
+    controller.midiData[1] = 7;
+    ASSERT_EQ(dispatch(Vst2ProcessEvents, 0, &events), 1);
+    effect->processReplacing(effect, ins, outs, frames);
+    system->AdvanceClock(1000);
+    Settle();
+    EXPECT_EQ(p->controllerSlots.controllers[0].controller, 74);
+
     dispatch(Vst2Close, 0, nullptr);
     Settle();
 }
