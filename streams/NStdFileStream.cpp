@@ -109,8 +109,9 @@ void NStdFileStream::Flush() {
     // position. The positioning call that ends a reading turn is all it needs.
     if (read_ == write_ && direction_ == Direction::Reading)
         Turn(Direction::None);
-    else
-        std::fflush(write_);
+    else if (std::fflush(write_) != 0)
+        // The bytes the run time still held are lost: a caller that went on would take a cut file for whole.
+        Fail("Error writing to file \"{0}\". Probably disk full.", name_, NException::StreamFailure);
 }
 
 void NStdFileStream::Commit() {

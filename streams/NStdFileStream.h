@@ -12,7 +12,8 @@
 //   open with the create bit      "File \"{0}\" could not be created. Make sure there is no
 //                                  write-protected file already existing."                     257
 //   used while not open           "File stream is not initialized."                            258
-//   a write that stores nothing,
+//   a write that stores nothing, a flush
+//   whose buffered bytes cannot be written,
 //   or a length that cannot be set "Error writing to file \"{0}\". Probably disk full."        256
 //   a read error (not the end)    "Error reading from file \"{0}\"."                           256
 //   a seek the run time refuses   "Could not perform file seek."                               256
@@ -61,6 +62,8 @@ public:
     // Origins FromStart, FromCurrent, FromEnd; positions beyond the end are allowed.
     void Seek(int64_t offset, int32_t origin) override;
     int64_t GetPosition() override;
+    // Writes out what is buffered. Throws "Error writing to file \"{0}\". Probably disk full."
+    // when the system refuses it, so that a caller that then closes the file knows it whole.
     void Flush() override;
     // Writes out what is buffered and waits until the system has the file's
     // data on its disk, so that a file renamed into place afterwards is whole

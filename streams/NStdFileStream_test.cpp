@@ -223,6 +223,19 @@ TEST_F(NStdFileStreamTest, FlushAndTruncateAfterReadingKeepThePosition) {
     EXPECT_EQ(Get(path), "0123Z");
 }
 
+// Bytes still buffered that the system refuses fail the flush, not silently
+// the close: a device that is always full takes the write into the buffer,
+// then refuses it. (Opened without the create bit: nothing is deleted.)
+TEST_F(NStdFileStreamTest, AFlushTheSystemRefusesFails) {
+    const NString full("/dev/full");
+    if (!NFile::Exists(full)) GTEST_SKIP() << "no always-full device here";
+    NStdFileStream s(full, NStdFileStream::OpenWrite);
+    s.Write("ab", 2);
+    NException e = FileFailure([&] { s.Flush(); });
+    EXPECT_EQ(Show(e.Message()), Filled("Error writing to file \"{0}\". Probably disk full.", full));
+    EXPECT_EQ(e.Code(), 256);
+}
+
 // A directory is not a file: opening it fails as for a missing file, on every
 // system, and so does copying it.
 TEST_F(NStdFileStreamTest, ADirectoryIsNoFile) {

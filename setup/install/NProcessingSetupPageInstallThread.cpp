@@ -79,6 +79,9 @@ int32_t NProcessingSetupPage::InstallThread::Run() {
             std::unique_ptr<NStream> stub = InstallThreadOpenProgramStub(library);
             NStdFileStream target(stubPath, NStdFileStream::OpenWrite | NStdFileStream::OpenCreate);
             NStream::CopyTo(*stub, target);
+            // The last bytes the run time holds are written here, where a full disk fails the installation;
+            // written by the close, their loss would leave a cut setup.exe behind a successful one.
+            target.Flush();
         }
 
         const NUninstallEntry entry = NUninstallEntry::FromDefinition(root, mainPath);

@@ -31,6 +31,7 @@ public:
     int32_t Run();
 
     // ---- Set by the owner before Start -----------------------------------------------------------------
+    // Also known as the owner window: the uninstaller window lends these four of its own.
     NXMLItem* state = nullptr;         // the loaded "setup.state" document; not owned
     NString mainPath;                  // its "mainpath": where the state file lies
     NControl* statusText = nullptr;    // "Removing files...", "Done."; not owned, may be none

@@ -50,7 +50,8 @@ protected:
 
     // Writes "setup-program.exe" (the program bytes, then a library of the entries with definition as its
     // index, entries packed with bzip2) into the folder and opens its payload as the wizard's library.
-    void Program(std::string definition, const std::vector<Stored>& entries) {
+    void Program(std::string definition, const std::vector<Stored>& entries,
+                 const std::string& program = ProgramBytes()) {
         namespace Payload = NLargeResourceLibraryTestSupport;
         Payload::Bytes stored;
         for (const Stored& entry : entries) {
@@ -66,7 +67,7 @@ protected:
         const Payload::Bytes library =
             Payload::WithIndex(std::move(stored), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + definition, 7);
         programPath = At("setup-program.exe");
-        Payload::WriteBytesToFile(programPath, Payload::WithPayload(Payload::ToBytes(ProgramBytes()), library));
+        Payload::WriteBytesToFile(programPath, Payload::WithPayload(Payload::ToBytes(program), library));
         payload = std::make_unique<NSfx>(programPath);
         this->library = std::make_unique<NLargeResourceLibrary>();
         this->library->Open(*payload);

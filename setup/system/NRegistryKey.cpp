@@ -14,7 +14,7 @@ NRegistryKey::Handle RegistryKeyRoot(uint32_t root) noexcept {
 }
 
 [[noreturn]] void RegistryKeyFail(const char* sentence, const NString& name) {
-    NString message(sentence);
+    NString message = TranslateText(NString(sentence), NString());
     message.Append(name);
     message.Append(u'.');
     NThrowGeneral(message);

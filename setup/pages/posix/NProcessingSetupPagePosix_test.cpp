@@ -3,7 +3,9 @@
 // installs a program with its payload, then the uninstall thread takes it away again.
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <fstream>
 #include <sstream>
 
@@ -36,6 +38,25 @@ struct ProcessingPosixEndReceiver : NEventTarget {
     NControl* window = nullptr;
     int32_t exitCode = -2;
     int32_t ends = 0;
+};
+
+// While it lives, files can grow to limit bytes and no further, as on a disk that fills there: a write beyond
+// fails instead of ending the process.
+struct ProcessingPosixFileSizeLimit {
+    explicit ProcessingPosixFileSizeLimit(rlim_t limit) : signal(std::signal(SIGXFSZ, SIG_IGN)) {
+        getrlimit(RLIMIT_FSIZE, &previous);
+        rlimit cut = previous;
+        cut.rlim_cur = limit;
+        EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &cut), 0);
+    }
+    ~ProcessingPosixFileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &previous);
+        std::signal(SIGXFSZ, signal);
+    }
+    ProcessingPosixFileSizeLimit(const ProcessingPosixFileSizeLimit&) = delete;
+    ProcessingPosixFileSizeLimit& operator=(const ProcessingPosixFileSizeLimit&) = delete;
+    rlimit previous{};
+    void (*signal)(int);
 };
 
 // What a removal of the installation that state describes did, run on the uninstaller's thread with the
@@ -330,6 +351,49 @@ TEST_F(ProcessingSetupPagePosix, ADamagedPayloadEndsOnTheErrorPageHavingMadeNoth
         entries.Open(NRegistryKey::LocalMachine(), NString(processingPosixUninstallKey));
         NRegistryKey key;
         EXPECT_THROW(key.Open(entries.GetHandle(), NString("Demo")), NException);
+    }
+}
+
+// A disk that takes all of a file but its last bytes fails the installation: the error page after a box that
+// names the file, and no state saved, whether the file cut short is an installed one or the program stub.
+TEST_F(ProcessingSetupPagePosix, AFileTheDiskCutsShortFailsTheInstallation) {
+    constexpr rlim_t limit = 8192;  // every other file of the installation stays below it
+    const std::string large(limit + 1, 'x');
+    struct Case {
+        const char* name;
+        std::string program;
+        std::string stored;
+        const char* cut;
+    };
+    const Case cases[] = {
+        {"an installed file", ProgramBytes(), large, "Program Files/Demo/demo.exe"},
+        {"the program stub", large, "DEMO-PROGRAM", "Program Files/Demo/setup.exe"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        window.reset();
+        library.reset();
+        payload.reset();
+        boxes.clear();
+        Program(
+            "<install name=\"Demo\"><directory id=\"app\" name=\"App\" path=\"" + Folder("Program Files/Demo") +
+                "\"/><files name=\"Main\" enabled=\"1\" destination=\"{app}\">"
+                "<file name=\"demo.exe\" op=\"create\" @demo@/></files>"
+                "<onsuccess><info title=\"Done\"/></onsuccess><onerror><info title=\"Failed\"/></onerror></install>",
+            {{"demo", c.stored}}, c.program);
+        std::string ended;
+        {
+            const ProcessingPosixFileSizeLimit full(limit);
+            Build();  // the installation starts with the wizard
+            RunBuilt({AwaitInstallation(), Answer(0), [&] {
+                          ended = CurrentId();
+                          Current()->Exit();
+                      }});
+        }
+        EXPECT_EQ(ended, "onerror");
+        EXPECT_EQ(boxes,
+                  std::vector<std::string>{"Error writing to file \"" + Folder(c.cut) + "\". Probably disk full."});
+        EXPECT_FALSE(Exists("Program Files/Demo/setup.state"));
     }
 }
 
