@@ -14,6 +14,7 @@
 #include "fuzz/FuzzGuiSupport.h"
 #include "fuzz/FuzzHttpServer.h"
 #include "fuzz/FuzzSupport.h"
+#include "setup/app/NSetupApplication.h"
 #include "setup/download/NDownloader.h"
 #include "streams/net/NHTTPStream.h"
 #include "streams/xml/NXMLItem.h"
@@ -74,7 +75,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     source.Write(document.data(), static_cast<int32_t>(document.size()));
     source.Seek(0, NStream::FromStart);
     downloaderParts = 0;
-    FuzzSupport::Refusable([&] { RunDownloader(source, program); });
+    NSetupApplication application;
+    application.path = program;
+    FuzzSupport::Refusable([&] { RunDownloader(application, source); });
     FuzzGuiSupport::Settle();
     return 0;
 }

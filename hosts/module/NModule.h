@@ -11,6 +11,7 @@
 #include "core/NObject.h"
 #include "core/containers/NTag.h"
 #include "core/text/NString.h"
+#include "core/text/NStringList.h"
 #include "hosts/module/NModuleProtocol.h"
 #include "streams/NConsoleStream.h"
 #include "streams/resources/NResourceLibrary.h"
@@ -50,8 +51,9 @@ public:
     // the module after its file when it has no name, and without built-in resources loads the
     // resource library beside the module's file (extension "nrf") when there is one.
     virtual void Initialize();
-    // Carried for modules of other builds; answers 0.
-    virtual int32_t ReservedOperation() { return 0; }
+    // The run operation of a program's module: what the program does between its module's
+    // initialisation and its destruction; its result is the program's exit code. Base: nothing, 0.
+    virtual int32_t Run() { return 0; }
     // Base: nothing.
     virtual void RegisterAllPlugins(const NString& names);
 
@@ -106,6 +108,9 @@ public:
 
     NString path;
     NString name;
+    // A program's arguments, filled by its entry, without the program's name; a program started without
+    // any holds its own path as the one argument. Empty in a library.
+    NStringList arguments;
     NResourceLibrary resources;
     NConsoleStream console;
     NString documentationFolder;  // "Doc"; the plug-in's module uses "DocEffects"

@@ -91,9 +91,7 @@ NSetupApplicationHooks MakeSetupApplicationHooks() {
     hooks.runUpdateManager = [](NSetupApplication&) { ::RunUpdateManager(); };
     hooks.showPackageInstaller = &ShowUpdatePackageInstaller;
     hooks.runUninstaller = &SetupApplicationRunUninstaller;
-    hooks.runDownloader = [](NSetupApplication& application, NStream& source) {
-        RunDownloader(source, application.path);
-    };
+    hooks.runDownloader = &RunDownloader;
     hooks.showError = &SetupApplicationShowError;
     hooks.askQuestion = &SetupApplicationAskQuestion;
     hooks.showText = &SetupApplicationShowText;

@@ -68,7 +68,7 @@ public:
     // The run's mode (above); 0, or -1 when the user declines to install from a corrupt "setup.dat".
     // NException never leaves it: a failure outside the roads shows "The installer is corrupt, please
     // download it again.".
-    virtual int32_t Run();
+    int32_t Run() override;
 
     // ---- The roads ---------------------------------------------------------------------------------------
 
@@ -77,8 +77,8 @@ public:
     // the installed program's folder. Failures pass to the caller.
     void RunSetupWizard();
     // Installs the update package: finds the installation through its uninstall registry entry (named by
-    // "installationname", else "name"), installs the <updateinformation> item there and, once it is
-    // installed, leaves this program's stub as the installation's "setup.exe". No installation found: an error box. The package
+    // "installationname", else "name"), installs the <updateinformation> item there and, once it is installed, leaves
+    // this program's stub as the installation's "setup.exe". No installation found: an error box. The package
     // installer's failures pass to the caller.
     void RunUpdatePackage();
     // The hooks' update manager and package installer.
@@ -104,9 +104,6 @@ public:
 
     // ---- Fields ------------------------------------------------------------------------------------------
 
-    // The program's arguments without the program's name; a program started without any holds its own
-    // path as the one argument.
-    NStringList arguments;
     NSfx* payloadStream = nullptr;    // the payload window on the program's file, while Run runs
     NStdFileStream setupFile;         // "setup.dat" when the program carries no payload
     NStream* sourceStream = nullptr;  // the stream the definition is read from

@@ -14,6 +14,7 @@
 #include "dialogs/NMessageDialogWindow.h"
 #include "dialogs/NProgressWindow.h"
 #include "gui/content/NContentData.h"
+#include "setup/app/NSetupApplication.h"
 #include "setup/definition/NSetupDefinition.h"
 #include "setup/update/NSignedDigestList.h"
 #include "setup/update/NUpdateServer.h"
@@ -446,7 +447,7 @@ NString DownloaderMirrorEntry(const NString& mirror, const NString& id) {
     return entry + id + NString("/");
 }
 
-void RunDownloader(NStream& source, const NString& programPath) {
+void RunDownloader(NSetupApplication& application, NStream& source) {
     NXMLItem document;
     NXMLItem::LoadCompressedOrPlain(document, source);
     if (document.name.IsEmpty()) NThrowGeneral(DownloaderText("The downloader document could not be read."));
@@ -458,7 +459,7 @@ void RunDownloader(NStream& source, const NString& programPath) {
             if (DownloaderIsNamed(*document.SubItem(i), "Mirror"))
                 mirrors.Add(DownloaderMirrorEntry(document.SubItem(i)->text, id));
         if (mirrors.IsEmpty()) NThrowGeneral(DownloaderText(downloaderNoMirrors));
-        run = std::make_unique<DownloaderRun>(id, std::move(mirrors), programPath);
+        run = std::make_unique<DownloaderRun>(id, std::move(mirrors), application.path);
         run->Run();
     } catch (const NException& e) {
         if (run != nullptr) run->CloseWindow();

@@ -17,6 +17,7 @@
 #include "core/text/NString.h"
 
 class NProgressWindow;
+class NSetupApplication;
 class NStream;
 
 // The most an index reply, and one part reply, may hold (both are held in memory whole).
@@ -32,11 +33,11 @@ struct NDownloaderHooks {
 };
 NDownloaderHooks& DownloaderHooks();
 
-// Runs the downloader on the payload stream, positioned at the document's start. programPath: the setup
-// program's own file; the download folder lies beside it. Once the document is loaded, every failure is
-// shown to the user (an error box) before it returns; a payload that is no XML document leaves with the
-// reader's exception.
-void RunDownloader(NStream& source, const NString& programPath);
+// Runs the downloader of the setup application on its payload stream, positioned at the document's start;
+// the download folder lies beside the application's program file. Once the document is loaded, every
+// failure is shown to the user (an error box) before it returns; a payload that is no XML document leaves
+// with the reader's exception.
+void RunDownloader(NSetupApplication& application, NStream& source);
 
 // The mirror list of a downloader document: each "Mirror" text, a '/' unless it ends with one, the ID
 // and '/'.

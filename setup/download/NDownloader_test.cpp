@@ -19,6 +19,7 @@
 #include "gui/windows/NGuiTestSupport.h"
 #include "gui/help/NHelpTestSupport.h"
 #include "gui/style/NTestStyle.h"
+#include "setup/app/NSetupApplication.h"
 #include "setup/update/NUpdateTestSupport.h"
 #include "streams/NMemoryStream.h"
 #include "streams/NStdFileStream.h"
@@ -192,7 +193,9 @@ protected:
         NMemoryStream source;
         source.Write(document.data(), static_cast<int32_t>(document.size()));
         source.Seek(0, NStream::FromStart);
-        RunDownloader(source, Program());
+        NSetupApplication application;
+        application.path = Program();
+        RunDownloader(application, source);
     }
 
     static std::string Document(const std::vector<std::string>& mirrors) {

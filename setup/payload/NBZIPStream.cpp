@@ -63,7 +63,9 @@ void NBZIPStream::Init(NStream* bound, bool compress, int32_t quality) {
     const int result = compress ? BZ2_bzCompressInit(&state->bz, BlockSizeForQuality(quality), 0, 30)
                                 : BZ2_bzDecompressInit(&state->bz, 0, 0);
     if (result != BZ_OK) {
-        // bzip2 released what it took; only the record itself is ours.
+        // bzip2 released what it took; only the record itself is ours. The stream is left inert: the record
+        // of a compression that never started, kept, would make Close (and so the destructor) report an
+        // unfinished compression.
         delete state;
         bound_ = nullptr;
         NBZIPStreamThrow(compress ? "Could not initialize deflating." : "Could not initialize inflating.",

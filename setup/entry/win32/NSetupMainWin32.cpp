@@ -19,10 +19,10 @@ NString SetupMainFromWide(const wchar_t* text) {
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
-    // The arguments come from the wide command line, so that names outside the system's 8-bit code page
-    // reach the program whole, and none is cut at a fixed length, which would cut a long file name
-    // (the checksum command's argument) and name another file; the first element is the program's name. The splitter gives the program's
-    // path for an empty text, which is what a program started without arguments sees.
+    // The arguments come from the wide command line, so that names outside the system's 8-bit code page reach the
+    // program whole, and none is cut at a fixed length, which would cut a long file name (the checksum command's
+    // argument) and name another file; the first element is the program's name. The splitter gives the program's path
+    // for an empty text, which is what a program started without arguments sees.
     NStringList arguments;
     const wchar_t* line = GetCommandLineW();
     int count = 0;
