@@ -121,6 +121,8 @@ std::vector<Inert> ProductInert() {
         {"graph", Act::Click, "a press on empty space clears a selection there is none of", "", "_Shape_Graph"},
         {"graph", Act::Drag, "the selection rectangle of a short drag from empty space holds no point", "",
          "_Shape_Graph"},
+        {"graph", Act::Click, "a press on empty space clears a selection there is none of", "AdvancedDetectorSettings",
+         "Shape \"Custom "},
         // The graph of the envelope's normal panel shows the envelope its settings make: it takes no input and
         // does not zoom.
         {"graph", Act::Click, "shows the envelope its settings make, and takes no input", "", "EditorNormal_envelope"},
@@ -163,6 +165,32 @@ std::vector<Inert> ProductInert() {
         {"menu entry", Act::Click, "the value already chosen", "_ValueMode (click)", "\"row 0\""},
         {"menu entry", Act::Click, "the value already chosen", "_RangeMode (click)", "\"row 0\""},
         {"menu entry", Act::Click, "the value already chosen", "_upsampling (click)", "\"row 0\""},
+        {"menu entry", Act::Click, "the value already chosen", "_MIDIReset_Channel (click)", "\"row 0\""},
+        // The modulators menu, its entries chosen by the keys after the same entries were chosen by a click.
+        // The modulators' settings show in their editors, none of which is open; the check mark of "Enable
+        // modulators" shows the switch at the menu's next opening, and switching the modulators on changes no
+        // parameter at once. The Randomize entries draw the modulators' switches anew, and here draw those
+        // shown; the band entries spread the same band parameters over the modulators again.
+        {"menu entry", Act::Click,
+         "switches the modulators on or off: the menu's check mark shows it when it opens next, and switched on "
+         "they change no parameter at once",
+         "_LFOs_LFOMenu (Enter)", "\"row 0\""},
+        {"menu entry", Act::Click,
+         "new settings of the modulators show in their editors, none of which is open, and the switches drawn are "
+         "those shown",
+         "_LFOs_LFOMenu (Enter)", "\"row 1\""},
+        {"menu entry", Act::Click,
+         "new settings of the modulators that are on show in their editors, none of which is open",
+         "_LFOs_LFOMenu (Enter)", "\"row 2\""},
+        {"menu entry", Act::Click,
+         "the band parameters are spread over the modulators again, whose settings show in their editors, none of "
+         "which is open",
+         "_LFOs_LFOMenu (Enter)", "\"row "},
+        // A multiparameter moved among others set alike leaves every button showing the same.
+        {"menu entry", Act::Click, "moves the multiparameter among others set alike, which show the same",
+         "_multiparam0_Menu (Enter)", "\"row 4\""},
+        {"menu entry", Act::Click, "moves the multiparameter among others set alike, which show the same",
+         "_multiparam0_Menu (Enter)", "\"row 5\""},
         {"menu entry", Act::Click, "random settings come from the stored shape presets, and there are none",
          "_Viewer (right click)", "\"row 19\""},
         {"button", Act::Enter, "the current value is the default already, made so by the click before", "",
