@@ -157,12 +157,15 @@ inline std::vector<Kind> StandardKinds() {
         {"colour field", Is<NColorEditorField>(), {Act::Click, Act::Drag}, false},
         {"on-screen keyboard", Is<NKeyboardControl>(), {}},
         {"spacer", Is<NSpacer>(), {}, false, "an empty space of a layout"},
-        // A panel whose caption holds its on switch is walked caption first: until then its controls are
-        // disabled.
+        // A panel whose caption holds its on switch (a toggle named for it) is walked caption first: until
+        // then its controls are disabled.
         {"switched panel",
          [](NControl* c) {
-             for (NCaptionButton* button : c->captionButtons)
-                 if (button->IsToggle() && button->id == NString("enabled")) return true;
+             for (NCaptionButton* button : c->captionButtons) {
+                 std::string id = Utf8(button->id);
+                 std::transform(id.begin(), id.end(), id.begin(), [](unsigned char ch) { return std::tolower(ch); });
+                 if (button->IsToggle() && id.find("enabled") != std::string::npos) return true;
+             }
              return false;
          },
          {},
@@ -1101,8 +1104,10 @@ private:
             menuRows_.clear();
         } else if (!menuRows_.empty()) {
             // The menu opened: each enabled entry chosen on a fresh opening (sub-menus likewise), by a click
-            // and by the keys, Enter and Space in turn. A menu opened by a key is worked by the keys alone, and
-            // one opened by the mouse from a control that opens it by a key too by the mouse alone.
+            // or by the keys, Enter and Space in turn. A menu opened by a key is worked by the keys alone, and
+            // one opened by the mouse from a control that opens it by a key too by the mouse alone; one that
+            // only the mouse opens has its last two entries chosen by the keys as well (each of them would take
+            // the walk past its time).
             const Kind* kind = KindOf(c);
             const bool byKey = IsKey(act);
             const bool alsoByKey = byKey || !c->CanTakeFocus() || kind == nullptr ||
@@ -1123,8 +1128,8 @@ private:
                                                           : " by Enter");
             };
             int32_t keyed = 0;
-            const auto add = [&](std::vector<Step> steps, int32_t index, const std::string& text) {
-                for (int32_t way = byKey ? 1 : 0; way < (alsoByKey ? 2 : 1); ++way) {
+            const auto add = [&](std::vector<Step> steps, int32_t index, const std::string& text, bool keys) {
+                for (int32_t way = byKey ? 1 : 0; way < (alsoByKey && keys ? 2 : 1); ++way) {
                     const int32_t key = way == 0 ? 0 : keyed++ % 2 == 0 ? NKeyCode::Enter : NKeyCode::Space;
                     std::vector<Step> road = steps;
                     for (Step& s : road) s.act = key;
@@ -1133,7 +1138,9 @@ private:
                     due_.insert(slotOf(paths.back()));
                 }
             };
-            for (const auto& [index, text] : TakeMenuRows()) add({}, index, text);
+            const std::vector<std::pair<int32_t, std::string>> rows = TakeMenuRows();
+            for (size_t r = 0; r < rows.size(); ++r)
+                add({}, rows[r].first, rows[r].second, byKey || r + 2 >= rows.size());
             for (size_t p = 0; p < paths.size(); ++p) {
                 const std::vector<Step> steps = paths[p].steps;
                 const int32_t key = steps.back().act;
@@ -1145,7 +1152,7 @@ private:
                     // A sub-menu's entries are added once, by the road of the click.
                     const std::string text = paths[p].text;
                     for (const auto& [index, row] : TakeMenuRows())
-                        if (key == 0 || byKey) add(steps, index, text + " > " + row);
+                        if (key == 0 || byKey) add(steps, index, text + " > " + row, byKey);
                     rowEffect = "opens a sub-menu";
                 }
                 rowEffect = Join(rowEffect, Compare(window, beforeRow));

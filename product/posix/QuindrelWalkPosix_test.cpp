@@ -18,6 +18,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -33,6 +34,7 @@
 #include "core/text/NStringTestSupport.h"
 #include "controls/graphs/NGraphEditor.h"
 #include "controls/graphs/NGraphIntervals.h"
+#include "audio/gui/NEqualizerBandGraph.h"
 #include "controls/menus/NMenu.h"
 #include "gui/windows/NCaptionButton.h"
 #include "gui/windows/NGuiTestSupport.h"
@@ -71,6 +73,15 @@ NGraphIntervals* BandGraph(NControl* c) {
     if (editor != nullptr)
         for (NGraph* graph : editor->graphs)
             if (auto* bands = dynamic_cast<NGraphIntervals*>(graph)) return bands;
+    return nullptr;
+}
+
+// The graph of an equalizer: a point per band, which a press, a drag and a right click take hold of.
+NEqualizerBandGraph* EqualizerGraph(NControl* c) {
+    auto* editor = dynamic_cast<NGraphEditor*>(c);
+    if (editor != nullptr)
+        for (NGraph* graph : editor->graphs)
+            if (auto* bands = dynamic_cast<NEqualizerBandGraph*>(graph)) return bands;
     return nullptr;
 }
 
@@ -115,6 +126,11 @@ std::vector<Inert> ProductInert() {
         {"button", Act::Enter, "pastes the settings copied, which are those shown", "", "_paste"},
         {"button", Act::Click, "makes the current value the default, used at the next reset", "", "_SetDefault"},
         {"button", Act::Enter, "picks the colour the click before picked already", "NColorEditor", "Editor_"},
+        {"button", Act::Enter, "chooses the band type the click before chose already", "EqBandSettings", "_bandtype_"},
+        // A press and release off every point of an equalizer's graph leaves its bands as they are (the double
+        // click after it switches on the band of that place).
+        {"graph", Act::Click, "a press and release off every band's point leaves the bands as they are",
+         "AdvancedDetectorSettings", "_SideChainEq_EqEditor"},
         // An envelope's graph: a press on empty space starts a selection rectangle and clears a selection
         // there is none of; a drag from there selects the points inside the rectangle, which is gone at the
         // release, and the few pixels the walk drags hold none.
@@ -414,7 +430,29 @@ TEST(QuindrelWalk, TheProductAsItShips) {
         };
         // A drag and a double click on the band graph are aimed at the level line of the band under the pointer,
         // as a user takes hold of it: the middle of the graph, where the walk points otherwise, lies below it.
-        walker.aim = [](NControl*, NControl* control, Act act, NVector2DT<int>& point) {
+        // A click, a right click and a drag on an equalizer's graph are aimed at the point of the band the
+        // first of them to meet one found under the pointer, as a user takes hold of the band again after its
+        // window moved it (the right click on its point opens that window again).
+        std::map<NControl*, int32_t> heldBand;
+        walker.aim = [&heldBand](NControl*, NControl* control, Act act, NVector2DT<int>& point) {
+            if (NEqualizerBandGraph* eq = EqualizerGraph(control);
+                eq != nullptr && (act == Act::Click || act == Act::RightClick || act == Act::Drag)) {
+                const int32_t x0 = point.x - control->windowX, y0 = point.y - control->windowY;
+                auto held = heldBand.find(control);
+                if (held == heldBand.end()) {
+                    const int32_t band = eq->FindPoint(x0, y0);
+                    if (band < 0) return false;
+                    held = heldBand.emplace(control, band).first;
+                }
+                if (eq->FindPoint(x0, y0) == held->second) return false;
+                for (int32_t y = 0; y < control->height; ++y)
+                    for (int32_t x = 0; x < control->width; ++x)
+                        if (eq->FindPoint(x, y) == held->second) {
+                            point = {control->windowX + x, control->windowY + y};
+                            return true;
+                        }
+                return false;
+            }
             NGraphIntervals* bands = BandGraph(control);
             if (bands == nullptr || (act != Act::DoubleClick && act != Act::Drag)) return false;
             auto& editor = *static_cast<NGraphEditor*>(control);
