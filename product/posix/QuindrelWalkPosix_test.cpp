@@ -109,7 +109,7 @@ std::vector<Kind> ProductKinds() {
 
 // What shows nothing by the product's design, and why.
 std::vector<Inert> ProductInert() {
-    return {
+    std::vector<Inert> inert{
         {"value", Act::Click, "a press without a move keeps the value"},
         // What these buttons do shows nowhere in the windows: "Auto" corrects the output gain by the level the
         // gain compensation measures of the audio the host plays, and the walk's host plays none; the copy goes
@@ -227,6 +227,28 @@ std::vector<Inert> ProductInert() {
          "'EnvelopeMenu'", "Menu_Clear"},
         {"value", Act::DoubleClick, "a press without a move keeps the value"},
     };
+    // Controls disabled in the state the walk leaves their window in, each for every interaction it is handed.
+    const std::vector<Act> value{Act::Wheel, Act::RightClick, Act::Drag, Act::Click, Act::DoubleClick, Act::ShiftClick};
+    const auto disabled = [&](const std::vector<Act>& acts, const char* reason, const char* window,
+                              const char* control) {
+        for (Act act : acts) inert.push_back({"disabled", act, reason, window, control});
+    };
+    // An equalizer band's window: the type chosen last (band-pass or notch) has neither a gain, which only a
+    // peak and the shelves have, nor an order, which only the low- and high-pass filters have.
+    disabled(value, "the band's type has no gain: only a peak and the shelves have one", "EqBandSettings",
+             "_settings_Gain");
+    disabled({Act::Click, Act::Wheel}, "the band's type has no order: only the low- and high-pass filters have one",
+             "EqBandSettings", "_settings_Order");
+    // A modulator's first target: an interval range has no depth (its ends are its minimum and maximum), and the
+    // first parameter has none before it whose range it could use.
+    disabled(value, "an interval range has no depth: its ends are its minimum and maximum", "ModulatorEditor",
+             "_ParameterSettings_Depth");
+    disabled({Act::Click}, "the first target has no first parameter before it whose range it could use",
+             "ModulatorEditor", "_ParameterSettings_UseFirstRange");
+    // The modulator editor's row of mode tabs shows every tab: its scroll buttons have nowhere to scroll.
+    disabled({Act::Click}, "the tab row shows every tab: there is nothing to scroll to", "ModulatorEditor",
+             "_CRight_Mode_");
+    return inert;
 }
 
 // Before the right click that opens an envelope graph's menu, the user shapes the points the menu will edit
