@@ -463,6 +463,10 @@ TEST_F(ListBoxes, EnterKey) {
     Press(13);
     EXPECT_EQ(list->GetItemAt(0)->GetCheckState(), 1);
     EXPECT_EQ(events.log, (std::vector<std::string>{"check item0"}));
+    // Space is not one of the list's keys: it goes on to the base handling and checks nothing.
+    Press(32);
+    EXPECT_EQ(list->GetItemAt(0)->GetCheckState(), 1);
+    EXPECT_EQ(events.log, (std::vector<std::string>{"check item0"}));
 }
 
 TEST_F(ListBoxes, ChecksByMouseAndToggle) {

@@ -67,6 +67,7 @@
 #include "graphics/bitmaps/NBitmap.h"
 #include "gui/control/NControl.h"
 #include "gui/control/NKeyCodes.h"
+#include "gui/windows/NCaptionButton.h"
 #include "gui/offscreen/NWindowSystemOffscreen.h"
 #include "gui/windows/NGuiTestSupport.h"
 #include "gui/windows/NWindows.h"
@@ -156,6 +157,21 @@ inline std::vector<Kind> StandardKinds() {
         {"colour field", Is<NColorEditorField>(), {Act::Click, Act::Drag}, false},
         {"on-screen keyboard", Is<NKeyboardControl>(), {}},
         {"spacer", Is<NSpacer>(), {}, false, "an empty space of a layout"},
+        // A panel whose caption holds its on switch (a toggle named for it) is walked caption first: until
+        // then its controls are disabled.
+        {"switched panel",
+         [](NControl* c) {
+             for (NCaptionButton* button : c->captionButtons) {
+                 std::string id = Utf8(button->id);
+                 std::transform(id.begin(), id.end(), id.begin(), [](unsigned char ch) { return std::tolower(ch); });
+                 if (button->IsToggle() && id.find("enabled") != std::string::npos) return true;
+             }
+             return false;
+         },
+         {},
+         true,
+         "",
+         true},
         {"panel", Is<NPanel>(), {}},
         {"colour box", Is<NColorBox>(), {}},
         {"control holder", IsExactly<NControl>(), {}},
@@ -176,6 +192,7 @@ struct Inert {
 struct Step {
     bool row = true;
     int32_t index = 0;
+    // Of a row: 0 when a click chooses it, else the key that does (the arrows making it current first).
     int32_t act = 0;
     std::string name;
     int32_t ordinal = 0;
@@ -1086,33 +1103,68 @@ private:
             // The same menu with the same entries was gone through from another control.
             menuRows_.clear();
         } else if (!menuRows_.empty()) {
-            // The menu opened: each enabled entry chosen on a fresh opening (sub-menus likewise).
-            std::vector<std::pair<std::vector<Step>, std::string>> paths;
+            // The menu opened: each enabled entry chosen on a fresh opening (sub-menus likewise), by a click
+            // or by the keys, Enter and Space in turn. A menu opened by a key is worked by the keys alone, and
+            // one opened by the mouse from a control that opens it by a key too by the mouse alone; one that
+            // only the mouse opens has its last two entries chosen by the keys as well (each of them would take
+            // the walk past its time).
+            const Kind* kind = KindOf(c);
+            const bool byKey = IsKey(act);
+            const bool alsoByKey = byKey || !c->CanTakeFocus() || kind == nullptr ||
+                                   std::none_of(kind->acts.begin(), kind->acts.end(), [](Act a) { return IsKey(a); });
+            struct Path {
+                std::vector<Step> steps;
+                std::string text;
+            };
+            std::vector<Path> paths;
             const std::string menuKey = lastMenuKey_;
             const std::string menuSlot = menuKey + "/entry \"";
-            for (const auto& [index, text] : TakeMenuRows()) {
-                paths.push_back({{Step{true, index, 0}}, text});
-                due_.insert(menuSlot + text + "\"");
-            }
+            // The slot of a path: a choice by a key names its key.
+            const auto slotOf = [&](const Path& path) {
+                const int32_t key = path.steps.back().act;
+                return menuSlot + path.text + "\"" +
+                       (key == 0                          ? ""
+                        : key == int32_t(NKeyCode::Space) ? " by Space"
+                                                          : " by Enter");
+            };
+            int32_t keyed = 0;
+            const auto add = [&](std::vector<Step> steps, int32_t index, const std::string& text, bool keys) {
+                for (int32_t way = byKey ? 1 : 0; way < (alsoByKey && keys ? 2 : 1); ++way) {
+                    const int32_t key = way == 0 ? 0 : keyed++ % 2 == 0 ? NKeyCode::Enter : NKeyCode::Space;
+                    std::vector<Step> road = steps;
+                    for (Step& s : road) s.act = key;
+                    road.push_back(Step{true, index, key});
+                    paths.push_back({road, text});
+                    due_.insert(slotOf(paths.back()));
+                }
+            };
+            const std::vector<std::pair<int32_t, std::string>> rows = TakeMenuRows();
+            for (size_t r = 0; r < rows.size(); ++r)
+                add({}, rows[r].first, rows[r].second, byKey || r + 2 >= rows.size());
             for (size_t p = 0; p < paths.size(); ++p) {
-                const std::vector<Step> steps = paths[p].first;
+                const std::vector<Step> steps = paths[p].steps;
+                const int32_t key = steps.back().act;
                 Prepare(window, c, act);
                 if (watch) watch();
                 const Seen beforeRow = Look(window);
                 std::string rowEffect = Run(window, c, act, road, steps);
                 if (!menuRows_.empty()) {
-                    for (const auto& [index, text] : TakeMenuRows()) {
-                        std::vector<Step> deeper = steps;
-                        deeper.push_back(Step{true, index, 0});
-                        paths.push_back({deeper, paths[p].second + " > " + text});
-                        due_.insert(menuSlot + paths.back().second + "\"");
-                    }
+                    // A sub-menu's entries are added once, by the road of the click.
+                    const std::string text = paths[p].text;
+                    for (const auto& [index, row] : TakeMenuRows())
+                        if (key == 0 || byKey) add(steps, index, text + " > " + row, byKey);
                     rowEffect = "opens a sub-menu";
                 }
                 rowEffect = Join(rowEffect, Compare(window, beforeRow));
-                Row row{menuKey, "entry \"" + paths[p].second + "\"", "menu entry", "click", rowEffect,
-                        "",      menuSlot + paths[p].second + "\""};
+                Row row{menuKey,
+                        "entry \"" + paths[p].text + "\"",
+                        "menu entry",
+                        key == 0 ? "click" : key == int32_t(NKeyCode::Space) ? "arrows, Space" : "arrows, Enter",
+                        rowEffect,
+                        "",
+                        slotOf(paths[p])};
                 if (rowEffect.empty()) {
+                    // Chosen by a click or a key, an entry does the same.
                     row.inert = Inertness(menuKey, row.control, "menu entry", Act::Click);
                     if (row.inert.empty()) Fail(menuKey + ": " + row.control + ": choosing it shows nothing");
                 }
@@ -1237,7 +1289,16 @@ private:
                 pending_.pop_front();
                 const NRect r = menu->GetItemRect(step.index);
                 const std::vector<NControl*> before = ShownWindows();
-                if (!r.IsEmpty()) {
+                if (step.act != 0) {
+                    // A row of a sub-menu's road is entered by Right, the last one chosen by the step's key.
+                    const bool last = pending_.empty() || !pending_.front().row;
+                    if (ChooseByKeys(menu, step.index, last ? uint32_t(step.act) : NKeyCode::Right)) {
+                        Drain();
+                        HandleNewWindows(before);
+                    } else {
+                        Fail(key + ": the arrows never make row " + std::to_string(step.index) + " current");
+                    }
+                } else if (!r.IsEmpty()) {
                     const int32_t x = menu->windowX + (r.left + r.right) / 2,
                                   y = menu->windowY + (r.top + r.bottom) / 2;
                     NGuiTestSupport::Mouse(system_, window, NSystemEvent::MouseMove, x, y);
@@ -1272,6 +1333,8 @@ private:
         // window stays the effect of the interaction that opened it.
         const std::vector<std::string> openedHere = opened_;
         const std::vector<Step> outerRoad = road_;
+        // A tab page's walk keeps to the controls beside its tabs in its own window, not in one it opens.
+        NControl* const outerWithin = std::exchange(within_, nullptr);
         bool stillOpen = true;
         const bool approached = approach_ && open_.size() == 1;
         if (approached) {
@@ -1312,8 +1375,29 @@ private:
         }
         road_ = outerRoad;
         opened_ = openedHere;
+        within_ = outerWithin;
         if (stillOpen && Shown(window)) CloseAndCheck(window, key);
         open_.pop_back();
+    }
+
+    // The keyboard's road to a row: Home makes the first row current and Down steps on, over separators and
+    // disabled rows too, as the arrows may; a row Down does not reach (the arrows step by the columns of a
+    // menu of several) is reached from End by Up. Then key (Enter, Space, or Right into a sub-menu) acts on it.
+    bool ChooseByKeys(NMenuItem::Menu* menu, int32_t index, uint32_t key) {
+        for (const auto& [start, step] : {std::pair{NKeyCode::Home, NKeyCode::Down}, {NKeyCode::End, NKeyCode::Up}}) {
+            NGuiTestSupport::Key(system_, menu, start);
+            NGuiTestSupport::Drain(system_);
+            for (int32_t guard = 0; menu->current != index && guard <= menu->GetCount(); ++guard) {
+                const int32_t was = menu->current;
+                NGuiTestSupport::Key(system_, menu, step);
+                NGuiTestSupport::Drain(system_);
+                if (menu->current == was) break;
+            }
+            if (menu->current == index) break;
+        }
+        if (menu->current != index) return false;
+        NGuiTestSupport::Key(system_, menu, key);
+        return true;
     }
 
     std::string Compare(NControl* window, const Seen& before) {

@@ -18,6 +18,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -33,6 +34,7 @@
 #include "core/text/NStringTestSupport.h"
 #include "controls/graphs/NGraphEditor.h"
 #include "controls/graphs/NGraphIntervals.h"
+#include "audio/gui/NEqualizerBandGraph.h"
 #include "controls/menus/NMenu.h"
 #include "gui/windows/NCaptionButton.h"
 #include "gui/windows/NGuiTestSupport.h"
@@ -74,6 +76,15 @@ NGraphIntervals* BandGraph(NControl* c) {
     return nullptr;
 }
 
+// The graph of an equalizer: a point per band, which a press, a drag and a right click take hold of.
+NEqualizerBandGraph* EqualizerGraph(NControl* c) {
+    auto* editor = dynamic_cast<NGraphEditor*>(c);
+    if (editor != nullptr)
+        for (NGraph* graph : editor->graphs)
+            if (auto* bands = dynamic_cast<NEqualizerBandGraph*>(graph)) return bands;
+    return nullptr;
+}
+
 // The product's kinds of control and the interactions each answers, ahead of the class library's.
 std::vector<Kind> ProductKinds() {
     std::vector<Kind> kinds{
@@ -98,7 +109,7 @@ std::vector<Kind> ProductKinds() {
 
 // What shows nothing by the product's design, and why.
 std::vector<Inert> ProductInert() {
-    return {
+    std::vector<Inert> inert{
         {"value", Act::Click, "a press without a move keeps the value"},
         // What these buttons do shows nowhere in the windows: "Auto" corrects the output gain by the level the
         // gain compensation measures of the audio the host plays, and the walk's host plays none; the copy goes
@@ -115,12 +126,19 @@ std::vector<Inert> ProductInert() {
         {"button", Act::Enter, "pastes the settings copied, which are those shown", "", "_paste"},
         {"button", Act::Click, "makes the current value the default, used at the next reset", "", "_SetDefault"},
         {"button", Act::Enter, "picks the colour the click before picked already", "NColorEditor", "Editor_"},
+        {"button", Act::Enter, "chooses the band type the click before chose already", "EqBandSettings", "_bandtype_"},
+        // A press and release off every point of an equalizer's graph leaves its bands as they are (the double
+        // click after it switches on the band of that place).
+        {"graph", Act::Click, "a press and release off every band's point leaves the bands as they are",
+         "AdvancedDetectorSettings", "_SideChainEq_EqEditor"},
         // An envelope's graph: a press on empty space starts a selection rectangle and clears a selection
         // there is none of; a drag from there selects the points inside the rectangle, which is gone at the
         // release, and the few pixels the walk drags hold none.
         {"graph", Act::Click, "a press on empty space clears a selection there is none of", "", "_Shape_Graph"},
         {"graph", Act::Drag, "the selection rectangle of a short drag from empty space holds no point", "",
          "_Shape_Graph"},
+        {"graph", Act::Click, "a press on empty space clears a selection there is none of", "AdvancedDetectorSettings",
+         "Shape \"Custom "},
         // The graph of the envelope's normal panel shows the envelope its settings make: it takes no input and
         // does not zoom.
         {"graph", Act::Click, "shows the envelope its settings make, and takes no input", "", "EditorNormal_envelope"},
@@ -163,6 +181,32 @@ std::vector<Inert> ProductInert() {
         {"menu entry", Act::Click, "the value already chosen", "_ValueMode (click)", "\"row 0\""},
         {"menu entry", Act::Click, "the value already chosen", "_RangeMode (click)", "\"row 0\""},
         {"menu entry", Act::Click, "the value already chosen", "_upsampling (click)", "\"row 0\""},
+        {"menu entry", Act::Click, "the value already chosen", "_MIDIReset_Channel (click)", "\"row 0\""},
+        // The modulators menu, its entries chosen by the keys after the same entries were chosen by a click.
+        // The modulators' settings show in their editors, none of which is open; the check mark of "Enable
+        // modulators" shows the switch at the menu's next opening, and switching the modulators on changes no
+        // parameter at once. The Randomize entries draw the modulators' switches anew, and here draw those
+        // shown; the band entries spread the same band parameters over the modulators again.
+        {"menu entry", Act::Click,
+         "switches the modulators on or off: the menu's check mark shows it when it opens next, and switched on "
+         "they change no parameter at once",
+         "_LFOs_LFOMenu (Enter)", "\"row 0\""},
+        {"menu entry", Act::Click,
+         "new settings of the modulators show in their editors, none of which is open, and the switches drawn are "
+         "those shown",
+         "_LFOs_LFOMenu (Enter)", "\"row 1\""},
+        {"menu entry", Act::Click,
+         "new settings of the modulators that are on show in their editors, none of which is open",
+         "_LFOs_LFOMenu (Enter)", "\"row 2\""},
+        {"menu entry", Act::Click,
+         "the band parameters are spread over the modulators again, whose settings show in their editors, none of "
+         "which is open",
+         "_LFOs_LFOMenu (Enter)", "\"row "},
+        // A multiparameter moved among others set alike leaves every button showing the same.
+        {"menu entry", Act::Click, "moves the multiparameter among others set alike, which show the same",
+         "_multiparam0_Menu (Enter)", "\"row 4\""},
+        {"menu entry", Act::Click, "moves the multiparameter among others set alike, which show the same",
+         "_multiparam0_Menu (Enter)", "\"row 5\""},
         {"menu entry", Act::Click, "random settings come from the stored shape presets, and there are none",
          "_Viewer (right click)", "\"row 19\""},
         {"button", Act::Enter, "the current value is the default already, made so by the click before", "",
@@ -183,6 +227,28 @@ std::vector<Inert> ProductInert() {
          "'EnvelopeMenu'", "Menu_Clear"},
         {"value", Act::DoubleClick, "a press without a move keeps the value"},
     };
+    // Controls disabled in the state the walk leaves their window in, each for every interaction it is handed.
+    const std::vector<Act> value{Act::Wheel, Act::RightClick, Act::Drag, Act::Click, Act::DoubleClick, Act::ShiftClick};
+    const auto disabled = [&](const std::vector<Act>& acts, const char* reason, const char* window,
+                              const char* control) {
+        for (Act act : acts) inert.push_back({"disabled", act, reason, window, control});
+    };
+    // An equalizer band's window: the type chosen last (band-pass or notch) has neither a gain, which only a
+    // peak and the shelves have, nor an order, which only the low- and high-pass filters have.
+    disabled(value, "the band's type has no gain: only a peak and the shelves have one", "EqBandSettings",
+             "_settings_Gain");
+    disabled({Act::Click, Act::Wheel}, "the band's type has no order: only the low- and high-pass filters have one",
+             "EqBandSettings", "_settings_Order");
+    // A modulator's first target: an interval range has no depth (its ends are its minimum and maximum), and the
+    // first parameter has none before it whose range it could use.
+    disabled(value, "an interval range has no depth: its ends are its minimum and maximum", "ModulatorEditor",
+             "_ParameterSettings_Depth");
+    disabled({Act::Click}, "the first target has no first parameter before it whose range it could use",
+             "ModulatorEditor", "_ParameterSettings_UseFirstRange");
+    // The modulator editor's row of mode tabs shows every tab: its scroll buttons have nowhere to scroll.
+    disabled({Act::Click}, "the tab row shows every tab: there is nothing to scroll to", "ModulatorEditor",
+             "_CRight_Mode_");
+    return inert;
 }
 
 // Before the right click that opens an envelope graph's menu, the user shapes the points the menu will edit
@@ -386,7 +452,29 @@ TEST(QuindrelWalk, TheProductAsItShips) {
         };
         // A drag and a double click on the band graph are aimed at the level line of the band under the pointer,
         // as a user takes hold of it: the middle of the graph, where the walk points otherwise, lies below it.
-        walker.aim = [](NControl*, NControl* control, Act act, NVector2DT<int>& point) {
+        // A click, a right click and a drag on an equalizer's graph are aimed at the point of the band the
+        // first of them to meet one found under the pointer, as a user takes hold of the band again after its
+        // window moved it (the right click on its point opens that window again).
+        std::map<NControl*, int32_t> heldBand;
+        walker.aim = [&heldBand](NControl*, NControl* control, Act act, NVector2DT<int>& point) {
+            if (NEqualizerBandGraph* eq = EqualizerGraph(control);
+                eq != nullptr && (act == Act::Click || act == Act::RightClick || act == Act::Drag)) {
+                const int32_t x0 = point.x - control->windowX, y0 = point.y - control->windowY;
+                auto held = heldBand.find(control);
+                if (held == heldBand.end()) {
+                    const int32_t band = eq->FindPoint(x0, y0);
+                    if (band < 0) return false;
+                    held = heldBand.emplace(control, band).first;
+                }
+                if (eq->FindPoint(x0, y0) == held->second) return false;
+                for (int32_t y = 0; y < control->height; ++y)
+                    for (int32_t x = 0; x < control->width; ++x)
+                        if (eq->FindPoint(x, y) == held->second) {
+                            point = {control->windowX + x, control->windowY + y};
+                            return true;
+                        }
+                return false;
+            }
             NGraphIntervals* bands = BandGraph(control);
             if (bands == nullptr || (act != Act::DoubleClick && act != Act::Drag)) return false;
             auto& editor = *static_cast<NGraphEditor*>(control);
