@@ -97,7 +97,7 @@ bool NUpdateInstaller::InstallUpdate(NXMLItem& element, NStream& stream) {
     if (!isPackage) {
         NDateTime released;
         NDateTime::Parse(released, NSetupDefinition::GetRequired(element, NString("time")));
-        if (NDateTime::ToSeconds(released) <= NDateTime::ToSeconds(installed))
+        if (NDateTime::ToMicroseconds(released) <= NDateTime::ToMicroseconds(installed))
             NThrowGeneral(TranslateText(NString("This update is already installed.")));
     }
     const NString name = NSetupDefinition::GetRequired(element, NString("name"));
