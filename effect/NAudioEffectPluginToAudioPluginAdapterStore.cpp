@@ -17,12 +17,6 @@ using NStorageValues::StoreInteger;
 
 NString Numbered(const char* prefix, int32_t index) { return NString(prefix) + NString::FormatInteger(index, 10); }
 
-// Removes every sub-item of the name.
-void RemoveSubItemsNamed(NXMLItem& item, const NString& name) {
-    for (int32_t k = item.SubItemCount() - 1; k >= 0; --k)
-        if (item.SubItem(k)->GetName().CompareNoCase(name) == 0) item.RemoveSubItem(k, false);
-}
-
 }  // namespace
 
 void NAudioEffectPluginToAudioPluginAdapter::Store(const NStorage& storage) {
@@ -182,7 +176,7 @@ void NAudioEffectPluginToAudioPluginAdapter::StoreLFOItems(const NStorage& stora
         } else {
             // Every modulator whatever its targets: one whose only target is disabled still has its
             // switch, shape, envelopes and sync settings, which a reset on loading would lose.
-            RemoveSubItemsNamed(item, name);
+            item.RemoveSubItems(name);
             list[i].Store(storage.On(item.AddSubItem(name)), true);
         }
     }
@@ -202,7 +196,7 @@ void NAudioEffectPluginToAudioPluginAdapter::StoreMultiParameterItems(const NSto
             // Every multiparameter whatever its targets, as every modulator: one whose only target is
             // disabled still has its name, texts, modes, value and switch time, which a reset on loading
             // would lose.
-            RemoveSubItemsNamed(item, name);
+            item.RemoveSubItems(name);
             list[i].Store(storage.On(item.AddSubItem(name)));
         }
     }

@@ -89,6 +89,10 @@ int64_t NDateTime::ToSeconds(const NDateTime& value) {
            value.time.second;
 }
 
+int64_t NDateTime::ToMicroseconds(const NDateTime& value) {
+    return ToSeconds(value) * 1000000 + value.time.microsecond;
+}
+
 NString NDateTime::DateToText(const NDate& date) {
     return NFormatter(DateFormat).AddInteger(date.year).AddInteger(date.month).AddInteger(date.day).GetResult();
 }

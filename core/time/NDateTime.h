@@ -42,6 +42,8 @@ struct NDateTime {
     static void FromDayNumber(NDate& result, int32_t dayNumber);
     // Seconds since 0001-01-01 00:00:00 (microseconds not counted).
     static int64_t ToSeconds(const NDateTime& value);
+    // Microseconds since 0001-01-01 00:00:00: the order of date-times.
+    static int64_t ToMicroseconds(const NDateTime& value);
 
     // "2024-03-07": year at least 4 digits, month and day 2, zero-filled.
     static NString DateToText(const NDate& date);

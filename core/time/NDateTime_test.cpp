@@ -119,6 +119,9 @@ TEST(NDateTime, Seconds) {
     EXPECT_EQ(NDateTime::ToSeconds(At(1, 1, 1, 23, 59, 59, 999999)), 86399);
     // 1970-01-01 is 719162 days after day 0; the Unix time of 2024-03-07 09:05:00 is 1709802300.
     EXPECT_EQ(NDateTime::ToSeconds(At(2024, 3, 7, 9, 5, 0)) - 719162LL * 86400, 1709802300);
+    // The order of date-times counts the microseconds too.
+    EXPECT_EQ(NDateTime::ToMicroseconds(At(1, 1, 1, 23, 59, 59, 999999)), 86399999999LL);
+    EXPECT_EQ(NDateTime::ToMicroseconds(At(1, 1, 2, 0, 0, 1, 5)), 86401000005LL);
 }
 
 TEST(NDateTime, Texts) {

@@ -206,8 +206,10 @@ void NUninstallWindow::StartRemoval() {
     uninstallThread.statusText = statusText;
     uninstallThread.progress = progressBar;
     NEventBase::ConnectMember(&uninstallThread.EndEvent(), this, &NUninstallWindow::OnThreadEnd);
-    removing_ = true;
     uninstallThread.Start();
+    // Only once the thread runs: a thread that could not be made would otherwise leave a window that refuses
+    // every close, with all its buttons disabled. Its end reaches this thread only through the queue, later.
+    removing_ = true;
 }
 
 void NUninstallWindow::OnUninstall() {
@@ -237,6 +239,7 @@ void NUninstallWindow::OnUpdate() {
         } catch (const NException& e) {
             NMessageDialogWindow::ShowError(UninstallWindowText(e.Message()), nullptr, NString());
         } catch (...) {
+            NReportSystemException("NUninstallWindow::OnUpdate");
             NMessageDialogWindow::ShowError(
                 UninstallWindowText(UninstallWindowTranslated("The installation has failed.")), nullptr, NString());
         }

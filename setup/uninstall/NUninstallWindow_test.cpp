@@ -477,22 +477,27 @@ TEST_F(UninstallWindowTest, EnterPressesTheFocusedButton) {
 }
 
 // The update manager's failure after Update is shown in an error box, its own message or, for a failure
-// other than the library's, the general one.
+// other than the library's, the general one; that one is also reported to the debug messages.
 TEST_F(UninstallWindowTest, UpdateShowsTheUpdateManagersFailure) {
     const struct {
         UninstallWindowTestReply failure;
         const char* box;
+        std::vector<std::string> reported;
     } cases[] = {
-        {UninstallWindowTestReply::Refuse, "Could not connect to the update server."},
-        {UninstallWindowTestReply::Crash, "The installation has failed."},
+        {UninstallWindowTestReply::Refuse, "Could not connect to the update server.", {}},
+        {UninstallWindowTestReply::Crash,
+         "The installation has failed.",
+         {"SYSTEM EXCEPTION! NUninstallWindow::OnUpdate"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.box);
         Install();
         boxes.clear();
+        UninstallWindowTestRecorded().debugMessages.clear();
         UninstallWindowTestRecorded().updateFailure = c.failure;
         EXPECT_EQ(Run({[&] { ClickOn(window->updateButton); }, CloseBox()}), 1);
         EXPECT_EQ(boxes, std::vector<std::string>{c.box});
+        EXPECT_EQ(UninstallWindowTestRecorded().debugMessages, c.reported);
         window.reset();
     }
 }

@@ -44,11 +44,6 @@ bool UpdateInstallerIsNamed(const NXMLItem& item, const char* name) {
     return NSetupDefinition::IsNamed(item, NString(name));
 }
 
-void UpdateInstallerRemoveNamed(NXMLItem& item, const char* name) {
-    for (int32_t i = item.SubItemCount() - 1; i >= 0; --i)
-        if (UpdateInstallerIsNamed(*item.SubItem(i), name)) item.RemoveSubItem(i, false);
-}
-
 // A "currentpath" that ends in a file name (one with a '.') loses that name.
 void UpdateInstallerCutFileName(NXMLItem& item) {
     if (!NSetupDefinition::GetFlag(item, NString("enabled"), 0)) return;
@@ -59,7 +54,7 @@ void UpdateInstallerCutFileName(NXMLItem& item) {
 
 }  // namespace
 
-int32_t NUpdateInstaller::MergeFileGroups(NXMLItem& stateRoot, const NXMLItem& packageRoot) {
+int32_t NUpdateInstaller::MergeFileGroups(NXMLItem& stateRoot, NXMLItem& packageRoot) {
     int32_t s = 0, p = 0, paired = 0;
     for (;;) {
         while (s < stateRoot.SubItemCount() && !UpdateInstallerIsNamed(*stateRoot.SubItem(s), "files")) ++s;
@@ -67,7 +62,7 @@ int32_t NUpdateInstaller::MergeFileGroups(NXMLItem& stateRoot, const NXMLItem& p
         if (s >= stateRoot.SubItemCount() || p >= packageRoot.SubItemCount()) return paired;
         ++paired;
         NXMLItem& installed = *stateRoot.SubItem(s++);
-        const NXMLItem& package = *packageRoot.SubItem(p++);
+        NXMLItem& package = *packageRoot.SubItem(p++);
         if (NSetupDefinition::GetFlag(package, NString("removelastfilefrompath"), 0)) {
             try {
                 UpdateInstallerCutFileName(installed);
@@ -80,14 +75,11 @@ int32_t NUpdateInstaller::MergeFileGroups(NXMLItem& stateRoot, const NXMLItem& p
                     "need to remove current installation."));
             }
         }
-        UpdateInstallerRemoveNamed(installed, "file");
-        UpdateInstallerRemoveNamed(installed, "dir");
+        installed.RemoveSubItems(NString("file"));
+        installed.RemoveSubItems(NString("dir"));
         // The installed "copy" elements keep their choices; the package's own are never taken over.
-        for (int32_t i = 0; i < package.SubItemCount(); ++i) {
-            const NXMLItem& child = *package.SubItem(i);
-            if (UpdateInstallerIsNamed(child, "copy")) continue;
-            installed.AddSubItem(child.name)->CopyFrom(child);
-        }
+        package.RemoveSubItems(NString("copy"));
+        installed.AppendSubItemCopies(package);
     }
 }
 
@@ -97,7 +89,7 @@ bool NUpdateInstaller::InstallUpdate(NXMLItem& element, NStream& stream) {
     if (!isPackage) {
         NDateTime released;
         NDateTime::Parse(released, NSetupDefinition::GetRequired(element, NString("time")));
-        if (NDateTime::ToSeconds(released) <= NDateTime::ToSeconds(installed))
+        if (NDateTime::ToMicroseconds(released) <= NDateTime::ToMicroseconds(installed))
             NThrowGeneral(TranslateText(NString("This update is already installed.")));
     }
     const NString name = NSetupDefinition::GetRequired(element, NString("name"));

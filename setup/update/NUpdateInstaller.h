@@ -50,9 +50,10 @@ public:
     bool InstallUpdate(NXMLItem& element, NStream& stream);
 
     // Replaces the state groups' file lists by the package groups' (the n-th with the n-th, until either
-    // runs out), cutting a file name from a group's "currentpath" where the package asks for it. Returns
-    // how many groups were paired: the first ones of the state.
-    static int32_t MergeFileGroups(NXMLItem& stateRoot, const NXMLItem& packageRoot);
+    // runs out), cutting a file name from a group's "currentpath" where the package asks for it; the
+    // package groups lose their own "copy" elements. Returns how many groups were paired: the first ones of
+    // the state.
+    static int32_t MergeFileGroups(NXMLItem& stateRoot, NXMLItem& packageRoot);
 
     // The installation state (root of "setup.state"), the folder it is saved to, the main folder, the
     // installation's date-time, and the single-item marker; none owned.

@@ -203,6 +203,26 @@ TEST_F(NUpdateInstallerWindowTest, ListModeInstallsUpdatesAndTickedPackages) {
     EXPECT_EQ(NStringTestSupport::Utf8(record->GetRequiredAttribute(NString("name"))), "Extra B");
 }
 
+// An update a fraction of a second newer than the installation is offered and installed; one of the same time,
+// written with a fraction of zero, is not.
+TEST_F(NUpdateInstallerWindowTest, AFractionOfASecondMakesAnUpdateNewer) {
+    WriteState();
+    const std::string index = NUpdateTestSupport::Expand(
+        "<index><update name='Same' time='2024-03-07 09:05:00.000000' size='5' filename='same.lib'/>"
+        "<update name='Later' time='2024-03-07 09:05:00.250000' size='5' filename='later.lib'/></index>",
+        "");
+    const std::string later = Package("later.txt", "later");
+    UpdateWindowTestServer server({{NUpdateTestSupport::Reply(index)},
+                                   Signed({{"index", index}, {"later", later}}),
+                                   {NUpdateTestSupport::Reply(later)}});
+    Query(server);
+    ASSERT_EQ(window->updateList.Count(), 1);
+    EXPECT_EQ(NStringTestSupport::Utf8(window->updateList[0]->GetRequiredAttribute(NString("name"))), "Later");
+    EXPECT_EQ(Show({Press(&NUpdateInstallerWindow::processButton), AwaitProcessing(), Answer(0)}), 1);
+    EXPECT_EQ(boxes, (std::vector<std::string>{"Updates has been successfuly installed."}));
+    EXPECT_EQ(NUpdateTestSupport::FileText(CombinePaths(root, NString("app/later.txt"))), "later");
+}
+
 TEST_F(NUpdateInstallerWindowTest, PackagesOnlyWaitForATick) {
     WriteState();
     const std::string index = NUpdateTestSupport::Expand(

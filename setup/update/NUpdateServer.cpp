@@ -88,7 +88,7 @@ NDateTime ReadInstallationDateTime(const NXMLItem& stateRoot) {
 
 void SortUpdateIndex(const NXMLItem& indexRoot, const NXMLItem& stateRoot, const NDateTime& installed,
                      NList<NXMLItem*>& updates, NList<NXMLItem*>& packages) {
-    const int64_t installedSeconds = NDateTime::ToSeconds(installed);
+    const int64_t installedTime = NDateTime::ToMicroseconds(installed);
     for (int32_t i = 0; i < indexRoot.SubItemCount(); ++i) {
         NXMLItem* element = indexRoot.SubItem(i);
         if (!NSetupDefinition::IsNamed(*element, NString("update"))) continue;
@@ -103,7 +103,7 @@ void SortUpdateIndex(const NXMLItem& indexRoot, const NXMLItem& stateRoot, const
                 recorded = NSetupDefinition::GetRequired(record, NString("time")).CompareNoCase(timeText) == 0;
             }
             if (!recorded) packages.Add(element);
-        } else if (installedSeconds < NDateTime::ToSeconds(released)) {
+        } else if (installedTime < NDateTime::ToMicroseconds(released)) {
             updates.Add(element);
         }
     }

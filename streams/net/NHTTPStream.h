@@ -50,6 +50,7 @@ public:
     NHTTPStream() = default;
     ~NHTTPStream() override;
 
+    // Also known as NTCPClient::Connect (host, path, parameters, port).
     // Connects to host and port and prepares a GET of path with the
     // parameters (may be null) as query. Status -1, empty body.
     void OpenGet(const NString& host, const NString& path, const NList<NAttribute>* parameters, uint16_t port);

@@ -400,6 +400,20 @@ void NXMLItem::RemoveSubItem(int32_t index, bool detach) {
 
 // ---- Copying ------------------------------------------------------------------------
 
+void NXMLItem::RemoveSubItems(const NString& subName) {
+    for (int32_t i = subItems_.Count() - 1; i >= 0; --i)
+        if (subItems_[i]->name.CompareNoCase(subName) == 0) RemoveSubItem(i, false);
+}
+
+void NXMLItem::AppendSubItemCopies(const NXMLItem& source) {
+    // Counted first: copies appended to this item itself are not copied again.
+    const int32_t count = source.subItems_.Count();
+    for (int32_t i = 0; i < count; ++i) {
+        const NXMLItem& sub = *source.subItems_[i];
+        AppendNewSubItem(sub.name)->CopyFrom(sub);
+    }
+}
+
 NXMLItem& NXMLItem::CopyFrom(const NXMLItem& source) {
     if (&source == this) return *this;
     // The copy is built in a detached item first: the source may lie inside

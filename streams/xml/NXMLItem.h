@@ -185,6 +185,14 @@ public:
     // deleted, or with detach only dropped (then it has no parent and no
     // siblings any more, and whoever kept its pointer owns it). A bad index throws "Index out of range.".
     void RemoveSubItem(int32_t index, bool detach);
+    // Deletes every sub-item with an equal name (without regard to case) and
+    // relinks the others; nothing when there is none.
+    void RemoveSubItems(const NString& name);
+    // Appends deep copies of source's sub-items, in order, after this item's
+    // own. The source may be this item (its sub-items are copied once) or lie
+    // in its subtree. This item keeps its parent and level: they belong to the
+    // tree that holds it, and set from here they would disagree with it.
+    void AppendSubItemCopies(const NXMLItem& source);
 
     // Makes this item a deep copy of source (name, text, attributes, whole
     // subtree); this item keeps its parent, siblings and level. The source

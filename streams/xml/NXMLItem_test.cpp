@@ -227,6 +227,34 @@ TEST(NXMLItem, SubItems) {
     EXPECT_EQ(MessageOf([&] { top.GetSubItem(); }), SubItemCacheMessage);
 }
 
+TEST(NXMLItem, RemoveSubItemsAndAppendSubItemCopies) {
+    NXMLItem top("top");
+    NXMLItem* group = top.GetOrAddSubItem("group");
+    for (const char* name : {"file", "copy", "FILE", "dir", "file"}) group->AddSubItem(name);
+    group->RemoveSubItems("File");
+    EXPECT_EQ(Dump(*group), "<group>\n  <copy>\n  <dir>\n");
+    EXPECT_EQ(NXMLTestSupport::CheckLinks(top), "");
+    group->RemoveSubItems("none");
+    EXPECT_EQ(group->SubItemCount(), 2);
+
+    NXMLItem package("files");
+    package.SetAttribute("removelastfilefrompath", "1");
+    NXMLItem* file = package.AddSubItem("file");
+    file->SetAttribute("name", "a.txt");
+    file->AddSubItem("deep")->text = "t";
+    package.AddSubItem("dir");
+    group->AppendSubItemCopies(package);
+    EXPECT_EQ(Dump(*group), "<group>\n  <copy>\n  <dir>\n  <file> [name=a.txt]\n    <deep> {t}\n  <dir>\n");
+    EXPECT_EQ(group->SubItem(2)->SubItem(0)->Level(), 3);
+    EXPECT_EQ(NXMLTestSupport::CheckLinks(top), "");
+    // Its own sub-items, once.
+    NXMLItem* copy = group->SubItem(0);
+    copy->AddSubItem("x");
+    copy->AppendSubItemCopies(*copy);
+    EXPECT_EQ(Dump(*copy), "<copy>\n  <x>\n  <x>\n");
+    EXPECT_EQ(NXMLTestSupport::CheckLinks(top), "");
+}
+
 TEST(NXMLItem, FindSubItemByAttribute) {
     NXMLItem top("top");
     NXMLItem* p = top.GetOrAddSubItem("preset");
