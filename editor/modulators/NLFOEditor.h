@@ -203,7 +203,8 @@ public:
     // copies the target's settings in, edits are written back to the target).
     TargetNumber targetValue;
     TargetNumber targetMaxValue;
-    // A percent value (a number value 0..1 shown and typed in percent), as every other depth the window shows.
+    // A percent value (a number value 0..1 shown and typed in percent): the window's own construction makes it
+    // one, and that holds over the plain number the working values are otherwise described with.
     NValuePercents targetDepth;
     NValueEnum<NRangeMode> targetRangeMode;
 
