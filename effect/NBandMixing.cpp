@@ -24,15 +24,19 @@ void ApplyStereoPan(float* leftOut, float* rightOut, const float* leftIn, const 
         rr = gain;
     }
     if (count <= 0) return;
-    if (CpuHasSse && count >= 4) {
+    if (CpuHasSse) {
         SseMatrix2x2F32(leftOut, rightOut, leftIn, rightIn, count, ll, lr, rl, rr);
         return;
     }
-    for (int32_t i = 0; i < count; ++i) {
+    const auto one = [&](int32_t i) {
         const float l = leftIn[i], r = rightIn[i];
         leftOut[i] = l * ll + r * lr;
         rightOut[i] = l * rl + r * rr;
-    }
+    };
+    // Groups of four, then the rest one by one.
+    int32_t i = 0;
+    for (; i + 4 <= count; i += 4) one(i), one(i + 1), one(i + 2), one(i + 3);
+    for (; i < count; ++i) one(i);
 }
 
 void CopyWithGainRamp(float* dst, const float* src, int32_t count, float g0, float step) {

@@ -36,6 +36,7 @@ void ThrowInvalidAudioFile(const char* reason) {
 
 NAudioSample::~NAudioSample() { FreeChannels(); }
 
+// The reader's clean-up path. Also known as ReleaseDataBlock.
 NAudioSample::WaveReadState::~WaveReadState() { delete[] scratch; }
 
 void NAudioSample::FreeChannels() noexcept {

@@ -88,6 +88,7 @@ class NList {
 public:
     using ValueType = T;
 
+    // An empty list: capacity 0, count 0, no array. Also known as InitEmptyItemList.
     NList() noexcept = default;
     // Copies the elements (pointer lists copy the pointers); capacity by the rule.
     NList(const NList& other) { CopyFrom(other); }

@@ -8,7 +8,8 @@
 
 namespace {
 
-// Coordinates moved by an origin, held at the int32 range instead of wrapping.
+// Coordinates moved by an origin, held at the int32 range: a wrapped sum would be undefined and could bring
+// a figure far outside the drawer back into view.
 int32_t Shift(int32_t value, int32_t by) noexcept {
     return static_cast<int32_t>(std::clamp<int64_t>(static_cast<int64_t>(value) + by, INT32_MIN, INT32_MAX));
 }

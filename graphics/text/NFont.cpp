@@ -330,6 +330,8 @@ const NGlyph& NFont::GetGlyph(char16_t character) {
 // ---- Measuring -------------------------------------------------------------------
 
 int32_t NFont::GetTextWidth(const NString& text) {
+    // Summed in 64 bits and held at the int32 range: a very long text would overflow an int32 sum and
+    // measure negative.
     int64_t width = 0;
     for (int32_t i = 0; i < text.Length(); ++i) width += GetGlyph(NTextSource::CharAt(text, i)).advanceX + spacing_;
     return static_cast<int32_t>(std::clamp<int64_t>(width, INT32_MIN, INT32_MAX));

@@ -6,6 +6,7 @@
 #include "graphics/raster/NTextKernels.h"
 
 namespace {
+// Held at the int32 range: INT32_MAX + 1 would be undefined and wrap the shadow's rectangle around.
 int32_t MoveByOne(int32_t v) noexcept { return v == INT32_MAX ? v : v + 1; }
 }  // namespace
 

@@ -100,6 +100,7 @@ LPCWSTR SystemCursorOf(NControl* control, int32_t kind) {
 }  // namespace
 
 // The per-window record: the back buffer, the drawer into it, and the native window's handles.
+// Also known as NMSWindowsWindowDescriptor.
 struct NWindowSystemMSWindows::Record : NObject {
     NBitmap backBuffer;
     NDrawerToNBitmap drawer{backBuffer, true};

@@ -24,8 +24,10 @@
 // Fills the polygon through the target's clip rectangle: nothing outside it is written, and an empty clip
 // rectangle writes nothing. No points, one point, or points all on one row draw nothing; two points on
 // different rows draw one pixel per row along their segment. Crossings are exact for every pair of 32-bit
-// points (64-bit products), and rows above the clip rectangle are not walked: the walk starts at the clip
-// top with the edges and their order as row-by-row stepping would have left them. Telling that order for
+// points (64-bit products: a 32-bit product overflows once an edge spans 46341 columns and rows, and its
+// spans come out wrong), and rows above the clip rectangle are not walked (stepping them would hold the GUI
+// thread for up to 2^31 rows when a figure lies far above): the walk starts at the clip top with the edges
+// and their order as row-by-row stepping would have left them. Telling that order for
 // two edges on one column looks back over the rows where either changes column, so only two distinct,
 // nearly parallel edges sharing a column over a long run above the clip top cost time per such row.
 template <NColorOp Op>

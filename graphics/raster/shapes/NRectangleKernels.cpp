@@ -58,7 +58,9 @@ void RectangleKernel(NBitmap& target, const NRect& rectangle, const NColor& colo
     HorizontalSpan<Op>(t, rectangle.left, rectangle.bottom, rectangle.right, colour);
     // The rows strictly between the two edges, in 64 bits: a frame spanning the whole coordinate range
     // would overflow the difference. A frame under three rows high has none, so its columns are not
-    // drawn: running them with exchanged ends would paint the rows above and below a one-row frame.
+    // drawn, for the Color frame as for every other operation (the frames share one geometry in which
+    // each outline pixel is drawn once): running them with exchanged ends would paint the rows above and
+    // below a one-row frame and apply the operation twice to a two-row frame's end pixels.
     const int64_t ya = rectangle.top < rectangle.bottom ? rectangle.top : rectangle.bottom;
     const int64_t yb = rectangle.top < rectangle.bottom ? rectangle.bottom : rectangle.top;
     if (yb - ya < 2) return;
