@@ -208,6 +208,11 @@ NMultiBandEditor::NMultiBandEditor(NAudioEffectPluginToAudioPluginMultiBandAdapt
         Build();
     } catch (...) {
         Release();
+        // The meters go with the contents right after this: a block that took one before it was dropped
+        // would go on feeding freed memory, so it ends first (blocks run under the processing lock).
+        if (NAudioEffectPluginToAudioPluginAdapter* plugin = host.Plugin())
+            NCatchAll("NMultiBandEditor::NMultiBandEditor",
+                      [&] { NSynchronizerHolder block(plugin->ProcessingLock()); });
         throw;
     }
 }

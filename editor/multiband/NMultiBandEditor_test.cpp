@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "controls/buttons/NButton.h"
+#include "controls/buttons/NCaptionBarButtonMaker.h"
 #include "controls/graphs/NAxisRenderer.h"
 #include "controls/graphs/NGraphEditor.h"
 #include "core/AllocationTestState.h"
@@ -34,11 +35,14 @@
 #include "gui/layout/NLayoutGrid.h"
 #include "hosts/module/NModule.h"
 #include "plugin/modulation/NModulationLocksTestSupport.h"
+#include "plugin/NObservedLock.h"
 #include "presets/PresetsTestSupport.h"
 #include "streams/resources/NBuiltinResources.h"
 #include "graphics/bitmaps/NBitmap.h"
 #include "streams/clipboard/NClipboard.h"
 #include "streams/xml/NXMLItem.h"
+#include "styles/textured/NTexturedStyle.h"
+#include "styles/textured/NTexturedStyleTestSupport.h"
 
 namespace {
 
@@ -1000,16 +1004,38 @@ TEST_F(MultiBandEditorContents, MetersFollowThePluginChannels) {
     editor.reset();
 }
 
+// A host whose plug-in has meters and whose last build step fails.
+struct NMultiBandEditorFailingHost : NMultiBandEditorTestHost {
+    NAudioEffectPluginToAudioPluginAdapter* Plugin() override { return &plugin; }
+    void OnContentsBuilt(NControl*) override {
+        failed = true;
+        throw NException(NString(), NString("No editor."));
+    }
+    NAdapterTestSupport::TestAdapter plugin;
+    static inline thread_local bool failed = false;
+};
+
+// Takes of a lock on this thread once the build failed.
+struct NMultiBandEditorTakesAfterFailure {
+    static inline NSynchronizer* lock = nullptr;
+    static inline thread_local int takes = 0;
+    static void Observe(NSynchronizer* taken, bool take) {
+        if (take && taken == lock && NMultiBandEditorFailingHost::failed) ++takes;
+    }
+};
+
 // A build that fails half-way leaves its controls in the window; the layer, the plug-in and the band editor
 // no longer reach the contents that died with it: the window paints, and the layer's band display and
-// meters run without touching them.
+// meters run without touching them. A block that took a meter before the failure ends before the meters go.
 TEST_F(MultiBandEditorContents, AFailedBuildLeavesNothingBehindItsControls) {
-    struct FailingHost : NMultiBandEditorTestHost {
-        NAudioEffectPluginToAudioPluginAdapter* Plugin() override { return &plugin; }
-        void OnContentsBuilt(NControl*) override { throw NException(NString(), NString("No editor.")); }
-        NAdapterTestSupport::TestAdapter plugin;
-    } failingHost;
+    NMultiBandEditorFailingHost failingHost;
+    NMultiBandEditorFailingHost::failed = false;
+    NMultiBandEditorTakesAfterFailure::lock = failingHost.plugin.NAudioPlugin::ProcessingLock();
+    NMultiBandEditorTakesAfterFailure::takes = 0;
+    SetLockObserver(&NMultiBandEditorTakesAfterFailure::Observe);
     EXPECT_THROW(layer.CreateEditor(window.get(), failingHost), NException);
+    SetLockObserver(nullptr);
+    EXPECT_GE(NMultiBandEditorTakesAfterFailure::takes, 1) << "the meters went while a block could feed them";
     for (NParameterPanelView* panel : failingHost.panels) EXPECT_EQ(panel, nullptr);
     window->Show(nullptr);
     window->Invalidate();
@@ -1020,6 +1046,47 @@ TEST_F(MultiBandEditorContents, AFailedBuildLeavesNothingBehindItsControls) {
     layer.ShowMeterChannels();
     layer.UpdateMeterDisplay();
     window.reset();  // its band panels know the host
+}
+
+// Under a style whose caption bar makes real buttons, the collapse button a failed build left in the window
+// paints and takes the user's click: its switch outlives the contents.
+TEST(MultiBandEditorFailedBuild, TheCollapseButtonLeftInTheWindowStillSwitches) {
+    struct Maker {
+        Maker() { NCaptionBarButtonMaker::Install(); }
+        ~Maker() { NTexturedStyle::SetCaptionBarButtons(nullptr); }
+    } maker;
+    auto* style = new NTexturedStyleTestSupport::PaintStyle([](NTexturedStyle::Tables& t) {
+        NTexturedStyleTestSupport::FillEveryKind(t);
+        for (NTexturedStyle::CaptionElement& c : t.window.captions) c.captionImageHeight = 16;
+    });
+    {
+        Session session(style);
+        NMultiBandEditorTestLayer layer;
+        ASSERT_TRUE(layer.CreateBandEffects(&NAdapterTestSupport::GainEffectInterface));
+        layer.CreateDefaultBands(3, true);
+        NMultiBandEditorFailingHost failingHost;
+        auto window = MakeWindow(u"editor", 0, 0, 800, 600);
+        window->captionType = NCaptionType::Normal;
+        EXPECT_THROW(layer.CreateEditor(window.get(), failingHost), NException);
+        window->Show(nullptr);
+        ASSERT_TRUE(Drain(session.System()));
+        // The window's one caption button, made by the caption bar as a real button.
+        NButton* collapse = nullptr;
+        auto* bar = static_cast<NTexturedStyle::ControlCaptionInstance*>(
+            window->systemData.Get(NTexturedStyle::CaptionInstanceKey));
+        ASSERT_NE(bar, nullptr);
+        for (NControl* button : bar->panel->children)
+            if (button->GetId() == NString("Button0")) collapse = dynamic_cast<NButton*>(button);
+        ASSERT_NE(collapse, nullptr);
+        Click(session.System(), window.get(), collapse->windowX + collapse->width / 2,
+              collapse->windowY + collapse->height / 2);
+        ASSERT_TRUE(Drain(session.System()));
+        ExecuteQueuedEvents(GetGlobalEventProcessor());
+        EXPECT_TRUE(layer.MultiBandCollapsed);
+        window->Invalidate();
+        EXPECT_TRUE(Drain(session.System()));
+        window.reset();  // its band panels know the host
+    }
 }
 
 // With confirmations off in the configuration the question is not asked.
