@@ -260,7 +260,8 @@ public:
     // An exception ends this step only.
     void PrepareForProcessing(float** inputs, int32_t n);
     // -1 previous, +1 next: queued for the GUI thread when a GUI link exists, otherwise kept as the
-    // pending step (a later request replaces an earlier one) for the next host block.
+    // pending step (a later request replaces an earlier one) for the next host block. With the GUI link's
+    // delivery of the step to the preset manager, also known as OnPresetTrigger.
     void RequestPresetStep(int32_t step);
     // Under the processing lock: every modulator off, its targets restored. Throws NException
     // "Could not acquire mutex." when the lock cannot be taken.

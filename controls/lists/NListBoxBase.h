@@ -67,8 +67,10 @@ public:
     void SetSelectedIndex(int32_t index, bool notify);
     // Multi-selection lists: sets or clears an item's selected bit; a change redraws it and, with notify,
     // posts OnSelectionChange.
+    // Also known as SetItemMarked (a selected item is a marked row).
     void SetItemSelected(int32_t index, bool selected, bool notify);
     // Multi-selection lists: every item's selected bit; with notify posts OnSelectionChange.
+    // Also known as MarkAllItems.
     void SetAllSelected(bool select, bool notify);
     // A changed check state (0 to 3) is stored and redrawn; with notify OnItemCheck is posted.
     void SetItemCheck(int32_t index, int32_t state, bool notify);
@@ -76,6 +78,7 @@ public:
     // multi-selection list sets every selected enabled item; otherwise only an enabled item changes.
     void ToggleItemCheck(int32_t index, bool notify);
     // Multi-selection lists: SetItemCheck on every selected enabled item.
+    // Also known as SetCheckOfMarkedItems.
     void SetCheckOfSelected(int32_t state, bool notify);
     // Scrolls so that index is the first visible item (the grid keeps whole rows; the end of the list
     // leaves at most one empty row); a change redraws, updates the scroll bar and posts OnScroll. Nothing
@@ -98,7 +101,7 @@ public:
     // Also known as GetItemCheckRect.
     NRect GetCheckBoxRect(int32_t index) const;
     // The item under a point, clamped to the items; -1 without items. Also known as HitTest (under its
-    // own name, as NControl::HitTest already answers whether a point is on the control).
+    // own name, as NControl::HitTest already answers whether a point is on the control), and as GetIndexAtPoint.
     int32_t ItemIndexAt(int32_t x, int32_t y) const;
     // The item's height measured for the client width (less the check box when it shows one).
     int32_t GetItemHeight(int32_t index) const;
@@ -141,8 +144,10 @@ public:
     virtual void DrawItemContent(NDrawer& drawer, const NSharedContent& content, NRect rect, uint8_t state,
                                  int32_t index);
     // The background, the check box and the content of one item.
+    // Also known as DrawRow.
     virtual void DrawItem(NDrawer& drawer, const NRect& rect, int32_t index);
     // The one entry through which mouse and keys move the current item (and the selection) to a.
+    // Also known as PickRow.
     virtual void OnItemEvent(NSystemEvent* event, int32_t a);
 
     // ---- Fields ---------------------------------------------------------------------------------------
@@ -164,7 +169,7 @@ public:
     uint8_t options = OwnsItems;
     NScrollBar* scrollBar = nullptr;  // a child
 
-    NEvent<NOnNotifyParams> OnSelectionChange;
+    NEvent<NOnNotifyParams> OnSelectionChange;  // also known as OnSelect
     NEvent<NOnNotifyParams> OnScroll;
     NEvent<NOnNotifyParams> OnItemMove;
     NEvent<NOnNotifyParams> OnItemMoveEnd;

@@ -178,7 +178,10 @@ public:
     bool presetTriggerLearn = false;
     // Declared before the values that read it.
     NStringList controllerNames;
-    // The copies of the selected slots the value controls are bound to, and the slots they came from.
+    // The copies of the selected slots the value controls are bound to, and the slots they came from. Bound to
+    // the slots themselves, the controls would write the fields the audio thread reads behind the slot's
+    // sequence count (a data race: a block could take a half-written slot as whole); a copy's change is
+    // published whole (EditController / EditNote).
     NController controllerEdit;
     NNoteController noteEdit;
     int32_t controllerEditSlot = 0;

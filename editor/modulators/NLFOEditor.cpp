@@ -45,6 +45,15 @@ namespace {
 
 using LFOEditorNumber = NValueNumber<double, double, 0, 0>;
 
+// The key of a control's automation link in its data table.
+constexpr int32_t LFOEditorAutomationKey = NSystemDataKey('A', 'p', 'c', 'h');
+
+// The automation link: the setting whose host parameter a control's change is sent to.
+struct LFOEditorAutomationLink : NObject {
+    explicit LFOEditorAutomationLink(NParameterInfo& s) noexcept : setting(s) {}
+    NParameterInfo& setting;
+};
+
 NString LFOEditorText(const char* text) { return TranslateText(NString(text), NString()); }
 
 NSharedContent LFOEditorFace(const NString& text) { return NContentData::CreateSharedFromString(text, 24); }
@@ -454,11 +463,19 @@ NControlValue* NAudioEffectPluginToAudioPluginAdapter::LFOEditor::AddValue(NCont
                                                       NString(id), std::move(value));
     if (help != nullptr) control->SetHelp(LFOEditorText(help));
     valueControls.push_back(control);
-    if (automated != nullptr) {
-        automationLinks_.emplace_back(control, automated);
-        NEventBase::ConnectMember(&control->changed, this, &LFOEditor::OnSendParameterAutomation);
-    }
+    if (automated != nullptr) LinkAutomation(control, *automated);
     return control;
+}
+
+void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::LinkAutomation(NControl* control, NParameterInfo& setting) {
+    control->systemData.Attach(LFOEditorAutomationKey, new LFOEditorAutomationLink(setting), true);
+    NEventBase::ConnectMember(&control->changed, this, &LFOEditor::OnSendParameterAutomation);
+}
+
+void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::ConnectSyncAutomation(NControl* control,
+                                                                              NParameterInfo& setting) {
+    if (setting.hostParameter == nullptr) return;
+    LinkAutomation(control, setting);
 }
 
 NPanel* NAudioEffectPluginToAudioPluginAdapter::LFOEditor::AddSubPanel(NControl* page, const char* id,
@@ -580,13 +597,9 @@ void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::BuildNormalPage(NControl
     (new NLayoutTop(page))->AddControl(syncPanel);
     syncPanel->SetCaptionType(NCaptionType::Small);
     NEventBase::ConnectMember(&syncPanel->OnSyncChange, this, &LFOEditor::OnEnvelopeMode);
-    automationLinks_.emplace_back(syncPanel->lengthSwitcher, &m.syncLength);
-    automationLinks_.emplace_back(syncPanel->typeSwitcher, &m.syncType);
-    automationLinks_.emplace_back(syncPanel->phaseTracker, &m.syncPhase);
-    for (NControl* control :
-         {static_cast<NControl*>(syncPanel->lengthSwitcher), static_cast<NControl*>(syncPanel->typeSwitcher),
-          static_cast<NControl*>(syncPanel->phaseTracker)})
-        NEventBase::ConnectMember(&control->changed, this, &LFOEditor::OnSendParameterAutomation);
+    ConnectSyncAutomation(syncPanel->lengthSwitcher, m.syncLength);
+    ConnectSyncAutomation(syncPanel->typeSwitcher, m.syncType);
+    ConnectSyncAutomation(syncPanel->phaseTracker, m.syncPhase);
 
     midiResetPanel = AddSubPanel(page, "MIDIReset", "MIDI reset", true,
                                  "<name>MIDI reset panel</name> configures MIDI reset feature, which will reset "
@@ -1341,7 +1354,9 @@ void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::OnMaximize(NOnNotifyPara
 void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::OnEnvelopeMode(NOnNotifyParams*) { UpdateControls(); }
 
 void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::OnSendParameterAutomation(NOnNotifyParams* params) {
-    if (params == nullptr) return;
-    for (const auto& [control, info] : automationLinks_)
-        if (control == params->sender && info->hostParameter != nullptr) adapter.SendAutomation(info->hostParameter);
+    auto* control = params != nullptr ? dynamic_cast<NControl*>(params->sender) : nullptr;
+    if (control == nullptr) return;
+    const auto* link = dynamic_cast<const LFOEditorAutomationLink*>(
+        static_cast<NObject*>(control->systemData.Get(LFOEditorAutomationKey)));
+    if (link != nullptr && link->setting.hostParameter != nullptr) adapter.SendAutomation(link->setting.hostParameter);
 }

@@ -271,6 +271,11 @@ private:
     NCheckBox* AddSideChainCheckBox(NControl* parent);
     // A framed sub-panel in a new top layout of page, after a 12-pixel gap.
     NPanel* AddSubPanel(NControl* page, const char* id, const char* caption, bool translated, const char* help);
+    // Keeps the automated setting in the control's data table under "Apch" (the automation link) and sends the
+    // setting's host parameter when the control changes (OnSendParameterAutomation reads the link back).
+    void LinkAutomation(NControl* control, NParameterInfo& setting);
+    // A tempo-sync setting's control: linked as above when the setting has a host parameter, else nothing.
+    void ConnectSyncAutomation(NControl* control, NParameterInfo& setting);
     // The shown target's three flags into the check boxes and the caption button.
     void ShowTargetFlags();
     // The entry of the shown target while it is still that target, else null. The modulator lock is held.
@@ -298,8 +303,4 @@ private:
     std::unique_ptr<NXMLItem> undoSnapshot_;  // the settings before the last random step
     bool undoAvailable_ = false;
     std::unique_ptr<NAdvancedDetectorSettingsSlot> advancedDetector_;
-    // The controls bound to an automated setting, with the setting.
-    // Also known as the automation link: a control's user value under key 0x68637041 ("Apch"); filling it
-    // while the pages are built is also known as LFOEditor::ConnectSyncAutomation.
-    std::vector<std::pair<const NControl*, NParameterInfo*>> automationLinks_;
 };

@@ -707,8 +707,12 @@ TEST_F(LFOEditorTest, ControlsOfAutomatedSettingsSendTheirHostParameter) {
     };
     const Case cases[] = {
         {editor.frequencyControl, 1}, {editor.syncPanel->lengthSwitcher, 1}, {editor.valueControl, 0}};
+    // The link is kept in the control's data table under "Apch", whose search starts at slot 10.
+    const int32_t linkKey = NSystemDataKey('A', 'p', 'c', 'h');
+    EXPECT_EQ(NSystemDataTable<16>::HomeSlot(linkKey), 10);
     for (const Case& c : cases) {
         SCOPED_TRACE(NStringTestSupport::Utf8(c.control->id));
+        EXPECT_EQ(c.control->systemData.IndexOf(linkKey) >= 0, c.sent != 0);
         host.sent = 0;
         NOnNotifyParams params;
         params.sender = c.control;

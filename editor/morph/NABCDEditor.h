@@ -14,6 +14,7 @@
 
 class NAudioEffectPluginToAudioPluginAdapter;
 
+// Also known as NOrvendelAudioEffectPlugin::ABCDEditor.
 class NABCDEditor : public NWindow {
 public:
     // The square: paints the corners and the point and lets the mouse place and drag it.

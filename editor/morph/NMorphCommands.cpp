@@ -50,9 +50,11 @@ void RunPresetMorph(const NPresetMorphLink& link) noexcept {
             editor->Morph().Restore();
             return;
         }
-        if (current >= NABCDMorph::Corners) return;
+        // The slot current now: a program change may have switched slots while the window was open.
+        const int32_t now = link.currentSlot ? link.currentSlot() : current;
+        if (now >= NABCDMorph::Corners) return;
         NSharedContent question = NSharedContent::Create();
-        question.Edit().SetSTMLFromText(PresetMorphQuestion(current));
+        question.Edit().SetSTMLFromText(PresetMorphQuestion(now));
         const bool yes = link.askQuestion
                              ? link.askQuestion(question, link.editorWindow)
                              : NMessageDialogWindow::AskQuestion(question, link.editorWindow, true, NString());

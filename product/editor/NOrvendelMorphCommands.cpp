@@ -23,7 +23,8 @@ void NOrvendelAudioEffectPlugin::ShowCurrentPresetSlot() {
     if (editorHeader_ == nullptr || editorHeader_->presetsSelector == nullptr) return;
     const int32_t current = presetSlots_.Current();
     if (editorHeader_->activePresetSlot == current) return;
-    // Without notification: the slot is current already.
+    // Without notification: the slot is current already. Also known as the selector's RefreshItems: its eight
+    // entries stay, it is drawn again.
     editorHeader_->activePresetSlot = current;
     editorHeader_->presetsSelector->Refresh();
 }

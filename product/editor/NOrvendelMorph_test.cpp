@@ -370,6 +370,34 @@ TEST_F(OrvendelMorphTest, MorphOkWithSlotCAndYesMovesToE) { MorphWithOk(2, true,
 TEST_F(OrvendelMorphTest, MorphOkWithSlotCAndNoKeepsC) { MorphWithOk(2, false, 2); }
 TEST_F(OrvendelMorphTest, MorphOkWithSlotFAsksNothing) { MorphWithOk(5, false, 1); }
 
+// The question goes by the slot current when the window closes: a host's program change to F while it is
+// open leaves nothing to ask.
+TEST_F(OrvendelMorphTest, MorphOkAfterAProgramChangeToFAsksNothing) {
+    FillSlots(2);
+    Build();
+    bool asked = false;
+    {
+        Script script(system, {[&] {
+                                   WakeOnExit wake{system};
+                                   NABCDEditor* shown = OpenEditor();
+                                   ASSERT_NE(shown, nullptr);
+                                   plugin->ProcessProgramChange(0, 0.0, 0, 5);
+                                   plugin->ProcessUpdate();
+                                   NWindow::Close(shown, 1);
+                               },
+                               [&] {
+                                   WakeOnExit wake{system};
+                                   NMessageDialogWindow* box = OpenQuestion();
+                                   asked = box != nullptr;
+                                   if (box != nullptr) NWindow::Close(box, static_cast<int32_t>(NModalValue::Yes));
+                               }});
+        OrvendelEditorSeams().onMorph(*plugin);
+        EXPECT_EQ(script.Done(), 1u);
+    }
+    EXPECT_FALSE(asked);
+    EXPECT_EQ(plugin->PresetSlots().Current(), 5);
+}
+
 // The random button through the installed command: Shift before any randomization does nothing; a click
 // changes the settings, Shift-click puts them back once; Ctrl moves each parameter by at most 0.1.
 TEST_F(OrvendelMorphTest, RandomButtonRandomizesAndUndoesOnce) {

@@ -235,6 +235,8 @@ void NLFO::SetupFollowerDetector() {
 }
 
 void NLFO::FollowerSettingsChanged() {
+    // Before the first preparation there is no rate to design for; the preparation sets the follower up from
+    // these same settings, so nothing the user set is lost.
     if (!(sampleRate > 0.0)) return;
     NSynchronizerHolder processing(owner != nullptr ? owner->ProcessingLock() : follower.detector.processingLock);
     SetupFollowerDetector();
