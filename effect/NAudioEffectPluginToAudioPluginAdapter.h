@@ -346,6 +346,7 @@ public:
     double GetSampleRate() override { return sampleRate; }
     void RequestInterpolationReset() override { RequestNoSmoothing(); }
     NProcessingState* PhaseSyncState() override { return &processingState; }
+    bool HasSideChainInputs() override { return GetInputGroupCount() >= 2; }
     using NAudioPlugin::SendAutomation;
     void SendAutomation(void* hostParameter) override;
     void ReportMIDIParameterChange(int32_t index, double value) override { NAudioPlugin::SendAutomation(index, value); }

@@ -13,6 +13,7 @@
 #include "effect/NAdapterTestSupport.h"
 #include "effect/VelmoraAudioEffectPlugin.h"
 #include "plugin/modulation/ModulationValues.h"
+#include "plugin/modulation/modulators/NModulatorEnums.h"
 
 using namespace NAdapterTestSupport;
 
@@ -349,6 +350,43 @@ TEST(EffectAdapter, ModulatorSwitchedOffRestoresItsTargetsOnlyWhenAsked) {
         a.SetParameter(1, 0.6, true);
         a.ProcessAudio(b.In(), b.Out(), 32, true);
         EXPECT_DOUBLE_EQ(a.GetParameter(1), 0.6);
+    }
+}
+
+// A follower switched to the side chain listens to the host's second input group, through the block entry.
+TEST(EffectAdapter, ModulatorsListenToTheSideChainGroup) {
+    for (bool group : {true, false}) {
+        SCOPED_TRACE(group);
+        auto aOwner = std::make_unique<TestAdapter>();
+        TestAdapter& a = *aOwner;
+        if (group) {
+            a.inputChannelNames.Add(NString("side L"));
+            a.inputChannelNames.Add(NString("side R"));
+            a.EffectHost()->Description()->fields1[0] = 2;
+            a.InitProcessing();
+        }
+        NLFO& m = a.modulators[0];
+        m.mode = LFOEnvelope;
+        m.follower.followerMode = FollowerDirect;
+        SetSwitch(m.sideChain, true);
+        NLFOParameter& t = m.TargetAt(0);
+        t.enabled = true;
+        t.parameterIndex = 1;
+        t.value.v.f.value = 0.5;
+        t.range.v.f.value = 1.0;
+        t.rangeMode = UpAndDown;
+        SetSwitch(m.enabled, true);
+        // Silent main inputs; the side chain at 0.5 on both channels.
+        Buffers b(32, 0.0f, 0.0f);
+        std::vector<float> side(32, 0.5f);
+        float** in = b.In();
+        in[8] = in[9] = side.data();
+        // The follower's level reaches its output one block later.
+        for (int32_t k = 0; k < 3; ++k) a.ProcessAudio(in, b.Out(), 32, true);
+        // Direct follower: level (0.5 + w) / (1 + w) over the default -50 .. 0 dB, output 2 level - 1.
+        const double w = std::pow(10.0, -50.0 / 20.0);
+        const double heard = (0.5 + w) / (1.0 + w), silent = w / (1.0 + w);
+        EXPECT_NEAR(a.GetParameter(1), group ? heard : silent, 1e-4);
     }
 }
 

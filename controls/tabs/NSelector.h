@@ -49,6 +49,7 @@ public:
     // posted.
     void SetValue(const NValueLink<int32_t>& link, bool notify);
     // Invalidates and re-reads a bound value's step (rounded half up); no change event.
+    // Also known as NSelector::UpdateFromValue.
     virtual void Actualise();
 
     // Cell index of the item, control coordinates, inclusive: the length shared out so that later cells take

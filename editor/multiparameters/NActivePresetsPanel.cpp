@@ -273,6 +273,8 @@ void NActivePresetsPanel::LoadActivePreset() {
 }
 
 void NActivePresetsPanel::ActualiseActivePresetsAfterLoading() {
+    // The pages sit in a switch layout, which follows their visibility: no grid layout is made for them,
+    // so none takes the edit flag.
     NCatchAll("NAudioEffectPluginToAudioPluginAdapter::ActualiseActivePresetsAfterLoading", [&] {
         if (selector != nullptr) selector->SetValue(NValueLink<int32_t>(&adapter.currentActivePreset), false);
         if (selector != nullptr) selector->Actualise();

@@ -58,6 +58,9 @@ public:
     // The state whose phase-sync groups the modulators of a group share for
     // a block (ResetCounters closes each block); null: no groups.
     virtual NProcessingState* PhaseSyncState() { return nullptr; }
+    // Whether the block's input pointers hold a second group of eight after
+    // the first (the side chain), which the modulators may listen to.
+    virtual bool HasSideChainInputs() { return false; }
 
     // ---- Changing the parameter set (RefreshModulationTargets) ----------------------
     // True when the set of host parameters can change (band-dependent parameters).

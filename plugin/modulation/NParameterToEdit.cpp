@@ -598,9 +598,16 @@ void NParameterToEditContainer<T>::RecordParameterChange(int32_t parameterIndex,
             host = nullptr;
         }
         if (needed > 0) room = RoomFor(needed);
+        // The learn flag is read under the list's lock: a state loaded on a host's thread clears it under
+        // that lock while the editor reports a change, and read before the lock it would be read while it
+        // is written.
         NSynchronizerHolder hold(T::ListLock());
         if (!recording || owner == nullptr || !std::isfinite(value)) return;
-        // The first entry of the parameter learns: a list holding it twice keeps the second as it is.
+        // The first entry of the parameter learns: a list holding it twice keeps the second as it is. The
+        // first target a "Clear & Learn" kept is passed over: its values are published as host parameters
+        // (the list's "Value", "MaxValue" and "Range"), and learned in place they would move while learning
+        // runs, so that whatever reports every moved parameter (the morph) would teach the list its own
+        // settings as targets. Its parameter gets an entry of its own, which takes its place at the end.
         T* entry = nullptr;
         for (auto& t : targets_)
             if (!t->placeholder && t->parameterIndex == parameterIndex) {

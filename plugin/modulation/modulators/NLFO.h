@@ -172,8 +172,9 @@ public:
     void CommitSwitch();
     // The audio thread's step for one sub-block of count samples: computes
     // the modulation value from the modulator's source and writes it into the
-    // enabled targets. inputs holds channels channel pointers (the side chain
-    // starts at the ninth). Called under the plug-in's processing lock.
+    // enabled targets. inputs holds channels channel pointers, and as many
+    // more from the ninth on (the side chain) when the host has that group.
+    // Called under the plug-in's processing lock.
     // Throws "Could not acquire mutex." when the modulator lock fails; the
     // targets written until then keep their values. Allocates only when a
     // block is longer than every block before it since Prepare.

@@ -138,10 +138,12 @@ void NLFO::ProcessBlock(NModulationHost& host, const NHostTimeInfo& time, const 
         if (audio) {
             const bool sideChainInput =
                 SwitchOn(sideChain) && (mode == LFOEnvelope || mode == LFOMIDIEnvelope || mode == LFOPitch);
+            // The side chain is the second group of eight, as many channels as the first; a plug-in
+            // without that group has no pointers there to read, and the modulator hears silence.
             if (!sideChainInput)
                 m = LiveChannels(inputs, channels, live);
-            else if (inputs != nullptr && channels > Channels)
-                m = LiveChannels(inputs + Channels, channels - Channels, live);
+            else if (inputs != nullptr && host.HasSideChainInputs())
+                m = LiveChannels(inputs + Channels, channels, live);
         }
         auto mix = [h](const NParameterInfo& lfoModulation, double out) {
             const double share = lfoModulation.v.f.value;

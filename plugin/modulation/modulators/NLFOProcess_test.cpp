@@ -305,18 +305,38 @@ TEST(NLFOProcess, AFollowerStateThatFailedToPrepareIsNotMadeByTheAudioPath) {
     EXPECT_GT(failures, 0);
 }
 
+// A host whose blocks carry a second group of eight input pointers, the side chain.
+class SideChainHost : public FakeHost {
+public:
+    using FakeHost::FakeHost;
+    bool HasSideChainInputs() override { return sideChain; }
+    bool sideChain = true;
+};
+
 TEST(NLFOProcess, SideChainInputsStartAtTheNinthChannel) {
-    FakeHost host({"A"});
-    auto lfo = DirectFollower(host);
-    SetSwitch(lfo->sideChain, true);
-    Block input(10, 8, 0.0f);
+    // Two main channels, silent; the side chain's pair, at the ninth and tenth pointers, at 0.5.
+    Block input(16, 8, 0.0f);
     for (int32_t c : {8, 9})
-        for (float& s : input.data[c]) s = 0.5f;  // the side-chain pair
-    lfo->ProcessBlock(host, Stopped, input.Inputs(), 8, 10);
-    EXPECT_NEAR(lfo->followerLevel, DirectLevel(0.5), 1e-7);
-    // Without side-chain channels the follower hears silence.
-    lfo->ProcessBlock(host, Stopped, input.Inputs(), 8, 8);
-    EXPECT_NEAR(lfo->followerLevel, DirectLevel(0.0), 1e-12);
+        for (float& s : input.data[c]) s = 0.5f;
+    struct Row {
+        const char* what;
+        bool hostHasGroup;
+        bool sideChainOn;
+        double middle;
+    } rows[] = {
+        {"side chain heard with the main count", true, true, 0.5},
+        {"switch off: the main inputs", true, false, 0.0},
+        {"no second group: silence", false, true, 0.0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        SideChainHost host({"A"});
+        host.sideChain = row.hostHasGroup;
+        auto lfo = DirectFollower(host);
+        SetSwitch(lfo->sideChain, row.sideChainOn);
+        lfo->ProcessBlock(host, Stopped, input.Inputs(), 8, 2);
+        EXPECT_NEAR(lfo->followerLevel, DirectLevel(row.middle), 1e-7);
+    }
 }
 
 TEST(NLFOProcess, AudioGateStartsAndReleasesTheEnvelopeAtTheSample) {
