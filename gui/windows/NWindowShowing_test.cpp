@@ -525,7 +525,7 @@ private:
 // Counts the shape requests.
 class ShapeCountingStyle : public NControlTestSupport::RectStyle {
 public:
-    void PrepareWindowShape(NControl*, NBitmap*&) override { ++requests; }
+    void GetWindowShape(NControl*, NAlphaMask&) override { ++requests; }
     int32_t requests = 0;
 };
 
