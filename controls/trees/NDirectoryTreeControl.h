@@ -55,6 +55,7 @@ public:
     void ChooseDrive(int32_t index);
 
     // The content of the root's row: "Root" (translated) in the italic standard font; a new reference.
+    // Also known as NDirectoryTreeControl::GetDefaultItemContent.
     NSharedContent GetRootCaption() const { return rootCaption_; }
 
     // Filled by the file selector's drive button: the menu (deleted with the control when owned), the

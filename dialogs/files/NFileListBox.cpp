@@ -68,9 +68,10 @@ NString NFileListBox::GetItemDisplayText(const NFileListBoxItem& item) const {
 void NFileListBox::SortItems() {
     auto hold = LockExclusive();
     if (items == nullptr || items->Count() < 2) return;
-    // Stable, so that entries shown alike keep their order: the order bidirectional bubble passes give, without
-    // their quadratic count of comparisons, which on a folder of thousands of files would hold the GUI
-    // thread (and the window lock) for seconds.
+    // Stable, so that entries shown alike keep their order, as the list's own ordering rule asks (a quicksort
+    // would not keep it): the order bidirectional bubble passes give, without their quadratic count of
+    // comparisons, which on a folder of thousands of files would hold the GUI thread (and the window lock)
+    // for seconds.
     NStableSortRange(items->Items(), 0, items->Count() - 1, FileListCompare);
 }
 

@@ -49,6 +49,7 @@ public:
     // (also known as DestroyFileDialogEntryList), the control's its children.
     ~NFileListBox() override;
 
+    // Also known as NFileListBox::LoadDirectory.
     // Replaces the items by the entries of a directory: its sub-directories when showDirectories, then its
     // files passing the filter (null: every file), sorted, then actualises. The filter stays the caller's
     // and must outlive its use here. Throws "Could not access path \"{0}\" to get file list." when the

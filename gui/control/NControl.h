@@ -227,6 +227,7 @@ public:
     // with the layouts' current needs, a client control's shown size (a plastic one's minimum as there)
     // and GetContentSize. The control only grows (a window through SetSize); a shown window lays out
     // again. What it needs becomes its minimum, whatever DetectMinimalSize says. (AdaptSize.)
+    // Also known as NControl::ArrangeLayouts where a window's first preparation adapts the sizes.
     virtual void UpdateContentSize();
     // Axis 1: the content width for a content height; axis 0: the height for a width. The base throws.
     virtual int32_t ComputePlasticSize(int32_t axis, int32_t extent);
@@ -777,7 +778,9 @@ public:
     int32_t modalResult = 0;
     NControl* ownerWindow = nullptr;  // top-level windows
     NList<NControl*> ownedWindows;    // top-level windows
-    NBitmap* windowShape = nullptr;   // top-level windows; not owned
+    // Also known as the window's background bitmap: drawn as its background, and a window that has one
+    // asks its style for no shape. Top-level windows; not owned.
+    NBitmap* windowShape = nullptr;
     uint8_t frameBorderWidth = 6;
     uint8_t resizeDrag = 0;
     int32_t dragOriginX = 0;  // a move's grab point, window coordinates
@@ -859,7 +862,7 @@ public:
     // when it has no owner (shared lock): ((left + right) / 2 - width / 2, (top + bottom) / 2 - height / 2)
     // with its shown size. A dialog of an editor on a second monitor opens there. Nothing without a
     // native window.
-    static void CenterInWorkArea(NControl* window);  // MoveToScreenCenter
+    static void CenterInWorkArea(NControl* window);  // also known as NControl::MoveToScreenCenter
     // Takes the native window's screen rectangle as the window's position; with apply, also as its size: a
     // collapsed window as its collapsed size (nothing more when that is unchanged), any other through
     // SetSize, each side at least the minimum, and the window is refreshed. The native window may have been

@@ -163,6 +163,8 @@ void ExportControlPicture(NControl* control, NString& name, const NBitmap& sourc
 }
 
 NString MakeItemPictureStem(NControl* control, const NString& itemName, const NString& folder) {
+    // Cut as a control's stem is: a long item name would make a path longer than the system creates, and
+    // the item's picture would fail to be written at all.
     return MakePictureFileStem(control->GetIdPath(56) + NString("_") + itemName,
                                ControlPictureNameLimit - folder.Length());
 }

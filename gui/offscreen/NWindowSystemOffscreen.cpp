@@ -636,6 +636,11 @@ bool NWindowSystemOffscreen::IsAppWindow(NControl* window) {
     return record != nullptr && record->appWindow;
 }
 
+bool NWindowSystemOffscreen::IsShaped(NControl* window) const {
+    const Record* record = Find(window);
+    return record != nullptr && record->shaped;
+}
+
 int32_t NWindowSystemOffscreen::QueuedMessageCount() {
     NSynchronizerHolder hold(&queueLock_);
     return static_cast<int32_t>(queue_.size());

@@ -149,6 +149,8 @@ public:
     NString GetTitle(NControl* window);
     // Whether the window was made as an application window (a task-bar button), as the desktop shows it.
     bool IsAppWindow(NControl* window);
+    // Whether the window was given a shape (SetShape with a mask) rather than its rectangle.
+    bool IsShaped(NControl* window) const;
     // The last drag frame drawn (screen coordinates, inclusive).
     NRect GetDragFrame() const noexcept { return dragFrame_; }
     int32_t QueuedMessageCount();

@@ -31,6 +31,6 @@ int32_t NStyle::ScaleY(int32_t value) { return value; }
 
 NRenderer* NStyle::GetRenderer() { return renderer_; }
 
-void NStyle::PrepareWindowShape(NControl*, NBitmap*&) {}
+void NStyle::GetWindowShape(NControl*, NAlphaMask&) {}
 
 NControl* NStyle::GetItemControl(NControl*, NCaptionButton*, const NBitmap&) { return nullptr; }

@@ -15,6 +15,7 @@
 #include "graphics/NRect.h"
 #include "gui/style/NStyleTypes.h"
 
+class NAlphaMask;
 class NBitmap;
 class NCaptionButton;
 class NContentData;
@@ -94,9 +95,9 @@ public:
     virtual void PaintBackground(NControl* control, NDrawer& drawer, int32_t argument) = 0;
     // Drops what the style attached to a control that is being deleted.
     virtual void ReleaseControl(NControl* control) = 0;
-    // GetWindowShape: lets the style give a top-level window a shape before it is shown, as a bitmap
-    // that stays the style's (window preparation only reads it into a mask). Base: nothing.
-    virtual void PrepareWindowShape(NControl* window, NBitmap*& shape);
+    // Lets the style give a top-level window a shape before it is shown: the style fills the empty mask
+    // with the window's coverage, or leaves it empty for a rectangular window. Base: leaves it empty.
+    virtual void GetWindowShape(NControl* window, NAlphaMask& mask);
     virtual void OffsetPressedContent(NControl* control, NRect& rect, int32_t argument) = 0;
     virtual double GetTrackerPosition(NControl* control, int32_t x) = 0;
     virtual NRect& GetTrackerValueRect(NRect& rect, NControl* control) = 0;

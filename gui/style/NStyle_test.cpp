@@ -7,6 +7,8 @@
 #include "core/text/NStringTestSupport.h"
 #include "core/files/NFile.h"
 #include "core/files/NPath.h"
+#include "graphics/bitmaps/NAlphaMask.h"
+#include "graphics/bitmaps/NBitmap.h"
 #include "gui/style/NEnumTraitsStyle.h"
 #include "gui/style/NTestStyle.h"
 #include "values/NValueEnum.h"
@@ -116,12 +118,12 @@ TEST(NStyleBase, BaseOperations) {
         EXPECT_EQ(style.ScaleX(-17), -17);
         EXPECT_EQ(style.ScaleY(40), 40);
         EXPECT_FALSE(style.ShowConfiguration(nullptr));
-        NBitmap shape;
-        NBitmap* shapePointer = &shape;
-        style.PrepareWindowShape(nullptr, shapePointer);
-        EXPECT_EQ(shapePointer, &shape);
+        NAlphaMask shape;
+        style.GetWindowShape(nullptr, shape);
+        EXPECT_TRUE(shape.IsEmpty());
+        NBitmap storedOnly;
         EXPECT_EQ(style.GetRoot(), nullptr);
-        auto* root = reinterpret_cast<NWindows*>(&shape);  // only stored, never used
+        auto* root = reinterpret_cast<NWindows*>(&storedOnly);  // only stored, never used
         style.LoadDefinition(root);
         EXPECT_EQ(style.GetRoot(), root);
     }

@@ -3,7 +3,6 @@
 
 #include "core/NException.h"
 #include "graphics/bitmaps/NAlphaMask.h"
-#include "graphics/bitmaps/NBitmap.h"
 #include "gui/control/NControl.h"
 #include "gui/style/NStyle.h"
 #include "gui/windows/NWindowPreparation.h"
@@ -339,14 +338,11 @@ void NWindow::PrepareToShow(NControl* w) {
     top->SetFlag(NControlFlag::WindowShown);
     if (w->parent == nullptr && w->windowShape == nullptr) {
         if (NStyle* style = w->GetStyle()) {
-            NBitmap* shape = nullptr;
-            style->PrepareWindowShape(w, shape);
+            NAlphaMask mask;
+            style->GetWindowShape(w, mask);
             NWindowSystem* windowSystem = GetWindowSystem();
-            if (shape != nullptr && windowSystem != nullptr && w->GetFlag(NControlFlag::HasNativeWindow)) {
-                NAlphaMask mask;
-                shape->ToAlphaMask(mask);
+            if (!mask.IsEmpty() && windowSystem != nullptr && w->GetFlag(NControlFlag::HasNativeWindow))
                 windowSystem->SetShape(w, &mask);
-            }
         }
         if (NWindowSystem* windowSystem = GetWindowSystem())
             if (w->GetFlag(NControlFlag::HasNativeWindow)) windowSystem->PrepareNativeWindow(w);

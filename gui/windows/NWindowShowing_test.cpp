@@ -11,6 +11,7 @@
 #include "core/threads/NEvent.h"
 #include "core/threads/NPlatformSync.h"
 #include "core/threads/NSynchronizationObject.h"
+#include "graphics/bitmaps/NAlphaMask.h"
 #include "gui/control/NControl.h"
 #include "gui/control/NControlTestSupport.h"
 #include "gui/windows/NGuiTestSupport.h"
@@ -522,11 +523,15 @@ private:
     std::vector<NControl*>& order_;
 };
 
-// Counts the shape requests.
+// Counts the shape requests; with fill set it answers with a mask that covers the window.
 class ShapeCountingStyle : public NControlTestSupport::RectStyle {
 public:
-    void PrepareWindowShape(NControl*, NBitmap*&) override { ++requests; }
+    void GetWindowShape(NControl* window, NAlphaMask& mask) override {
+        ++requests;
+        if (fill) mask.SetSize(window->width, window->height);
+    }
     int32_t requests = 0;
+    bool fill = false;
 };
 
 // A Close from another thread that waits for the window's lock while the modal loop ends either comes first
@@ -671,21 +676,27 @@ TEST_F(OffscreenWindows, OnlyTopLevelWindowsWithoutABackgroundAskForAShape) {
     window->SetStyle(counting);
     auto* child = AddChild<NControl>(window.get(), u"child", 0, 0, 10, 10);
     NBitmap background;
+    // The window system takes a shape only when the style's mask holds one (the last case).
     struct Case {
         const char* name;
         NControl* prepared;
         NBitmap* shape;
+        bool fill;
         int32_t requests;
+        bool shaped;
     } cases[] = {
-        {"top-level window", window.get(), nullptr, 1},
-        {"sub-control", child, nullptr, 0},
-        {"window with a background", window.get(), &background, 0},
+        {"top-level window", window.get(), nullptr, false, 1, false},
+        {"sub-control", child, nullptr, true, 0, false},
+        {"window with a background", window.get(), &background, true, 0, false},
+        {"style that shapes the window", window.get(), nullptr, true, 1, true},
     };
     for (const Case& c : cases) {
         counting->requests = 0;
+        counting->fill = c.fill;
         window->windowShape = c.shape;
         NWindow::PrepareToShow(c.prepared);
         EXPECT_EQ(counting->requests, c.requests) << c.name;
+        EXPECT_EQ(system.IsShaped(window.get()), c.shaped) << c.name;
     }
     window->windowShape = nullptr;
     window->SetStyle(nullptr);

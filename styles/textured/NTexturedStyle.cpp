@@ -187,7 +187,8 @@ NTexturedStyle::PictureList& NTexturedStyle::PictureList::Assign(PictureList& ta
         picture->bitmap.CopyFrom(entry->bitmap);
         copy.push_back(std::move(picture));
     }
-    // The old pictures go only once the copy is complete.
+    // The old pictures go only once the copy is complete: a copy that fails part-way (out of memory)
+    // leaves the target's pictures as they were rather than an element with none.
     target.swap(copy);
     return target;
 }
