@@ -167,6 +167,7 @@ public:
 
     // Inserts before index clamped to 0..Count() (below 0 inserts first, past the end appends); returns
     // the index where the element went. The markup code keeps attribute lists ordered this way.
+    // Also known as NList<NAttribute>::Insert.
     int32_t InsertClamped(int32_t index, const T& element) {
         index = index < 0 ? 0 : index > count_ ? count_ : index;
         return Emplace(index, element);
@@ -318,10 +319,9 @@ public:
     // Returns the index where it was put.
     int32_t InsertSortedByName(const T& element) {
         const NString& name = nlist_detail::ElementName(element);
-        int32_t index =
+        const int32_t index =
             NLowerBound(items_, count_, [&](const T& e) { return nlist_detail::ElementName(e).CompareNoCase(name); });
-        Emplace(index, element);
-        return index;
+        return InsertClamped(index, element);
     }
 
     // Binary search between first and last inclusive (clamped to the list);

@@ -225,9 +225,6 @@ public:
     NEventBase() = default;
     ~NEventBase() override = default;
 
-    // Connect and ConnectMethod have no forms of their own: ConnectMember connects a method,
-    // ConnectNamedMember a plain function, ConnectRecord a prepared record.
-    //
     // Appends a copy of the record to the event's handlers, then
     // AttachEvent(record's target).
     template <class Event>
@@ -236,9 +233,11 @@ public:
     // pointer to the parameter record. T must derive from NEventTarget. For
     // keyboard-shortcut events `record` gives the key, modifiers, phase and
     // shortcut number and data; its call fields are filled here.
+    // Also known as NEventBase::ConnectMethod.
     template <class Event, class T, class P>
     static void ConnectMember(Event* event, T* target, void (T::*method)(P*), typename Event::HandlerType record = {});
     // Connects a plain function, called as function(target, parameters).
+    // Also known as NEventBase::Connect.
     template <class Event, class T, class P>
     static void ConnectNamedMember(Event* event, T* target, void (*function)(T*, P*),
                                    typename Event::HandlerType record = {});

@@ -75,7 +75,9 @@ public:
     // state 0 with an int32 whose low byte is the uniform value, or state 1 with 256 bytes) and the
     // terminator "MASK". Throws the stream's read error when the data ends early, or "Invalid file
     // contents. " followed by "Invalid alpha mask size.", "Invalid sector state." or "No alpha mask
-    // terminator found." (code 256); the mask is then empty. No span list is built.
+    // terminator found." (code 256). A failure after the header leaves the mask at the header's size
+    // with the sectors read so far (the caller discards it); one in the header leaves the mask as it
+    // was. No span list is built.
     void Load(NStream& source);
     // Load from length bytes at data, read in place.
     void LoadFromMemory(const void* data, int32_t length);

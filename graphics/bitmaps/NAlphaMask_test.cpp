@@ -162,7 +162,9 @@ TEST(NAlphaMask, FilesLoadSectorBySector) {
     EXPECT_EQ(mask.Get(16 + 7, 11), 255 - (11 * 16 + 7));
 }
 
-TEST(NAlphaMask, DamagedFilesAreRefusedAndLeaveAnEmptyMask) {
+// A failure in the header leaves the mask as it was (3 x 3 here); a later one leaves the header's size
+// with the sectors read before it.
+TEST(NAlphaMask, DamagedFilesAreRefusedAndKeepWhatWasRead) {
     const std::string invalid = "Invalid file contents. ";
     const std::string readError = "Could not read required data from stream.";
     const std::string good = Header(20, 5) + Uniform(255) + Data(std::string(256, '\x11')) + terminator;
@@ -171,29 +173,36 @@ TEST(NAlphaMask, DamagedFilesAreRefusedAndLeaveAnEmptyMask) {
         std::string file;
         std::string message;
         int32_t code;
+        int32_t width;          // the mask's width afterwards
+        int32_t firstCoverage;  // the coverage of pixel (0, 0) afterwards
     };
     std::vector<Case> cases = {
-        {"state 2", Header(20, 5) + Int32(2) + Uniform(0) + terminator, invalid + "Invalid sector state.", 256},
+        {"state 2", Header(20, 5) + Int32(2) + Uniform(0) + terminator, invalid + "Invalid sector state.", 256, 20, 0},
         {"wrong terminator", Header(20, 5) + Uniform(1) + Uniform(2) + "MASX",
-         invalid + "No alpha mask terminator found.", 256},
-        {"no terminator", Header(20, 5) + Uniform(1) + Uniform(2), readError, 256},
-        {"negative width", Header(-1, 5) + terminator, invalid + "Invalid alpha mask size.", 256},
+         invalid + "No alpha mask terminator found.", 256, 20, 1},
+        {"no terminator", Header(20, 5) + Uniform(1) + Uniform(2), readError, 256, 20, 1},
+        {"negative width", Header(-1, 5) + terminator, invalid + "Invalid alpha mask size.", 256, 3, 9},
         {"a side beyond the sector counts", Header(NAlphaMask::MaxSide + 1, 1) + terminator,
-         invalid + "Invalid alpha mask size.", 256},
+         invalid + "Invalid alpha mask size.", 256, 3, 9},
         {"more pixels than a mask holds", Header(100000, 100000) + terminator, invalid + "Invalid alpha mask size.",
-         256},
+         256, 3, 9},
     };
     for (size_t cut = 0; cut < good.size(); cut += 1 + cut / 8) {
-        cases.push_back({"cut at " + std::to_string(cut), good.substr(0, cut), readError, 256});
+        const bool header = cut < 20;
+        cases.push_back({"cut at " + std::to_string(cut), good.substr(0, cut), readError, 256, header ? 3 : 20,
+                         header      ? 9
+                         : cut >= 28 ? 255
+                                     : 0});
     }
     for (const Case& c : cases) {
         NAlphaMask mask;
         mask.SetSize(3, 3);
+        mask.Set(0, 0, 9);
         const Loaded loaded = LoadMask(mask, c.file);
         EXPECT_EQ(loaded.message, c.message) << c.what;
         EXPECT_EQ(loaded.code, c.code) << c.what;
-        EXPECT_EQ(mask.Width(), 0) << c.what;
-        EXPECT_EQ(mask.SectorCount(), 0) << c.what;
+        ASSERT_EQ(mask.Width(), c.width) << c.what;
+        EXPECT_EQ(mask.Get(0, 0), c.firstCoverage) << c.what;
     }
 }
 

@@ -149,7 +149,11 @@ void NBitmap::CopyFrom(const NBitmap& other) {
 void NBitmap::ScaleTo(NVector2DT<int> size) {
     if (size == Size()) return;
     if (size.x == 0 && size.y == 0) {
-        CopyFrom(*this);
+        // A plain copy of itself: the same size and pixels in memory of its own, no system bitmaps,
+        // the clip rectangle the whole image.
+        NBitmap copy;
+        copy.CopyFrom(*this);
+        TakeImage(copy);
         return;
     }
     NBitmap scaled(size, true);
@@ -178,6 +182,11 @@ void NBitmap::ToAlphaMask(NAlphaMask& mask) const {
 }
 
 void NBitmap::CreateSystemBitmap() {
+    // The pixels move into the new system bitmap rather than being copied beside it: a copy would
+    // show the system a picture that later drawing no longer reaches. A bitmap whose pixels already
+    // live in a system bitmap keeps it, since deleting it first would leave the copy to read freed
+    // memory. A system bitmap that cannot be made leaves none, not one without a handle, which would
+    // send drawing to system calls that fail.
     if (pixels_ == nullptr || systemBitmap_ != nullptr || !SystemBitmapsExist()) return;
     uint8_t* bits = nullptr;
     NSysBitmapHolder section = NewSystemBitmap(Size(), indexed_ ? pixels_ : nullptr, bits);

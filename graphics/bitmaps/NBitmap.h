@@ -115,7 +115,8 @@ public:
     // point, and cut where the source ends. An empty result copies nothing. 32-bit bitmaps only.
     void CopyRect(NRect& destination, const NBitmap& source, NVector2DT<int> sourcePoint);
     // Resamples the image to size with the bilinear stretch (Copy at full opacity), clip the whole
-    // image. The same size, or 0 x 0, changes nothing; a size with a side <= 0 leaves the bitmap
+    // image. The same size changes nothing; 0 x 0 makes the image a plain copy of itself (CopyFrom:
+    // same size and pixels, no system bitmaps); another size with a side <= 0 leaves the bitmap
     // empty. An indexed image, which the stretch cannot read, becomes transparent black.
     void ScaleTo(NVector2DT<int> size);
     // Reverses the order of the rows (indexed form: of the index rows).

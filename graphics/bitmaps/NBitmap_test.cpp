@@ -224,16 +224,21 @@ TEST(NBitmap, ScaleToResamplesTheWholeImage) {
 }
 
 TEST(NBitmap, ScaleToEdgeCases) {
-    // The same size and 0 x 0 change nothing, not even the clip rectangle.
-    for (NVector2DT<int> size : {NVector2DT<int>{4, 3}, NVector2DT<int>{0, 0}}) {
+    // The same size changes nothing, not even the clip rectangle; 0 x 0 makes a plain copy of the
+    // image, whose clip rectangle is the whole image again.
+    struct Case {
+        NVector2DT<int> size;
+        NRect clip;
+    };
+    for (const Case& c : {Case{{4, 3}, {1, 1, 2, 2}}, Case{{0, 0}, {0, 0, 3, 2}}}) {
         NBitmap bitmap({4, 3}, false);
         Fill(bitmap, 5);
         bitmap.SetClipRect({1, 1, 2, 2});
-        bitmap.ScaleTo(size);
+        bitmap.ScaleTo(c.size);
         NBitmap same({4, 3}, false);
         Fill(same, 5);
         EXPECT_EQ(bitmap.Size(), (NVector2DT<int>{4, 3}));
-        EXPECT_EQ(bitmap.ClipRect(), (NRect{1, 1, 2, 2}));
+        EXPECT_EQ(bitmap.ClipRect(), c.clip);
         for (int32_t i = 0; i < 12; ++i) EXPECT_EQ(bitmap.Pixels()[i].Word(), same.Pixels()[i].Word());
     }
     // A size with a side of 0 or below leaves the bitmap empty.

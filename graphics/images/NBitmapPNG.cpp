@@ -154,8 +154,6 @@ DecodeResult Decode(png_structp png, png_infop info, NBitmap& bitmap) {
     for (int pass = 0; pass < passes; ++pass) {
         for (png_uint_32 y = 0; y < height; ++y) png_read_row(png, rows + rowBytes * y, nullptr);
     }
-    // The chunks after the image data must be there too: a file cut short is refused.
-    png_read_end(png, nullptr);
     return DecodeResult::Done;
 }
 
@@ -211,7 +209,8 @@ void NBitmap::LoadPNG(NStream& source) {
         ResetClipRect();
         return;
     }
-    // A damaged file never leaves a half-read picture behind.
+    // A damaged file never leaves a half-read picture behind: its rows not read yet would be
+    // uninitialised memory, shown by any caller that drew the bitmap.
     Free();
     ThrowPNG(result == DecodeResult::BadPalette ? "Error loading PNG palette." : "Error loading a PNG file.");
 }

@@ -212,6 +212,19 @@ std::string WithChunk(const std::string& bytes, const char* kind, const std::str
            bytes.substr(at + 4 + oldLength + 4);
 }
 
+// The length of the file up to the end of its last image data chunk (the chunks after it cut off).
+size_t EndOfImageData(const std::string& bytes) {
+    size_t end = 0;
+    for (size_t at = 8; at + 8 <= bytes.size();) {
+        const uint32_t length = uint32_t(uint8_t(bytes[at])) << 24 | uint32_t(uint8_t(bytes[at + 1])) << 16 |
+                                uint32_t(uint8_t(bytes[at + 2])) << 8 | uint8_t(bytes[at + 3]);
+        const size_t next = at + 12 + length;
+        if (bytes.compare(at + 4, 4, "IDAT") == 0) end = next;
+        at = next;
+    }
+    return end;
+}
+
 // The IHDR body of bytes with part replaced at offset.
 std::string PatchedHeader(const std::string& bytes, size_t offset, const std::string& part) {
     std::string body = bytes.substr(bytes.find("IHDR") + 4, 13);
@@ -238,7 +251,8 @@ TEST(NBitmapPNG, DamagedAndTruncatedFilesAreRefusedAndLeaveNoPicture) {
         {"an unknown bit depth", PatchedHeader(good, 8, "\x05")},
         {"a palette of 257 entries", WithChunk(Fixture("palette8.png"), "PLTE", std::string(257 * 3, '\x40'))},
     };
-    for (size_t cut = 0; cut < good.size(); cut += 1 + cut / 16) cases.push_back({"truncated", good.substr(0, cut)});
+    const size_t imageEnd = EndOfImageData(good);
+    for (size_t cut = 0; cut < imageEnd; cut += 1 + cut / 16) cases.push_back({"truncated", good.substr(0, cut)});
     for (const Case& c : cases) {
         NBitmap bitmap({3, 3}, false);
         const std::string error = TryLoad(bitmap, c.bytes);
@@ -246,6 +260,17 @@ TEST(NBitmapPNG, DamagedAndTruncatedFilesAreRefusedAndLeaveNoPicture) {
         EXPECT_EQ(bitmap.Width(), 0) << c.what;
         EXPECT_EQ(bitmap.Pixels(), nullptr) << c.what;
         EXPECT_EQ(bitmap.ClipRect(), NRect{}) << c.what;
+    }
+}
+
+// The picture is complete once its image data is read: whatever follows it (the end chunk included) is
+// not needed.
+TEST(NBitmapPNG, AFileCutAfterItsImageDataLoadsWhole) {
+    for (const char* name : {"rgba8.png", "rgba8interlaced.png", "palette8.png"}) {
+        const std::string good = Fixture(name);
+        NBitmap bitmap;
+        ASSERT_EQ(TryLoad(bitmap, good.substr(0, EndOfImageData(good))), "") << name;
+        EXPECT_EQ(Rgba(bitmap), Fixture(std::string(name) + ".rgba")) << name;
     }
 }
 

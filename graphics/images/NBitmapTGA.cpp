@@ -96,11 +96,12 @@ void NBitmap::LoadTGA(NStream& source, bool system) {
         const int32_t depth = header[16];
         // Entry sizes and depths the reader has no format for are refused rather than read as
         // something else: the rest of the file would be misread into a picture of garbage.
-        if (mapped && (mapLength < 0 || mapLength > PaletteSize || (entrySize != 24 && entrySize != 32))) {
+        if (mapped && (mapLength > PaletteSize || (entrySize != 24 && entrySize != 32))) {
             ThrowInvalidTGA("Invalid TGA header.");
         }
         if (width <= 0 || height <= 0) return;
         if (!mapped && depth != 32 && depth != 24 && depth != 16 && depth != 8) ThrowInvalidTGA("Invalid TGA header.");
+        // A few header bytes must not make the reader set aside gigabytes.
         if (int64_t(width) * height * 4 > INT32_MAX) ThrowInvalidTGA("Image too large.");
         const int64_t count = int64_t(width) * height;
 
@@ -113,6 +114,9 @@ void NBitmap::LoadTGA(NStream& source, bool system) {
                 ReadExactly(source, entry, entryBytes);
                 palette[i] = DecodePixel(entry, entrySize);
             }
+            // Raw indices that end early fail with the read error rather than leaving index 0 for the
+            // pixels after them: a header of a few bytes could otherwise make the reader set aside up to
+            // a gigabyte of index data for a file that holds none.
             const std::vector<uint8_t> data = ReadPixelData(source, runLength, count, 1);
             ResizeIndexed({width, height}, palette);
             uint8_t* indices = indexData_;
@@ -130,7 +134,8 @@ void NBitmap::LoadTGA(NStream& source, bool system) {
         if ((header[17] & 0x20) == 0) FlipVertical();
         ResetClipRect();
     } catch (...) {
-        // A damaged file never leaves a half-filled bitmap that a caller could go on to draw.
+        // A damaged file never leaves a half-filled bitmap that a caller could go on to draw: its
+        // pixels not decoded yet would be uninitialised memory.
         Free();
         throw;
     }

@@ -140,6 +140,13 @@ TEST(NBitmapTGA, ColourMapsFillTheirEntriesAndLeaveTheRestTransparentBlack) {
     EXPECT_EQ(bitmap.Palette()[1], (NColor{5, 6, 7, 8}));
     EXPECT_EQ(bitmap.Palette()[2], (NColor{0, 0, 0, 0}));
     EXPECT_EQ(bitmap.IndexData()[0], 1);
+    // A length with the top bit set counts as negative: no entries are read, every entry is
+    // transparent black.
+    NBitmap negative;
+    ASSERT_EQ(TryLoadTga(negative, Header(1, 1, -1, 24, 2, 1, 8, 0x20) + Bytes({7, 0})).message, "");
+    ASSERT_TRUE(negative.IsIndexed());
+    for (int i = 0; i < 256; ++i) EXPECT_EQ(negative.Palette()[i], (NColor{0, 0, 0, 0})) << i;
+    EXPECT_EQ(negative.IndexData()[0], 7);
 }
 
 TEST(NBitmapTGA, TheIdentificationFieldIsSkipped) {
