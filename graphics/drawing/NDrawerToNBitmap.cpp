@@ -102,16 +102,19 @@ void NDrawerToNBitmap::BitBlt(NRect dest, const NBitmap& source, NVector2DT<int>
             bitmap->CopyRect(dest, source, sourcePosition);
             return;
         }
-        const NBitBltKernelFn kernel = BitBltKernelFor(op);
-        if (kernel == nullptr || !PrepareSource(source)) return;
+        if (!PrepareSource(source)) return;
         if (op == NColorOp::Alphablend) {
             if (NSystemDrawing* system = SystemDrawingOf(*bitmap)) {
                 NRect sourceRect;
                 if (!ClipBlit(bitmap->ClipRect(), dest, source.Size(), sourcePosition, sourceRect)) return;
                 if (system->AlphaBlend(*bitmap, dest, source, sourceRect, alpha)) return;
+                // A refused system blend would otherwise lose the picture without a word: the kernel
+                // draws the part already cut.
                 sourcePosition = {sourceRect.left, sourceRect.top};
             }
         }
+        const NBitBltKernelFn kernel = BitBltKernelFor(op);
+        if (kernel == nullptr) return;
         kernel(*bitmap, dest, source, sourcePosition.x, sourcePosition.y, OpacityOf(alpha));
     });
 }
