@@ -118,6 +118,7 @@ public:
     // Resamples the image to size with the bilinear stretch (Copy at full opacity), clip the whole
     // image. The same size, or 0 x 0, changes nothing; a size with a side <= 0 leaves the bitmap
     // empty. An indexed image, which the stretch cannot read, becomes transparent black.
+    // Also known as NBitmap::Rescale.
     void ScaleTo(NVector2DT<int> size);
     // Reverses the order of the rows (indexed form: of the index rows).
     void FlipVertical() noexcept;
