@@ -151,8 +151,8 @@ template <NColorOp Op>
 inline void PlotPixel(NColor& p, const NColor colour, uint32_t weight) noexcept {
     ColorOpStep<Op>(p, colour, EffectiveAlpha(colour.alpha, weight));
 }
-// Blit form: a source pixel drawn with the global alpha g of a bitmap-to-bitmap call. (A bit-block
-// copy with Copy moves source pixels unchanged instead: that is the kernel's own short cut.)
+// Blit form: a source pixel drawn with the global alpha g of a bitmap-to-bitmap call. (The drawer's
+// bit-block copy with Copy moves source pixels unchanged instead, ignoring g: its own short cut.)
 template <NColorOp Op>
 inline void BlitPixel(NColor& p, const NColor source, uint32_t globalAlpha) noexcept {
     ColorOpStep<Op>(p, source, EffectiveAlpha(source.alpha, globalAlpha));

@@ -113,11 +113,13 @@ public:
     // and narrowed in place to the area actually copied): cut to this bitmap's clip rectangle (moving
     // the source point by what is cut at the left and top), moved right or down by a negative source
     // point, and cut where the source ends. An empty result copies nothing. 32-bit bitmaps only.
+    // Also known as CopyBitmapRect.
     void CopyRect(NRect& destination, const NBitmap& source, NVector2DT<int> sourcePoint);
     // Resamples the image to size with the bilinear stretch (Copy at full opacity), clip the whole
     // image. The same size changes nothing; 0 x 0 makes the image a plain copy of itself (CopyFrom:
     // same size and pixels, no system bitmaps); another size with a side <= 0 leaves the bitmap
     // empty. An indexed image, which the stretch cannot read, becomes transparent black.
+    // Also known as NBitmap::Rescale.
     void ScaleTo(NVector2DT<int> size);
     // Reverses the order of the rows (indexed form: of the index rows).
     void FlipVertical() noexcept;

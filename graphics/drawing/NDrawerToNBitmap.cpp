@@ -62,7 +62,8 @@ bool ClipBlit(const NRect& clip, NRect& dest, NVector2DT<int> size, NVector2DT<i
 }
 
 // A source part the system may read as it is: inside the source bitmap and
-// not reversed. Others are left to the kernels, which cut them.
+// not reversed. Others are left to the kernels, which cut them: the system
+// would read pixels outside the source bitmap.
 bool InsideSource(const NRect& part, const NBitmap& source) noexcept {
     return !part.IsEmpty() && part.left >= 0 && part.top >= 0 && part.right < source.Width() &&
            part.bottom < source.Height();
@@ -102,16 +103,19 @@ void NDrawerToNBitmap::BitBlt(NRect dest, const NBitmap& source, NVector2DT<int>
             bitmap->CopyRect(dest, source, sourcePosition);
             return;
         }
-        const NBitBltKernelFn kernel = BitBltKernelFor(op);
-        if (kernel == nullptr || !PrepareSource(source)) return;
+        if (!PrepareSource(source)) return;
         if (op == NColorOp::Alphablend) {
             if (NSystemDrawing* system = SystemDrawingOf(*bitmap)) {
                 NRect sourceRect;
                 if (!ClipBlit(bitmap->ClipRect(), dest, source.Size(), sourcePosition, sourceRect)) return;
                 if (system->AlphaBlend(*bitmap, dest, source, sourceRect, alpha)) return;
+                // A refused system blend would otherwise lose the picture without a word: the kernel
+                // draws the part already cut.
                 sourcePosition = {sourceRect.left, sourceRect.top};
             }
         }
+        const NBitBltKernelFn kernel = BitBltKernelFor(op);
+        if (kernel == nullptr) return;
         kernel(*bitmap, dest, source, sourcePosition.x, sourcePosition.y, OpacityOf(alpha));
     });
 }
@@ -129,6 +133,7 @@ void NDrawerToNBitmap::StretchBlt(NRect dest, const NBitmap& source, NRect sourc
         if (op == NColorOp::Alphablend && system != nullptr) {
             // The system scales into the whole destination, so only the clip rectangle cuts it.
             if (bitmap->ClipRect().IsEmpty() || system->AlphaBlend(*bitmap, dest, source, sourceRect, alpha)) return;
+            // A refused system blend would otherwise lose the picture without a word: the kernel draws it.
         }
         kernel(*bitmap, dest, source, static_cast<float>(sourceRect.left), static_cast<float>(sourceRect.top),
                static_cast<float>(sourceRect.right), static_cast<float>(sourceRect.bottom), OpacityOf(alpha));

@@ -8,6 +8,7 @@
 #include "core/text/format/NFormatter.h"
 #include "graphics/bitmaps/NBitmap.h"
 #include "graphics/drawing/NDrawerToNBitmap.h"
+#include "graphics/raster/blits/NBitBltKernels.h"
 #include "gui/windows/NCaptionButton.h"
 #include "gui/control/NControl.h"
 #include "gui/style/NDrawerUsingStyle.h"
@@ -151,10 +152,10 @@ void ExportControlPicture(NControl* control, NString& name, const NBitmap& sourc
     picture.Resize({width, height}, false);
     if (NColor* pixels = picture.Pixels())
         std::fill(pixels, pixels + ptrdiff_t(picture.Width()) * picture.Height(), NColor::FromRGBA(0, 0, 0, 0));
-    if (!picture.IsEmpty()) {
-        NRect area{0, 0, width - 1, height - 1};
-        picture.CopyRect(area, source, {left, top});
-    }
+    // Copy at full opacity: the source pixels arrive unchanged, alpha included.
+    if (!picture.IsEmpty())
+        BitBltKernel<NColorOp::Copy>(picture, NRect{0, 0, width - 1, height - 1}, source, left, top,
+                                     NColor{0, 0, 0, 255});
 
     const NString stem = MakePictureFileStem(idPath, ControlPictureNameLimit - folder.Length());
     const NString fileName = ChoosePictureFileName(folder, stem);

@@ -50,6 +50,13 @@ void FillCircleKernel(NBitmap& target, const NVector2DT<int>& centre, int32_t ra
     const int64_t i1 = r < t.cb - y ? r : t.cb - y;
     // The square in 64 bits: in 32 it would wrap for radii above 46340 and draw a wrong disc.
     const double r2 = static_cast<double>(r * r);
+    // AddAndOverflow ignores coverage: its rim takes no square root.
+    auto weight = [&](int64_t j, int64_t i) -> uint32_t {
+        if constexpr (Op == NColorOp::AddAndOverflow)
+            return 255;
+        else
+            return DiscCoverage(r, j, i);
+    };
     for (int64_t i = i0; i <= i1; ++i) {
         const double d = static_cast<double>(static_cast<float>(i < 0 ? -i : i)) - 0.5;
         const float arg = static_cast<float>(r2 - d * d);
@@ -60,12 +67,12 @@ void FillCircleKernel(NBitmap& target, const NVector2DT<int>& centre, int32_t ra
         if (j1 < j0) continue;
         NColor* row = t.Row(y + i) + x;
         if ((i == i0 && i0 < 0) || i == i1) {
-            for (int64_t j = j0; j <= j1; ++j) PlotStep<Op>(row + j, colour, DiscCoverage(r, j, i));
+            for (int64_t j = j0; j <= j1; ++j) PlotStep<Op>(row + j, colour, weight(j, i));
             continue;
         }
-        PlotStep<Op>(row + j0, colour, DiscCoverage(r, j0, i));
+        PlotStep<Op>(row + j0, colour, weight(j0, i));
         if (j1 - j0 > 1) RasterSpans().plot[static_cast<int32_t>(Op)](row + j0 + 1, j1 - j0 - 1, colour, 255);
-        if (j1 > j0) PlotStep<Op>(row + j1, colour, DiscCoverage(r, j1, i));
+        if (j1 > j0) PlotStep<Op>(row + j1, colour, weight(j1, i));
     }
 }
 

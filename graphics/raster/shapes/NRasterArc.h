@@ -40,8 +40,9 @@ inline int64_t Diagonal(int64_t r) {
 // diagonal the duplicate pixels are left out. Whether an inner pixel of coverage 0 is drawn is the
 // caller's choice. Only the steps whose offset t lies in one of the count intervals wanted[i] (inclusive
 // pairs) are taken, and the diagonal's: a step's pixels all lie in the columns or rows t away from the
-// centres, so a caller passes the offsets at which those meet the clip rectangle, and a huge radius
-// costs no more than the visible part of its arcs. No step is taken twice.
+// centres, so a caller passes the offsets at which those meet the clip rectangle. Walking every step
+// instead would hang the painting thread for seconds to minutes on a radius far beyond the bitmap,
+// which a drawing call may pass; the skipped steps would write no pixel. No step is taken twice.
 template <class Outer, class Inner>
 void Walk(int64_t r, const int64_t (*wanted)[2], int count, Outer outer, Inner inner) {
     const int64_t last = Diagonal(r);
