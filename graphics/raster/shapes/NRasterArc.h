@@ -41,7 +41,8 @@ inline int64_t Diagonal(int64_t r) {
 // caller's choice. Only the steps whose offset t lies in one of the count intervals wanted[i] (inclusive
 // pairs) are taken, and the diagonal's: a step's pixels all lie in the columns or rows t away from the
 // centres, so a caller passes the offsets at which those meet the clip rectangle, and a huge radius
-// costs no more than the visible part of its arcs. No step is taken twice.
+// costs no more than the visible part of its arcs: walking every step of a radius near 2^31 (a frame
+// reaching far past the bitmap) would hold the painting thread for seconds. No step is taken twice.
 template <class Outer, class Inner>
 void Walk(int64_t r, const int64_t (*wanted)[2], int count, Outer outer, Inner inner) {
     const int64_t last = Diagonal(r);
