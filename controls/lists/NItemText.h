@@ -3,7 +3,8 @@
 
 #include "core/text/NString.h"
 
-// Copies the item's text into out and returns out.
+// Copies the item's text into out and returns out. The assignment releases out's old text, which an
+// overwrite without release would leak.
 template <class Item>
 NString& GetItemText(const Item& item, NString& out) {
     out = item.GetText();

@@ -145,7 +145,8 @@ namespace {
 // Alphablend onto a system bitmap in pieces, one system blend each: the destination is cut into pieces of
 // the source rectangle's size along the repeated axes (rows for a horizontal stretch, columns for a vertical
 // one, both for a pattern), anchored at its top-left, the last piece cut, and each piece takes the source
-// rectangle cut to its size. A piece the system could not blend is drawn by draw(piece, cut source).
+// rectangle cut to its size. A piece the system could not blend is drawn by draw(piece, cut source), so a
+// failed system call leaves no piece missing.
 template <class Draw>
 void BlendPieces(NSystemDrawing& system, NBitmap& target, const NRect& dest, const NBitmap& source,
                  const NRect& sourceRect, uint8_t alpha, bool repeatX, bool repeatY, Draw draw) {

@@ -11,7 +11,7 @@
 // without anti-aliasing: an open line through the points (not a closed
 // outline), corners of the given radius (a corner ellipse of twice the
 // radius). A call that fails returns false and the drawer draws the shape
-// with the kernel instead.
+// with the kernel instead, so a failed system call leaves no shape missing.
 
 #include <cstdint>
 

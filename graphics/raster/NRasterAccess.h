@@ -1,6 +1,7 @@
 #pragma once
 // What the raster kernels read of the pixel model, gathered once per call: the target's pixel words, row
-// length and clip rectangle widened to 64 bits (so that no coordinate sum of a kernel overflows), the
+// length and clip rectangle widened to 64 bits (so that no coordinate sum or square of a kernel overflows:
+// in 32 bits a radius above 46340 squares to a wrapped value and the arcs come out wrong), the
 // source's or mask's size, and the per-pixel steps of the colour operations in their plot form (a colour
 // with a coverage) and blit form (a source pixel with an opacity), fixed at compile time per kernel
 // instance. Every kernel family has one template over the operation and one instance per NColorOp value

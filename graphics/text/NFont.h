@@ -72,7 +72,9 @@ public:
     // with fewer style bits first (bold and italic count the same).
     static int32_t Compare(const NFontDescriptor& a, const NFontDescriptor& b) noexcept;
 
-    // The face's name as the font list orders it.
+    // The face's name as the font list orders it. Handed out by reference for the caller to copy by
+    // assignment, which releases what the caller's text held: filling an out text without that release
+    // would leak its old text.
     const NString& GetName() const noexcept { return name; }
     bool IsBold() const noexcept { return (styleFlags & BoldFlag) != 0; }
     bool IsItalic() const noexcept { return (styleFlags & ItalicFlag) != 0; }

@@ -26,7 +26,8 @@ void PatBltKernel(NBitmap& target, NRect destination, const NBitmap& source, NRe
     const int64_t pw = pr - pl + 1, ph = pb - pt + 1;
 
     // The phase is a true remainder in 64 bits: the same as a remainder after adding 1024 periods for every
-    // destination within 1024 tiles of the origin, and still inside the pattern beyond that.
+    // destination within 1024 tiles of the origin, and still inside the pattern beyond that, where the
+    // 32-bit remainder turns negative and would read pixels left of or above the pattern.
     const int64_t sx0 = Phase(left - ox, pw);
     int64_t sy = Phase(top - oy, ph);
     const uint32_t g = colour.alpha;

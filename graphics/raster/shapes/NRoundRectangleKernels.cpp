@@ -93,7 +93,9 @@ void FillRoundRectangleKernel(NBitmap& target, const NRect& rectangle, int32_t r
 
     const float rr = static_cast<float>(r * r);
     // One corner row at offset dy from its centre row; only its visible columns are visited, each with the
-    // coverage its place in the unclipped row gives it.
+    // coverage its place in the unclipped row gives it. The part is cut to the clip rectangle's columns as a
+    // whole rather than testing each pixel: a corner of a huge radius would otherwise test up to a radius's
+    // worth of pixels outside the bitmap per row, holding the painting thread for seconds.
     auto cornerRow = [&](int64_t y, int64_t dy) {
         const float d = static_cast<float>(dy < 0 ? -dy : dy) - 0.5f;
         const int64_t s = static_cast<int64_t>(std::sqrt(rr - d * d) + 0.99f);
