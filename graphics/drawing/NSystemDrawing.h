@@ -10,8 +10,13 @@
 // Every call draws what the raster kernel of the same shape would draw,
 // without anti-aliasing: an open line through the points (not a closed
 // outline), corners of the given radius (a corner ellipse of twice the
-// radius). A call that fails returns false and the drawer draws the shape
-// with the kernel instead, so a failed system call leaves no shape missing.
+// radius). The system's closed outline and its corner ellipse of the
+// radius itself would give the same call a different picture depending on
+// whether the bitmap's pixels happen to live in a system bitmap: a segment
+// the caller never asked for, corners of half the asked radius. A call
+// that fails returns false and the drawer draws the shape with the kernel
+// instead: dropping it would lose the shape whenever the system refused a
+// pen, a brush or the call itself, though the kernel can always draw it.
 
 #include <cstdint>
 

@@ -34,12 +34,14 @@ struct ShapeRequest {
 
 // Works out which GDI call draws what the kernel of the shape draws, and the pixels it may touch.
 // False for the cases the kernels define in their own way (negative or degenerate sizes), which stay
-// with them.
+// with them: the system draws those otherwise or not at all, and the same call would give a different
+// picture depending on whether the bitmap's pixels live in a system bitmap.
 bool Plan(const NSystemShapeCall& call, ShapeRequest& request, int32_t& radius) {
     radius = call.radius;
     switch (call.shape) {
     case NSystemShape::Rectangle: {
-        // The frame of the normalised rectangle, as the kernel draws an inverted one.
+        // The frame of the normalised rectangle, as the kernel draws an inverted one: handed over as it
+        // stands, the exclusive right and bottom would move to the wrong side and shift the frame by a pixel.
         const NRect& r = call.rect;
         request.bounds = NRect{std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right),
                                std::max(r.top, r.bottom)};
@@ -91,7 +93,8 @@ void DrawWithSelected(NWin32DC& dc, const NSystemShapeCall& call, int32_t radius
         break;
     case NSystemShape::RoundRectangle:
     case NSystemShape::FillRoundRectangle:
-        // Corner ellipses of twice the radius, as the kernels' corner circles.
+        // Corner ellipses of twice the radius, as the kernels' corner circles; an ellipse of the radius
+        // itself would draw corners of half the radius asked for.
         dc.RoundRect(r.left, r.top, r.right, r.bottom, 2 * radius, 2 * radius);
         break;
     case NSystemShape::Circle:

@@ -9,7 +9,9 @@
 
 namespace {
 
-// The edge's crossing column on row y (topY <= y <= bottomY), from its end points.
+// The edge's crossing column on row y (topY <= y <= bottomY), from its end points. The product of the
+// edge's width and rows in 64 bits: in 32 it wraps for edges more than about 46340 pixels across and down,
+// and the crossing would land far off the edge.
 int64_t CrossingAt(const PolygonEdge& e, int64_t y) {
     return e.topX + RasterMulDiv(int64_t(e.bottomX) - e.topX, y - e.topY, int64_t(e.bottomY) - e.topY);
 }
