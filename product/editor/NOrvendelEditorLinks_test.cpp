@@ -273,7 +273,7 @@ TEST_F(OrvendelEditorLinksTest, SwitchedOnExchangeTakesTheWebFormAddress) {
     EXPECT_EQ(plugin->Presets().Plugin.ExchangeId, WebFormSettings().presetExchangeAddress);
 }
 
-// Learned sources reach the open "MIDI settings" window only when the editor's timer delivers them.
+// Learned sources reach the open "MIDI settings" window only when a tick delivers them, here the editor's.
 TEST_F(OrvendelEditorLinksTest, LearnedControllersFillTheOpenMidiWindowAtTheTick) {
     OpenEditor();
     plugin->OnMainMenuCommand(0);
