@@ -150,7 +150,9 @@ enum class NControlFlag : uint8_t {
     Passive,          // takes no mouse of its own: shows its parent's cursor, not repainted for hover or press
     NoCaptureOnLeft,  // a left press does not capture the mouse
     F1Help,           // top-level windows: F1 asks for help on the control under the pointer
-    Embedded,         // top-level windows: the native window lives inside a host's window
+    // Top-level windows: the native window lives inside a host's window. Also known as the fixed origin: such
+    // a window is neither moved nor resized at its left and top borders.
+    Embedded,
     Active,           // top-level windows: the native window has the input focus
     AcceptsInput,     // set by default: the control may take the focus and gets the mouse over it
     ConsumesPresses,  // top-level windows, set by default: a press no control used counts as used
@@ -287,6 +289,7 @@ public:
     // The window system's capture of the window ended: the capture chain and the hover chain are dropped,
     // the control processes a mouse-left event at the pointer (which drops its held buttons) and the
     // hovered controls are found again there.
+    // Also known as NControl::OnMouseExit.
     virtual void OnCaptureLost();
     // The mouse came over the control: it is marked hovered and becomes its parent's hovered child, and it
     // processes a mouse-entered event at the pointer. A window then asks the window system to report the
@@ -307,8 +310,10 @@ public:
     // Calls the closed event's handlers.
     virtual void FireClosed();
     // Shows the window, runs its modal loop and returns the modal result.
+    // Also known as NWindow::ShowModal.
     virtual int32_t ShowModal(NControl* owner);
     // Shows the window and returns at once.
+    // Also known as NWindow::Show.
     virtual void Show(NControl* owner);
     // Shows the top-level window as it is, neither modal nor activated (its owner, modal state and
     // closing on focus loss untouched), then the windows it owns that were shown with it.
@@ -317,9 +322,11 @@ public:
     // is taken from the native window, the drag rectangle computed (and shown as an outline when the window
     // system does not size windows live), and the mouse captured (CaptureMouse). Nothing while maximized.
     // Exclusive lock.
+    // Also known as NControl::BeginResize.
     virtual void BeginFrameResize(int32_t x, int32_t y, uint8_t zones);
     // Starts a move drag with the grab point x, y (window coordinates); nothing while maximized. Exclusive
     // lock.
+    // Also known as NControl::BeginMove.
     virtual void BeginWindowMove(int32_t x, int32_t y);
     // A new size given by the system: when it differs, a window that is not collapsed takes it (at least
     // its minimum), and a shown window, collapsed or not, is refreshed. Exclusive lock.
@@ -479,6 +486,7 @@ public:
     void RefreshWithNewStyle();
     // Clears the caption flags' help bit when neither the control (its help text or built-in help), its shown
     // caption buttons nor its visible children have help.
+    // Also known as NControl::UpdateHelpButtonFlag.
     void DropUnusedHelpButton();
 
     // ---- Hit testing, mouse-over, focus ring, window frame --------------------------------------------
