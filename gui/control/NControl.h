@@ -106,7 +106,7 @@ enum class NControlFlag : uint8_t {
     Plastic,
     AdaptSize,
     PlasticAdaptSize,
-    Prepared,
+    Prepared,  // set by each preparation of a top-level window (PrepareToShow)
     MoveToScreenCentre,
     SaveStateAutomatically,
     SaveWindowPosition,
@@ -140,12 +140,15 @@ enum class NControlFlag : uint8_t {
     PaintsOverlaysWhole,    // the window paints overlays over whole controls
     AdaptSizesOnShow,       // the next preparation fits the sizes to the content (set by a few dialogs); the
                             // "sizes adapted" flag kept the other way round
-    MinimalSizeDetected,    // the window's minimal size has been detected
-    PlacementRestored,      // the loaded state restored the window's position, size or maximized state
-    PopupWindow,            // a pop-up window takes any mouse event while it has no focus
-    OpenPopup,              // a menu bar whose sub-menu is open: it follows the mouse without the focus
-    PluginEditor,           // the plug-in's editor window: its help page is titled with the module's name
-    OverlayState0,          // bits 0 and 1 of GetOverlayState when the window's minimal size was detected
+    // The window's minimal size has been detected. Also known as the prepared flag where a new style clears it
+    // (RefreshWithNewStyle): every refresh prepares a top-level window, and this flag decides whether that
+    // preparation measures the window anew.
+    MinimalSizeDetected,
+    PlacementRestored,  // the loaded state restored the window's position, size or maximized state
+    PopupWindow,        // a pop-up window takes any mouse event while it has no focus
+    OpenPopup,          // a menu bar whose sub-menu is open: it follows the mouse without the focus
+    PluginEditor,       // the plug-in's editor window: its help page is titled with the module's name
+    OverlayState0,      // bits 0 and 1 of GetOverlayState when the window's minimal size was detected
     OverlayState1,
     Passive,          // takes no mouse of its own: shows its parent's cursor, not repainted for hover or press
     NoCaptureOnLeft,  // a left press does not capture the mouse
@@ -588,6 +591,7 @@ public:
     // Whether the control is enabled in its tree: its own enabled flag, and on each step up from a control to its
     // parent, the parent enabled and, unless the control passes through (PassThrough), the parent's children
     // enabled (EnablesChildren). Shared lock.
+    // Also known as NControl::IsEnabledInWindow (the parent's passes-enabled-state flag is EnablesChildren).
     bool IsEnabledInTree() const;
     void SetHoveredChild(NControl* child);
     // Whether the control may take the focus: a tab stop that accepts input and is enabled in its tree, and on
