@@ -51,7 +51,8 @@ NContentData::NContentData(const NContentData& other)
         if (customObject == other.ownedObject_.get()) customObject = ownedObject_.get();
     }
     if (other.stml_) stml_ = std::make_unique<NSTML>(*other.stml_);
-    if (other.attached.Kind() == NTag::NotOwned) attached.SetNotOwned(static_cast<NObject*>(other.attached.Payload()));
+    attached.SetNotOwned(other.attached.Kind() == NTag::NotOwned ? static_cast<NObject*>(other.attached.Payload())
+                                                                 : nullptr);
 }
 
 NContentData::~NContentData() = default;
@@ -79,7 +80,7 @@ void NContentData::Clear() {
     ownedObject_.reset();
     ownedBitmap_.reset();
     stml_.reset();
-    attached.Reset();
+    attached.SetNotOwned(nullptr);
 }
 
 NString NContentData::GetText() const { return textCallback != nullptr ? textCallback(*this) : text; }

@@ -241,7 +241,9 @@ public:
     int16_t borderY = 0;
     int32_t minimalLineHeight = 0;         // the least height of a line of text (GetLineHeight); kept by Clear
     uint8_t alignment = DefaultAlignment;  // NAlignment of the whole content in the control
-    NTag attached;                         // an attached object; an owned one is deleted with the content
+    // An attached object; an owned one is deleted with the content. None is a pointer that is not owned
+    // (kind 1), null.
+    NTag attached;
 
     // The bitmap the content owns (SetOwnedBitmap), or null; flags holds OwnsBitmap while there is one.
     NBitmap* GetOwnedBitmap() const noexcept { return ownedBitmap_.get(); }

@@ -218,10 +218,20 @@ TEST(NSharedContent, ACopySharesAnAttachedObjectOnlyWhenNotOwned) {
     NSharedContent owner = NSharedContent::Create();
     owner.Edit().attached.SetOwned(new Counted(&deletions));
     NSharedContent copy = owner;
-    EXPECT_EQ(copy.Edit().attached.Kind(), NTag::Empty) << "one content deletes an owned object";
+    EXPECT_EQ(copy.Edit().attached.Kind(), NTag::NotOwned) << "one content deletes an owned object";
+    EXPECT_EQ(copy->attached.Payload(), nullptr);
     copy.Reset();
     owner.Reset();
     EXPECT_EQ(deletions, 1);
+
+    // No attached object is a null pointer that is not owned, for a new content and a cleared one.
+    NContentData content;
+    EXPECT_EQ(content.attached.Kind(), NTag::NotOwned);
+    content.attached.SetOwned(new Counted(&deletions));
+    content.Clear();
+    EXPECT_EQ(deletions, 2);
+    EXPECT_EQ(content.attached.Kind(), NTag::NotOwned);
+    EXPECT_EQ(content.attached.Payload(), nullptr);
 }
 
 TEST(NSharedContent, TheLastReleaseDestroysWhatTheContentOwns) {

@@ -709,7 +709,9 @@ void NControl::AdjustClientRects(NRect&, NRect&) {}
 void NControl::UpdateLayout() {
     auto hold = LockExclusive();
     // Before the style prepares the control: a style places the caption's buttons there, and a help bit
-    // dropped afterwards would leave a "Help" button until the next layout.
+    // dropped afterwards would leave a "Help" button until the next layout. Only a captioned control that
+    // does not show its parent's help drops it: a control without a caption has no help button, and one that
+    // shows its parent's help would lose the button that opens that help.
     if (captionType != NCaptionType::None && (captionFlags & 8) != 0 && !GetFlag(NControlFlag::UseParentHelp))
         DropUnusedHelpButton();
     if (NStyle* s = GetStyle()) {

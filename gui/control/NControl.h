@@ -106,7 +106,7 @@ enum class NControlFlag : uint8_t {
     Plastic,
     AdaptSize,
     PlasticAdaptSize,
-    Prepared,
+    Prepared,  // set by each preparation of a top-level window (PrepareToShow)
     MoveToScreenCentre,
     SaveStateAutomatically,
     SaveWindowPosition,
@@ -140,17 +140,22 @@ enum class NControlFlag : uint8_t {
     PaintsOverlaysWhole,    // the window paints overlays over whole controls
     AdaptSizesOnShow,       // the next preparation fits the sizes to the content (set by a few dialogs); the
                             // "sizes adapted" flag kept the other way round
-    MinimalSizeDetected,    // the window's minimal size has been detected
-    PlacementRestored,      // the loaded state restored the window's position, size or maximized state
-    PopupWindow,            // a pop-up window takes any mouse event while it has no focus
-    OpenPopup,              // a menu bar whose sub-menu is open: it follows the mouse without the focus
-    PluginEditor,           // the plug-in's editor window: its help page is titled with the module's name
-    OverlayState0,          // bits 0 and 1 of GetOverlayState when the window's minimal size was detected
+    // The window's minimal size has been detected. Also known as the prepared flag where a new style clears it
+    // (RefreshWithNewStyle): every refresh prepares a top-level window, and this flag decides whether that
+    // preparation measures the window anew.
+    MinimalSizeDetected,
+    PlacementRestored,  // the loaded state restored the window's position, size or maximized state
+    PopupWindow,        // a pop-up window takes any mouse event while it has no focus
+    OpenPopup,          // a menu bar whose sub-menu is open: it follows the mouse without the focus
+    PluginEditor,       // the plug-in's editor window: its help page is titled with the module's name
+    OverlayState0,      // bits 0 and 1 of GetOverlayState when the window's minimal size was detected
     OverlayState1,
     Passive,          // takes no mouse of its own: shows its parent's cursor, not repainted for hover or press
     NoCaptureOnLeft,  // a left press does not capture the mouse
     F1Help,           // top-level windows: F1 asks for help on the control under the pointer
-    Embedded,         // top-level windows: the native window lives inside a host's window
+    // Top-level windows: the native window lives inside a host's window. Also known as the fixed origin: such
+    // a window is neither moved nor resized at its left and top borders.
+    Embedded,
     Active,           // top-level windows: the native window has the input focus
     AcceptsInput,     // set by default: the control may take the focus and gets the mouse over it
     ConsumesPresses,  // top-level windows, set by default: a press no control used counts as used
@@ -287,6 +292,7 @@ public:
     // The window system's capture of the window ended: the capture chain and the hover chain are dropped,
     // the control processes a mouse-left event at the pointer (which drops its held buttons) and the
     // hovered controls are found again there.
+    // Also known as NControl::OnMouseExit.
     virtual void OnCaptureLost();
     // The mouse came over the control: it is marked hovered and becomes its parent's hovered child, and it
     // processes a mouse-entered event at the pointer. A window then asks the window system to report the
@@ -307,8 +313,10 @@ public:
     // Calls the closed event's handlers.
     virtual void FireClosed();
     // Shows the window, runs its modal loop and returns the modal result.
+    // Also known as NWindow::ShowModal.
     virtual int32_t ShowModal(NControl* owner);
     // Shows the window and returns at once.
+    // Also known as NWindow::Show.
     virtual void Show(NControl* owner);
     // Shows the top-level window as it is, neither modal nor activated (its owner, modal state and
     // closing on focus loss untouched), then the windows it owns that were shown with it.
@@ -317,9 +325,11 @@ public:
     // is taken from the native window, the drag rectangle computed (and shown as an outline when the window
     // system does not size windows live), and the mouse captured (CaptureMouse). Nothing while maximized.
     // Exclusive lock.
+    // Also known as NControl::BeginResize.
     virtual void BeginFrameResize(int32_t x, int32_t y, uint8_t zones);
     // Starts a move drag with the grab point x, y (window coordinates); nothing while maximized. Exclusive
     // lock.
+    // Also known as NControl::BeginMove.
     virtual void BeginWindowMove(int32_t x, int32_t y);
     // A new size given by the system: when it differs, a window that is not collapsed takes it (at least
     // its minimum), and a shown window, collapsed or not, is refreshed. Exclusive lock.
@@ -479,6 +489,7 @@ public:
     void RefreshWithNewStyle();
     // Clears the caption flags' help bit when neither the control (its help text or built-in help), its shown
     // caption buttons nor its visible children have help.
+    // Also known as NControl::UpdateHelpButtonFlag.
     void DropUnusedHelpButton();
 
     // ---- Hit testing, mouse-over, focus ring, window frame --------------------------------------------
@@ -580,6 +591,7 @@ public:
     // Whether the control is enabled in its tree: its own enabled flag, and on each step up from a control to its
     // parent, the parent enabled and, unless the control passes through (PassThrough), the parent's children
     // enabled (EnablesChildren). Shared lock.
+    // Also known as NControl::IsEnabledInWindow (the parent's passes-enabled-state flag is EnablesChildren).
     bool IsEnabledInTree() const;
     void SetHoveredChild(NControl* child);
     // Whether the control may take the focus: a tab stop that accepts input and is enabled in its tree, and on

@@ -37,7 +37,11 @@ public:
     // Any thread: marks the whole control for repainting. Does nothing while
     // no GUI root exists or when the invalidator has no control. Takes only
     // the invalidator's lock and never reads the control: its size is read
-    // on the GUI thread when the mark is processed.
+    // on the GUI thread when the mark is processed. Read here, on a producing
+    // thread, the size would race with the GUI thread's layout, which writes
+    // it under the window lock that a producer may not wait for (a data
+    // race, and a wrong area repainted); a control 0 wide or high is
+    // therefore found empty when processed, and nothing is repainted.
     void InvalidateAll();
     // Any thread: whether a GUI root exists and the invalidator still has a
     // control.
@@ -45,6 +49,7 @@ public:
 
     // One visit of the invalidator thread: when marked, posts the processing
     // call to the global GUI queue and sets the GUI root's wake request.
+    // Also known as NControlInvalidator::Request.
     void PostIfPending();
     // GUI thread, from the queue: takes the mark over and, when there was
     // one, invalidates the control's whole shown area (collapsed size when

@@ -21,13 +21,16 @@ extern const NEnumNameTable NCaptionTypeNames;
 // "text", "shape", "highlight", "light", "dark", "red", "green", "blue".
 extern const NEnumNameTable NStdColorNames;
 // "normal", "bold", "italic", "small", "large1" to "large4".
+// Also known as NStdFont::ParseIdentifier (Parse of this table).
 extern const NEnumNameTable NStdFontNames;
 // "arrow", "wait", ... "hollow".
 extern const NEnumNameTable NStdCursorNames;
 // "yes", "no", "notice", "question", "exclamation".
+// Also known as NStdBitmap::ParseIdentifier (Parse of this table).
 extern const NEnumNameTable NStdBitmapNames;
 // "left", "right", ... "phone" (52), then "control" to "shortcut" (64). The style's icon table holds the
 // first 53; the later names are icons that menus and rich text may still name.
+// Also known as NStdIcon::ParseIdentifier (Parse of this table).
 extern const NEnumNameTable NStdIconNames;
 // "deflayoutspace", ... "windowbordersizey".
 extern const NEnumNameTable NStyleMetricNames;
