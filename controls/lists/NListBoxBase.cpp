@@ -704,7 +704,7 @@ int32_t NListBoxBase::OnKeyDown(NSystemEvent* event) {
         else if (!left && r.right > clientRect.right - cw)
             OnItemEvent(event, firstVisible + visibleCount - 1);
         else
-            OnItemEvent(event, ItemIndexAt((r.left + r.right) / 2 + (left ? -cw : cw), r.top));
+            OnItemEvent(event, ItemIndexAt((r.left + r.right) / 2 + (left ? -cw : cw), (r.top + r.bottom) / 2));
         return 1;
     }
     case NKeyCode::Up:
