@@ -473,6 +473,56 @@ TEST_F(ListBoxes, LeftAndRightAcrossMeasuredColumnsPickTheRowBesideTheCentre) {
     }
 }
 
+namespace {
+
+// An item that notes each drawing of its row (a grid list asks for the content only to draw it).
+struct DrawnItem : NListBoxItem {
+    DrawnItem(int32_t i, std::vector<int32_t>* drawnRows)
+        : NListBoxItem(NContentData::CreateSharedFromString(NString::Printf("item%d", i), 24)),
+          index(i),
+          drawn(drawnRows) {}
+    NSharedContent GetContent() const {
+        drawn->push_back(index);
+        return content;
+    }
+    int32_t index;
+    std::vector<int32_t>* drawn;
+};
+
+}  // namespace
+
+// Moving to a row that is already in view repaints the two rows that changed, not the whole list; a move that
+// scrolls repaints the list.
+TEST_F(ListBoxes, ASelectionInViewRepaintsOnlyItsRows) {
+    constexpr uint32_t up = 38, down = 40;
+    const struct Case {
+        int32_t start;
+        uint32_t key;
+        std::vector<int32_t> drawn;
+    } cases[] = {{0, down, {0, 1}}, {2, up, {1, 2}}, {3, down, {1, 2, 3, 4}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.start);
+        std::vector<int32_t> drawn;
+        auto* grid = AddChild<NListBoxT<DrawnItem>>(window.get(), u"grid", 10, 10, 100, 4 * listRow);
+        for (int32_t i = 0; i < 8; ++i) grid->AddItem(new DrawnItem(i, &drawn));
+        window->Show(nullptr);
+        grid->SetSelectedIndex(c.start, false);
+        grid->SetFocus();
+        Settle();
+        drawn.clear();
+        NSystemEvent event;
+        event.type = NSystemEvent::KeyDown;
+        event.key = c.key;
+        Inject(system, window.get(), event);
+        event.type = NSystemEvent::KeyUp;
+        Inject(system, window.get(), event);
+        Settle();
+        std::sort(drawn.begin(), drawn.end());
+        EXPECT_EQ(drawn, c.drawn);
+        delete grid;
+    }
+}
+
 // Selecting every item reports a change only in a list that has items to select.
 TEST_F(ListBoxes, SelectAllPostsAChangeOnlyWithAnItemList) {
     for (const bool withItems : {true, false}) {
