@@ -182,7 +182,6 @@ void NListBoxBase::EnsureVisible(int32_t index) {
         SetFirstVisible(b);
     } else if (b < firstVisible) {
         SetFirstVisible(b);
-        Invalidate();
     } else {
         auto write = LockExclusive();
         if (b >= firstVisible + fullyVisibleCount) {
@@ -195,7 +194,6 @@ void NListBoxBase::EnsureVisible(int32_t index) {
                 SetFirstVisible(firstVisible + stepBy);
             }
         }
-        Invalidate();
     }
 }
 
@@ -496,6 +494,9 @@ void NListBoxBase::Paint(NDrawer& drawer) {
     const int32_t n = GetCount();
     for (int32_t i = firstVisible, k = 0; k < visibleCount && i >= 0 && i < n; ++i, ++k) {
         const NRect r = GetItemRect(i);
+        // Stops below the client area rather than below the painted area: in columns of measured rows the
+        // next column starts at the top again, and stopping at the first row below a partial repaint would
+        // leave the rows of the later columns unpainted.
         if (r.top > clientRect.bottom) break;
         const NRect clip = ListIntersect(ListIntersect(r, clientRect), saved.rect);
         if (clip.IsEmpty()) continue;
@@ -704,7 +705,7 @@ int32_t NListBoxBase::OnKeyDown(NSystemEvent* event) {
         else if (!left && r.right > clientRect.right - cw)
             OnItemEvent(event, firstVisible + visibleCount - 1);
         else
-            OnItemEvent(event, ItemIndexAt((r.left + r.right) / 2 + (left ? -cw : cw), r.top));
+            OnItemEvent(event, ItemIndexAt((r.left + r.right) / 2 + (left ? -cw : cw), (r.top + r.bottom) / 2));
         return 1;
     }
     case NKeyCode::Up:

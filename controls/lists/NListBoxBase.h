@@ -84,7 +84,7 @@ public:
     // leaves at most one empty row); a change redraws, updates the scroll bar and posts OnScroll. Nothing
     // for an empty list.
     void SetFirstVisible(int32_t index);
-    // Scrolls as little as needed for the item to be wholly visible.
+    // Scrolls as little as needed for the item to be wholly visible; only a scroll redraws (SetFirstVisible).
     void EnsureVisible(int32_t index);
     void InvalidateItem(int32_t index);
     // The item height before scaling; 0 selects measured heights. A change actualises a shown list.

@@ -428,6 +428,101 @@ TEST_F(ListBoxes, KeyboardNavigation) {
     }
 }
 
+namespace {
+
+// An item of a given height whatever the width.
+struct FixedHeightItem : NListBoxItem {
+    FixedHeightItem(int32_t i, int32_t h)
+        : NListBoxItem(NContentData::CreateSharedFromString(NString::Printf("item%d", i), 24)), height(h) {}
+    int32_t Measure(const NListBoxBase&, NDrawer&, int32_t, bool) const { return height; }
+    int32_t height;
+};
+
+}  // namespace
+
+// Left and Right in columns of measured rows pick the row beside the current row's centre: the rows beside its
+// top and its centre differ here (column 0: 10, 30, 30 high; column 1: 10, 10, 10, 40).
+TEST_F(ListBoxes, LeftAndRightAcrossMeasuredColumnsPickTheRowBesideTheCentre) {
+    constexpr uint32_t left = 37, right = 39;
+    const struct Case {
+        int32_t start;
+        uint32_t key;
+        int32_t current;
+    } cases[] = {{1, right, 5}, {6, left, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.start);
+        auto* columns = AddChild<NListBoxT<FixedHeightItem>>(window.get(), u"columns", 10, 10, 100, 4 * listRow);
+        columns->columnCount = 2;
+        columns->SetItemHeight(0);
+        const int32_t heights[] = {10, 30, 30, 10, 10, 10, 40, 10};
+        for (int32_t i = 0; i < 8; ++i) columns->AddItem(new FixedHeightItem(i, heights[i]));
+        window->Show(nullptr);
+        Settle();
+        ASSERT_EQ(columns->GetItemRect(3).top, columns->clientRect.top);  // the second column starts at row 3
+        columns->SetSelectedIndex(c.start, false);
+        columns->SetFocus();
+        NSystemEvent event;
+        event.type = NSystemEvent::KeyDown;
+        event.key = c.key;
+        Inject(system, window.get(), event);
+        event.type = NSystemEvent::KeyUp;
+        Inject(system, window.get(), event);
+        Settle();
+        EXPECT_EQ(columns->current, c.current);
+        delete columns;
+    }
+}
+
+namespace {
+
+// An item that notes each drawing of its row (a grid list asks for the content only to draw it).
+struct DrawnItem : NListBoxItem {
+    DrawnItem(int32_t i, std::vector<int32_t>* drawnRows)
+        : NListBoxItem(NContentData::CreateSharedFromString(NString::Printf("item%d", i), 24)),
+          index(i),
+          drawn(drawnRows) {}
+    NSharedContent GetContent() const {
+        drawn->push_back(index);
+        return content;
+    }
+    int32_t index;
+    std::vector<int32_t>* drawn;
+};
+
+}  // namespace
+
+// Moving to a row that is already in view repaints the two rows that changed, not the whole list; a move that
+// scrolls repaints the list.
+TEST_F(ListBoxes, ASelectionInViewRepaintsOnlyItsRows) {
+    constexpr uint32_t up = 38, down = 40;
+    const struct Case {
+        int32_t start;
+        uint32_t key;
+        std::vector<int32_t> drawn;
+    } cases[] = {{0, down, {0, 1}}, {2, up, {1, 2}}, {3, down, {1, 2, 3, 4}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.start);
+        std::vector<int32_t> drawn;
+        auto* grid = AddChild<NListBoxT<DrawnItem>>(window.get(), u"grid", 10, 10, 100, 4 * listRow);
+        for (int32_t i = 0; i < 8; ++i) grid->AddItem(new DrawnItem(i, &drawn));
+        window->Show(nullptr);
+        grid->SetSelectedIndex(c.start, false);
+        grid->SetFocus();
+        Settle();
+        drawn.clear();
+        NSystemEvent event;
+        event.type = NSystemEvent::KeyDown;
+        event.key = c.key;
+        Inject(system, window.get(), event);
+        event.type = NSystemEvent::KeyUp;
+        Inject(system, window.get(), event);
+        Settle();
+        std::sort(drawn.begin(), drawn.end());
+        EXPECT_EQ(drawn, c.drawn);
+        delete grid;
+    }
+}
+
 // Selecting every item reports a change only in a list that has items to select.
 TEST_F(ListBoxes, SelectAllPostsAChangeOnlyWithAnItemList) {
     for (const bool withItems : {true, false}) {

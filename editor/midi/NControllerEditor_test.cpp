@@ -331,6 +331,25 @@ TEST_F(MIDISettingsWindow, ParameterButtonTakesTheChosenParameter) {
     EXPECT_EQ(window->noteParameterButton->GetContent()->GetText(), adapter->GetParameterID(1));
 }
 
+// Enter on a list that Tab gave the focus to switches the current row's slot; Down moves to the next slot and
+// the window's controls follow it.
+TEST_F(MIDISettingsWindow, KeysOnAListSwitchAndPickSlots) {
+    adapter->controllerSlots.controllersEnabled = true;
+    adapter->controllerSlots.noteControllersEnabled = true;
+    Controller(1).channel = 7;
+    NControllerEditorTestWindow* window = Open();
+    window->Show(nullptr);
+    Settle();
+    ASSERT_TRUE(KeyOnTabbedTo(system, window->controllerList, NKeyCode::Enter));
+    Settle();
+    EXPECT_EQ(Controller(0).enabled.v.s.value, 1);
+    EXPECT_EQ(window->controllerList->current, 0);
+    Key(system, window, NKeyCode::Down);
+    Settle();
+    EXPECT_EQ(window->controllerList->current, 1);
+    EXPECT_EQ(window->controllerChannelValue->Get(), 7);
+}
+
 // The "Parameter" buttons answer the keyboard as they answer the mouse: Enter on the one that Tab gave the
 // focus to.
 TEST_F(MIDISettingsWindow, EnterPressesTheFocusedParameterButton) {

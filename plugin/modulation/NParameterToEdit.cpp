@@ -521,6 +521,8 @@ void NParameterToEditContainer<T>::StartRecording(bool replace) {
         recording = true;
         replaceOnRecord = replace;
         if (replace) {
+            // The storage keeps its room: shrinking it to one entry would allocate while the audio blocks
+            // wait on this lock, and the recording's new targets would need the room again.
             RemoveAllButFirst();
             if (TargetCount() > 0) {
                 TargetAt(0).recordedMinimum = -1.0;
