@@ -150,7 +150,8 @@ enum class NControlFlag : uint8_t {
     Passive,          // takes no mouse of its own: shows its parent's cursor, not repainted for hover or press
     NoCaptureOnLeft,  // a left press does not capture the mouse
     F1Help,           // top-level windows: F1 asks for help on the control under the pointer
-    Embedded,         // top-level windows: the native window lives inside a host's window
+    Embedded,         // top-level windows: the native window lives inside a host's window; also known as
+                      // the fixed-origin flag
     Active,           // top-level windows: the native window has the input focus
     AcceptsInput,     // set by default: the control may take the focus and gets the mouse over it
     ConsumesPresses,  // top-level windows, set by default: a press no control used counts as used
@@ -286,7 +287,7 @@ public:
     virtual void OnCollapsedChanged();
     // The window system's capture of the window ended: the capture chain and the hover chain are dropped,
     // the control processes a mouse-left event at the pointer (which drops its held buttons) and the
-    // hovered controls are found again there.
+    // hovered controls are found again there. Also known as NControl::OnMouseExit.
     virtual void OnCaptureLost();
     // The mouse came over the control: it is marked hovered and becomes its parent's hovered child, and it
     // processes a mouse-entered event at the pointer. A window then asks the window system to report the
@@ -316,10 +317,10 @@ public:
     // Starts a resize drag of the given frame zones from a press at x, y (window coordinates): the position
     // is taken from the native window, the drag rectangle computed (and shown as an outline when the window
     // system does not size windows live), and the mouse captured (CaptureMouse). Nothing while maximized.
-    // Exclusive lock.
+    // Exclusive lock. Also known as NControl::BeginResize.
     virtual void BeginFrameResize(int32_t x, int32_t y, uint8_t zones);
     // Starts a move drag with the grab point x, y (window coordinates); nothing while maximized. Exclusive
-    // lock.
+    // lock. Also known as NControl::BeginMove.
     virtual void BeginWindowMove(int32_t x, int32_t y);
     // A new size given by the system: when it differs, a window that is not collapsed takes it (at least
     // its minimum), and a shown window, collapsed or not, is refreshed. Exclusive lock.
@@ -890,7 +891,7 @@ public:
     // lock). A window shown for nobody is looked at alone.
     static bool IsOwnerChainUnblocked(NControl* control);
     // Whether the control's top-level window may be moved by dragging: movable and not embedded in a
-    // host's window. Shared lock.
+    // host's window. Shared lock. Also known as NControl::IsMovable.
     static bool CanBeMovedByDrag(NControl* window);
     // The owner argument of ShowModal and Show that keeps the window's current owner.
     static NControl* const KeepOwner;
