@@ -11,6 +11,7 @@
 
 #include "controls/buttons/NButtonCreators.h"
 #include "controls/buttons/NCheckBox.h"
+#include "controls/content/NStatic.h"
 #include "controls/tabs/NSelector.h"
 #include "core/threads/NEvent.h"
 #include "gui/windows/NGuiTestSupport.h"
@@ -485,6 +486,29 @@ TEST_F(Buttons, DefinitionKeys) {
     ASSERT_NE(repeater, nullptr);
     EXPECT_EQ(repeater->GetContent()->GetText(), NString("Up"));
     EXPECT_EQ(repeater->GetContent()->alignment, NContentData::DefaultAlignment);
+}
+
+// Texts of definitions' statics, buttons and check boxes stay on one line; a multi-line static's wraps.
+TEST_F(Buttons, DefinitionFacesTextFlags) {
+    RegisterButtonCreators();
+    RegisterContentControlCreators();
+    const struct {
+        const char* xml;
+        uint8_t textFlags;
+    } cases[] = {
+        {"<static text=\"a\"/>", 24},    {"<button/>", 24},         {"<repeaterbutton text=\"Up\"/>", 24},
+        {"<checkbox text=\"On\"/>", 24}, {"<multilinestatic/>", 8},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.xml);
+        auto definition = Parse(std::string("<window>") + c.xml + "</window>");
+        NControl::NXmlLoader::LoadChildren(window.get(), definition.get(), 0);
+        ASSERT_EQ(window->children.Count(), 1);
+        auto* control = dynamic_cast<NControlContent*>(window->children[0]);
+        ASSERT_NE(control, nullptr);
+        EXPECT_EQ(control->GetContent()->textFlags, c.textFlags);
+        delete control;
+    }
 }
 
 TEST_F(Buttons, SwitchedOnlyButtonDoesNotToggleAndSavesNothing) {

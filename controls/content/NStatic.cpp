@@ -14,7 +14,7 @@ class NarrowStaticCreator : public NControl::NXmlLoader::Creator {
 public:
     using Creator::Creator;
     void Create(NControl* parent, NXMLItem* element, uint8_t addToLayout) override {
-        NControl* control = new NStatic(parent, NString(), NSharedContent(), false);  // owned by parent
+        NControl* control = new NStatic(parent, NString(), NewDefinitionFace(), false);  // owned by parent
         NControl::NXmlLoader::FinishControl(parent, control, element, addToLayout);
     }
 };
@@ -76,6 +76,12 @@ NStatic* NControl::AddLabel(NControl* parent, const NSharedContent& face, NContr
     label->minimalWidth = label->width;
     label->minimalHeight = label->height;
     return label;
+}
+
+NSharedContent NewDefinitionFace() {
+    NSharedContent face = NSharedContent::Create();
+    face.Edit().textFlags = 24;
+    return face;
 }
 
 void RegisterContentControlCreators() {

@@ -21,6 +21,10 @@ public:
     NStaticMultiLine(NControl* parent, const NString& id, const NString& text, uint8_t textFlags);
 };
 
+// The face a definition's static, button or check box starts with: empty text drawn on a single line
+// (text flags 24), which the definition's own text keys then fill in.
+NSharedContent NewDefinitionFace();
+
 // Registers the content controls' element names ("static", built with horizontal layout ratio 0, and
 // "multilinestatic") with the XML creator registry; later calls change nothing.
 void RegisterContentControlCreators();

@@ -902,7 +902,7 @@ public:
     // lock). A window shown for nobody is looked at alone.
     static bool IsOwnerChainUnblocked(NControl* control);
     // Whether the control's top-level window may be moved by dragging: movable and not embedded in a
-    // host's window. Shared lock.
+    // host's window. Shared lock. Also known as NControl::IsMovable.
     static bool CanBeMovedByDrag(NControl* window);
     // The owner argument of ShowModal and Show that keeps the window's current owner.
     static NControl* const KeepOwner;

@@ -216,7 +216,8 @@ void NControl::PlaceInCell(const NRect& cell) {
 
 void NControl::ArrangeLayouts() {
     auto hold = LockExclusive();
-    // Collapsed children take their collapsed size afresh, so a change of style or size factor reaches them.
+    // Collapsed children take their collapsed size afresh, so a change of style or size factor reaches them
+    // (else they would be placed at the size the old style gave them).
     for (NControl* child : children)
         if (child->GetFlag(NControlFlag::Collapsed))
             if (NStyle* s = child->GetStyle())
@@ -386,6 +387,8 @@ void NLayoutComputeOwnerSize(NControl* owner, bool minimal, int32_t& width, int3
             needX = std::max(needX, minimal ? client->minimalWidth : client->ShownWidth());
             needY = std::max(needY, minimal ? client->minimalHeight : client->ShownHeight());
         }
+        // The control's own sizing rule holds here: its borders come on top of the larger of its size and
+        // what the layouts need of the area it fills.
         needX = NLayout::Bound(int64_t(needX) + 2 * int64_t(client->layoutBorderX));
         needY = NLayout::Bound(int64_t(needY) + 2 * int64_t(client->layoutBorderY));
     }

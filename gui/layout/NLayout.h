@@ -7,7 +7,8 @@
 // A layout never owns the controls it places: they belong to their parent control. Arrangement and size
 // passes run under the owner window's lock and allocate nothing.
 //
-// Ratios from definitions are shares; a negative ratio counts as 0 (the control keeps its own size).
+// Ratios from definitions are shares; a negative ratio counts as 0 (the control keeps its own size): as a
+// share it would give controls negative sizes, and ratios summing to 0 would divide by zero.
 // Products of ratios and lengths are formed in 64 bits.
 
 #include <cstdint>

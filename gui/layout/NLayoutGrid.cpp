@@ -133,7 +133,8 @@ void NLayoutGrid::SetColumnCount(int32_t n) {
         if (rows_.Count() == before) ++r;  // else the next row moved into place r
     }
     columnCount_ = n;
-    // The insertion point must stay inside the columns that remain.
+    // The insertion point must stay inside the columns that remain: a control added beyond the last column
+    // would sit in a cell that no pass places.
     if (insertColumn_ >= n) {
         insertColumn_ = 0;
         insertRow_ = std::min(insertRow_ + 1, rows_.Count());
@@ -143,6 +144,7 @@ void NLayoutGrid::SetColumnCount(int32_t n) {
 void NLayoutGrid::SetRowCount(int32_t n) {
     while (rows_.Count() < n) rows_.Add(Row{});
     while (rows_.Count() > std::max(n, 0)) rows_.RemoveAt(rows_.Count() - 1);
+    // An insertion row beyond the rows would make the next control index past them.
     if (insertRow_ > rows_.Count()) {
         insertRow_ = rows_.Count();
         insertColumn_ = 0;
@@ -153,7 +155,9 @@ void NLayoutGrid::AddControl(NControl* control) {
     if (insertRow_ >= rows_.Count()) AddRow();
     NControl*& cell = rows_[insertRow_].cells[insertColumn_];
     if (cell != nullptr) {
-        // The row receives the new control at once: it is not deleted as an emptied row would be.
+        // The row receives the new control at once: it is not deleted as an emptied row would be, which
+        // would move the rows under the cell being filled and put the control into the next row (or past
+        // the last one).
         NControl* previous = cell;
         RemoveFromList(previous);
         cell = nullptr;
@@ -203,7 +207,8 @@ bool NLayoutGrid::Counts(const NControl* control) const noexcept {
 
 // Heights and the all-plastic flags; with a computer (size passes) the heights it gives, else the current
 // heights and the row ratios. A row that does not share the free height is arranged as tall as its tallest
-// control now is, so size passes count that height too.
+// control now is, so size passes count that height too: otherwise a window at its minimal size would be too
+// short for the rows it arranges, and its last rows would be cut off.
 void NLayoutGrid::MeasureRows(const SizeComputer* computer) {
     for (Row& row : rows_) {
         row.allPlastic = 1;
@@ -390,7 +395,8 @@ NRect NLayoutGrid::Arrange(NControl*, const NRect& rect) {
         y += row.height + s;
     }
     NRect rest = rect;
-    // The spacing after the last row only as far as the rectangle has room for it (as side strips do).
+    // The spacing after the last row only as far as the rectangle has room for it (as side strips do):
+    // beyond it the rest would have a negative height, which the layouts after the grid would share out.
     rest.top = Bound(y > rect.top ? TakeSpacing(y - s, s, int64_t(rect.bottom) + 1) : y);
     return rest;
 }

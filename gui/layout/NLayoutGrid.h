@@ -7,7 +7,7 @@
 // owner a grid behaves like a top strip: it takes its rows from the top and hands the rest on.
 //
 // The column and row spans live in the control's layout space: column span in the low 16 bits, row span
-// in the high 16 bits; a span below 1 counts as 1.
+// in the high 16 bits; a span below 1 counts as 1 (a cell over no columns would get a negative width).
 
 #include <cstdint>
 

@@ -55,6 +55,8 @@ NLayoutSideBase::Measure NLayoutSideBase::MeasureLine(bool vertical, int32_t acr
         if (c->GetFlag(NControlFlag::Plastic)) {
             const int64_t borderAcross = vertical ? c->layoutBorderX : c->layoutBorderY;
             const int64_t borderAlong = vertical ? c->layoutBorderY : c->layoutBorderX;
+            // Measured at the extent it is placed at, the strip less its margins: measured at the whole strip
+            // a wrapping text would get too little height for the width it really has, and be cut off.
             const int32_t extent = c->GetPlasticExtent(vertical ? 0 : 1, Bound(across - 2 * borderAcross));
             (vertical ? c->height : c->width) = extent;
             // Its cell holds its margins as well, as every control's does (the size computers count them;
@@ -206,7 +208,8 @@ void NLayoutSide::ComputeSize(NControl*, NLayoutSizes& sizes, const SizeComputer
     if (controls_.IsEmpty()) return;
     const bool vertical = direction == 0 || direction == 2;
     // The strip is arranged as thick as its thickest control now is, also where a control that fills the
-    // strip could be narrower: the size counts the strip as it will be arranged.
+    // strip could be narrower: the size counts the strip as it will be arranged, or a window at its minimal
+    // size would leave the area after the strip too small for what it holds.
     const CurrentSizeComputer current;
     int32_t thickness = -1;
     for (NControl* c : controls_) {
@@ -444,7 +447,9 @@ void NLayoutCorner::ComputeSize(NControl* owner, NLayoutSizes& sizes, const Size
     auto set = [this](Corner c) { return corners_[c] != nullptr ? 1 : 0; };
     const int64_t leftCount = set(TopLeft) + set(BottomLeft), rightCount = set(TopRight) + set(BottomRight);
     const int64_t topCount = set(TopLeft) + set(TopRight), bottomCount = set(BottomLeft) + set(BottomRight);
-    // Arranging leaves the spacing between each side that holds something and the area inside.
+    // Arranging leaves the spacing (the default style's, also without corner controls) between each side
+    // that holds something and the area inside: counted any smaller, the area inside would come out too
+    // small for what it needs.
     const int64_t sidesX = (f.left > 0 ? 1 : 0) + (f.right > 0 ? 1 : 0);
     const int64_t sidesY = (f.top > 0 ? 1 : 0) + (f.bottom > 0 ? 1 : 0);
     const int64_t w = int64_t(f.left) + f.right + s * std::max({sidesX, leftCount, rightCount});
