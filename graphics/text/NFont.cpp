@@ -222,8 +222,12 @@ void NFont::LoadFromDescriptor(const NFontDescriptor& descriptor) {
 }
 
 void NFont::LoadFromMemory(const void* data, int32_t size) {
+    // The file path is the font's own record, kept over a face taken from memory; a failed load drops it
+    // with the rest (OpenFace).
+    const NString path = filePath;
     Unload();
     OpenFace(FontSource::FromMemory(data, size));
+    filePath = path;
 }
 
 void NFont::LoadSystemFont(const NString& fontName, bool bold, bool italic, bool acceptOtherStyle) {

@@ -79,7 +79,7 @@ public:
     bool IsBold() const noexcept { return (styleFlags & BoldFlag) != 0; }
     bool IsItalic() const noexcept { return (styleFlags & ItalicFlag) != 0; }
 
-    NString filePath;  // the font file; empty for a face loaded from memory
+    NString filePath;  // the font file a descriptor load took; a load from memory leaves it as it was
     NString name;
     uint8_t styleFlags = 0;
 };
@@ -105,7 +105,7 @@ public:
     // follow. On failure the font is left unloaded.
     virtual void LoadFromDescriptor(const NFontDescriptor& descriptor);
     // As LoadFromDescriptor for a font file in memory. The font keeps its own
-    // copy of the bytes; the path is left as it was.
+    // copy of the bytes; the path is left as it was (emptied when the load fails).
     virtual void LoadFromMemory(const void* data, int32_t size);
     // Clears the cache and slants (italic) or widens (bold) the glyphs for
     // the styles asked for that the face lacks, marking them in the flags.
@@ -152,6 +152,7 @@ public:
     // later calls return at once. Files FreeType does not read are left out.
     static void ReScanSystemFonts() noexcept;
     // The system font list, sorted by Compare (built on first use).
+    // Also known as NFont::systemFonts.
     static const NList<NFontDescriptor*>& SystemFonts();
     // The folder the list is built from: empty (the default) means the
     // system's fonts folder (system path kind 14). Tests set their own folder

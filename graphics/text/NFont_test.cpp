@@ -96,6 +96,9 @@ TEST(NFontTest, FontKeepsItsOwnCopyOfMemory) {
     ReferenceFace reference("DejaVuSans.ttf");
     reference.SetSize(14, 0);
     NFont font;
+    // The file of the face loaded before stays the font's path: a face from memory has none of its own.
+    const NString before = DejaVuPath("DejaVuSans-Bold.ttf");
+    font.LoadFromDescriptor(FileDescriptor(before));
     {
         std::vector<uint8_t> bytes = reference.Bytes();
         font.LoadFromMemory(bytes.data(), int32_t(bytes.size()));
@@ -103,7 +106,8 @@ TEST(NFontTest, FontKeepsItsOwnCopyOfMemory) {
     }  // the caller's memory is gone before the first glyph is read
     font.SetSize(14, 0);
     EXPECT_TRUE(font.name == NString("DejaVu Sans Book"));
-    EXPECT_TRUE(font.filePath.IsEmpty());
+    EXPECT_FALSE(font.IsBold());
+    EXPECT_TRUE(font.filePath == before);
     for (char16_t c : {u'A', u'g', u'%'}) reference.ExpectSameGlyph(font, c);
 }
 

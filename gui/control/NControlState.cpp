@@ -171,7 +171,9 @@ void NControl::LoadState(NXMLItem* element) {
             if (!GetFlag(NControlFlag::MinimalSizeDetected)) UpdateMinimalSize();
             int64_t w = Read(element, "windowsizex", width);
             int64_t h = Read(element, "windowsizey", height);
-            // A size the file cannot mean falls back to the least the window accepts.
+            // A stored size of 0 or less (a damaged file, a word where a number belongs, which reads as 0)
+            // would make the window empty or inside out, unseen and beyond the user's reach for good: it
+            // takes the least the window accepts instead.
             if (w <= 0) w = std::max(minimalWidth, 1);
             if (h <= 0) h = std::max(minimalHeight, 1);
             int64_t right = left + w - 1;

@@ -190,8 +190,9 @@ int32_t NControl::ShowModal(NControl* owner) {
         auto hold = window->LockExclusive();
         window->SetFlag(NControlFlag::ShownModally, false);
         window->SetFlag(NControlFlag::WindowShown, false);
-        // Closed as every window is: its state is kept, then what it showed goes, or a window shown from the
-        // dialog would stay open and keep blocking the dialog's owner.
+        // Closed as every window is: its state is kept (first, as in DoClose, so that what its owned windows'
+        // closing does to it is not stored), then what it showed goes, or a window shown from the dialog would
+        // stay open and keep blocking the dialog's owner.
         SaveStateOnClose(window);
         for (int32_t i = 0; i < window->ownedWindows.Count(); ++i) NWindow::DoClose(window->ownedWindows[i]);
         // Hidden first, then told: a handler of the hidden event finds the window already off the screen.
@@ -239,6 +240,8 @@ void NWindow::DoClose(NControl* window) {
     // state once more and tell its controls a second time that they are hidden. What it owns is closed all
     // the same.
     const bool shown = IsNativelyVisible(window);
+    // The state is kept before what it owns closes: an owned window's closing may move or size its owner,
+    // and the file would then lose the placement the user left for one nobody chose.
     if (shown) SaveStateOnClose(window);
     // Closing an owned window leaves it in this list.
     for (int32_t i = 0; i < window->ownedWindows.Count(); ++i) CloseOwnedWindow(window->ownedWindows[i]);
