@@ -155,7 +155,8 @@ void WriteControlHelpPage(NControl* control, NStream& stream, const NBitmap& pic
     };
 
     if (!text.IsEmpty() || facts.large) {
-        // The module's name and an id are plain text, not markup: escaped for the page.
+        // The module's name and an id are plain text, not markup: escaped for the page, since a "<" or "&"
+        // in them would otherwise be read as a tag or an entity and break the heading.
         NString title = facts.editor ? NEntityTable().Encode(ModuleName()) : NameOf(text);
         if (title.IsEmpty() && facts.window) title = NEntityTable().Encode(facts.id);
         bool titlePicture = false;

@@ -38,6 +38,7 @@ struct Unit {
 };
 
 // The units of a paragraph, with the fonts and colours of their runs.
+// Also known as NSTMLRunCursor, loading each run with NSTMLRunCursor::LoadRun.
 std::vector<Unit> CollectUnits(NSTMLDrawContext& context, NSTMLParagraph& paragraph) {
     std::vector<Unit> units;
     NDrawer& drawer = *context.drawer;
@@ -151,6 +152,7 @@ Line BreakLine(const std::vector<Unit>& units, int32_t start, int64_t available,
 
 // Lines of a paragraph one after the other; a line that takes no unit ends
 // the paragraph, and a single-line paragraph has one line.
+// Also known as NSTMLLineIterator.
 class LineIterator {
 public:
     LineIterator(const std::vector<Unit>& units, int64_t available, uint8_t flags)

@@ -221,4 +221,11 @@ TEST_F(STMLLayout, TableColumns) {
     EXPECT_EQ(static_cast<NSTMLTableRow&>(*zero.items[0]).cells[1]->widthValue, 0);
     EXPECT_EQ(used, Width("abc") + 4);
     EXPECT_EQ(zero.items[0]->GetMinimalWidth(zeroContext), Width("abc") + 4);
+
+    // A cell given less height than its padding takes what it is given.
+    NSTML squeezed;
+    squeezed.Parse(NString("<tr><td padding=5>a</td></tr>"));
+    NSTMLDrawContext squeezedContext = Context(squeezed);
+    EXPECT_EQ(squeezed.items[0]->Layout(squeezedContext, 100, 4), 4);
+    EXPECT_EQ(static_cast<NSTMLTableRow&>(*squeezed.items[0]).cells[0]->height, 4);
 }

@@ -208,7 +208,10 @@ void ReadLineAttributes(NSTMLLine& line, const NAttributeList& attributes) {
         ReadObjectAttribute(line, attribute, value);
         switch (attribute) {
         case SizeAttribute: line.size = NSTMLValues::ReadLength(value); break;
-        case AlphaAttribute: line.alpha = std::clamp<int32_t>(NSTMLValues::ReadLength(value), 0, 255); break;
+        case AlphaAttribute:
+            // An opacity beyond 255 would wrap round when it is multiplied into the colour's alpha.
+            line.alpha = std::clamp<int32_t>(NSTMLValues::ReadLength(value), 0, 255);
+            break;
         case HSpaceAttribute: line.hspace = NSTMLValues::ReadLength(value); break;
         case VSpaceAttribute: line.vspace = NSTMLValues::ReadLength(value); break;
         case ColorAttribute: line.color = NSTMLValues::ReadStdColor(value); break;

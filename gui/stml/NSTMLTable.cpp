@@ -1,6 +1,10 @@
 // STML tables: the column widths of a row and the layout and painting of
 // rows and cells. Widths and percent products are formed in 64 bits and
-// saturated; a cell never gets a negative width.
+// saturated: sums of large paddings and cell spaces would otherwise wrap
+// round to negative widths. A cell never gets a negative width or height:
+// percents over 100 or a free width below the fixed one would otherwise give
+// cells whose rectangles run backwards, so that the cells after them are
+// painted over the ones before.
 
 #include <algorithm>
 #include <cstdint>
@@ -55,6 +59,7 @@ int32_t NSTMLTableRow::ComputeFixedWidths(NSTMLDrawContext& context) {
         fixed += cell->width;
     }
     // Cells of 0 percent share what is left, once: the share stays in the cell.
+    // Nothing left is a share of 0, not a negative width.
     percentLeft = std::max<int64_t>(percentLeft, 0);
     for (auto& cell : cells) {
         if (sharing == 0) break;
@@ -78,6 +83,8 @@ int32_t NSTMLTableRow::AssignWidths(NSTMLDrawContext& context, int32_t freeWidth
 int32_t NSTMLTableRow::Layout(NSTMLDrawContext& context, int32_t width, int32_t available) {
     const int64_t b2 = 2 * static_cast<int64_t>(Inset());
     AssignWidths(context, Saturate(static_cast<int64_t>(width) - SpacesWidth() - b2));
+    // Too little room for the row's own padding leaves none for the cells, not
+    // a negative height that would stack what follows upward over them.
     const int32_t cellHeight = Saturate(std::max<int64_t>(static_cast<int64_t>(available) - b2, 0));
     int64_t tallest = 0;
     for (auto& cell : cells) tallest = std::max<int64_t>(tallest, cell->Layout(context, cell->width, cellHeight));
@@ -109,7 +116,8 @@ int32_t NSTMLTableRow::Measure(NSTMLDrawContext& context, int32_t width, int32_t
             used += cell->width;
         else if (cell->widthValue > 0)
             proposal = std::max(proposal, PercentProposal(cellUsed, cell->widthValue));
-        // A share that worked out to 0 percent proposes nothing.
+        // A share that worked out to 0 percent proposes nothing (the proposal
+        // would divide by zero).
     }
     usedWidth = Saturate(used + proposal);
     return Saturate(tallest + b2);
@@ -157,11 +165,13 @@ void NSTMLTableRow::Paint(NSTMLDrawContext& context, NRect rect, bool inverted) 
 
 int32_t NSTMLTableCell::Layout(NSTMLDrawContext& context, int32_t cellWidth, int32_t available) {
     const int64_t c2 = 2 * static_cast<int64_t>(Inset());
-    const int64_t inside = std::max<int64_t>(static_cast<int64_t>(available) - c2, 0);
+    const int64_t inside = static_cast<int64_t>(available) - c2;
     const int32_t innerWidth = Saturate(std::max<int64_t>(static_cast<int64_t>(cellWidth) - c2, 0));
     int64_t sum = 0;
     for (auto& item : items) sum += item->Layout(context, innerWidth, Saturate(std::max<int64_t>(inside - sum, 0)));
-    height = Saturate(std::min(inside, sum) + c2);
+    // A cell squeezed below its padding takes the height it is given; a
+    // negative height given would stack what follows upward over it.
+    height = Saturate(std::max<int64_t>(std::min(inside, sum) + c2, 0));
     return height;
 }
 
