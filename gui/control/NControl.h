@@ -287,6 +287,7 @@ public:
     // The window system's capture of the window ended: the capture chain and the hover chain are dropped,
     // the control processes a mouse-left event at the pointer (which drops its held buttons) and the
     // hovered controls are found again there.
+    // Also known as NControl::OnMouseExit.
     virtual void OnCaptureLost();
     // The mouse came over the control: it is marked hovered and becomes its parent's hovered child, and it
     // processes a mouse-entered event at the pointer. A window then asks the window system to report the
