@@ -96,41 +96,19 @@ NWin32Region::NWin32Region(int32_t left, int32_t top, int32_t right, int32_t bot
 }
 
 void NWin32Region::FromAlphaMask(const NAlphaMask& mask, NWin32Region& region, uint8_t threshold) {
-    // The runs of each row that reach the threshold, handed to GDI in one call: the same area as
-    // taking every pixel below the threshold out of the whole rectangle one square at a time, without
-    // a region operation per pixel.
-    std::vector<RECT> runs;
-    for (int32_t y = 0; y < mask.Height(); ++y) {
-        int32_t x = 0;
-        while (x < mask.Width()) {
-            if (mask.Get(x, y) < threshold) {
-                ++x;
-                continue;
-            }
-            const int32_t start = x;
-            while (x < mask.Width() && mask.Get(x, y) >= threshold) ++x;
-            runs.push_back(RECT{start, y, x, y + 1});
-        }
-    }
-    HRGN made = nullptr;
-    if (runs.empty()) {
-        made = CreateRectRgn(0, 0, 0, 0);
-    } else {
-        const size_t bytes = sizeof(RGNDATAHEADER) + runs.size() * sizeof(RECT);
-        std::vector<uint8_t> data(bytes);
-        RGNDATAHEADER header{};
-        header.dwSize = sizeof(RGNDATAHEADER);
-        header.iType = RDH_RECTANGLES;
-        header.nCount = DWORD(runs.size());
-        header.nRgnSize = DWORD(runs.size() * sizeof(RECT));
-        header.rcBound = RECT{0, 0, mask.Width(), mask.Height()};
-        std::copy_n(reinterpret_cast<const uint8_t*>(&header), sizeof(header), data.data());
-        std::copy_n(reinterpret_cast<const uint8_t*>(runs.data()), runs.size() * sizeof(RECT),
-                    data.data() + sizeof(header));
-        made = ExtCreateRegion(nullptr, DWORD(bytes), reinterpret_cast<const RGNDATA*>(data.data()));
-    }
+    // The whole mask, then every pixel below the threshold taken out, row by row, one square at a time.
+    HRGN made = CreateRectRgn(0, 0, mask.Width(), mask.Height());
     if (made == nullptr) ThrowGDI("Could not create rectangular region.");
     region.Adopt(made, true);
+    for (int32_t y = 0; y < mask.Height(); ++y) {
+        for (int32_t x = 0; x < mask.Width(); ++x) {
+            if (mask.Get(x, y) >= threshold) continue;
+            HRGN square = CreateRectRgn(x, y, x + 1, y + 1);
+            if (square == nullptr) ThrowGDI("Could not create rectangular region.");
+            CombineRgn(made, made, square, RGN_XOR);
+            DeleteObject(square);
+        }
+    }
 }
 
 // ---- System bitmaps ----------------------------------------------------------------------------
@@ -191,7 +169,9 @@ void NWin32DC::SelectObject(NGDIObject& object) {
         ThrowGDI("Not initialized GDI object specified to select.");
     SetLastError(0);
     HGDIOBJ previous = ::SelectObject(DCOf(*this), static_cast<HGDIOBJ>(object.Handle()));
-    if (previous == nullptr || previous == HGDI_ERROR) ThrowOperationError();
+    // The last error tells a failed selection; a null or error answer is one too, as GDI does not always set
+    // the error: taken for a success, it would have RestoreObject select back a handle nothing displaced.
+    if (GetLastError() != 0 || previous == nullptr || previous == HGDI_ERROR) ThrowOperationError();
     object.Record()->secondHandle = previous;
 }
 
@@ -259,6 +239,7 @@ void NWin32DC::AlphaBlend(const NRect& dest, const NWin32DC& source, const NRect
 
 void NWin32DC::AlphaBlendTiled(const NRect& dest, const NWin32DC& source, const NRect& sourceRect,
                                uint8_t constantAlpha, bool perPixelAlpha) {
+    // An empty source would step by nothing and never leave the loop.
     if (dest.IsEmpty() || sourceRect.IsEmpty()) return;
     const int64_t tileWidth = sourceRect.Width(), tileHeight = sourceRect.Height();
     for (int64_t y = dest.top; y <= dest.bottom; y += tileHeight) {
@@ -282,8 +263,7 @@ NWin32Cursor::NWin32Cursor(const NBitmap& picture, int16_t hotSpotX, int16_t hot
     if (screen != nullptr && width > 0 && height > 0 && picture.Pixels() != nullptr) {
         HDC maskDC = CreateCompatibleDC(screen);
         HDC colourDC = CreateCompatibleDC(screen);
-        // The AND mask monochrome, the form the cursor builder takes for it; it holds only black and white.
-        mask = CreateBitmap(width, height, 1, 1, nullptr);
+        mask = CreateCompatibleBitmap(screen, width, height);
         colour = CreateCompatibleBitmap(screen, width, height);
         if (maskDC != nullptr && colourDC != nullptr && mask != nullptr && colour != nullptr) {
             HGDIOBJ oldMask = ::SelectObject(maskDC, mask);

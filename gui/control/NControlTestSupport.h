@@ -147,7 +147,10 @@ public:
     void IsForeground(NControl*& window) override { window = nullptr; }
     int32_t ProcessPendingMessages() override { return 0; }
     void RunModal(NControl*) override {}
-    void EndModal(NControl*, int32_t) override { calls.push_back("EndModal"); }
+    bool EndModal(NControl*, int32_t) override {
+        calls.push_back("EndModal");
+        return true;
+    }
     void RunMessageLoop() override {}
     void Quit() override {}
     void Wake() override {}

@@ -410,14 +410,15 @@ bool NWindowSystemOffscreen::IsModalEndRequested(NControl* window) const {
     return std::find(endRequests_.begin(), endRequests_.end(), window) != endRequests_.end();
 }
 
-void NWindowSystemOffscreen::EndModal(NControl* window, int32_t result) {
-    if (window->modalResult != 0) return;
+bool NWindowSystemOffscreen::EndModal(NControl* window, int32_t result) {
+    if (window->modalResult != 0) return true;
     window->modalResult = result;
     {
         NSynchronizerHolder hold(&queueLock_);
         endRequests_.push_back(window);
     }
     PostTo(Message::EndModal, window);
+    return true;
 }
 
 void NWindowSystemOffscreen::RunMessageLoop() {

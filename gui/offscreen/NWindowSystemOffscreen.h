@@ -78,7 +78,7 @@ public:
     // arrives or Quit was called. When nothing is queued the idle handler runs; without one (or when it
     // queued nothing) the loop waits for another thread to post.
     void RunModal(NControl* window) override;
-    void EndModal(NControl* window, int32_t result) override;
+    bool EndModal(NControl* window, int32_t result) override;
     void RunMessageLoop() override;
     void Quit() override;
     void Wake() override;

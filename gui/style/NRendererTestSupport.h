@@ -64,7 +64,7 @@ public:
     void IsForeground(NControl*& window) override { window = nullptr; }
     int32_t ProcessPendingMessages() override { return 0; }
     void RunModal(NControl*) override {}
-    void EndModal(NControl*, int32_t) override {}
+    bool EndModal(NControl*, int32_t) override { return true; }
     void RunMessageLoop() override {}
     void Quit() override {}
     void Wake() override {}

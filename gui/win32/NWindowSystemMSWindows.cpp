@@ -208,7 +208,8 @@ bool NWindowSystemMSWindows::CreateNativeWindow(NControl* window, const NString&
         CreateWindowExW(extended, Wide(className_).c_str(), Wide(title).c_str(), popupStyle, position.x, position.y,
                         size.x, size.y, nullptr, nullptr, static_cast<HINSTANCE>(instance_), nullptr);
     if (handle == nullptr) {
-        // Nothing may be left that later calls would take for a window.
+        // Nothing may be left that later calls would take for a window: handed a null handle, InvalidateRect
+        // repaints every window of the desktop and PostMessageW posts to the thread instead.
         window->systemData.Release(win32RecordKey);
         NThrowGeneral(NString(u"Could not create native window."));
     }
@@ -412,7 +413,8 @@ int32_t NWindowSystemMSWindows::ProcessPendingMessages() {
         MSG message;
         while (dispatched < win32MaxDispatchedPerCall && PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
             if (message.message == WM_QUIT) {
-                // The quit request belongs to the loop around this call.
+                // The quit request belongs to the loop around this call; dispatched here, it would be lost and
+                // that loop would never end.
                 PostQuitMessage(static_cast<int>(message.wParam));
                 break;
             }
@@ -448,7 +450,8 @@ void NWindowSystemMSWindows::RunModal(NControl* window) {
         const BOOL got = GetMessageW(&message, nullptr, 0, 0);
         if (got == -1) NThrowGeneral(NString(u"Could not read the message queue."));
         if (got == 0) {
-            // The program's own loop must see the quit request as well.
+            // The program's own loop must see the quit request as well: consumed here, it would be lost, and the
+            // program would keep running after it was told to quit.
             PostQuitMessage(static_cast<int>(message.wParam));
             return;
         }
@@ -459,8 +462,8 @@ void NWindowSystemMSWindows::RunModal(NControl* window) {
     }
 }
 
-void NWindowSystemMSWindows::EndModal(NControl* window, int32_t result) {
-    if (window->modalResult != 0) return;
+bool NWindowSystemMSWindows::EndModal(NControl* window, int32_t result) {
+    if (window->modalResult != 0) return true;
     window->modalResult = result;
     {
         NSynchronizerHolder hold(&endLock_);
@@ -471,6 +474,7 @@ void NWindowSystemMSWindows::EndModal(NControl* window, int32_t result) {
         PostMessageW(record->handle, EndModalMessage, 0, reinterpret_cast<LPARAM>(window));
     else
         PostThreadMessageW(guiThread_, EndModalMessage, 0, reinterpret_cast<LPARAM>(window));
+    return true;
 }
 
 void NWindowSystemMSWindows::RunMessageLoop() {
@@ -725,7 +729,7 @@ intptr_t NWindowSystemMSWindows::Handle(NControl* window, Record& record, void* 
             const int length = under != nullptr ? GetWindowTextW(under, title, 256) : 0;
             if (length > 0 &&
                 NString(reinterpret_cast<const char16_t*>(title), length).FindNoCase(NString(u"mixer")) >= 0) {
-                Activate(window);
+                window->Activate();
                 return 0;
             }
         }
@@ -830,7 +834,8 @@ int32_t NWindowSystemMSWindows::DispatchMouse(NControl* window, uintptr_t wParam
             ((wParam & MK_RBUTTON) ? NSystemEvent::RightButton : 0) | ((wParam & MK_CONTROL) ? NSystemEvent::Ctrl : 0) |
             ((wParam & MK_SHIFT) ? NSystemEvent::Shift : 0) | (AltDown() ? NSystemEvent::Alt : 0));
     }
-    const bool focused = GetFocus() == Find(window)->handle;
+    // What the control tree was told of the focus (the activation events set the window's Active flag).
+    const bool focused = window->GetFlag(NControlFlag::Active);
     return NWindowDispatch::DispatchMouseEvent(window, event, activating, focused, (options_ & 1) != 0,
                                                int64_t(timeGetTime()));
 }
@@ -849,10 +854,14 @@ void NWindowSystemMSWindows::KeyboardEvent(NControl* window, uint32_t type, uint
     const char* name = type == NSystemEvent::KeyDown ? "Processing keyboard event NSystemEvent::KeyDown"
                        : type == NSystemEvent::KeyUp ? "Processing keyboard event NSystemEvent::KeyUp"
                                                      : "Processing keyboard event NSystemEvent::Character";
-    result = NCatchAll(name, 0, [&] { return window->ProcessEvent(&event); });
-    handled = result != 0;
+    // A handler that failed is done with the key: the system's own handling of it (Alt+F4 closes the window)
+    // would act on a key the control tree meant to take.
+    const bool ran = NCatchAll(name, [&] { result = window->ProcessEvent(&event); });
+    handled = !ran || result != 0;
 }
 
+// Also known as NWindowSystemMSWindows::PaintWindow (the copy to the screen; NWindowDispatch brings the back buffer
+// up to date), with the WM_PAINT steps around it.
 void NWindowSystemMSWindows::Paint(NControl* window, Record& record) {
     RECT update;
     if (!GetUpdateRect(record.handle, &update, FALSE)) return;

@@ -77,7 +77,7 @@ public:
     // The loop of the window until its modal result is set or its end message arrives. A quit message ends
     // it too and is posted again for the loop around it. A broken message queue throws NException.
     void RunModal(NControl* window) override;
-    void EndModal(NControl* window, int32_t result) override;
+    bool EndModal(NControl* window, int32_t result) override;
     // Until the quit message; a broken message queue throws NException.
     void RunMessageLoop() override;
     void Quit() override;
@@ -112,6 +112,7 @@ private:
     bool IsGuiThread() const;
     intptr_t Handle(NControl* window, Record& record, void* nativeWindow, uint32_t message, uintptr_t wParam,
                     intptr_t lParam, bool& done);
+    // Also known as NWindowSystemMSWindows::DispatchMouseEvent.
     int32_t DispatchMouse(NControl* window, uintptr_t wParam, intptr_t lParam, uint32_t type, int32_t value,
                           bool fromCursor, bool activating);
     void KeyboardEvent(NControl* window, uint32_t type, uintptr_t wParam, intptr_t& result, bool& handled);

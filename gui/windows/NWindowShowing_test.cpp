@@ -145,7 +145,10 @@ TEST_P(Showing, TheStatesOfShowingAndClosing) {
              driver->Close(w);
          },
          {false, false, false, 5, 0}},
-        {"ShowModal, EndModal 0", true, [this](NControl* w) { system.EndModal(w, 0); }, {false, false, false, 0, 0}},
+        {"ShowModal, EndModal 0",
+         true,
+         [this](NControl* w) { EXPECT_TRUE(system.EndModal(w, 0)); },
+         {false, false, false, 0, 0}},
     };
     for (const Case& c : cases) {
         auto window = Window(u"dialog", 150, 120);

@@ -148,8 +148,8 @@ public:
     virtual int32_t ProcessPendingMessages() = 0;
     // Runs the window's modal loop until EndModal; the result is the window's modal result.
     virtual void RunModal(NControl* window) = 0;
-    // Ends the loop with result. It answers nothing (rather than true): no caller has a use for it.
-    virtual void EndModal(NControl* window, int32_t result) = 0;
+    // Ends the loop with result (a window that has a result keeps its first one); answers true.
+    virtual bool EndModal(NControl* window, int32_t result) = 0;
     virtual void RunMessageLoop() = 0;
     virtual void Quit() = 0;
     // Makes the GUI thread's loop run the queued events soon; any thread may call it.
@@ -168,7 +168,8 @@ public:
     virtual bool CaptureWindowBitmap(NControl* window, NBitmap& bitmap) = 0;
     virtual void SetMouseCapture(NControl* window, bool capture) = 0;
     // Shows cursor (a picture with its hot spot) for the control; without one (or without its picture) the
-    // system's own cursor of the kind (NStdCursor), the arrow where the system has none.
+    // system's own cursor of the kind (NStdCursor), the arrow where the system has none: no system cursor could
+    // be made from nothing, and the pointer would keep the shape of wherever it was before.
     virtual void SetCursorShape(NControl* control, NCursor* cursor, int32_t kind) = 0;
     virtual void GetScreenCursorPos(NVector2DT<int>& position) = 0;
     // The mouse position in the window's client coordinates.
