@@ -561,7 +561,8 @@ void NBaseStyle::GetClientRects(NControl* control, NRect& frame, NRect& client) 
 
 bool NBaseStyle::HitTest(NControl* control, int32_t x, int32_t y) {
     // The point is relative to the control and its visible part is kept in window coordinates: compare
-    // them in window coordinates (int64: a point far outside must not wrap into the rectangle).
+    // them in window coordinates, since the point taken as it stands would miss every control away from
+    // the window's origin (int64: a point far outside must not wrap into the rectangle).
     const NRect& clip = control->clipRect;
     const int64_t wx = int64_t{x} + control->windowX;
     const int64_t wy = int64_t{y} + control->windowY;
@@ -570,10 +571,10 @@ bool NBaseStyle::HitTest(NControl* control, int32_t x, int32_t y) {
 
 bool NBaseStyle::IsInCaption(NControl* control, int32_t, int32_t y) {
     if (HasCaption(control)) return y < CaptionHeightOf(control, false);
-    // Without a caption the drag band is the kind's own top border from the style's table, whether or
-    // not the system draws a border.
-    int32_t bx = 0, by = 0;
-    GetBorders(control->controlType, true, bx, by);
+    // Without a caption the drag band is the inner top border as the rectangles measure it: the window
+    // border metric for a system-bordered window, so the band ends where its client rectangle begins.
+    int32_t bx, by;
+    BordersOf(control, true, bx, by);
     return y < by;
 }
 

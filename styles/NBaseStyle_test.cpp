@@ -176,9 +176,10 @@ TEST_F(BaseStyle, RectanglesAndSizes) {
     EXPECT_TRUE(style.IsInCaption(&control, 0, 4));
     EXPECT_FALSE(style.IsInCaption(&control, 0, 5));
     {
-        // Without a caption the kind's inner top border counts, with the system border too (not the
-        // window border metrics).
+        // Without a caption the inner top border counts: the kind's own, or the window border metric
+        // (5) for a system-bordered window.
         struct DeepBorders : NBaseStyleTestStyle {
+            DeepBorders() { metrics_[int32_t(NStyleMetric::WindowBorderSizeY)] = 5; }
             void GetBorders(NControlType, bool inner, int32_t& x, int32_t& y) override {
                 x = inner ? 4 : 2;
                 y = inner ? 8 : 3;
@@ -187,8 +188,9 @@ TEST_F(BaseStyle, RectanglesAndSizes) {
         for (const bool system : {false, true}) {
             SCOPED_TRACE(system ? "system border" : "own border");
             control.SetFlag(NControlFlag::SystemBorder, system);
-            EXPECT_TRUE(deep.IsInCaption(&control, 0, 7));
-            EXPECT_FALSE(deep.IsInCaption(&control, 0, 8));
+            const int32_t band = system ? 5 : 8;
+            EXPECT_TRUE(deep.IsInCaption(&control, 0, band - 1));
+            EXPECT_FALSE(deep.IsInCaption(&control, 0, band));
         }
         control.SetFlag(NControlFlag::SystemBorder, false);
     }

@@ -166,6 +166,7 @@ void DrawBitmapByLayout(NDrawer& drawer, NRect dest, const NBitmap& bitmap, NRec
 // Draws a bordered bitmap part at any size: corners unscaled, the top and
 // bottom edges in edgeModeTB, the left and right edges in edgeModeLR, the
 // centre in centreMode. border is the border's width (x) and height (y).
+// Also known as DrawNinePatch.
 void DrawBitmapWithBorders(NDrawer& drawer, NRect dest, const NBitmap& bitmap, NRect source, NVector2DT<int> border,
                            NBitmapFill centreMode, NBitmapFill edgeModeTB, NBitmapFill edgeModeLR, uint8_t alpha,
                            NColorOp op);

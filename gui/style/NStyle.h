@@ -97,6 +97,7 @@ public:
     virtual void ReleaseControl(NControl* control) = 0;
     // Lets the style give a top-level window a shape before it is shown: the style fills the empty mask
     // with the window's coverage, or leaves it empty for a rectangular window. Base: leaves it empty.
+    // Also known as PrepareWindowShape.
     virtual void GetWindowShape(NControl* window, NAlphaMask& mask);
     virtual void OffsetPressedContent(NControl* control, NRect& rect, int32_t argument) = 0;
     virtual double GetTrackerPosition(NControl* control, int32_t x) = 0;

@@ -160,7 +160,8 @@ double NTexturedStyle::GetTrackerPosition(NControl* control, int32_t x) {
     int32_t c = 0;
     const int64_t usable = ValueBoxShown(tables_->tracker, *control, size.x, c) ? int64_t(size.x) - c - 1 : size.x;
     const int64_t span = usable - 2 * int64_t(tables_->tracker.borderSize);
-    // A tracker exactly twice its border wide has no scale to divide by.
+    // A tracker exactly twice its border wide has no scale to divide by: the quotient would be an
+    // infinite or undefined position.
     if (span == 0) return 0.0;
     return double(int64_t(x) - tables_->tracker.borderSize) / double(span);
 }
