@@ -211,7 +211,8 @@ void NTexturedStyle::ReadTables(Tables& t, const NXMLItem& root, const NStyleIma
     RaiseControlSize(t.progressBar.image, definition, NControlType::ProgressBar);
 
     // The dial sections may fail without ending the load: each reads into a copy of the previous dial and
-    // takes it only when the whole section succeeded, so a failure keeps the previous dial whole.
+    // takes it only when the whole section succeeded. Keeping what a failed section read would corrupt the
+    // dial: a new frame with the old selector, or knob parts without the knob sizes that go with them.
     CopyDial(t.rotator, previous.rotator);
     CopyDial(t.knob, previous.knob);
     NCatchAll("Load rotator", [&] {
