@@ -223,6 +223,8 @@ protected:
     // as a later SaveResources writes them. Run after a successful read, before CommitDefinition.
     static void AddMissingDefinitionItems(NXMLItem& root);
     // Puts a fully read definition in place; the old fonts and pictures go with the definition object.
+    // They are read into fresh objects rather than into the style's own, as refilling those in place
+    // would leave a failed load's fonts and pictures half replaced.
     void CommitDefinition(Definition& definition) noexcept;
     // What loading pictures needs of a definition being read (its size factors and main colours).
     NStyleImageSource ImageSourceFor(const Definition& definition, NResourceLibrary& library) const noexcept;
