@@ -313,7 +313,9 @@ std::unique_ptr<NFont> ReadFont(const NXMLItem& item, float factor, const NBaseS
 
     // A refused size is tried again at 90 %, a bounded number of times (enough to bring any finite size
     // into the accepted range); the width shrinks with the height, so a width the face refuses cannot keep
-    // the loop going. A size that is never accepted fails the load rather than leave the font unsized.
+    // the loop going. A size that is never accepted fails the load rather than leave the font unsized: an
+    // unsized font draws no text, a failure the load would report as success. An infinite size would
+    // never shrink and so never end the loop; it fails at once.
     if (!std::isfinite(height) || !std::isfinite(width))
         NThrowGeneral(TranslateText("Unable to accept required font size."));
     const bool sizeWanted = height >= 1.0f || width >= 1.0f;
