@@ -273,7 +273,10 @@ void ReadMetrics(const NXMLItem& root, NBaseStyle::Definition& d) {
 std::unique_ptr<NFont> ReadFont(const NXMLItem& item, float factor, const NBaseStyle::Definition& d,
                                 NResourceLibrary& library) {
     auto font = std::make_unique<NFont>();
-    // The height defaults to 12; the font's factor and the size factor apply once.
+    // The height defaults to 12; the font's factor and the size factor apply once. Applying them again (to
+    // a default already multiplied by the factor, or to the item's scaled height for a face without one)
+    // gives plainly wrong sizes growing with their square: a "large4" taken from "large3" 9 times its
+    // size instead of 3, a face at size factor 1.5 drawn at 2.25 times its height.
     float height = float(NumberOf(&item, NString("height"), 12.0)) * factor * float(d.resizeY);
     float width = float(NumberOf(&item, NString("width"), 0.0)) * factor * float(d.resizeX);
 
@@ -292,7 +295,8 @@ std::unique_ptr<NFont> ReadFont(const NXMLItem& item, float factor, const NBaseS
             continue;  // not installed: the next face
         }
         faceSet = true;
-        // A face's own size replaces the item's; without one the item's (already scaled) size stays.
+        // A face's own size replaces the item's; without one the item's (already scaled) size stays, as
+        // scaling it a second time would give the squared size above.
         if (HasAttribute(face, NString("height")))
             height = float(NumberOf(face, NString("height"), 0.0)) * factor * float(d.resizeY);
         if (HasAttribute(face, NString("width")))
@@ -309,7 +313,9 @@ std::unique_ptr<NFont> ReadFont(const NXMLItem& item, float factor, const NBaseS
 
     // A refused size is tried again at 90 %, a bounded number of times (enough to bring any finite size
     // into the accepted range); the width shrinks with the height, so a width the face refuses cannot keep
-    // the loop going. A size that is never accepted fails the load rather than leave the font unsized.
+    // the loop going. A size that is never accepted fails the load rather than leave the font unsized: an
+    // unsized font draws no text, a failure the load would report as success. An infinite size would
+    // never shrink and so never end the loop; it fails at once.
     if (!std::isfinite(height) || !std::isfinite(width))
         NThrowGeneral(TranslateText("Unable to accept required font size."));
     const bool sizeWanted = height >= 1.0f || width >= 1.0f;

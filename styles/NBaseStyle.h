@@ -113,7 +113,8 @@ public:
     // Writes the root's "maincolor0" to "maincolor3" (each required) and the size factors onto the item.
     void SaveConfiguration(NStyleConfigurationItem& item) override;
     // Stores the GUI root, takes the built-in library when none is loaded, and reads the whole definition;
-    // on any failure the previous definition stays in place and the exception passes on.
+    // on any failure the previous definition stays in place and the exception passes on: keeping what was
+    // read before the failure would corrupt the style, with colours, sizes and fonts of two definitions.
     void LoadDefinition(NWindows* root) override;
     // Runs the vector style's configuration window through the installed window maker; false without one.
     bool ShowConfiguration(NControl* owner) override;
@@ -222,6 +223,8 @@ protected:
     // as a later SaveResources writes them. Run after a successful read, before CommitDefinition.
     static void AddMissingDefinitionItems(NXMLItem& root);
     // Puts a fully read definition in place; the old fonts and pictures go with the definition object.
+    // They are read into fresh objects rather than into the style's own, as refilling those in place
+    // would leave a failed load's fonts and pictures half replaced.
     void CommitDefinition(Definition& definition) noexcept;
     // What loading pictures needs of a definition being read (its size factors and main colours).
     NStyleImageSource ImageSourceFor(const Definition& definition, NResourceLibrary& library) const noexcept;

@@ -119,7 +119,7 @@ public:
     // image. The same size changes nothing; 0 x 0 makes the image a plain copy of itself (CopyFrom:
     // same size and pixels, no system bitmaps); another size with a side <= 0 leaves the bitmap
     // empty. An indexed image, which the stretch cannot read, becomes transparent black.
-    // Also known as NBitmap::Rescale.
+    // Also known as NBitmap::Rescale and NBitmap::Scale.
     void ScaleTo(NVector2DT<int> size);
     // Reverses the order of the rows (indexed form: of the index rows).
     void FlipVertical() noexcept;
@@ -133,10 +133,10 @@ public:
     // still darkens by the >> 8: p becomes (p * 255) >> 8).
     void Colorize(const NColor& colour) noexcept;
     // The colour's hue and saturation with the pixel's value, mixed by the colour's alpha: unlike
-    // Colorize, a grey pixel takes the colour's saturation.
+    // Colorize, a grey pixel takes the colour's saturation. Also known as NBitmap::ColorizeWithSaturation.
     void Tint(const NColor& colour) noexcept;
     // Saturation s becomes offset + trunc(s * factor), clamped to 0..255, hue and value kept. A factor
-    // that is not finite counts as 0.
+    // that is not finite counts as 0. Also known as NBitmap::ChangeSaturation.
     void AdjustSaturation(int32_t offset, float factor) noexcept;
     // Inside the clip rectangle, each of blue, green and red v becomes
     // clamp(brightness + trunc(contrast * (v - 127) / 255) + 127, 0, 255): contrast 255 keeps the

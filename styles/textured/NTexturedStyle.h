@@ -440,7 +440,9 @@ public:
     // ---- Definition -----------------------------------------------------------------------------------
 
     // Reads the vector definition and then every textured item into fresh tables; both are put in place
-    // only when the whole load succeeded, so a failure leaves the previous definition painting, whole.
+    // only when the whole load succeeded. Stopping part-way with what was read kept would corrupt the
+    // style: elements and sizes of two definitions mixed, control sizes raised from pictures of the old
+    // one. A failure therefore leaves the previous definition painting, whole.
     // The first load makes the style's renderer. Failures are NExceptions with the reader's message.
     void LoadDefinition(NWindows* root) override;
 
@@ -449,7 +451,9 @@ public:
     // looks (absent ones emptied), the seven state alphas and the borders and content offsets.
     static void LoadElement(Element& element, const NXMLItem& item, const NStyleImageSource& style);
     // The element, then the caption settings; the caption height (and the caption picture height, which
-    // defaults to the unscaled caption height) scaled once by the vertical size factor.
+    // defaults to the unscaled caption height) scaled once by the vertical size factor. Scaling the
+    // already scaled height again would give a wrong band: at 1.5 a 20-row caption would get a 45-row
+    // picture band over a 30-row caption, painting the caption picture into the client area.
     static void LoadCaptionElement(CaptionElement& element, const NXMLItem& item, const NStyleImageSource& style);
     // Raises the kind's default and minimal size in the definition to the element's natural size.
     static void RaiseControlSize(const Element& element, Definition& definition, NControlType type);
@@ -460,11 +464,12 @@ public:
     static void DrawTracker(const TrackerElements& tracker, NDrawer& drawer, NControl& control, double start,
                             double end, NRect rect, uint8_t state);
     // A window set's frame and, for caption types 1 to 3, its caption band and caption text.
+    // Also known as NTexturedStyle::PaintWindowElements.
     void PaintWindowFrame(const WindowElements& set, NControl& control, NDrawer& drawer, NRect rect, uint8_t state);
     // The control's caption in its caption band, in the caption element's colour (scaled by the visual
     // state), font and operation, cut before the caption bar's buttons: its caption content when it has one
     // (drawn left and centred vertically, or centred in the room between the buttons, or in the bar when
-    // too wide), else its caption text.
+    // too wide), else its caption text. Also known as NTexturedStyle::PaintCaptionText.
     void DrawWindowCaptionText(NControl& control, NDrawer& drawer);
 
     // The opacity factor of a visual state: 1 or the disabled alpha, times the focused, highlighted and

@@ -35,6 +35,7 @@ uint8_t ReadAlpha(const NXMLItem& item, const char* name) { return uint8_t(ReadI
 using Tables = NTexturedStyle::Tables;
 using Element = NTexturedStyle::Element;
 
+// Also known as NTexturedStyle::LoadWindowElements.
 void LoadWindowElements(NTexturedStyle::WindowElements& set, const NXMLItem& item, const NStyleImageSource& style) {
     NTexturedStyle::LoadElement(set.frame, RequiredSubItem(item, "image"), style);
     static const char* const captions[3] = {"smallcaption", "normalcaption", "largecaption"};
@@ -42,12 +43,14 @@ void LoadWindowElements(NTexturedStyle::WindowElements& set, const NXMLItem& ite
         NTexturedStyle::LoadCaptionElement(set.captions[i], RequiredSubItem(item, captions[i]), style);
 }
 
+// Also known as NTexturedStyle::LoadButtonElement.
 void LoadButtonElement(NTexturedStyle::ButtonElement& set, const NXMLItem& item, const NStyleImageSource& style) {
     NTexturedStyle::LoadElement(set.element, RequiredSubItem(item, "image"), style);
     set.contentMoveX = ReadInteger(item, "contentmovex", 0);
     set.contentMoveY = ReadInteger(item, "contentmovey", 0);
 }
 
+// Also known as NTexturedStyle::LoadTrackerElements.
 void LoadTrackerElements(NTexturedStyle::TrackerElements& set, const NXMLItem& item, const NStyleImageSource& style) {
     NTexturedStyle::LoadElement(set.image, RequiredSubItem(item, "image"), style);
     NTexturedStyle::LoadElement(set.selector, RequiredSubItem(item, "selector"), style);
@@ -61,6 +64,7 @@ void LoadTrackerElements(NTexturedStyle::TrackerElements& set, const NXMLItem& i
         pictures.front()->minWidth = TruncatedInteger(double(pictures.front()->minWidth) * style.resizeX);
 }
 
+// Also known as NTexturedStyle::LoadScrollBarElements.
 void LoadScrollBarElements(NTexturedStyle::ScrollBarElements& set, const NXMLItem& item,
                            const NStyleImageSource& style) {
     NTexturedStyle::LoadElement(set.image, RequiredSubItem(item, "image"), style);
@@ -69,6 +73,7 @@ void LoadScrollBarElements(NTexturedStyle::ScrollBarElements& set, const NXMLIte
     set.minimalLocatorLength = set.locator.looks[NTexturedStyle::Normal].height;
 }
 
+// Also known as NTexturedStyle::LoadItemElements.
 void LoadItemElements(NTexturedStyle::ItemElements& set, const NXMLItem& item, const NStyleImageSource& style) {
     NTexturedStyle::LoadElement(set.image, RequiredSubItem(item, "image"), style);
     NTexturedStyle::LoadElement(set.item, RequiredSubItem(item, "item"), style);
@@ -211,7 +216,8 @@ void NTexturedStyle::ReadTables(Tables& t, const NXMLItem& root, const NStyleIma
     RaiseControlSize(t.progressBar.image, definition, NControlType::ProgressBar);
 
     // The dial sections may fail without ending the load: each reads into a copy of the previous dial and
-    // takes it only when the whole section succeeded, so a failure keeps the previous dial whole.
+    // takes it only when the whole section succeeded. Keeping what a failed section read would corrupt the
+    // dial: a new frame with the old selector, or knob parts without the knob sizes that go with them.
     CopyDial(t.rotator, previous.rotator);
     CopyDial(t.knob, previous.knob);
     NCatchAll("Load rotator", [&] {
