@@ -523,6 +523,41 @@ TEST_F(ListBoxes, ASelectionInViewRepaintsOnlyItsRows) {
     }
 }
 
+namespace {
+
+// A measured item (as FixedHeightItem) that notes each drawing of its row, as DrawnItem.
+struct DrawnMeasuredItem : DrawnItem {
+    DrawnMeasuredItem(int32_t i, int32_t h, std::vector<int32_t>* drawnRows) : DrawnItem(i, drawnRows), height(h) {}
+    int32_t Measure(const NListBoxBase&, NDrawer&, int32_t, bool) const { return height; }
+    int32_t height;
+};
+
+}  // namespace
+
+// A click on the check box of the top row of a second column of measured rows repaints that row, although the
+// rows of the first column below it are outside the repainted area.
+TEST_F(ListBoxes, ACheckInALaterColumnOfMeasuredRowsIsRedrawn) {
+    std::vector<int32_t> drawn;
+    auto* columns = AddChild<NListBoxT<DrawnMeasuredItem>>(window.get(), u"columns", 10, 10, 100, 4 * listRow);
+    columns->options |= NListBoxBase::ItemChecks;
+    columns->columnCount = 2;
+    columns->SetItemHeight(0);
+    const int32_t heights[] = {10, 30, 30, 10, 10, 10, 40, 10};
+    for (int32_t i = 0; i < 8; ++i) columns->AddItem(new DrawnMeasuredItem(i, heights[i], &drawn));
+    window->Show(nullptr);
+    Settle();
+    ASSERT_EQ(columns->GetItemRect(3).top, columns->clientRect.top);  // the second column starts at row 3
+    drawn.clear();
+    const NRect box = columns->GetCheckBoxRect(3);
+    const int32_t x = columns->windowX + (box.left + box.right) / 2, y = columns->windowY + (box.top + box.bottom) / 2;
+    Mouse(system, window.get(), NSystemEvent::LeftDown, x, y, NSystemEvent::LeftButton);
+    Mouse(system, window.get(), NSystemEvent::LeftUp, x, y, 0);
+    Settle();
+    EXPECT_EQ(columns->GetItemAt(3)->GetCheckState(), 1);
+    EXPECT_EQ(drawn, std::vector<int32_t>{3});
+    delete columns;
+}
+
 // Selecting every item reports a change only in a list that has items to select.
 TEST_F(ListBoxes, SelectAllPostsAChangeOnlyWithAnItemList) {
     for (const bool withItems : {true, false}) {
