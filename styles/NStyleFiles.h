@@ -2,7 +2,8 @@
 // Style files: where the textured styles live and which one a style configuration selects. A style is a
 // resource library file with the extension "nrf" in the styles folder; its name is the file name without
 // the extension. The configuration ("Style.cfg", which users can edit) names the style by the attribute
-// "Style"; only a plain file name is accepted there, never a path.
+// "Style"; only a plain file name is accepted there, never a path: a path or device name in that
+// hand-edited file would make the style open any file or device of the system (unsafe input).
 
 #include "core/text/NString.h"
 
@@ -34,6 +35,8 @@ NString ChooseStyleFile(const NString& folder, const NString& requested, const N
 // Selects the style file named by the configuration's "Style" in the folder and reads it as the style's
 // library; only once it is read does chosenName become the current name. Then the base style takes the
 // configuration's main colours and size factors. A file that cannot be opened or read throws, leaving the
-// style's library and the current name as they were.
+// style's library and the current name as they were: a name changed before a failed read would no longer
+// name the library in use, and the configuration saved afterwards would name a damaged style file, so the
+// next start would find no usable style (a plainly wrong result that loses the editor).
 void LoadStyleFileConfiguration(NBaseStyle& style, NStyleConfigurationItem& item, const NString& folder,
                                 const NString& defaultName, NString& currentName);

@@ -33,15 +33,6 @@ constexpr int32_t CaptionButtonGap = 8;
 
 using ClickHandler = void (*)(NControl*, NOnClickParams*);
 
-bool IsMaximized(NControl* window) {
-    bool maximized = false;
-    auto hold = window->LockShared();
-    if (NWindowSystem* system = NControl::GetWindowSystem();
-        system != nullptr && window->GetFlag(NControlFlag::HasNativeWindow))
-        system->IsMaximized(window, maximized);
-    return maximized;
-}
-
 // ---- Handlers; the target is the control that carries the caption bar ----------------------------------
 
 void OnMaximize(NControl* control, NOnClickParams*) { control->ToggleMaximize(); }
@@ -51,9 +42,10 @@ void OnMinimize(NControl* control, NOnClickParams*) { control->Minimize(); }
 void OnCollapse(NControl* control, NOnClickParams*) { control->ToggleCollapsed(); }
 
 // The window's help button (OnHelpButton), kept here beside the generator it runs. A plain click shows the
-// control's help (saying so when it has none). With Ctrl, Alt and Shift held a click asks where to write the
-// control's documentation and a right click writes it at once, both through the generator the help layer
-// installs.
+// control's help (saying so when it has none): that is the window commands' rule for their help button,
+// which owns this handler, and a "Help" button that did nothing on a plain click would be a dead button
+// for every user. With Ctrl, Alt and Shift held a click asks where to write the control's documentation
+// and a right click writes it at once, both through the generator the help layer installs.
 void OnHelp(NControl* control, bool ask) {
     uint8_t held = 0;
     NControl::GetMouseAndModifierState(held);
@@ -192,7 +184,7 @@ void NTexturedStyle::UpdateCaptionButtons(ControlCaptionInstance& instance, NCon
     NCaptionBarButtons* maker = GetCaptionBarButtons();
     if (slots[MaximizeSlot] != nullptr && maker != nullptr) {
         maker->SetToggle(slots[MaximizeSlot], true, true, NSharedContent());
-        maker->SetSwitched(slots[MaximizeSlot], topLevel && IsMaximized(&control));
+        maker->SetSwitched(slots[MaximizeSlot], topLevel && control.IsWindowMaximized());
     }
     PlaceButton(instance, slots[MinimizeSlot], (flags & 4) != 0 && topLevel && NWindow::IsOwnerChainUnblocked(&control),
                 NString("Minimize"), NContentData::CreateSharedWithStdIcon(MinimizeIcon, 0), control, &OnMinimize,
