@@ -152,8 +152,21 @@ TEST_F(SetupApplicationTest, TheChecksumCommandWritesTheDigestBesideTheFile) {
         EXPECT_EQ(SetupApplicationJoined(Log()), "text Resulting MD5 hash is|" + digest);
         EXPECT_EQ(ReadText(In(std::string(c.file) + ".md5")), digest + "\n");
         // The digest file is what the integrity check reads.
+        // The 8-bit text "earlier" was under is gone; a system that makes 8-bit text from the Unicode text
+        // offers the digest there instead.
         NDataBlockHolder earlier;
-        EXPECT_THROW(NClipboard::GetData(NClipboard::TextFormat, earlier), NException);
+        bool hasEightBitText = true;
+        try {
+            NClipboard::GetData(NClipboard::TextFormat, earlier);
+        } catch (const NException&) {
+            hasEightBitText = false;
+        }
+        if (hasEightBitText) {
+            ASSERT_NE(earlier.Get(), nullptr);
+            const std::string text(reinterpret_cast<const char*>(earlier->data), size_t(earlier->size));
+            EXPECT_EQ(text.find("earlier"), std::string::npos) << text;
+            EXPECT_NE(text.find(digest), std::string::npos) << text;
+        }
         EXPECT_EQ(Utf8(NClipboard::GetText()), digest);
     }
 }
