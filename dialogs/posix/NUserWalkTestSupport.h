@@ -140,7 +140,11 @@ inline std::vector<Kind> StandardKinds() {
         {"menu bar", Is<NMenuBar>(), {Act::Click, Act::Enter}, false},
         {"combo edit", Is<NComboEdit>(), {Act::Click, Act::Arrows, Act::Escape}, false},
         {"edit", Is<NEdit>(), {Act::Click, Act::DoubleClick, Act::Arrows, Act::Escape}, false},
-        {"list", Is<NListBoxBase>(), {Act::Click, Act::DoubleClick, Act::Wheel, Act::Arrows, Act::Enter}, false},
+        // A list's Enter and Space check the current row's box where its rows have boxes.
+        {"list",
+         Is<NListBoxBase>(),
+         {Act::Click, Act::DoubleClick, Act::Wheel, Act::Arrows, Act::Enter, Act::Space},
+         false},
         // A tree's Space checks the selected row's box, and where the row has none acts as Enter.
         {"tree", Is<NTreeControlBase>(), {Act::Click, Act::DoubleClick, Act::Arrows, Act::Enter, Act::Space}, false},
         {"scroll bar", Is<NScrollBar>(), {Act::Click, Act::Wheel, Act::Drag}, false},
@@ -694,6 +698,13 @@ private:
     }
     static bool IsKey(Act act) { return act >= Act::Enter; }
 
+    // Moves the pointer over the control, where its interaction is sent.
+    void PointAt(NControl* window, NControl* c, Act act) {
+        NVector2DT<int> point = HitPoint(window, c, false);
+        if (aim) aim(window, c, act, point);
+        NGuiTestSupport::Mouse(system_, window, NSystemEvent::MouseMove, point.x, point.y);
+    }
+
     // Brings the pointer over the control and, for a key, the focus onto it, so that neither the hover look
     // nor the focus frame counts as the interaction's effect.
     void Prepare(NControl* window, NControl* c, Act act) {
@@ -701,9 +712,7 @@ private:
             arrange(window, c, act);
             Drain();
         }
-        NVector2DT<int> point = HitPoint(window, c, false);
-        if (aim) aim(window, c, act, point);
-        NGuiTestSupport::Mouse(system_, window, NSystemEvent::MouseMove, point.x, point.y);
+        PointAt(window, c, act);
         // The focus too, for the mouse as well: a press moves it, and its frame is no effect of the press.
         system_.InjectFocus(window);
         if (c->CanTakeFocus()) c->SetFocus();
@@ -1055,7 +1064,13 @@ private:
             return "the window does not close on Escape";
         const bool pointing = act == Act::Click || act == Act::DoubleClick || act == Act::Arrows || act == Act::Enter ||
                               act == Act::Space;
-        if (auto* list = dynamic_cast<NListBoxBase*>(c); list != nullptr && pointing && list->GetCount() <= 1)
+        if (auto* list = dynamic_cast<NListBoxBase*>(c);
+            list != nullptr && act == Act::Space && (list->options & NListBoxBase::ItemChecks) == 0)
+            return "the list's rows have no boxes for Space to check";
+        // Enter and Space check a row's box however few rows there are.
+        if (auto* list = dynamic_cast<NListBoxBase*>(c);
+            list != nullptr && pointing && list->GetCount() <= 1 &&
+            !((act == Act::Enter || act == Act::Space) && (list->options & NListBoxBase::ItemChecks) != 0))
             return "a list of at most one row, which is the chosen one";
         if (auto* tree = dynamic_cast<NTreeControlBase*>(c); tree != nullptr && pointing && tree->shownRows <= 1)
             return "a tree of one row, which is the chosen one";
@@ -1154,6 +1169,13 @@ private:
                     for (const auto& [index, row] : TakeMenuRows())
                         if (key == 0 || byKey) add(steps, index, text + " > " + row, byKey);
                     rowEffect = "opens a sub-menu";
+                }
+                // A click on an entry takes the pointer off the control that opened the menu, whose look
+                // under the pointer then goes: where the picture alone tells what the entry did, the pointer is
+                // brought back before the window is looked at, so that only what its command did counts.
+                if (key == 0 && rowEffect.empty() && Shown(window)) {
+                    PointAt(window, c, act);
+                    Drain();
                 }
                 rowEffect = Join(rowEffect, Compare(window, beforeRow));
                 Row row{menuKey,
