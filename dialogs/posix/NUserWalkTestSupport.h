@@ -604,20 +604,30 @@ private:
     // A window's picture by a digest of its pixels and size: two pictures of one window differ where their
     // digests do (a copy of every picture, twice an interaction, was most of the walk's memory traffic).
     uint64_t Picture(NControl* window) {
-        uint64_t digest = 1469598103934665603ull;
-        const auto mix = [&](uint64_t word) {
+        // Four lanes, each over every fourth pair of pixels, so that one lane's sum need not wait for another's
+        // (the walk looks at a window twice an interaction).
+        uint64_t lanes[4] = {1469598103934665603ull, 1099511628211ull, 14695981039346656037ull, 1ull};
+        const auto mix = [](uint64_t& digest, uint64_t word) {
             digest = (digest ^ word) * 1099511628211ull;
             digest ^= digest >> 29;
         };
         if (NBitmap* buffer = system_.GetBackBuffer(window); buffer != nullptr && buffer->Pixels() != nullptr) {
             const size_t count = size_t(buffer->Size().x) * size_t(buffer->Size().y);
-            mix(uint64_t(buffer->Size().x) << 32 | uint32_t(buffer->Size().y));
+            mix(lanes[0], uint64_t(buffer->Size().x) << 32 | uint32_t(buffer->Size().y));
             static_assert(sizeof(NColor) == 4, "a pixel is four bytes");
             const auto* pixels = reinterpret_cast<const uint32_t*>(buffer->Pixels());
+            const auto pair = [&](size_t i) { return uint64_t(pixels[i]) << 32 | pixels[i + 1]; };
             size_t i = 0;
-            for (; i + 1 < count; i += 2) mix(uint64_t(pixels[i]) << 32 | pixels[i + 1]);
-            if (i < count) mix(pixels[i]);
+            for (; i + 7 < count; i += 8) {
+                mix(lanes[0], pair(i));
+                mix(lanes[1], pair(i + 2));
+                mix(lanes[2], pair(i + 4));
+                mix(lanes[3], pair(i + 6));
+            }
+            for (; i < count; ++i) mix(lanes[1], pixels[i]);
         }
+        uint64_t digest = lanes[0];
+        for (int32_t lane = 1; lane < 4; ++lane) mix(digest, lanes[lane]);
         return digest;
     }
     // A pop-up window of controls (a graph's point menu) edits what the window it was opened from shows,
