@@ -647,6 +647,10 @@ int32_t NListBoxBase::OnEvent(NSystemEvent* event) {
                               OnEnterKey.HandlerCount() > 0;
             return used ? 1 : NControl::OnEvent(event);
         }
+        if (event->key == NKeyCode::Space) {
+            auto hold = LockShared();
+            return IsValidIndex(current) && ItemHasShownCheckBox(current) ? 1 : NControl::OnEvent(event);
+        }
         if (event->key >= NKeyCode::PageUp && event->key <= NKeyCode::Down) return 1;
         return NControl::OnEvent(event);
     default: return NControl::OnEvent(event);
@@ -673,6 +677,16 @@ int32_t NListBoxBase::OnKeyDown(NSystemEvent* event) {
         NEventProcessor* queue = GetGlobalEventProcessor();
         if (OnEnterKey.Post(queue, params)) {
             queue->OnEventsPosted();
+            return 1;
+        }
+        return NControl::OnEvent(event);
+    }
+    case NKeyCode::Space: {
+        // Space checks the current row too: the list's own help tells the user that it does, and without it
+        // the key the help names would do nothing.
+        auto hold = LockShared();
+        if (IsValidIndex(current) && ItemHasShownCheckBox(current)) {
+            ToggleItemCheck(current, true);
             return 1;
         }
         return NControl::OnEvent(event);

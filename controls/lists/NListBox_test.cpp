@@ -593,10 +593,10 @@ TEST_F(ListBoxes, EnterKey) {
     Press(13);
     EXPECT_EQ(list->GetItemAt(0)->GetCheckState(), 1);
     EXPECT_EQ(events.log, (std::vector<std::string>{"check item0"}));
-    // Space is not one of the list's keys: it goes on to the base handling and checks nothing.
+    // Space, which the list's help names for it, toggles the check as well.
     Press(32);
-    EXPECT_EQ(list->GetItemAt(0)->GetCheckState(), 1);
-    EXPECT_EQ(events.log, (std::vector<std::string>{"check item0"}));
+    EXPECT_EQ(list->GetItemAt(0)->GetCheckState(), 0);
+    EXPECT_EQ(events.log, (std::vector<std::string>{"check item0", "check item0"}));
 }
 
 TEST_F(ListBoxes, ChecksByMouseAndToggle) {

@@ -140,7 +140,11 @@ inline std::vector<Kind> StandardKinds() {
         {"menu bar", Is<NMenuBar>(), {Act::Click, Act::Enter}, false},
         {"combo edit", Is<NComboEdit>(), {Act::Click, Act::Arrows, Act::Escape}, false},
         {"edit", Is<NEdit>(), {Act::Click, Act::DoubleClick, Act::Arrows, Act::Escape}, false},
-        {"list", Is<NListBoxBase>(), {Act::Click, Act::DoubleClick, Act::Wheel, Act::Arrows, Act::Enter}, false},
+        // A list's Enter and Space check the current row's box where its rows have boxes.
+        {"list",
+         Is<NListBoxBase>(),
+         {Act::Click, Act::DoubleClick, Act::Wheel, Act::Arrows, Act::Enter, Act::Space},
+         false},
         // A tree's Space checks the selected row's box, and where the row has none acts as Enter.
         {"tree", Is<NTreeControlBase>(), {Act::Click, Act::DoubleClick, Act::Arrows, Act::Enter, Act::Space}, false},
         {"scroll bar", Is<NScrollBar>(), {Act::Click, Act::Wheel, Act::Drag}, false},
@@ -600,20 +604,30 @@ private:
     // A window's picture by a digest of its pixels and size: two pictures of one window differ where their
     // digests do (a copy of every picture, twice an interaction, was most of the walk's memory traffic).
     uint64_t Picture(NControl* window) {
-        uint64_t digest = 1469598103934665603ull;
-        const auto mix = [&](uint64_t word) {
+        // Four lanes, each over every fourth pair of pixels, so that one lane's sum need not wait for another's
+        // (the walk looks at a window twice an interaction).
+        uint64_t lanes[4] = {1469598103934665603ull, 1099511628211ull, 14695981039346656037ull, 1ull};
+        const auto mix = [](uint64_t& digest, uint64_t word) {
             digest = (digest ^ word) * 1099511628211ull;
             digest ^= digest >> 29;
         };
         if (NBitmap* buffer = system_.GetBackBuffer(window); buffer != nullptr && buffer->Pixels() != nullptr) {
             const size_t count = size_t(buffer->Size().x) * size_t(buffer->Size().y);
-            mix(uint64_t(buffer->Size().x) << 32 | uint32_t(buffer->Size().y));
+            mix(lanes[0], uint64_t(buffer->Size().x) << 32 | uint32_t(buffer->Size().y));
             static_assert(sizeof(NColor) == 4, "a pixel is four bytes");
             const auto* pixels = reinterpret_cast<const uint32_t*>(buffer->Pixels());
+            const auto pair = [&](size_t i) { return uint64_t(pixels[i]) << 32 | pixels[i + 1]; };
             size_t i = 0;
-            for (; i + 1 < count; i += 2) mix(uint64_t(pixels[i]) << 32 | pixels[i + 1]);
-            if (i < count) mix(pixels[i]);
+            for (; i + 7 < count; i += 8) {
+                mix(lanes[0], pair(i));
+                mix(lanes[1], pair(i + 2));
+                mix(lanes[2], pair(i + 4));
+                mix(lanes[3], pair(i + 6));
+            }
+            for (; i < count; ++i) mix(lanes[1], pixels[i]);
         }
+        uint64_t digest = lanes[0];
+        for (int32_t lane = 1; lane < 4; ++lane) mix(digest, lanes[lane]);
         return digest;
     }
     // A pop-up window of controls (a graph's point menu) edits what the window it was opened from shows,
@@ -694,6 +708,13 @@ private:
     }
     static bool IsKey(Act act) { return act >= Act::Enter; }
 
+    // Moves the pointer over the control, where its interaction is sent.
+    void PointAt(NControl* window, NControl* c, Act act) {
+        NVector2DT<int> point = HitPoint(window, c, false);
+        if (aim) aim(window, c, act, point);
+        NGuiTestSupport::Mouse(system_, window, NSystemEvent::MouseMove, point.x, point.y);
+    }
+
     // Brings the pointer over the control and, for a key, the focus onto it, so that neither the hover look
     // nor the focus frame counts as the interaction's effect.
     void Prepare(NControl* window, NControl* c, Act act) {
@@ -701,9 +722,7 @@ private:
             arrange(window, c, act);
             Drain();
         }
-        NVector2DT<int> point = HitPoint(window, c, false);
-        if (aim) aim(window, c, act, point);
-        NGuiTestSupport::Mouse(system_, window, NSystemEvent::MouseMove, point.x, point.y);
+        PointAt(window, c, act);
         // The focus too, for the mouse as well: a press moves it, and its frame is no effect of the press.
         system_.InjectFocus(window);
         if (c->CanTakeFocus()) c->SetFocus();
@@ -1055,7 +1074,13 @@ private:
             return "the window does not close on Escape";
         const bool pointing = act == Act::Click || act == Act::DoubleClick || act == Act::Arrows || act == Act::Enter ||
                               act == Act::Space;
-        if (auto* list = dynamic_cast<NListBoxBase*>(c); list != nullptr && pointing && list->GetCount() <= 1)
+        if (auto* list = dynamic_cast<NListBoxBase*>(c);
+            list != nullptr && act == Act::Space && (list->options & NListBoxBase::ItemChecks) == 0)
+            return "the list's rows have no boxes for Space to check";
+        // Enter and Space check a row's box however few rows there are.
+        if (auto* list = dynamic_cast<NListBoxBase*>(c);
+            list != nullptr && pointing && list->GetCount() <= 1 &&
+            !((act == Act::Enter || act == Act::Space) && (list->options & NListBoxBase::ItemChecks) != 0))
             return "a list of at most one row, which is the chosen one";
         if (auto* tree = dynamic_cast<NTreeControlBase*>(c); tree != nullptr && pointing && tree->shownRows <= 1)
             return "a tree of one row, which is the chosen one";
@@ -1154,6 +1179,13 @@ private:
                     for (const auto& [index, row] : TakeMenuRows())
                         if (key == 0 || byKey) add(steps, index, text + " > " + row, byKey);
                     rowEffect = "opens a sub-menu";
+                }
+                // A click on an entry takes the pointer off the control that opened the menu, whose look
+                // under the pointer then goes: where the picture alone tells what the entry did, the pointer is
+                // brought back before the window is looked at, so that only what its command did counts.
+                if (key == 0 && rowEffect.empty() && Shown(window)) {
+                    PointAt(window, c, act);
+                    Drain();
                 }
                 rowEffect = Join(rowEffect, Compare(window, beforeRow));
                 Row row{menuKey,

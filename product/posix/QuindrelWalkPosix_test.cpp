@@ -182,26 +182,42 @@ std::vector<Inert> ProductInert() {
         {"menu entry", Act::Click, "the value already chosen", "_RangeMode (click)", "\"row 0\""},
         {"menu entry", Act::Click, "the value already chosen", "_upsampling (click)", "\"row 0\""},
         {"menu entry", Act::Click, "the value already chosen", "_MIDIReset_Channel (click)", "\"row 0\""},
-        // The modulators menu, its entries chosen by the keys after the same entries were chosen by a click.
-        // The modulators' settings show in their editors, none of which is open; the check mark of "Enable
-        // modulators" shows the switch at the menu's next opening, and switching the modulators on changes no
-        // parameter at once. The Randomize entries draw the modulators' switches anew, and here draw those
-        // shown; the band entries spread the same band parameters over the modulators again.
+        // The modulators menu. The modulators' settings show in their editors, none of which is open; the
+        // boxes of their switches in the editor show them at the editor's next tick, which the walk's host does
+        // not give (at that tick the editor is rebuilt after an editor mode was chosen, under the walk's feet,
+        // which holds its controls). The check mark of
+        // "Enable modulators" shows the switch at the menu's next opening, and switching the modulators on
+        // changes no parameter at once. The walk leaves a single band, which has no band limit to spread.
         {"menu entry", Act::Click,
          "switches the modulators on or off: the menu's check mark shows it when it opens next, and switched on "
          "they change no parameter at once",
-         "_LFOs_LFOMenu (Enter)", "\"row 0\""},
+         "_LFOs_LFOMenu (", "\"row 0\""},
         {"menu entry", Act::Click,
-         "new settings of the modulators show in their editors, none of which is open, and the switches drawn are "
-         "those shown",
+         "new settings of the modulators show in their editors, none of which is open, and the switches drawn show "
+         "in their boxes at the editor's next tick",
          "_LFOs_LFOMenu (Enter)", "\"row 1\""},
         {"menu entry", Act::Click,
-         "new settings of the modulators that are on show in their editors, none of which is open",
-         "_LFOs_LFOMenu (Enter)", "\"row 2\""},
+         "new settings of the modulators that are on show in their editors, none of which is open", "_LFOs_LFOMenu (",
+         "\"row 2\""},
         {"menu entry", Act::Click,
-         "the band parameters are spread over the modulators again, whose settings show in their editors, none of "
-         "which is open",
-         "_LFOs_LFOMenu (Enter)", "\"row "},
+         "a single band has no band limit to spread over the modulators, which are switched off, as their boxes "
+         "show at the editor's next tick",
+         "_LFOs_LFOMenu (", "\"row 5\""},
+        {"menu entry", Act::Click,
+         "a single band has no band limit to spread over the modulators, which are switched off, as their boxes "
+         "show at the editor's next tick",
+         "_LFOs_LFOMenu (", "\"row 6\""},
+        {"menu entry", Act::Click,
+         "the band parameters are spread over the modulators, whose settings show in their editors, none of which "
+         "is open, and whose switches show in their boxes at the editor's next tick",
+         "_LFOs_LFOMenu (", "\"row "},
+        // An editor mode rebuilds the editor in that mode at its next tick, which the walk's host does not give.
+        {"menu entry", Act::Click, "the editor is rebuilt in the mode chosen at its next tick",
+         "_CaptionPanel_Button7 (", "\"row 7\""},
+        {"menu entry", Act::Click, "the editor is rebuilt in the mode chosen at its next tick",
+         "_CaptionPanel_Button7 (", "\"row 8\""},
+        {"menu entry", Act::Click, "the editor is rebuilt in the mode chosen at its next tick",
+         "_CaptionPanel_Button7 (", "\"row 9\""},
         // A multiparameter moved among others set alike leaves every button showing the same.
         {"menu entry", Act::Click, "moves the multiparameter among others set alike, which show the same",
          "_multiparam0_Menu (Enter)", "\"row 4\""},
