@@ -98,6 +98,8 @@ public:
     // Lets the style give a top-level window a shape before it is shown: the style fills the empty mask
     // with the window's coverage, or leaves it empty for a rectangular window. Base: leaves it empty.
     virtual void GetWindowShape(NControl* window, NAlphaMask& mask);
+    // Moves a pressed button's content rectangle by the style's pressed offset (also known as
+    // NStyle::AdjustContentRect).
     virtual void OffsetPressedContent(NControl* control, NRect& rect, int32_t argument) = 0;
     virtual double GetTrackerPosition(NControl* control, int32_t x) = 0;
     virtual NRect& GetTrackerValueRect(NRect& rect, NControl* control) = 0;
