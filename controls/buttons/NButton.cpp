@@ -173,7 +173,8 @@ int32_t NButton::OnUnhandledEvent(NSystemEvent* event) {
     if ((event->type != NSystemEvent::KeyDown && event->type != NSystemEvent::KeyUp) || event->key != NKeyCode::Enter)
         return NControlContent::OnUnhandledEvent(event);
     auto hold = LockExclusive();
-    // A default button that cannot be seen or used does not answer for the window.
+    // A default button that cannot be seen or used does not answer for the window: Enter would otherwise carry
+    // out a hidden or disabled button's action.
     if (!IsVisibleOnScreen() || !IsEnabledInTree()) return 0;
     if (event->type == NSystemEvent::KeyDown) {
         buttonFlags |= PressedByKey;

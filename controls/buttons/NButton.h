@@ -30,6 +30,7 @@ public:
     static constexpr uint8_t Switchable = 0x01;           // a click toggles the switched state
     static constexpr uint8_t Unswitchable = 0x02;         // a second press on the selected member deselects
     static constexpr uint8_t ShowSwitchedContent = 0x04;  // the switched content shows while switched
+    // 0x08, the default button, is the control's DefaultControl flag (NControl::MakeDefault).
     static constexpr uint8_t PressedByMouse = 0x10;
     static constexpr uint8_t PressedByKey = 0x20;  // Enter held
     static constexpr uint8_t FaintOverlay = 0x40;  // "nobackground": a faint overlay even when idle

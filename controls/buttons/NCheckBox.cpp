@@ -222,6 +222,8 @@ void NCheckBoxGroup::Add(NCheckBox* box) {
 }
 
 void NCheckBoxGroup::Clear() {
+    // Each member leaves the group too: a box still pointing at a cleared or destroyed group would write through
+    // freed memory on its next change.
     for (NCheckBox* box : members) box->group = nullptr;
     members.Clear();
 }

@@ -35,7 +35,9 @@ NColor SelectorScaledAlpha(NColor colour, uint32_t factor) noexcept {
     return colour;
 }
 
-// The gradient's far colour: the brightest channel moved 40 towards the middle, the others in proportion.
+// The gradient's far colour: the brightest channel moved 40 towards the middle, the others in proportion. Each
+// channel is multiplied by t before the division by m: t / m alone is 0 for every colour brighter than 127
+// (t = m - 40 < m), which would make the highlight black.
 NColor SelectorGradientColour(const NColor& c) noexcept {
     const int32_t m = std::max({c.blue, c.green, c.red});
     const int32_t t = m >= 128 ? m - 40 : m + 40;

@@ -102,8 +102,8 @@ int32_t NContentData::MeasureTextWidth(const NString& value, NFont& font, int32_
     while (int64_t(hi) - lo > 1) {
         const int32_t mid = SaturateContent((int64_t(hi) + lo) / 2);
         const TextExtent wrapped = LayOut(value, font, mid - 1, UnlimitedBottom, 0);
-        // A wrapped width that does not shrink the range counts as not fitting, so that the search always
-        // ends with a width known to fit.
+        // A wrapped width that does not shrink the range counts as not fitting: taken as the new upper end it
+        // would leave both ends where they are, and the search would never end (the GUI thread would hang).
         if (wrapped.height <= height && wrapped.width < hi)
             hi = wrapped.width;
         else
@@ -163,6 +163,9 @@ int32_t NContentData::ComputeWidth(NDrawer& drawer, int32_t height) const {
 
 int32_t NContentData::ComputeHeight(NDrawer& drawer, int32_t width, int32_t* usedWidth) const {
     const Frame frame(*this, drawer);
+    // The occupied width is the outer one in every branch, borders included, also for a custom object and
+    // rich text: a caller that sizes a row by it (the menu) would otherwise cut the borders off, or see no
+    // width at all for rich text.
     int32_t unusedWidth = 0;
     int32_t& out = usedWidth != nullptr ? *usedWidth : unusedWidth;
     out = 0;

@@ -54,7 +54,8 @@ public:
 
 int32_t Bucket(const NString& name) noexcept { return static_cast<int32_t>(name.Hash() & 31); }
 
-// Both tables keep each bucket sorted by name without regard to case; an equal name is replaced.
+// Both tables keep each bucket sorted by name without regard to case; an equal name is replaced (also known as
+// NList::InsertSortedByMemberName).
 template <class C>
 void InsertCreatorSorted(std::vector<std::unique_ptr<C>>& bucket, std::unique_ptr<C> creator) {
     const NString& name = creator->name;

@@ -92,11 +92,14 @@ public:
         }
     };
 
-    // Fills the registry the first time; afterwards nothing.
+    // Fills the registry the first time with the layouts, the plain controls and every value type; afterwards
+    // nothing. The control libraries built on this one add their own element names when the GUI starts
+    // (InstallGuiSeams), before any definition is read.
     static void Initialize();
     // Adds a creator; one already registered under the same name (any case) is replaced.
     static void Register(std::unique_ptr<Creator> creator);
-    // The creator of an element name (any case), or null.
+    // The creator of an element name (any case), or null: a bisection search of the name's bucket (also
+    // known as NControl::NXmlLoader::FindEntry).
     static Creator* Find(const NString& name);
 
     // Adds a value creator; one already registered under the same name (any case) is replaced.

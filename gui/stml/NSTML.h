@@ -262,6 +262,7 @@ public:
     NSTMLObject() = default;
     ~NSTMLObject() override;
 
+    // The height for the width given, cached in height (also known as NSTMLObject::GetHeight).
     int32_t Layout(NSTMLDrawContext& context, int32_t width, int32_t height) override;
     int32_t Measure(NSTMLDrawContext& context, int32_t width, int32_t& usedWidth) override;
     int32_t GetMinimalWidth(NSTMLDrawContext& context) override;
@@ -270,7 +271,7 @@ public:
     // (clipped to rect) to Draw.
     void Paint(NSTMLDrawContext& context, NRect rect, bool inverted) override;
 
-    // The natural size {width, height}.
+    // The natural size {width, height} (also known as the natural-size NSTMLObject::Measure).
     virtual NVector2DT<int> GetMinimalSize(NSTMLDrawContext& context);
     virtual void Draw(NSTMLDrawContext& context, NRect rect, bool inverted) = 0;
 

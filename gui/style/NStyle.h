@@ -99,6 +99,8 @@ public:
     // with the window's coverage, or leaves it empty for a rectangular window. Base: leaves it empty.
     // Also known as PrepareWindowShape.
     virtual void GetWindowShape(NControl* window, NAlphaMask& mask);
+    // Moves a pressed button's content rectangle by the style's pressed offset (also known as
+    // NStyle::AdjustContentRect).
     virtual void OffsetPressedContent(NControl* control, NRect& rect, int32_t argument) = 0;
     virtual double GetTrackerPosition(NControl* control, int32_t x) = 0;
     virtual NRect& GetTrackerValueRect(NRect& rect, NControl* control) = 0;
