@@ -112,8 +112,9 @@ NString NEdit::GetDisplayText() const {
 
 void NEdit::SetText(const NString& newText) {
     auto hold = LockExclusive();
-    // An exact comparison: a text that differs only in letter case or accents is another text ("abc" chosen
-    // as "ABC" in a combo edit must show so).
+    // An exact comparison: a text that differs only in letter case or accents is another text. Ignoring case
+    // would drop it: "ABC" chosen in a combo edit that shows "abc", or a saved "ABC" restored over it, would
+    // leave the old text shown and read back.
     if (newText == text) return;
     text = newText;
     SetCaretPosition(caretPosition);
@@ -128,6 +129,7 @@ void NEdit::SetMaxLength(int32_t n) {
     maxLength = n;
     if (n >= 0 && text.Length() > n) {
         text = text.Mid(0, n);
+        // A caret left beyond the cut text would have the arrow keys move it over characters that are gone.
         SetCaretPosition(caretPosition);
         UpdateLines();
     }
@@ -186,8 +188,9 @@ void NEdit::ExtendSelection() {
 bool NEdit::SelectedCharacters(int32_t& first, int32_t& last) const {
     if (selectionEnd == -1) return false;
     GetSelectionRange(first, last);
-    // A selection stored by SetSelection may start below 0: the clamp keeps what is read or removed inside the
-    // text.
+    // A selection stored by SetSelection may start below 0. It is painted from character 0, so it is read and
+    // removed from there: reading below 0 would leave the text, and removing nothing would keep the
+    // characters shown selected after Delete.
     first = std::max(first, 0);
     return true;
 }
@@ -604,7 +607,8 @@ void NEdit::LoadFromXML(NXMLItem* element) {
     if (EditReadFlag(element, "wraplines", on)) SetWrapLines(on);
     if (EditReadFlag(element, "readonly", on)) {
         SetReadOnly(on);
-        // A read-only edit takes no typing, so it offers no keyboard either.
+        // The keyboard window edits a copy that is not read-only and hands its text back when it closes:
+        // offered here, it would change the text of an edit that must not change.
         if (keyboardButton != nullptr) keyboardButton->SetVisible(!on);
     }
     if (EditReadFlag(element, "multiline", on)) SetMultiLine(on);
