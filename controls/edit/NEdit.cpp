@@ -736,6 +736,10 @@ void NEdit::PaintMultiLine(NDrawer& drawer, NFont& f, const NRect& area, int32_t
     const int32_t x0 = area.left - horizontalScroll;
     const bool selected = selectionEnd != -1;
     const uint8_t flags = editSingleLine | (Has(CenterText) ? editCentred : 0);
+    // A word broken for want of room keeps its last character, so the next line starts where this one ends:
+    // a caret there belongs to both lines and would be drawn twice. It is drawn once, on the line GetCaretLine
+    // gives, where the caret keys and the scrolling take it to be.
+    const int32_t caretLine = GetCaretLine();
     int32_t y = area.top;
     for (int32_t i = std::max(firstVisibleLine, 0); i < lines.Count() && y <= area.bottom; ++i) {
         const Line& line = lines[i];
@@ -751,7 +755,7 @@ void NEdit::PaintMultiLine(NDrawer& drawer, NFont& f, const NRect& area, int32_t
             }
         }
         const int32_t c = caretPosition - line.start;
-        if (caretVisible == 1 && c >= 0 && (i == lines.Count() - 1 || c <= line.length)) {
+        if (caretVisible == 1 && i == caretLine && c >= 0 && (i == lines.Count() - 1 || c <= line.length)) {
             const int32_t x = x0 + f.GetTextWidth(lineText.Mid(0, c));
             drawer.MoveTo(NVector2DT<int>{x, y});
             drawer.LineTo(NVector2DT<int>{x, y + h - 1}, colour, NColorOp::Invert);
