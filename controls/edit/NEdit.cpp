@@ -112,8 +112,9 @@ NString NEdit::GetDisplayText() const {
 
 void NEdit::SetText(const NString& newText) {
     auto hold = LockExclusive();
-    // An exact comparison: a text that differs only in letter case or accents is another text ("abc" chosen
-    // as "ABC" in a combo edit must show so).
+    // An exact comparison: a text that differs only in letter case or accents is another text. Ignoring case
+    // would drop it: "ABC" chosen in a combo edit that shows "abc", or a saved "ABC" restored over it, would
+    // leave the old text shown and read back.
     if (newText == text) return;
     text = newText;
     SetCaretPosition(caretPosition);
@@ -128,6 +129,7 @@ void NEdit::SetMaxLength(int32_t n) {
     maxLength = n;
     if (n >= 0 && text.Length() > n) {
         text = text.Mid(0, n);
+        // A caret left beyond the cut text would have the arrow keys move it over characters that are gone.
         SetCaretPosition(caretPosition);
         UpdateLines();
     }
@@ -186,8 +188,9 @@ void NEdit::ExtendSelection() {
 bool NEdit::SelectedCharacters(int32_t& first, int32_t& last) const {
     if (selectionEnd == -1) return false;
     GetSelectionRange(first, last);
-    // A selection stored by SetSelection may start below 0: the clamp keeps what is read or removed inside the
-    // text.
+    // A selection stored by SetSelection may start below 0. It is painted from character 0, so it is read and
+    // removed from there: reading below 0 would leave the text, and removing nothing would keep the
+    // characters shown selected after Delete.
     first = std::max(first, 0);
     return true;
 }
@@ -604,7 +607,8 @@ void NEdit::LoadFromXML(NXMLItem* element) {
     if (EditReadFlag(element, "wraplines", on)) SetWrapLines(on);
     if (EditReadFlag(element, "readonly", on)) {
         SetReadOnly(on);
-        // A read-only edit takes no typing, so it offers no keyboard either.
+        // The keyboard window edits a copy that is not read-only and hands its text back when it closes:
+        // offered here, it would change the text of an edit that must not change.
         if (keyboardButton != nullptr) keyboardButton->SetVisible(!on);
     }
     if (EditReadFlag(element, "multiline", on)) SetMultiLine(on);
@@ -732,6 +736,10 @@ void NEdit::PaintMultiLine(NDrawer& drawer, NFont& f, const NRect& area, int32_t
     const int32_t x0 = area.left - horizontalScroll;
     const bool selected = selectionEnd != -1;
     const uint8_t flags = editSingleLine | (Has(CenterText) ? editCentred : 0);
+    // A word broken for want of room keeps its last character, so the next line starts where this one ends:
+    // a caret there belongs to both lines and would be drawn twice. It is drawn once, on the line GetCaretLine
+    // gives, where the caret keys and the scrolling take it to be.
+    const int32_t caretLine = GetCaretLine();
     int32_t y = area.top;
     for (int32_t i = std::max(firstVisibleLine, 0); i < lines.Count() && y <= area.bottom; ++i) {
         const Line& line = lines[i];
@@ -747,7 +755,7 @@ void NEdit::PaintMultiLine(NDrawer& drawer, NFont& f, const NRect& area, int32_t
             }
         }
         const int32_t c = caretPosition - line.start;
-        if (caretVisible == 1 && c >= 0 && (i == lines.Count() - 1 || c <= line.length)) {
+        if (caretVisible == 1 && i == caretLine && c >= 0 && (i == lines.Count() - 1 || c <= line.length)) {
             const int32_t x = x0 + f.GetTextWidth(lineText.Mid(0, c));
             drawer.MoveTo(NVector2DT<int>{x, y});
             drawer.LineTo(NVector2DT<int>{x, y + h - 1}, colour, NColorOp::Invert);

@@ -9,6 +9,7 @@
 namespace {
 
 // An edit of class T from a definition: automatic id, empty text and the on-screen keyboard button.
+// Also known as NControl::NXmlLoader::Control<...> for the edits (their constructors take the button too).
 template <class T>
 class EditCreatorsWithKeyboard : public NControl::NXmlLoader::Creator {
 public:

@@ -927,6 +927,30 @@ TEST_F(Edits, PaintsMultiLineSelectionPerLine) {
     EXPECT_EQ(drawer.caretEnds[0], (NVector2DT<int>{w("cd"), 2 * h - 1}));
 }
 
+// A word too long for the line breaks inside it and keeps all its letters, so the next line starts where the
+// first ends; a click after the first line's end puts the caret there, and it shows once, at that end.
+TEST_F(Edits, ACaretWhereAWordWrapsIsDrawnOnce) {
+    Shown(u"", true, 160, 60);
+    edit->StopCaretBlink();
+    Type(u"abcdefghijklmnopqrstuvwxyzabcdefghijklmn");
+    ASSERT_GE(edit->lines.Count(), 2);
+    const NEdit::Line first = edit->lines[0];
+    ASSERT_EQ(edit->lines[1].start, first.start + first.length);
+    const NRect area = edit->GetTextRect(edit->clientRect);
+    const int32_t h = Font().LineHeight();
+    const int32_t end = Font().GetTextWidth(edit->GetText().Mid(0, first.length));
+    Click(system, window.get(), edit->windowX + area.left + end + 1, edit->windowY + area.top + h / 2);
+    ASSERT_TRUE(Drain(system));
+    ASSERT_EQ(edit->caretPosition, edit->lines[1].start);
+    edit->caretVisible = 1;
+    NBitmap bitmap;
+    bitmap.Resize(NVector2DT<int>{edit->width, edit->height}, false);
+    EditDrawRecorder drawer(&bitmap, window->GetStyle(), edit);
+    edit->Paint(drawer);
+    ASSERT_EQ(drawer.caretEnds.size(), 1u);
+    EXPECT_EQ(drawer.caretEnds[0], (NVector2DT<int>{area.left + end, area.top + h - 1}));
+}
+
 TEST_F(Edits, PaintedPixelsInvertTheSelection) {
     Shown(u"    ", false, 120, 24);
     edit->StopCaretBlink();

@@ -37,6 +37,7 @@ private:
     // One Increment by count (acceleration 0); Actualise and the change event when it changed.
     void StepBy(int32_t count);
     int32_t HandleEvent(NSystemEvent* event);
-    // A value with discrete steps and the menu enabled: Enter is the switcher's, else it is passed on.
+    // A value with discrete steps and the menu enabled: Enter is the switcher's. Without the menu it is passed
+    // on: used for nothing, it would never reach a dialog's default button.
     bool OffersMenu();
 };

@@ -137,7 +137,7 @@ public:
     int32_t FitTextLength(const NString& text, int32_t width, int32_t* usedWidth = nullptr);
     // As FitTextLength, but a wrapped text is cut after its last blank (or
     // control character), and a line feed is taken with its line; usedWidth
-    // is then the width before that blank.
+    // is then the width before that blank. Also known as FitTextLengthWrapped.
     int32_t FitTextWords(const NString& text, int32_t width, int32_t* usedWidth = nullptr);
     // Width (widest line) and height (sum of line heights) of the text as the
     // text layout lays it out with no flags in a practically unlimited area.
