@@ -193,7 +193,6 @@ protected:
         NMemoryStream source;
         source.Write(document.data(), static_cast<int32_t>(document.size()));
         source.Seek(0, NStream::FromStart);
-        NSetupApplication application;
         application.path = Program();
         RunDownloader(application, source);
     }
@@ -212,6 +211,9 @@ protected:
     NGuiTestSupport::Session session;
     NWindowSystemOffscreen& system;
     std::vector<std::string> boxes;
+    // One program's module for the whole test, as in the program: a module's end stops the socket library,
+    // which under Windows would cut off the test's mirror between two runs.
+    NSetupApplication application;
 
 private:
     NDownloaderHooks saved_ = DownloaderHooks();
