@@ -100,8 +100,9 @@ TEST_F(NWebForm, PostsExactlyTheFourFieldsEncoded) {
 TEST_F(NWebForm, AttachmentFieldsFollowTheHash) {
     std::string request;
     EXPECT_EQ(Send("HTTP/1.0 200 OK\n\n", request, "p.xml", "3C3E", true), "");
-    EXPECT_NE(BodyOf(request).find("&hash=9C9F02124455AF3E47438332CE021680&attachementname=p%2Exml&attachementhex=3C3E"),
-              std::string::npos);
+    EXPECT_NE(
+        BodyOf(request).find("&hash=9C9F02124455AF3E47438332CE021680&attachementname=p%2Exml&attachementhex=3C3E"),
+        std::string::npos);
     EXPECT_EQ(Send("HTTP/1.0 200 OK\n\n", request, "n", "a b", false), "");
     EXPECT_NE(BodyOf(request).find("&attachementname=n&attachement=a%20b"), std::string::npos);
     EXPECT_EQ(BodyOf(request).find("attachementhex"), std::string::npos);
