@@ -262,6 +262,7 @@ public:
     // NHelpRequest::Explicit for a caption's help button (only that one reports a control without help).
     virtual void ShowContextHelp(NControl* control, int32_t mode);
     // Posts the changed event to the GUI queue when it has handlers.
+    // Also known as NControl::PostChangeEvent.
     virtual void PostChanged();
     // Calls the changed event's handlers at once.
     virtual void NotifyChanged();
