@@ -887,7 +887,8 @@ void NEdit::SelectWordAt(int32_t px, int32_t py) {
 }
 
 int32_t NEdit::OnKeyDown(NSystemEvent* event) {
-    auto hold = LockExclusive();
+    // Shared for the whole key; each row that changes the edit takes the exclusive hold on top of it.
+    auto hold = LockShared();
     const bool ctrl = (event->modifiers & NSystemEvent::Ctrl) != 0;
     const bool shift = (event->modifiers & NSystemEvent::Shift) != 0;
     const bool editable = !Has(ReadOnly);
@@ -905,8 +906,9 @@ int32_t NEdit::OnKeyDown(NSystemEvent* event) {
         FinishMove(shift);
     };
     switch (key) {
-    case NKeyCode::Backspace:
+    case NKeyCode::Backspace: {
         if (!editable) break;
+        auto write = LockExclusive();
         if (selectionEnd == -1) {
             if (caretPosition > 0) {
                 caretPosition = std::min(caretPosition, text.Length()) - 1;
@@ -917,13 +919,18 @@ int32_t NEdit::OnKeyDown(NSystemEvent* event) {
         }
         FinishEdit();
         return 1;
+    }
     case NKeyCode::Tab:
         if (!editable || !ctrl) break;
-        InsertChar(u'\t');
+        {
+            auto write = LockExclusive();
+            InsertChar(u'\t');
+        }
         return 1;
     case NKeyCode::Enter:
         if (!editable) break;
         if (multi) {
+            auto write = LockExclusive();
             InsertChar(u'\n');
             return 1;
         }
@@ -951,10 +958,14 @@ int32_t NEdit::OnKeyDown(NSystemEvent* event) {
         if (key == NKeyCode::Up) target = p - 1;
         if (key == NKeyCode::Down) target = p + 1;
         const bool up = key == NKeyCode::PageUp || key == NKeyCode::Up;
-        if ((up && p > 0) || (!up && p < lastLine)) moveToLine(std::clamp(target, 0, lastLine));
+        if ((up && p > 0) || (!up && p < lastLine)) {
+            auto write = LockExclusive();
+            moveToLine(std::clamp(target, 0, lastLine));
+        }
         return 1;
     }
-    case NKeyCode::End:
+    case NKeyCode::End: {
+        auto write = LockExclusive();
         if (multi && lines.Count() > 0) {
             const Line& line = lines[GetCaretLine()];
             SetCaretPosition(line.start + line.length);
@@ -963,12 +974,16 @@ int32_t NEdit::OnKeyDown(NSystemEvent* event) {
         }
         FinishMove(shift);
         return 1;
-    case NKeyCode::Home:
+    }
+    case NKeyCode::Home: {
+        auto write = LockExclusive();
         SetCaretPosition(multi && lines.Count() > 0 ? lines[GetCaretLine()].start : 0);
         FinishMove(shift);
         return 1;
+    }
     case NKeyCode::Left:
     case NKeyCode::Right: {
+        auto write = LockExclusive();
         const bool left = key == NKeyCode::Left;
         SetCaretPosition(caretPosition + (left ? -1 : 1));
         if (shift) {
@@ -977,14 +992,16 @@ int32_t NEdit::OnKeyDown(NSystemEvent* event) {
             if (selectionEnd != -1)
                 SetCaretPosition(left ? std::min(selectionStart, selectionEnd)
                                       : std::max(selectionStart, selectionEnd));
-            // The anchor follows the caret also without a selection: a later Shift+arrow selects from here.
+            // The anchor follows the caret also without a selection: left where the caret was before this
+            // key, it would make a later Shift+arrow select the characters the caret has since passed.
             ClearSelection();
         }
         EnsureCaretVisible();
         return 1;
     }
-    case NKeyCode::Delete:
+    case NKeyCode::Delete: {
         if (!editable) break;
+        auto write = LockExclusive();
         if (selectionEnd == -1) {
             if (caretPosition < text.Length()) text = EditRemove(text, caretPosition, 1);
         } else {
@@ -992,13 +1009,16 @@ int32_t NEdit::OnKeyDown(NSystemEvent* event) {
         }
         FinishEdit();
         return 1;
-    case editKeyA:
+    }
+    case editKeyA: {
         if (!ctrl) break;
+        auto write = LockExclusive();
         selectionStart = 0;
         SetCaretPosition(text.Length());
         ExtendSelection();
         Invalidate();
         return 1;
+    }
     case editKeyC:
         if (!ctrl || !Has(ClipboardEnabled)) break;
         Copy();
@@ -1040,7 +1060,8 @@ void NEdit::Copy() {
         if (!SelectedCharacters(first, last) || last < first) return;
         const NString copied = text.Mid(first, last - first + 1);
         try {
-            NClipboard::SetData(NClipboard::UnicodeTextFormat, NString::WidenToUTF16Data(copied, true));
+            // The lent block lives as long as copied, past the call.
+            NClipboard::SetData(NClipboard::UnicodeTextFormat, copied.ToUTF16Data(true));
             return;
         } catch (const NException& error) {
             failure = error.Message();
@@ -1123,10 +1144,12 @@ void NEdit::OnContextMenuClosed(NOnNotifyParams*) {
 }
 
 void NEdit::RunContextCommand(int64_t value) {
+    // Copy and Paste lock for themselves and show a failure's box after letting go: held here, the window
+    // would stay locked against every other thread while the user reads it.
+    if (value == 0) return Copy();
+    if (value == 1) return Paste();
     auto hold = LockExclusive();
     switch (value) {
-    case 0: Copy(); break;
-    case 1: Paste(); break;
     case 2:
         DeleteSelection();
         ClearSelection();

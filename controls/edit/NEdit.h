@@ -215,6 +215,8 @@ private:
     void OnKeyboardButton(NOnClickParams* params);
     // The keyboard window closed: its edit's state comes back.
     void OnKeyboardClosed(NOnNotifyParams* params);
+    // The context menu's item event: runs the chosen value's command (RunContextCommand).
+    // Also known as NEdit::OnContextMenuItem.
     void OnContextMenuClosed(NOnNotifyParams* params);
     void SetOption(uint8_t option, bool on);
     void ApplyLineOption(uint8_t option, bool on);

@@ -560,16 +560,19 @@ TEST_F(Edits, ClipboardRoundTrip) {
     EXPECT_EQ(EditUtf8(NClipboard::GetText()), "hello worldhello");
 }
 
-// The error boxes the edit asked the root for: the message and the owner of each.
+// The error boxes the edit asked the root for: the message and the owner of each, and whether the window
+// was still held exclusively while the box would be open.
 struct ShownErrors {
     std::vector<std::string> messages;
     std::vector<NControl*> owners;
+    std::vector<int32_t> writeHolds;
 };
 ShownErrors shownErrors;
 
 void RecordErrorBox(const NSharedContent& message, NControl* window) {
     shownErrors.messages.push_back(NXMLTestSupport::Utf8(message->GetText()));
     shownErrors.owners.push_back(window);
+    shownErrors.writeHolds.push_back(window->GetWindowLock()->OwnWriteHolds());
 }
 
 // Pasting from an empty clipboard, by the keys or the context menu, shows the failure in the error box
@@ -588,6 +591,8 @@ TEST_F(Edits, APasteFromAnEmptyClipboardShowsTheErrorBox) {
         // The system's clipboard adds its own wording of the error.
         EXPECT_EQ(shownErrors.messages[i].rfind("No data present in clipboard. ", 0), 0u) << shownErrors.messages[i];
         EXPECT_EQ(shownErrors.owners[i], edit);
+        // Other threads may read the window while the box is open.
+        EXPECT_EQ(shownErrors.writeHolds[i], 0);
     }
     EXPECT_EQ(Text(), "abcdef");
     EXPECT_EQ(edit->selectionStart, 1);

@@ -39,7 +39,8 @@ public:
     // chosen item of value -1). Also known as NMenuT::PopupModal.
     int32_t ShowModal(NControl* owner) override;
     // The same preparation, shown without a loop; the closed event tells the end, resultValue the choice.
-    // Also known as NMenuT::Popup.
+    // Also known as NMenuT::Popup. The menu's closed event is also known as its item event: its handlers
+    // find resultValue -1 when the menu ended without a choice.
     void Show(NControl* owner) override;
     // Shown at screen point x, y (kept inside the work area) for owner, which hears the menu-closed event.
     void ShowAsDropDown(int32_t x, int32_t y, NControl* styleOwner, NControl* owner);

@@ -29,7 +29,8 @@ int32_t ZoomerBarUnits(double value) noexcept {
     return static_cast<int32_t>(std::min(value, zoomerScaleEnd));
 }
 
-// A double attribute when it is present and finite; false, value untouched, otherwise.
+// A double attribute when it is present and finite; false, value untouched, otherwise: an infinite or NaN
+// range, page or position would leave the window, the bar's mapping and the owner's outputs undefined.
 bool ZoomerReadDouble(NXMLItem* element, const char* name, double& value) {
     if (!element->HasAttribute(NString(name))) return false;
     const double read = element->GetAttribute().ToDouble();
@@ -243,7 +244,8 @@ void NZoomer::LoadFromXML(NXMLItem* element) {
     ZoomerReadDouble(element, "minpagesize", minimumPageSize);
     ZoomerReadDouble(element, "pagesize", pageSize);
     ZoomerReadDouble(element, "position", position);
-    // A second definition keeps the children of the first.
+    // A second definition keeps the children of the first: building them again would put a second bar and
+    // three more buttons beside the first ones.
     if (scrollBar == nullptr)
         BuildChildren(vertical != 0 ? NScrollBar::Vertical : NScrollBar::Horizontal,
                       ZoomInButton | ZoomOutButton | ZoomDefaultButton);
