@@ -43,7 +43,14 @@ void ShowWindowTree(NControl* window) {
     NWindow::PrepareToShow(window);
     {
         auto hold = window->LockExclusive();
-        if (window->focusedControl == nullptr) window->FocusNext();
+        // From the ring's last control: a walk from the window would end on the window itself when no control
+        // can take the focus, and a window given the focus is activated, which a window shown this way must
+        // not be (it would take the user's input from the window in front).
+        if (window->focusedControl == nullptr)
+            if (NControl* last = window->previousInTab) {
+                auto lastHold = last->LockExclusive();
+                if (NControl* found = last->FindNextFocusable()) found->SetFocus();
+            }
     }
     if (NWindowSystem* windowSystem = NControl::GetWindowSystem())
         if (window->GetFlag(NControlFlag::HasNativeWindow)) windowSystem->ShowNativeWindow(window);
