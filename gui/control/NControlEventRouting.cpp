@@ -34,7 +34,8 @@ int32_t NControl::ProcessEvent(NSystemEvent* event) {
         if (NWindows* root = NWindows::Root()) root->MarkUserInput();
         return used;
     }
-    if (NStyle* s = GetStyle(); s != nullptr && s->PreprocessEvent(this, event) != 0) return 1;
+    if (NStyle* s = GetStyle())
+        if (int32_t used = s->PreprocessEvent(this, event)) return used;
     if (parent == nullptr && PreprocessWindowEvent(event) != 0) {
         // What the window takes first does not keep F1's help away.
         RequestF1Help(event);
@@ -88,7 +89,9 @@ bool NControl::DropFiles(const NStringList& files) {
         target = ControlAtPoint(pointX, pointY);
         while (target != nullptr && !target->GetFlag(NControlFlag::AcceptsDroppedFiles)) target = target->parent;
     }
-    // Asked outside the lock: taking files may change the tree (a list filled from them).
+    // Asked outside the lock: taking files may open a dialog (a file that cannot be read), and a shared hold
+    // kept through its modal loop would stop every other thread that changes the window (a host automating
+    // the controls) until the dialog closes.
     return target != nullptr && target->OnFilesDropped(files);
 }
 
@@ -171,7 +174,8 @@ int32_t NControl::RouteMouseEvent(NSystemEvent* event) {
         captured = capturedChild;
     }
     if (type <= NSystemEvent::Wheel) UpdateMouseOver(event->x, event->y, under);
-    if (NStyle* s = GetStyle(); s != nullptr && s->PreprocessEvent(this, event) != 0) return 1;
+    if (NStyle* s = GetStyle())
+        if (int32_t used = s->PreprocessEvent(this, event)) return used;
     // Every level is asked; the base takes mouse events only for the window's frame drags.
     if (PreprocessWindowEvent(event) != 0) return 1;
     // Everything goes to the captured control until the capture ends, wherever the pointer is.
