@@ -36,11 +36,7 @@ int32_t NControl::ProcessEvent(NSystemEvent* event) {
     }
     if (NStyle* s = GetStyle())
         if (int32_t used = s->PreprocessEvent(this, event)) return used;
-    if (parent == nullptr && PreprocessWindowEvent(event) != 0) {
-        // What the window takes first does not keep F1's help away.
-        RequestF1Help(event);
-        return 1;
-    }
+    if (parent == nullptr && PreprocessWindowEvent(event) != 0) return 1;
     if (type == NSystemEvent::KeyDown || type == NSystemEvent::KeyUp || type == NSystemEvent::Character) {
         NControl* focused = nullptr;
         {
@@ -48,11 +44,7 @@ int32_t NControl::ProcessEvent(NSystemEvent* event) {
             focused = parent == nullptr ? focusedControl : nullptr;
         }
         if (focused != nullptr && focused != this) {
-            if (int32_t used = OfferKeyAlongFocusPath(focused, event)) {
-                // A tab set's page shortcut on F1 does not keep the help away.
-                RequestF1Help(event);
-                return used;
-            }
+            if (int32_t used = OfferKeyAlongFocusPath(focused, event)) return used;
             // The window's own handler is for keys while no control of it has the focus.
             if (int32_t used = focused->HandleOwnEvent(event)) return used;
             return OfferUnusedEvent(focused, event);
@@ -130,8 +122,10 @@ int32_t NControl::OfferKeyAlongFocusPath(NControl* focused, NSystemEvent* event)
 
 int32_t NControl::OfferUnusedEvent(NControl* from, NSystemEvent* event) {
     // Shortcuts get only what the focused control left, so that typing into an edit never triggers one;
-    // the nearest level's go first.
+    // the nearest level's go first. A key that a level below the window used, by its shortcuts as well, is
+    // that level's: only what reaches the window's own shortcuts still asks for F1's help.
     bool taken = false;
+    bool takenBelow = false;
     if (event->type == NSystemEvent::KeyDown || event->type == NSystemEvent::KeyUp) {
         NList<NControl*> path;
         {
@@ -140,11 +134,14 @@ int32_t NControl::OfferUnusedEvent(NControl* from, NSystemEvent* event) {
                 path.Add(level);
         }
         for (NControl* level : path)
-            if ((taken = level->OfferKeyToShortcuts(*event))) break;
+            if ((taken = level->OfferKeyToShortcuts(*event))) {
+                takenBelow = level != this;
+                break;
+            }
     }
-    if (parent != nullptr) return taken ? 1 : 0;
+    if (parent != nullptr || takenBelow) return taken ? 1 : 0;
     const int32_t used = taken ? 1 : OfferUnhandled(event);
-    // A shortcut on F1 does not keep the help away.
+    // The window's own shortcut on F1 does not keep the help away.
     RequestF1Help(event);
     return used;
 }
