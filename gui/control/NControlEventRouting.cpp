@@ -219,9 +219,9 @@ void NControl::BeforeEvent(NSystemEvent* event) {
     case NSystemEvent::RightDown:
     case NSystemEvent::MiddleDown: {
         auto hold = LockExclusive();
-        // A window is activated by the window system; a press on its background leaves the keyboard focus
-        // where it is.
-        if (parent != nullptr) SetFocus();
+        // A window pressed on its background is activated (or the modal window that blocks it is); its
+        // keyboard focus stays where it is.
+        SetFocus();
         if (type == NSystemEvent::LeftDown && GetFlag(NControlFlag::FirePressEvent) && IsInClientRect(event))
             PostClick(leftPress, event);
         // The release comes back here even off the control, so that it ends the press.
