@@ -217,7 +217,7 @@ void NControl::Show(NControl* owner) { BeginShow(topWindow, owner, true); }
 
 void NControl::ShowWindow() {
     NControl* window = topWindow;
-    auto hold = window->LockShared();
+    auto hold = window->LockExclusive();
     ShowWindowTree(window);
 }
 
