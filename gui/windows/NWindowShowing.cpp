@@ -55,6 +55,8 @@ void ShowWindowTree(NControl* window) {
     if (NWindowSystem* windowSystem = NControl::GetWindowSystem())
         if (window->GetFlag(NControlFlag::HasNativeWindow)) windowSystem->ShowNativeWindow(window);
     auto hold = window->LockShared();
+    // The mark of an owned window shown with its owner is its shown flag, which closing clears: a window the
+    // user closed would otherwise come back each time its owner is shown.
     for (int32_t i = 0; i < window->ownedWindows.Count(); ++i) {
         NControl* child = window->ownedWindows[i];
         if (child->GetFlag(NControlFlag::WindowShown) && !IsNativelyVisible(child)) ShowWindowTree(child);
