@@ -877,7 +877,6 @@ int32_t NControl::OnEvent(NSystemEvent* event) {
         if (event->flag == 0 && this == window && GetFlag(NControlFlag::ShownModally) &&
             GetFlag(NControlFlag::ClosesOnFocusLoss) && NWindow::GetBlockingModalWindow(this) == nullptr) {
             NWindow::Close(this, 2);
-            return 1;
         }
         return 0;
     case NSystemEvent::KeyDown:
@@ -955,7 +954,8 @@ int32_t NControl::OnMouseEnter() {
     auto hold = LockExclusive();
     SetFlag(NControlFlag::MouseOver);
     if (parent != nullptr) parent->hoveredChild = this;
-    // The control's own handling repaints a hover look.
+    // The control's own handling repaints a hover look. Handled here, not routed: routed, the event would also
+    // reach the child under the pointer, which the hover tracking enters on its own, so it would be told twice.
     NSystemEvent entered = PointerEvent(NSystemEvent::MouseEnter);
     const int32_t result = HandleOwnEvent(&entered);
     if (parent != nullptr) return result;
@@ -974,7 +974,8 @@ int32_t NControl::OnMouseLeave() {
     SetFlag(NControlFlag::MouseOver, false);
     capturedChild = nullptr;
     if (parent != nullptr) parent->hoveredChild = nullptr;
-    // The control's own handling repaints a hover look and drops the held buttons.
+    // The control's own handling repaints a hover look and drops the held buttons. Handled here, not routed:
+    // the hovered child has just left, and routed, the event would tell the child under the pointer again.
     NSystemEvent left = PointerEvent(NSystemEvent::MouseLeave);
     return HandleOwnEvent(&left);
 }
@@ -1338,7 +1339,7 @@ void NControl::SetVisible(bool visible) {
     NRect covered{windowX, windowY, windowX + ShownWidth() - 1, windowY + ShownHeight() - 1};
     const bool hadFocus = !visible && HasFocus();
     if (!visible) {
-        // A hidden control keeps no hover or capture.
+        // A hidden control keeps no hover or capture: the mouse would go on reaching a control nobody sees.
         if (parent != nullptr && parent->hoveredChild == this) parent->hoveredChild = nullptr;
         if (HoldsCapture()) ReleaseCapture();
     }
@@ -1515,12 +1516,9 @@ bool NControl::HasFocus() const {
 }
 
 bool NControl::Activate() {
-    NControl* target = nullptr;
-    {
-        auto hold = LockShared();
-        NControl* blocking = NWindow::GetBlockingModalWindow(topWindow);
-        target = blocking != nullptr ? blocking->topWindow : topWindow;
-    }
+    auto hold = LockShared();
+    NControl* blocking = NWindow::GetBlockingModalWindow(topWindow);
+    NControl* target = blocking != nullptr ? blocking->topWindow : topWindow;
     NWindowSystem* windowSystem = GetWindowSystem();
     return windowSystem != nullptr && target->GetFlag(NControlFlag::HasNativeWindow) && windowSystem->Activate(target);
 }

@@ -231,12 +231,14 @@ public:
     // Fits the control to its current content: the computation of UpdateMinimalSize without the children,
     // with the layouts' current needs, a client control's shown size (a plastic one's minimum as there)
     // and GetContentSize. The control only grows (a window through SetSize); a shown window lays out
-    // again. What it needs becomes its minimum, whatever DetectMinimalSize says. (AdaptSize.)
+    // again. What it needs becomes its minimum, whatever DetectMinimalSize says.
+    // Also known as NControl::AdaptSize.
     // Also known as NControl::ArrangeLayouts where a window's first preparation adapts the sizes.
     virtual void UpdateContentSize();
     // Axis 1: the content width for a content height; axis 0: the height for a width. The base throws.
     virtual int32_t ComputePlasticSize(int32_t axis, int32_t extent);
     // Called after the style computed the frame and client rectangles. Base: nothing.
+    // Also known as NControl::AdjustClientRect.
     virtual void AdjustClientRects(NRect& frame, NRect& client);
     // Re-applies the style and recomputes the clip rectangle. No laid-out flag is kept and the renderer is
     // told nothing: nothing would read either.
@@ -260,6 +262,7 @@ public:
     // A top-level window opens the context help for control (the GUI root's, NWindows::ShowContextHelp);
     // others pass the request to their top window. mode is NHelpRequest::F1 for the F1 key over a control,
     // NHelpRequest::Explicit for a caption's help button (only that one reports a control without help).
+    // Also known as NControl::RequestHelp.
     virtual void ShowContextHelp(NControl* control, int32_t mode);
     // Posts the changed event to the GUI queue when it has handlers (also known as NControl::PostChangeEvent).
     virtual void PostChanged();
@@ -461,6 +464,8 @@ public:
     void PlaceInCell(const NRect& cell);
     // Applies the layouts in order to the client rectangle; the rest becomes the client rectangle and
     // holds the client control.
+    // Also known as NControl::ArrangeClientArea, which UpdateLayout runs as UpdateWindowPosition,
+    // UpdateClientRects and this.
     void ArrangeLayouts();
     // The minimal size, children first (NLayoutComputeOwnerSize, framed by the style). A control with
     // PlasticAdaptSize also takes at least the size FitPlasticToScreen gives it. The result is stored as
@@ -587,6 +592,8 @@ public:
     // One level of the capture's way up: child becomes the captured child and the hovered one (a hovered
     // sibling leaves first), then the parent does the same for this control. Exclusive lock.
     void CaptureMouseFor(NControl* child);
+    // Whether the control holds the mouse itself: its parent's captured child, with none of its own.
+    // Also known as NControl::HasMouseCapture.
     bool HoldsCapture() const;
     // Whether the control is enabled in its tree: its own enabled flag, and on each step up from a control to its
     // parent, the parent enabled and, unless the control passes through (PassThrough), the parent's children

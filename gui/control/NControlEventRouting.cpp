@@ -34,12 +34,9 @@ int32_t NControl::ProcessEvent(NSystemEvent* event) {
         if (NWindows* root = NWindows::Root()) root->MarkUserInput();
         return used;
     }
-    if (NStyle* s = GetStyle(); s != nullptr && s->PreprocessEvent(this, event) != 0) return 1;
-    if (parent == nullptr && PreprocessWindowEvent(event) != 0) {
-        // What the window takes first does not keep F1's help away.
-        RequestF1Help(event);
-        return 1;
-    }
+    if (NStyle* s = GetStyle())
+        if (int32_t used = s->PreprocessEvent(this, event)) return used;
+    if (parent == nullptr && PreprocessWindowEvent(event) != 0) return 1;
     if (type == NSystemEvent::KeyDown || type == NSystemEvent::KeyUp || type == NSystemEvent::Character) {
         NControl* focused = nullptr;
         {
@@ -47,11 +44,7 @@ int32_t NControl::ProcessEvent(NSystemEvent* event) {
             focused = parent == nullptr ? focusedControl : nullptr;
         }
         if (focused != nullptr && focused != this) {
-            if (int32_t used = OfferKeyAlongFocusPath(focused, event)) {
-                // A tab set's page shortcut on F1 does not keep the help away.
-                RequestF1Help(event);
-                return used;
-            }
+            if (int32_t used = OfferKeyAlongFocusPath(focused, event)) return used;
             // The window's own handler is for keys while no control of it has the focus.
             if (int32_t used = focused->HandleOwnEvent(event)) return used;
             return OfferUnusedEvent(focused, event);
@@ -88,7 +81,9 @@ bool NControl::DropFiles(const NStringList& files) {
         target = ControlAtPoint(pointX, pointY);
         while (target != nullptr && !target->GetFlag(NControlFlag::AcceptsDroppedFiles)) target = target->parent;
     }
-    // Asked outside the lock: taking files may change the tree (a list filled from them).
+    // Asked outside the lock: taking files may open a dialog (a file that cannot be read), and a shared hold
+    // kept through its modal loop would stop every other thread that changes the window (a host automating
+    // the controls) until the dialog closes.
     return target != nullptr && target->OnFilesDropped(files);
 }
 
@@ -127,8 +122,10 @@ int32_t NControl::OfferKeyAlongFocusPath(NControl* focused, NSystemEvent* event)
 
 int32_t NControl::OfferUnusedEvent(NControl* from, NSystemEvent* event) {
     // Shortcuts get only what the focused control left, so that typing into an edit never triggers one;
-    // the nearest level's go first.
+    // the nearest level's go first. A key that a level below the window used, by its shortcuts as well, is
+    // that level's: only what reaches the window's own shortcuts still asks for F1's help.
     bool taken = false;
+    bool takenBelow = false;
     if (event->type == NSystemEvent::KeyDown || event->type == NSystemEvent::KeyUp) {
         NList<NControl*> path;
         {
@@ -137,11 +134,14 @@ int32_t NControl::OfferUnusedEvent(NControl* from, NSystemEvent* event) {
                 path.Add(level);
         }
         for (NControl* level : path)
-            if ((taken = level->OfferKeyToShortcuts(*event))) break;
+            if ((taken = level->OfferKeyToShortcuts(*event))) {
+                takenBelow = level != this;
+                break;
+            }
     }
-    if (parent != nullptr) return taken ? 1 : 0;
+    if (parent != nullptr || takenBelow) return taken ? 1 : 0;
     const int32_t used = taken ? 1 : OfferUnhandled(event);
-    // A shortcut on F1 does not keep the help away.
+    // The window's own shortcut on F1 does not keep the help away.
     RequestF1Help(event);
     return used;
 }
@@ -171,7 +171,8 @@ int32_t NControl::RouteMouseEvent(NSystemEvent* event) {
         captured = capturedChild;
     }
     if (type <= NSystemEvent::Wheel) UpdateMouseOver(event->x, event->y, under);
-    if (NStyle* s = GetStyle(); s != nullptr && s->PreprocessEvent(this, event) != 0) return 1;
+    if (NStyle* s = GetStyle())
+        if (int32_t used = s->PreprocessEvent(this, event)) return used;
     // Every level is asked; the base takes mouse events only for the window's frame drags.
     if (PreprocessWindowEvent(event) != 0) return 1;
     // Everything goes to the captured control until the capture ends, wherever the pointer is.
@@ -218,9 +219,9 @@ void NControl::BeforeEvent(NSystemEvent* event) {
     case NSystemEvent::RightDown:
     case NSystemEvent::MiddleDown: {
         auto hold = LockExclusive();
-        // A window is activated by the window system; a press on its background leaves the keyboard focus
-        // where it is.
-        if (parent != nullptr) SetFocus();
+        // A window pressed on its background is activated (or the modal window that blocks it is); its
+        // keyboard focus stays where it is.
+        SetFocus();
         if (type == NSystemEvent::LeftDown && GetFlag(NControlFlag::FirePressEvent) && IsInClientRect(event))
             PostClick(leftPress, event);
         // The release comes back here even off the control, so that it ends the press.

@@ -542,25 +542,27 @@ void NControlEventsRecordHelp(NControl* control, int32_t mode) {
     if (mode == NHelpRequest::F1) NControlEventsHelpRequests.push_back(control);
 }
 
-// F1 asks for help on the control under the pointer, even when a shortcut takes the key; not when the
-// focused control uses it, nor in a window without F1 help.
+// F1 asks for help on the control under the pointer, even when the window's shortcut takes the key; not when
+// the focused control uses it, by its handler or its own shortcut, nor in a window without F1 help.
 TEST(NControlEvents, F1AsksForHelpOnTheControlUnderThePointer) {
     enum Focus { NoFocus, FocusUses, FocusLeaves };
+    enum Shortcut { NoShortcut, OfWindow, OfField };
     struct Case {
         const char* name;
         int32_t x, y;
         bool f1Help;
-        bool shortcut;
+        Shortcut shortcut;
         Focus focus;
         int32_t asked;  // -1 none, 0 the window, 1 the child
     };
     const Case cases[] = {
-        {"over the child", 20, 20, true, false, NoFocus, 1},
-        {"over the window", 150, 80, true, false, NoFocus, 0},
-        {"a shortcut on F1", 20, 20, true, true, NoFocus, 1},
-        {"a shortcut on F1 the focused control leaves", 20, 20, true, true, FocusLeaves, 1},
-        {"the focused control uses it", 20, 20, true, true, FocusUses, -1},
-        {"no F1 help", 20, 20, false, false, NoFocus, -1},
+        {"over the child", 20, 20, true, NoShortcut, NoFocus, 1},
+        {"over the window", 150, 80, true, NoShortcut, NoFocus, 0},
+        {"a shortcut on F1", 20, 20, true, OfWindow, NoFocus, 1},
+        {"a shortcut on F1 the focused control leaves", 20, 20, true, OfWindow, FocusLeaves, 1},
+        {"the focused control's own shortcut on F1", 20, 20, true, OfField, FocusLeaves, -1},
+        {"the focused control uses it", 20, 20, true, OfWindow, FocusUses, -1},
+        {"no F1 help", 20, 20, false, NoShortcut, NoFocus, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -572,10 +574,11 @@ TEST(NControlEvents, F1AsksForHelpOnTheControlUnderThePointer) {
         auto* field = NGuiTestSupport::AddChild<KeyRecorder>(window.get(), "field", 100, 10, 50, 30);
         window->SetFlag(NControlFlag::F1Help, c.f1Help);
         ShortcutReceiver receiver;
-        if (c.shortcut) {
+        if (c.shortcut != NoShortcut) {
             NKeyboardShortcut help;
             help.key = NKeyCode::F1;
-            NEventBase::ConnectMember(&window->keyboardShortcuts, &receiver, &ShortcutReceiver::OnShortcut, help);
+            NControl* owner = c.shortcut == OfWindow ? static_cast<NControl*>(window.get()) : field;
+            NEventBase::ConnectMember(&owner->keyboardShortcuts, &receiver, &ShortcutReceiver::OnShortcut, help);
         }
         window->Show(nullptr);
         ASSERT_TRUE(NGuiTestSupport::Drain(session.System()));
@@ -587,7 +590,7 @@ TEST(NControlEvents, F1AsksForHelpOnTheControlUnderThePointer) {
         const std::vector<NControl*> expected =
             c.asked < 0 ? std::vector<NControl*>{} : std::vector<NControl*>{c.asked == 0 ? window.get() : child};
         EXPECT_EQ(NControlEventsHelpRequests, expected);
-        EXPECT_EQ(receiver.calls.size(), c.shortcut && c.focus != FocusUses ? 1u : 0u);
+        EXPECT_EQ(receiver.calls.size(), c.shortcut != NoShortcut && c.focus != FocusUses ? 1u : 0u);
         window.reset();
     }
 }

@@ -232,6 +232,8 @@ void NControl::ArrangeLayouts() {
 }
 
 void NControl::UpdateMinimalSize() {
+    // The whole pass under the lock, not only the storing: another thread resizing a control meanwhile would
+    // have the minimal size computed from sizes half changed.
     auto hold = LockExclusive();
     for (NControl* child : children) child->UpdateMinimalSize();
     int32_t outerW = 0;

@@ -43,11 +43,20 @@ void ShowWindowTree(NControl* window) {
     NWindow::PrepareToShow(window);
     {
         auto hold = window->LockExclusive();
-        if (window->focusedControl == nullptr) window->FocusNext();
+        // From the ring's last control: a walk from the window would end on the window itself when no control
+        // can take the focus, and a window given the focus is activated, which a window shown this way must
+        // not be (it would take the user's input from the window in front).
+        if (window->focusedControl == nullptr)
+            if (NControl* last = window->previousInTab) {
+                auto lastHold = last->LockExclusive();
+                if (NControl* found = last->FindNextFocusable()) found->SetFocus();
+            }
     }
     if (NWindowSystem* windowSystem = NControl::GetWindowSystem())
         if (window->GetFlag(NControlFlag::HasNativeWindow)) windowSystem->ShowNativeWindow(window);
     auto hold = window->LockShared();
+    // The mark of an owned window shown with its owner is its shown flag, which closing clears: a window the
+    // user closed would otherwise come back each time its owner is shown.
     for (int32_t i = 0; i < window->ownedWindows.Count(); ++i) {
         NControl* child = window->ownedWindows[i];
         if (child->GetFlag(NControlFlag::WindowShown) && !IsNativelyVisible(child)) ShowWindowTree(child);
@@ -210,7 +219,7 @@ void NControl::Show(NControl* owner) { BeginShow(topWindow, owner, true); }
 
 void NControl::ShowWindow() {
     NControl* window = topWindow;
-    auto hold = window->LockShared();
+    auto hold = window->LockExclusive();
     ShowWindowTree(window);
 }
 

@@ -724,6 +724,28 @@ TEST_F(OffscreenWindows, AFailedPreparationLeavesTheShownFlagAsItWas) {
 
 namespace {
 
+// ShowWindow shows a window as it is, without taking the user's input from the window in front: a control that
+// may take the focus gets the window's keyboard focus, and a window where none may is not activated either.
+TEST_F(OffscreenWindows, ShowWindowGivesTheFocusInsideWithoutActivatingTheWindow) {
+    for (const bool focusable : {true, false}) {
+        SCOPED_TRACE(focusable ? "a control that takes the focus" : "no control that takes the focus");
+        auto front = Window(u"front");
+        front->Show(nullptr);
+        ASSERT_TRUE(Drain(system));
+        ASSERT_EQ(system.GetFocusWindow(), front.get());
+        auto window = Window(u"shown", 320, 100);
+        auto* inner = AddChild(window.get(), u"inner", 10, 10, 30, 20);
+        inner->SetFlag(NControlFlag::TabStop, focusable);
+        window->ShowWindow();
+        ASSERT_TRUE(Drain(system));
+        EXPECT_TRUE(NativelyVisible(window.get()));
+        EXPECT_EQ(window->focusedControl, focusable ? inner : nullptr);
+        EXPECT_EQ(system.GetFocusWindow(), front.get());
+        NWindow::DoClose(window.get());
+        ASSERT_TRUE(Drain(system));
+    }
+}
+
 // ShowNow, from any control of the window: shown without a loop for the owner the window already has,
 // holding the keyboard focus, and painted before the GUI thread handles another message.
 TEST_F(OffscreenWindows, ShowNowShowsActivatesAndPaintsAtOnceForTheCurrentOwner) {
