@@ -261,9 +261,9 @@ public:
     // others pass the request to their top window. mode is NHelpRequest::F1 for the F1 key over a control,
     // NHelpRequest::Explicit for a caption's help button (only that one reports a control without help).
     virtual void ShowContextHelp(NControl* control, int32_t mode);
-    // Posts the changed event to the GUI queue when it has handlers.
+    // Posts the changed event to the GUI queue when it has handlers; also known as NControl::PostChangeEvent.
     virtual void PostChanged();
-    // Calls the changed event's handlers at once.
+    // Calls the changed event's handlers at once; also known as NControl::CallChangeCallbacks.
     virtual void NotifyChanged();
     // Offered every event before the control's handler: a top-level window's frame drags, and keys on
     // their way to the focused control (the base takes none: it only updates the cursor); not 0 when used.
