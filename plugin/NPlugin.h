@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "core/NException.h"
+#include "core/containers/NArrayQueue.h"
 #include "core/threads/NEvent.h"
 #include "core/containers/NList.h"
 #include "core/threads/NLock.h"
@@ -60,8 +61,8 @@ using NPluginInterfaceFunction = int64_t (*)(void* instance, int32_t opcode, NHo
 // Host callback: (host handle, opcode, block).
 using NPluginHostCallback = int64_t (*)(void* host, int32_t opcode, NHostCallArgs& args);
 
-// Counters, the modulators' phase-sync groups and per-channel factors of an
-// effect's processing.
+// Counters, the modulators' phase-sync groups, per-channel factors and the
+// block queue pairs of an effect's processing.
 struct NProcessingState {
     static constexpr int32_t PhaseSyncGroups = 4;
 
@@ -77,7 +78,7 @@ struct NProcessingState {
         double endPhase = 0.0;
     };
 
-    NProcessingState() noexcept {
+    NProcessingState() {
         ResetCounters();
         ResetFactors();
     }
@@ -101,6 +102,8 @@ struct NProcessingState {
     int64_t counters[4];
     PhaseSyncGroup phaseSync[PhaseSyncGroups];
     double factors[8];
+    // Two pairs of float queues with a work block, the second queue of each one block of silence behind.
+    NBlockQueuePair<512> blockQueues[2];
     NOwnerPointer<NObject> ownedCallback;  // deleted with the state
     uint8_t flag0 = 0;
     uint8_t flag1 = 1;

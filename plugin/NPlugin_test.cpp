@@ -517,3 +517,14 @@ TEST(NPluginSpecials, OnlyDrawnShapesAreRandomized) {
 }
 
 }  // namespace
+
+// A new processing state holds its two block queue pairs, each second queue one block of silence behind.
+TEST(NProcessingState, BlockQueuePairsStartOneBlockBehind) {
+    auto state = std::make_unique<NProcessingState>();
+    for (const NBlockQueuePair<512>& pair : state->blockQueues) {
+        EXPECT_EQ(pair.first.Count(), 0);
+        ASSERT_EQ(pair.second.Count(), 512);
+        EXPECT_EQ(pair.second.Capacity(), 512);
+        for (int32_t i = 0; i < 512; ++i) ASSERT_EQ(pair.second.Items()[i], 0.0f);
+    }
+}

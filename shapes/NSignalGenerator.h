@@ -147,7 +147,7 @@ public:
     // channel throws "Specified sample is empty" and changes nothing.
     void LoadCustomWaveFromSample(const NAudioSample& sample);
     // Replaces the 64 harmonics by the analysis of the table, switches to
-    // Harmonics mode and computes the table.
+    // Harmonics mode and computes the table; also known as ConvertShapeToHarmonics.
     void ConvertToHarmonics();
 
     // "Normal", "Harmonics"; the empty text for other indices.

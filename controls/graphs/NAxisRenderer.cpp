@@ -223,6 +223,7 @@ NAxisRendererFrequencyLog::NAxisRendererFrequencyLog(double log10Minimum, double
 
 void NAxisRendererPercents::SetRange(int32_t minimum, int32_t maximum, int32_t step) {
     RemoveAll();
+    // A step of 0 would never end the loop, a negative one would run it past every label.
     const int64_t s = step < 1 ? 1 : step;
     const int64_t extent = int64_t{maximum} - minimum;
     // A range without extent has its one label at the start rather than at NaN.

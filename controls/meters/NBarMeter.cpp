@@ -100,18 +100,19 @@ NColor NBarMeter::ContrastColor(const NColor& c) noexcept {
 }
 
 void NBarMeter::DrawSegments(NDrawer& drawer, double from, double to, const NColor& colour) {
+    // A NaN bound would reach the integer rounding of the segment ends, whose result is undefined.
     if (std::isnan(from) || std::isnan(to) || from > to) return;
     const double span = maximum - minimum;
     double lo = (from - minimum) / span;
     if (lo - 1e-20 > 1.0) return;
     double hi = (to - minimum) / span;
-    // A bar of no length (minimum = maximum) has no segments to light.
+    // A bar of no length (minimum = maximum) has no segments to light: its 0 / 0 would reach the rounding.
     if (!(hi > 1e-50) || std::isnan(lo)) return;
     lo = std::clamp(lo, 0.0, 1.0);
     hi = std::clamp(hi, 0.0, 1.0);
     const NRect r = clientRect;
     const int32_t t = segmentPitch;
-    if (t <= 0) return;
+    if (t <= 0) return;  // a pitch of 0 divides by zero and never steps the loop on
     const NColor edge = ContrastColor(colour);
     const NColorOp op = NColorOp::Alphablend;
     if (r.bottom - r.top + 1 < r.right - r.left + 1) {

@@ -99,7 +99,7 @@ void NVector2DEditor::SetFromPoint(int32_t px, int32_t py) {
         assigned = true;
         Invalidate();
     }
-    PostChanged();
+    NotifyChanged();
 }
 
 int32_t NVector2DEditor::OnEvent(NSystemEvent* event) {

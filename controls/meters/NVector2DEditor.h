@@ -24,7 +24,7 @@ public:
     // back to the own pair. Redraws on a change; fires no notification.
     void SetValue(const NValueLink<Vector>& link);
     // The mouse action at x, y (window coordinates): the direction from the client centre to the point,
-    // normalised, becomes the value; posts the change event.
+    // normalised, becomes the value; the change handlers run at once.
     void SetFromPoint(int32_t x, int32_t y);
     // The edited pair (shared lock).
     Vector GetValue() const;

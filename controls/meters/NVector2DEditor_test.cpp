@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "controls/graphs/NGraphTestSupport.h"
 #include "core/text/NStringTestSupport.h"
@@ -22,8 +23,12 @@ using NStringTestSupport::Utf8;
 using Vector2DEditorVector = NVector2DEditor::Vector;
 
 struct Vector2DEditorCounter : NEventTarget {
-    void On(NOnNotifyParams*) { ++count; }
+    void On(NOnNotifyParams* params) {
+        ++count;
+        if (auto* editor = dynamic_cast<NVector2DEditor*>(params->sender)) seen.push_back(editor->GetValue());
+    }
     int32_t count = 0;
+    std::vector<NVector2DEditor::Vector> seen;  // the value each change was heard with
 };
 
 class Vector2DEditors : public ::testing::Test {
@@ -107,6 +112,15 @@ TEST_F(Vector2DEditors, PressesAndDragsPointTheVectorAtTheMouse) {
     ASSERT_TRUE(Drain(system));
     EXPECT_EQ(editor->GetValue(), (Vector2DEditorVector{0, 0}));
     EXPECT_EQ(changes.count, 3);
+    // A press and a drag handled in one go: each step is heard with the value it set, before the next message.
+    changes.seen.clear();
+    p = FromCentre(0, -6);
+    Mouse(system, window.get(), NSystemEvent::LeftDown, p.x, p.y, NSystemEvent::LeftButton);
+    p = FromCentre(-4, 0);
+    Mouse(system, window.get(), NSystemEvent::MouseMove, p.x, p.y, NSystemEvent::LeftButton);
+    Mouse(system, window.get(), NSystemEvent::LeftUp, p.x, p.y);
+    ASSERT_TRUE(Drain(system));
+    EXPECT_EQ(changes.seen, (std::vector<Vector2DEditorVector>{{0, -1}, {-1, 0}}));
     // With y up, a point below the centre points down.
     editor->yUp = true;
     editor->SetFromPoint(FromCentre(0, 9).x, FromCentre(0, 9).y);

@@ -419,6 +419,8 @@ void NSignalGeneratorEditor::OnMainValuesChange(NOnNotifyParams*) {
 }
 
 void NSignalGeneratorEditor::OnGeneratorChange(NOnNotifyParams*) {
+    // The bar graphs stand in for the generator's own change callbacks (above): without the recomputation
+    // the wave picture and the sound would keep the harmonics of before the edit.
     generator.Get().ComputeWaveTable();
     Refresh();
     PostChanged();
@@ -454,7 +456,7 @@ void NSignalGeneratorEditor::OnHarmonicCountChange(NOnNotifyParams*) {
     generator.Get().ComputeWaveTable();
     UpdateHarmonicAxis();
     Invalidate();
-    PostChanged();
+    NotifyChanged();
 }
 
 void NSignalGeneratorEditor::OnAdvanced(NOnClickParams*) {

@@ -65,6 +65,7 @@ public:
     // enabled in Normal mode only.
     void UpdateModeControls();
     // The labels 0 to the harmonic count under both bar graphs.
+    // Also known as NSignalGeneratorEditor::UpdateStepAxis.
     void UpdateHarmonicAxis();
 
     // Handlers, connected during construction.
@@ -72,6 +73,7 @@ public:
     void OnGeneratorChange(NOnNotifyParams* params);
     void OnModeButton(NOnNotifyParams* params);
     void OnConvertToHarmonics(NOnClickParams* params);
+    // Also known as NSignalGeneratorEditor::OnStepCountChanged.
     void OnHarmonicCountChange(NOnNotifyParams* params);
     // A preset was applied through the caption's preset buttons: the generator keeps the manager's index, the
     // editor is refreshed (which runs Actualise) and its change notification fires.

@@ -296,7 +296,9 @@ TEST_F(SignalGeneratorEditorTest, HarmonicsPageEditsCountAmplitudesAndPhases) {
     EXPECT_FALSE(editor->amplitudeEditor->HasAnyOption(NGraphEditor::ZoomX | NGraphEditor::ZoomY));
 
     editor->countControl->GetValue()->SetText(u"8");
-    editor->countControl->PostChanged();
+    // The tracker's change delivered: the editor's own is heard at once, not from the queue.
+    editor->countControl->NotifyChanged();
+    EXPECT_EQ(changes.count, 1);
     EXPECT_EQ(Changes(), 1);
     EXPECT_EQ(generator.HarmonicsCount, 8);
     ASSERT_EQ(editor->harmonicAxis.Count(), 9);

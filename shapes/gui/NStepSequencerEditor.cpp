@@ -232,13 +232,13 @@ void NStepSequencerEditor::UpdateBaseMode() {
 void NStepSequencerEditor::OnCountChanged(NOnNotifyParams*) {
     UpdateStepAxis();
     graphEditor->Invalidate();
-    PostChanged();
+    NotifyChanged();
 }
 
 void NStepSequencerEditor::OnBaseModeChanged(NOnItemParams<NCaptionButton*>*) {
     UpdateBaseMode();
     graphEditor->Invalidate();
-    PostChanged();
+    NotifyChanged();
 }
 
 void NStepSequencerEditor::OnTypeButton(NOnClickParams*) { Invalidate(); }

@@ -155,6 +155,7 @@ TEST_F(StepSequencerEditorTest, OpensWithTheCountWithinTwoToThirtyTwoAndNumbersT
     EXPECT_TRUE(editor->countValue.Set(99));
     EXPECT_EQ(generator.StepItemCount, 32);
     editor->OnCountChanged(nullptr);
+    EXPECT_EQ(changes.count, 1);  // at once, not from the queue
     Run();
     EXPECT_EQ(editor->stepAxis.Count(), 33);
     EXPECT_EQ(changes.count, 1);
@@ -283,6 +284,7 @@ TEST_F(StepSequencerEditorTest, BaseSwitchMovesTheBaseTheLowerBoundAndTheLevelAx
         NOnItemParams<NCaptionButton*> params;
         params.item = editor->baseButton;
         editor->baseButton->OnCaptionButtonClick.CallNow(params);
+        EXPECT_EQ(changes.count, before + 1);  // at once, not from the queue
         Run();
         EXPECT_EQ(generator.StepBaseLowest, c.lowest);
         EXPECT_EQ(editor->graph.baseValue, c.base);

@@ -13,12 +13,14 @@
 class NControl;
 
 // The range and the envelope of owner into preset, under owner's lock. True.
+// Also known as NPresetManagerT<NEnvelopeGraph>::StorePreset.
 bool NEnvelopePresetStore(NEnvelopePresetBase& owner, NXMLItem& preset);
 // Reads preset into owner's envelope under its lock (points normalised into the range), then announces the
 // change. True.
 bool NEnvelopePresetLoad(NEnvelopePresetBase& owner, NXMLItem& preset);
 // A picture of the preset's envelope (48 x 48 scaled by control's style) as content's owned picture; false,
 // content untouched, when the preset's range is not owner's.
+// Also known as NPresetManagerT<NEnvelopeGraph>::MakePresetPicture.
 bool NEnvelopePresetPicture(NEnvelopePresetBase& owner, const NXMLItem& preset, NSharedContent& content,
                             NControl* control);
 
