@@ -46,6 +46,8 @@ int32_t InsertIdentifierEntry(List& bucket, Entry&& entry, KeyOf keyOf) {
     const auto key = keyOf(entry);
     const int32_t index = NLowerBound(bucket.Items(), bucket.Count(), [&](const auto& e) {
         const auto k = keyOf(e);
+        // Compared, not subtracted: the difference of two int32 keys far apart overflows and would
+        // place the entry out of order.
         return k < key ? -1 : k > key ? 1 : 0;
     });
     bucket.Insert(index, std::forward<Entry>(entry));

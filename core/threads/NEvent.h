@@ -69,7 +69,9 @@ struct NOnKeyboardShortcutParams : NEventParams {
 };
 
 // A handler's data: a member-function record {function address; adjustment}
-// or a plain function address.
+// or a plain function address. The adjustment word is kept with the address:
+// without it a member of a base that does not start the target's object would
+// be called on the wrong object.
 struct NHandlerData {
     void* words[2] = {nullptr, nullptr};
 };

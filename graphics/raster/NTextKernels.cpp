@@ -7,6 +7,9 @@
 #include "graphics/raster/NRasterAccess.h"
 
 namespace {
+// Pen positions and glyph rectangles are summed in 64 bits and saturated: the int32 sums of a
+// rectangle far out with a glyph's offsets and advances would overflow (undefined behaviour) and
+// wrap glyphs onto the wrong side of the bitmap.
 int32_t SaturateToInt32(int64_t v) noexcept {
     return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
 }

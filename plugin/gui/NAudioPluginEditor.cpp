@@ -201,6 +201,7 @@ int32_t TranslateVirtualKey(int32_t hostKey) noexcept {
 
 bool ProcessVSTKeyDown(char16_t character, int32_t virtualKey, NControl* root, bool down) noexcept {
     bool result = false;
+    bool typed = false;
     if (root == nullptr) return false;
     NCatchAll("ProcessVSTKeyDown", [&] {
         uint8_t state = 0;
@@ -229,6 +230,7 @@ bool ProcessVSTKeyDown(char16_t character, int32_t virtualKey, NControl* root, b
                 // (0xE9) into 0xFFE9.
                 event.character = character;
                 result = root->ProcessEvent(&event) != 0;
+                typed = true;
             }
             if (character >= u'a' && character <= u'z') {
                 key = character - u'a' + u'A';
@@ -247,5 +249,8 @@ bool ProcessVSTKeyDown(char16_t character, int32_t virtualKey, NControl* root, b
         event.key = static_cast<uint32_t>(key);
         if (root->ProcessEvent(&event) != 0) result = true;
     });
+    // What a typed character set off runs now, not at the host's next idle call; last, as a queued
+    // call may close the editor.
+    if (typed) NCatchAll("ExecuteQueuedEvents", [] { ExecuteQueuedEvents(GetGlobalEventProcessor()); });
     return result;
 }

@@ -36,9 +36,15 @@ public:
     ~EditorTestRoot() override { (*trace_)->rootDeleted = true; }
     int32_t OnEvent(NSystemEvent* event) override {
         events.push_back(*event);
+        // A typed character posts a change to the GUI queue, as an edit field's does.
+        if (event->type == NSystemEvent::Character) {
+            NOnNotifyParams params;
+            if (typed.Post(GetGlobalEventProcessor(), params)) GetGlobalEventProcessor()->OnEventsPosted();
+        }
         return 1;
     }
     std::vector<NSystemEvent> events;
+    NEvent<NOnNotifyParams> typed;
 
 private:
     EditorTestTrace* const* trace_;
@@ -522,6 +528,25 @@ TEST(NAudioPluginEditor, HostKeysBecomeCharacterAndKeyEvents) {
     }
     session.System().SetInputState(0);
     EXPECT_FALSE(ProcessVSTKeyDown(u'a', 0, nullptr, true));
+}
+
+// What a character typed through the host sets off has run when the host's key call returns.
+struct TypedCounter : NEventTarget {
+    static void Count(TypedCounter* self, NOnNotifyParams*) { ++self->calls; }
+    int32_t calls = 0;
+};
+
+TEST(NAudioPluginEditor, HostTypedCharacterRunsWhatItQueued) {
+    Session session(new NTestStyle);
+    EditorTestVst2 vst2;
+    ASSERT_NE(vst2.Rect(), nullptr);
+    ASSERT_EQ(vst2.Dispatch(Vst2EditOpen, 0, 0, editorTestParent), 1);
+    ASSERT_TRUE(NGuiTestSupport::Drain(session.System()));
+    TypedCounter counter;
+    NEventBase::ConnectNamedMember(&vst2.plugin->root->typed, &counter, &TypedCounter::Count);
+    EXPECT_EQ(vst2.Dispatch(Vst2EditKeyDown, u'q', 0), 1);
+    EXPECT_EQ(counter.calls, 1);
+    EXPECT_EQ(GetGlobalEventProcessor()->QueuedEvents().Count(), 0);
 }
 
 TEST(NAudioPluginEditor, Vst3ViewEmbedsSizesAndHidesTheEditor) {
