@@ -261,7 +261,7 @@ public:
     // others pass the request to their top window. mode is NHelpRequest::F1 for the F1 key over a control,
     // NHelpRequest::Explicit for a caption's help button (only that one reports a control without help).
     virtual void ShowContextHelp(NControl* control, int32_t mode);
-    // Posts the changed event to the GUI queue when it has handlers.
+    // Posts the changed event to the GUI queue when it has handlers. Also known as NControl::PostChangeEvent.
     virtual void PostChanged();
     // Calls the changed event's handlers at once.
     virtual void NotifyChanged();
