@@ -90,6 +90,8 @@ void NGraphEditor::AddGraph(NGraph* graph, bool takeRanges) {
     auto hold = LockExclusive();
     graphs.AddPointer(graph);
     if (takeRanges && graphs.Count() == 1) graph->GetRanges(minimumX, maximumX, minimumY, maximumY);
+    // A graph that has a painter keeps it: a second painter would draw the graph twice over the plot, and the
+    // first one would no longer be found by the repaints of the graph.
     if (graph->HasFlags(NGraph::Overlay) && graph->overlayPainter == nullptr) {
         auto* painter = new NGraph::NOverlayPainter(this, NString(), graph);  // a child: the editor deletes it
         graph->overlayPainter = painter;
@@ -771,6 +773,7 @@ void NGraphEditor::Paint(NDrawer& drawer) {
         const double h = plotRect.bottom - plotRect.top;
         const double spanX = visibleXEnd - visibleXStart;
         const double spanY = visibleYEnd - visibleYStart;
+        // A window without extent would divide by zero and give the rectangle's corners no pixel at all.
         if (spanX != 0.0 && spanY != 0.0) {
             auto pixelX = [&](double f) {
                 return static_cast<int32_t>(std::floor((f - visibleXStart) * w / spanX + plotRect.left));

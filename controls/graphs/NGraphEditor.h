@@ -135,6 +135,7 @@ public:
     void GetContentSize(int32_t& width, int32_t& height) override;
     void UpdateLayout() override;
     void Paint(NDrawer& drawer) override;
+    // Refreshes the editor. Also known as the editor's Actualise.
     void Repaint() override;
     void GetHelpInfo(NXMLItem& info) override;
     int32_t OnEvent(NSystemEvent* event) override;

@@ -91,6 +91,8 @@ NBarGraphGeometry NBarGraphGeometry::Of(const NGraphEditor& editor, int32_t coun
     const NRect& plot = editor.plotRect;
     const double spanX = editor.visibleXEnd - editor.visibleXStart;
     const double spanY = editor.visibleYEnd - editor.visibleYStart;
+    // A window without extent would divide by zero below and turn every bar edge into an infinity or NaN
+    // (a reversed one, which the zoomers never make, is refused with it): such an editor shows no bars.
     if (count < 1 || !(spanX > 0.0) || !(spanY > 0.0)) return g;
     g.c = (plot.right - plot.left + 1) / spanX;
     g.l = (plot.bottom - plot.top + 1) / spanY;
@@ -159,7 +161,8 @@ NBarGraphGeometry::PointerEdit NBarGraphGeometry::EditAt(NGraphEditor& editor, c
     edit.action = left ? PointerEdit::SetValue : PointerEdit::Reset;
     if (at >= 0.0 && at < count) edit.index = static_cast<int32_t>(at);
     if (left && maximum > minimum) {
-        // The inverse of the paint's mapping: the value drawn at the pointer, also in a view zoomed in Y.
+        // The inverse of the paint's mapping, measured from the window's top (1 - Y end): taken from Y start, a
+        // press in a view zoomed in Y would set a bar to a value other than the one drawn under the pointer.
         const double v = maximum - (y - plot.top + g.l * (1.0 - editor.visibleYEnd)) * (maximum - minimum) / g.l;
         edit.value = std::clamp(v, minimum, maximum);
     } else if (left) {
@@ -232,7 +235,8 @@ void NAreasGraphT<FrequencyValue>::Draw(NGraphEditor& editor, NDrawer& drawer) {
             for (Item* item : areas) item->drawnRow = highest + lowest - item->row - item->rowSpan;
         if (maximizeRows) {
             for (Item* item : areas) item->drawnRow -= lowest;
-            // Shown items that span no rows leave nothing to divide the height by: the row height stays.
+            // Shown items that span no rows leave nothing to divide the height by (a division by zero, rows
+            // of infinite height): the row height stays.
             if (highest > lowest) h = (plot.bottom - (highest - lowest - 1) * g - plot.top) / (highest - lowest);
         }
     }
@@ -243,7 +247,8 @@ void NAreasGraphT<FrequencyValue>::Draw(NGraphEditor& editor, NDrawer& drawer) {
     }
     const double pitch = h + g;
     const double spanX = editor.visibleXEnd - editor.visibleXStart;
-    // An editor showing no width of the axis has no place for any area.
+    // An editor showing no width of the axis has no place for any area: the mapping below would divide by
+    // zero and turn every edge into an infinity or NaN.
     if (spanX == 0.0) return;
     for (const Item* item : areas) {
         if (!shown(item)) continue;

@@ -77,7 +77,8 @@ void NTabSet::AddTab(const NSharedContent& caption, NControl* page, int32_t widt
         Tab tab;
         tab.page = page;
         tab.caption = caption ? caption : NSharedContent::Create();
-        // A width below 0 is no width: the caption's own, as for 0.
+        // A width below 0 is taken as 0 (the caption's own): kept, it would give the tab a rectangle whose right
+        // edge lies left of its left one, which no click reaches and which the next tabs overlap.
         tab.width = std::max(width, 0);
         if (tab.width == 0) {
             NMeasuringScope scope(*this);
@@ -407,7 +408,8 @@ int32_t NTabSet::OnEvent(NSystemEvent* event) {
     }
     case NSystemEvent::MouseMove: TrackHover(event->x, event->y); return 1;
     case NSystemEvent::MouseLeave: {
-        // A tab keeps no hover look once the mouse has left the row.
+        // Left to the base alone, the last tab under the mouse would keep its hover look after the mouse has
+        // left the row: a highlight on a tab the mouse is no longer over.
         auto hold = LockExclusive();
         if (hovered >= 0) {
             hovered = -1;

@@ -58,7 +58,8 @@ public:
     // ---- Items and display order ----------------------------------------------------------------------
 
     // Replaces the root (an owned old root is deleted with its descendants). The selected and the top item
-    // are cleared, so neither is left on a deleted item; a shown window recounts and redraws.
+    // are cleared, so neither is left on a deleted item; a shown window recounts and redraws. Given a new empty
+    // item, also known as NStringListBoxWithTree::CreateRootItem.
     void SetRoot(Item* item) {
         if (item == root) return;
         if (Has(OwnsRoot) && root != nullptr) delete root;

@@ -166,7 +166,8 @@ void NScroller::UpdateLayout() {
     follow(horizontalBar, horizontal, w, cw, container->width, container->layoutOffsetX);
     int32_t shownHeight = container->height;
     follow(verticalBar, vertical, h, ch, shownHeight, container->layoutOffsetY);
-    // A collapsed container keeps its height, as the layouts leave it.
+    // A collapsed container keeps its height, as the layouts leave it: given the view's height it would show
+    // at full height although collapsed.
     if (!container->GetFlag(NControlFlag::Collapsed)) container->height = shownHeight;
     container->UpdateWindowPosition();
 }

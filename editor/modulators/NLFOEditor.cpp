@@ -421,7 +421,8 @@ NControl* NAudioEffectPluginToAudioPluginAdapter::LFOEditor::AddPage(NControl* m
 void NAudioEffectPluginToAudioPluginAdapter::LFOEditor::BuildModeColumn() {
     auto* column = new NPanel(this, NString(u"CRight"), false);
     auto* layout = new NLayoutVertical(column);
-    modeTabs = new NTabSet(column, NString(u"Mode"));
+    // The modes share the row, all in view at once: no scrolling, no scroll buttons, no tab menu.
+    modeTabs = new NTabSet(column, NString(u"Mode"), true);
     modeTabs->font = 4;
     modeTabs->layoutRatioY = 0;
     modeTabs->SetHelp(LFOEditorText(

@@ -203,6 +203,31 @@ TEST_F(LFOEditorTest, ModePagesFollowTheModulatorsModeAndTheTabSetsIt) {
     EXPECT_EQ(m.mode, LFORandom);
 }
 
+TEST_F(LFOEditorTest, TheModeTabsShareTheirRowWithoutScrollButtonsOrTabMenu) {
+    LFOEditorTestEditor& editor = Open(0);
+    editor.Show(nullptr);
+    Settle();
+    NTabSet* tabs = editor.modeTabs;
+    // Every mode is in view at once: the tabs fill the row between its ends, with nothing to scroll to.
+    EXPECT_FALSE(tabs->downButton->GetFlag(NControlFlag::Visible));
+    EXPECT_FALSE(tabs->upButton->GetFlag(NControlFlag::Visible));
+    const NRect first = tabs->GetTabRect(0);
+    const NRect last = tabs->GetTabRect(LFOEditorTestEditor::PageCount - 1);
+    EXPECT_EQ(first.left, tabs->clientRect.left);
+    EXPECT_EQ(last.right, tabs->clientRect.right);
+    // A right click on a tab offers no menu of the tabs; a left click still chooses the mode.
+    const int32_t x = tabs->windowX + (last.left + last.right) / 2;
+    const int32_t y = tabs->windowY + (last.top + last.bottom) / 2;
+    Mouse(system, &editor, NSystemEvent::RightDown, x, y, NSystemEvent::RightButton);
+    Mouse(system, &editor, NSystemEvent::RightUp, x, y);
+    Settle();
+    EXPECT_EQ(tabs->tabMenu, nullptr);
+    system.AdvanceClock(1000);
+    Click(system, &editor, x, y);
+    Settle();
+    EXPECT_EQ(adapter.modulators[0].mode, LFOPitch);
+}
+
 TEST_F(LFOEditorTest, SelectionBindsTheTargetControlsWithTheirEnabledRules) {
     SetTargets(0, {gain, shift, gain});
     NLFO& m = adapter.modulators[0];
