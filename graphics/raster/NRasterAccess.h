@@ -18,7 +18,9 @@
 #include "graphics/NVector2DT.h"
 
 // clang-format off
-#define QD_FOR_EACH_COLOR_OP(X) \
+// Every drawing operation, and (the second list) all but AddAndOverflow, the one that takes no colour.
+#define QD_FOR_EACH_COLOR_OP(X) QD_FOR_EACH_COLOR_OP_BUT_ADD_AND_OVERFLOW(X) X(AddAndOverflow)
+#define QD_FOR_EACH_COLOR_OP_BUT_ADD_AND_OVERFLOW(X) \
     X(Alphablend) \
     X(Modulate) \
     X(Copy) \
@@ -33,8 +35,7 @@
     X(IncContrast) \
     X(DecContrast) \
     X(LightenByContrast) \
-    X(DarkenByContrast) \
-    X(AddAndOverflow)
+    X(DarkenByContrast)
 // clang-format on
 
 struct NRasterTarget {

@@ -2,9 +2,9 @@
 
 #include "graphics/raster/NRasterSpans.h"
 
+namespace {
 template <NColorOp Op>
-void BitBltKernel(NBitmap& target, NRect destination, const NBitmap& source, int32_t sx, int32_t sy,
-                  const NColor& colour) {
+void BitBltRows(NBitmap& target, NRect destination, const NBitmap& source, int32_t sx, int32_t sy, uint32_t g) {
     const NRasterTarget t = RasterTargetOf(target);
     const NRasterSource s = RasterSourceOf(source);
     // 64-bit throughout: a rectangle far outside the clip rectangle moves the source position by the
@@ -22,20 +22,39 @@ void BitBltKernel(NBitmap& target, NRect destination, const NBitmap& source, int
     if (bottom - top + y >= s.height) bottom = top + s.height - y - 1;
     if (right < left || bottom < top) return;
 
-    const uint32_t g = colour.alpha;
     const int64_t n = right - left + 1;
     const NRasterBlitSpanFn span = RasterSpans().blit[static_cast<int32_t>(Op)];
     for (int64_t row = top; row <= bottom; ++row, ++y) span(t.Row(row) + left, s.Row(y) + x, n, g);
 }
 
+void AddAndOverflowEntry(NBitmap& target, NRect destination, const NBitmap& source, int32_t sx, int32_t sy,
+                         const NColor&) {
+    BitBltKernel<NColorOp::AddAndOverflow>(target, destination, source, sx, sy);
+}
+}  // namespace
+
+template <NColorOp Op>
+requires(Op != NColorOp::AddAndOverflow) void BitBltKernel(NBitmap& target, NRect destination, const NBitmap& source,
+                                                           int32_t sx, int32_t sy, const NColor& colour) {
+    BitBltRows<Op>(target, destination, source, sx, sy, colour.alpha);
+}
+
+template <NColorOp Op>
+requires(Op == NColorOp::AddAndOverflow) void BitBltKernel(NBitmap& target, NRect destination, const NBitmap& source,
+                                                           int32_t sx, int32_t sy) {
+    BitBltRows<Op>(target, destination, source, sx, sy, 255);
+}
+
 #define QD_BITBLT_INSTANCE(op) \
     template void BitBltKernel<NColorOp::op>(NBitmap&, NRect, const NBitmap&, int32_t, int32_t, const NColor&);
-QD_FOR_EACH_COLOR_OP(QD_BITBLT_INSTANCE)
+QD_FOR_EACH_COLOR_OP_BUT_ADD_AND_OVERFLOW(QD_BITBLT_INSTANCE)
 #undef QD_BITBLT_INSTANCE
+template void BitBltKernel<NColorOp::AddAndOverflow>(NBitmap&, NRect, const NBitmap&, int32_t, int32_t);
 
 NBitBltKernelFn BitBltKernelFor(NColorOp op) {
 #define QD_BITBLT_ENTRY(op) &BitBltKernel<NColorOp::op>,
-    static constexpr NBitBltKernelFn table[] = {nullptr, QD_FOR_EACH_COLOR_OP(QD_BITBLT_ENTRY)};
+    static constexpr NBitBltKernelFn table[] = {
+        nullptr, QD_FOR_EACH_COLOR_OP_BUT_ADD_AND_OVERFLOW(QD_BITBLT_ENTRY) AddAndOverflowEntry};
 #undef QD_BITBLT_ENTRY
     return RasterKernelFor(table, op);
 }

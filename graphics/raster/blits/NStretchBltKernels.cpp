@@ -139,6 +139,9 @@ void BlendRun(NColor* d, const NRasterSource& s, const StretchSampleRow& row, co
     }
 }
 
+// Both runs take one sample per written pixel, also known as NBitmap::SampleBilinear (the same cells and
+// weights, worked a row at a time).
+//
 // One run of a destination row through the active spans: the run's samples first, then the operation
 // over them. For a source at least 2 x 2 pixels that does not share memory with the target (the samples
 // are all read before the first pixel is written).
@@ -196,6 +199,8 @@ void StretchBltKernel(NBitmap& target, NRect destination, const NBitmap& source,
     const NRasterTarget t = RasterTargetOf(target);
     const NRasterSource s = RasterSourceOf(source);
     if (destination.left > destination.right || destination.top > destination.bottom) return;
+    // A non-finite bound gives every sample position as NaN or infinity, a picture of nothing the caller
+    // asked for; a source without pixels would be read outside its memory. Both draw nothing.
     if (!Finite(left, right) || !Finite(top, bottom) || left > right || top > bottom) return;
     if (s.width < 1 || s.height < 1) return;
     const Scaled h = ClipScaled(destination.left, destination.right, left, right, t.cl, t.cr, s.width);
@@ -213,6 +218,7 @@ void StretchBltHKernel(NBitmap& target, NRect destination, const NBitmap& source
     const NRasterTarget t = RasterTargetOf(target);
     const NRasterSource s = RasterSourceOf(source);
     if (destination.left > destination.right || destination.top > destination.bottom) return;
+    // Non-finite bounds and an empty source draw nothing, as in StretchBltKernel.
     if (!Finite(left, right) || left > right || top > bottom) return;
     if (s.width < 1 || s.height < 1) return;
     const Scaled h = ClipScaled(destination.left, destination.right, left, right, t.cl, t.cr, s.width);
@@ -231,6 +237,7 @@ void StretchBltVKernel(NBitmap& target, NRect destination, const NBitmap& source
     const NRasterTarget t = RasterTargetOf(target);
     const NRasterSource s = RasterSourceOf(source);
     if (destination.left > destination.right || destination.top > destination.bottom) return;
+    // Non-finite bounds and an empty source draw nothing, as in StretchBltKernel.
     if (!Finite(top, bottom) || left > right || top > bottom) return;
     if (s.width < 1 || s.height < 1) return;
     Repeated h;
