@@ -102,7 +102,7 @@ void AntiAliasedSegmentKernel(NBitmap& target, NVector2DT<double> first, NVector
 template <NColorOp Op>
 void AntiAliasedLineKernel(NBitmap& target, const NVector2DT<double>& end, const NColor& colour) {
     NVector2DT<double>& pen = RasterPenOf(target);
-    if (std::fabs(pen.x - end.x) < 1e-50 && std::fabs(pen.y - end.y) < 1e-50) return;
+    if (AntiAliasedLineIsPoint(pen, end)) return;
     const NColor local = colour;
     AntiAliasedSegmentKernel<Op>(target, pen, end, local);
     pen = end;

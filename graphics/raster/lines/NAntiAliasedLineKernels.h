@@ -5,6 +5,8 @@
 // clip rectangle gets the plot form of the operation with its weight as coverage, at once (consecutive
 // footprints blend over each other).
 
+#include <cmath>
+
 #include "graphics/raster/NRasterAccess.h"
 
 // Clips the segment to the closed rectangle {left, top, right, bottom} in doubles. False, drawing
@@ -18,8 +20,14 @@ template <NColorOp Op>
 void AntiAliasedSegmentKernel(NBitmap& target, NVector2DT<double> first, NVector2DT<double> second,
                               const NColor& colour);
 
+// True when end lies within 1e-50 of the pen in both coordinates: a line to it draws nothing and leaves
+// the pen where it is.
+inline bool AntiAliasedLineIsPoint(const NVector2DT<double>& pen, const NVector2DT<double>& end) {
+    return std::fabs(pen.x - end.x) < 1e-50 && std::fabs(pen.y - end.y) < 1e-50;
+}
+
 // Draws from the target's floating-point pen to end and moves the pen to end; nothing at all (the pen
-// stays) when end lies within 1e-50 of the pen in both coordinates.
+// stays) when AntiAliasedLineIsPoint.
 template <NColorOp Op>
 void AntiAliasedLineKernel(NBitmap& target, const NVector2DT<double>& end, const NColor& colour);
 

@@ -194,32 +194,31 @@ void NEnvelopeGraphMenu::DrawTypePictures() {
     const auto at = [&](double px, double v) { return NVector2DT<double>{px, low - span * v}; };
     for (int32_t type = 0; type < EnvelopePointTypeCount; ++type) {
         auto picture = std::make_unique<NBitmap>(NVector2DT<int>{size, size}, false);
-        NDrawerToNBitmap(*picture).FillRectangle({0, 0, size - 1, size - 1}, NColor::FromRGBA(0, 0, 0, 0),
-                                                 NColorOp::Copy);
+        NDrawerToNBitmap drawer(*picture);
+        drawer.FillRectangle({0, 0, size - 1, size - 1}, NColor::FromRGBA(0, 0, 0, 0), NColorOp::Copy);
         NBitmap& target = *picture;
-        const auto line = [&](NVector2DT<double> from, NVector2DT<double> to) {
-            AntiAliasedSegmentKernel<NColorOp::Overlay>(target, from, to, colour);
+        // A polyline from the icon's floating-point pen, drawn by the segment kernel with the line kernel's
+        // zero-length test and pen update around each call.
+        const auto lineTo = [&](NVector2DT<double> to) {
+            NVector2DT<double>& pen = RasterPenOf(target);
+            if (AntiAliasedLineIsPoint(pen, to)) return;
+            AntiAliasedSegmentKernel<NColorOp::Overlay>(target, pen, to, colour);
+            pen = to;
         };
+        drawer.MoveToF(at(3.0, 0.0));
         if (type == EnvelopeStairs || type == EnvelopePulses) {
             // Four steps: stairs climb, pulses rise and fall back to the base.
             constexpr int32_t steps = 4;
-            NVector2DT<double> pen = at(3.0, 0.0);
             for (int32_t i = 0; i < steps; ++i) {
                 const double x0 = 3.0 + span * i / steps, x1 = 3.0 + span * (i + 1) / steps;
                 const double level = double(i + 1) / steps;
                 if (type == EnvelopeStairs) {
-                    const NVector2DT<double> up = at(x0, level), along = at(x1, level);
-                    line(pen, up);
-                    line(up, along);
-                    pen = along;
+                    lineTo(at(x0, level));
+                    lineTo(at(x1, level));
                 } else {
                     const double middle = (x0 + x1) / 2.0;
-                    const NVector2DT<double> points[] = {at(x0, level), at(middle, level), at(middle, 0.0),
-                                                         at(x1, 0.0)};
-                    for (const NVector2DT<double>& p : points) {
-                        line(pen, p);
-                        pen = p;
-                    }
+                    for (const NVector2DT<double>& p : {at(x0, level), at(middle, level), at(middle, 0.0), at(x1, 0.0)})
+                        lineTo(p);
                 }
             }
         } else {
@@ -228,15 +227,10 @@ void NEnvelopeGraphMenu::DrawTypePictures() {
             start.Type = type;
             EnvelopeGraphMenuExampleShape(start);
             shape.points.Add(NEnvelopePoint(1.0, 1.0));
-            NVector2DT<double> pen = at(3.0, 0.0);
             constexpr int32_t samples = EnvelopeGraphMenuPictureSpan;
-            for (int32_t k = 1; k < samples; ++k) {
-                const double v = std::clamp(shape.ValueAt(double(k) / samples), -0.05, 1.05);
-                const NVector2DT<double> next = at(k + 3.0, v);
-                line(pen, next);
-                pen = next;
-            }
-            line(pen, at(3.0 + span, 1.0));
+            for (int32_t k = 1; k < samples; ++k)
+                lineTo(at(k + 3.0, std::clamp(shape.ValueAt(double(k) / samples), -0.05, 1.05)));
+            lineTo(at(3.0 + span, 1.0));
             if (type <= EnvelopeDouble1 && type != EnvelopeFree1) {
                 const NVector2DT<double> middle = at(3.0 + span / 2.0, shape.ValueAt(0.5));
                 FillCircleKernel<NColorOp::Overlay>(target, NVector2DT<int>{int(middle.x), int(middle.y + 0.5)}, 2,

@@ -463,6 +463,9 @@ TEST_F(EnvelopeGraphMenuTest, EachTypeHasARecognisablePicture) {
         EXPECT_GT(picture->PixelAt(45, type == EnvelopePulses ? 45 : 3).alpha, 0);
         EXPECT_EQ(picture->PixelAt(0, 0).alpha, 0);
         EXPECT_EQ(picture->PixelAt(47, 47).alpha, 0);
+        // The icon's floating-point pen is left at the line's end.
+        EXPECT_EQ(picture->floatingPen.x, 45.0);
+        EXPECT_EQ(picture->floatingPen.y, type == EnvelopePulses ? 45.0 : 3.0);
     }
 }
 
