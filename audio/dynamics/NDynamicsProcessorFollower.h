@@ -125,7 +125,7 @@ public:
     bool thresholdFree = false;  // modes 4 and 5 with a threshold of 0
     // The owner's custom shapes (not owned); null for the flat shapes. Also known as attackShape,
     // releaseShape and their computers attackShapeComputer, releaseShapeComputer.
-    // attackMode and releaseMode are also known as attackCurve and releaseCurve, chosen by a switch.
+    // attackMode and releaseMode are also known as attackCurve and releaseCurve: they index the routine tables.
     NDynamicsCustomShapes* shapes = nullptr;
     // The owner's processing lock (not owned), under which the shapes are edited and set up.
     NSynchronizer* processingLock = nullptr;
