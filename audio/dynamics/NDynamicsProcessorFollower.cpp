@@ -32,105 +32,112 @@ double DynamicsFollowerShapeLevel(NDynamicsCustomShapes* shapes, int32_t stage, 
     return shapes != nullptr ? shapes->ShapeAt(stage, d) : 1.0;
 }
 
-// t moved toward c on a logarithmic scale by the coefficient s.
-double Blend(double c, double t, double s) {
-    ScaleValueAroundPivotLogarithmic(t, c, s);
-    return t;
+// y^(1 - w) * x^w: y moved toward x on a logarithmic scale by the weight w.
+double Blend(double y, double x, double w) {
+    ScaleValueAroundPivotLogarithmic(x, y, w);
+    return x;
 }
 
-// c moved toward the target t by the coefficient q, linearly or logarithmically.
-double Linear(double c, double t, double q) {
-    ScaleValueAroundPivot(c, t, q);
-    return c;
-}
-double Logarithmic(double c, double t, double q) {
-    ScaleValueAroundPivotLogarithmic(c, t, q);
-    return c;
-}
-
-double Attack(int32_t mode, double c, double t, double q, NDynamicsCustomShapes* shapes) noexcept {
-    using F = NDynamicsProcessorFollower;
-    switch (mode) {
-    case 0: return Logarithmic(c, t, q);
-    case 1: return F::SmoothRoot(c, t, q);
-    case 2: return F::SmoothLogRise(c, t, q);
-    case 4: return F::SmoothPower(c, t, q);
-    case 5: return F::SmoothLogRiseSteep(c, t, q);
-    case 6: return F::SmoothCustomRise(c, t, q, shapes);
-    case 7: return F::SmoothCustomLogRise(c, t, q, shapes);
-    default: return Linear(c, t, q);
-    }
-}
-
-double Release(int32_t mode, double c, double t, double q, NDynamicsCustomShapes* shapes) noexcept {
-    using F = NDynamicsProcessorFollower;
-    switch (mode) {
-    case 0: return F::SmoothPower(c, t, q);
-    case 1: return Linear(c, t, q);
-    case 2: return F::SmoothRoot(c, t, q);
-    case 4: return F::SmoothLogFall(c, t, q);
-    case 5: return F::SmoothLogFallSteep(c, t, q);
-    case 6: return F::SmoothCustomFall(c, t, q, shapes);
-    case 7: return F::SmoothCustomLogFall(c, t, q, shapes);
-    default: return Logarithmic(c, t, q);
-    }
+// The shapes of the follower the state was prepared for.
+NDynamicsCustomShapes* StateShapes(const NDynamicsFollowerState& state) noexcept {
+    return state.follower != nullptr ? state.follower->shapes : nullptr;
 }
 
 // The speed weight of a custom stage at the difference d: the shape's factor squared, a little above 0 so
 // that a shape at 0 still moves the envelope, at most 1.
-double CustomWeight(NDynamicsCustomShapes* shapes, int32_t stage, double d, double k) noexcept {
-    const double m = DynamicsFollowerShapeLevel(shapes, stage, d);
+double CustomWeight(const NDynamicsFollowerState& state, int32_t stage, double d, double k) noexcept {
+    const double m = DynamicsFollowerShapeLevel(StateShapes(state), stage, d);
     return std::fmin((m * m + 1e-10) * (1.0 - k), 1.0);
 }
 
+double Store(NDynamicsFollowerState& state, double y) noexcept {
+    state.envelope = y;
+    return y;
+}
+
+// The blends of the attack and release tables that are not smoothing routines of their own.
+double SmoothLinear(NDynamicsFollowerState& state, const double* x, const double* k) noexcept {
+    double y = state.envelope;
+    ScaleValueAroundPivot(y, *x, *k);
+    return Store(state, y);
+}
+double SmoothLogDomain(NDynamicsFollowerState& state, const double* x, const double* k) noexcept {
+    double y = state.envelope;
+    ScaleValueAroundPivotLogarithmic(y, *x, *k);
+    return Store(state, y);
+}
+
+using Routine = double (*)(NDynamicsFollowerState&, const double*, const double*) noexcept;
+using F = NDynamicsProcessorFollower;
+const Routine AttackRoutines[8] = {SmoothLogDomain, F::SmoothRoot,         F::SmoothLogRise,    SmoothLinear,
+                                   F::SmoothPower,  F::SmoothLogRiseSteep, F::SmoothCustomRise, F::SmoothCustomLogRise};
+const Routine ReleaseRoutines[8] = {F::SmoothPower,      SmoothLinear,          F::SmoothRoot,
+                                    SmoothLogDomain,     F::SmoothLogFall,      F::SmoothLogFallSteep,
+                                    F::SmoothCustomFall, F::SmoothCustomLogFall};
+
 }  // namespace
 
-double NDynamicsProcessorFollower::SmoothPower(double y, double x, double k) noexcept {
-    return std::sqrt((y * y - x * x) * k + x * x);
+double NDynamicsProcessorFollower::SmoothPower(NDynamicsFollowerState& state, const double* x,
+                                               const double* k) noexcept {
+    const double y = state.envelope;
+    return Store(state, std::sqrt((y * y - *x * *x) * *k + *x * *x));
 }
 
-double NDynamicsProcessorFollower::SmoothRoot(double y, double x, double k) noexcept {
-    const double r = (std::sqrt(y) - std::sqrt(x)) * k + std::sqrt(x);
-    return r * r;
+double NDynamicsProcessorFollower::SmoothRoot(NDynamicsFollowerState& state, const double* x,
+                                              const double* k) noexcept {
+    const double r = (std::sqrt(state.envelope) - std::sqrt(*x)) * *k + std::sqrt(*x);
+    return Store(state, r * r);
 }
 
-double NDynamicsProcessorFollower::SmoothLogRise(double y, double x, double k) noexcept {
-    return Blend(y, x, std::fmin((x - y + 0.9) * (1.0 - k), 1.0));
+double NDynamicsProcessorFollower::SmoothLogRise(NDynamicsFollowerState& state, const double* x,
+                                                 const double* k) noexcept {
+    const double y = state.envelope;
+    return Store(state, Blend(y, *x, std::fmin((*x - y + 0.9) * (1.0 - *k), 1.0)));
 }
 
-double NDynamicsProcessorFollower::SmoothLogFall(double y, double x, double k) noexcept {
-    return Blend(y, x, std::fmin((y - x + 0.9) * (1.0 - k), 1.0));
+double NDynamicsProcessorFollower::SmoothLogFall(NDynamicsFollowerState& state, const double* x,
+                                                 const double* k) noexcept {
+    const double y = state.envelope;
+    return Store(state, Blend(y, *x, std::fmin((y - *x + 0.9) * (1.0 - *k), 1.0)));
 }
 
-double NDynamicsProcessorFollower::SmoothLogRiseSteep(double y, double x, double k) noexcept {
-    return Blend(y, x, std::fmin(((x - y) * 4.0 + 0.9) * (1.0 - k), 1.0));
+double NDynamicsProcessorFollower::SmoothLogRiseSteep(NDynamicsFollowerState& state, const double* x,
+                                                      const double* k) noexcept {
+    const double y = state.envelope;
+    return Store(state, Blend(y, *x, std::fmin(((*x - y) * 4.0 + 0.9) * (1.0 - *k), 1.0)));
 }
 
-double NDynamicsProcessorFollower::SmoothLogFallSteep(double y, double x, double k) noexcept {
-    const double s = std::fmax((y - x) * 2.1 + 0.7, 0.9);
-    return Blend(y, x, std::fmin(s * s * (1.0 - k), 1.0));
+double NDynamicsProcessorFollower::SmoothLogFallSteep(NDynamicsFollowerState& state, const double* x,
+                                                      const double* k) noexcept {
+    const double y = state.envelope;
+    const double s = std::fmax((y - *x) * 2.1 + 0.7, 0.9);
+    return Store(state, Blend(y, *x, std::fmin(s * s * (1.0 - *k), 1.0)));
 }
 
-double NDynamicsProcessorFollower::SmoothCustomRise(double y, double x, double k,
-                                                    NDynamicsCustomShapes* shapes) noexcept {
-    const double d = x - y;
-    return y + d * CustomWeight(shapes, NDynamicsCustomShapes::AttackShape, d, k);
+double NDynamicsProcessorFollower::SmoothCustomRise(NDynamicsFollowerState& state, const double* x,
+                                                    const double* k) noexcept {
+    const double y = state.envelope;
+    const double d = *x - y;
+    return Store(state, y + d * CustomWeight(state, NDynamicsCustomShapes::AttackShape, d, *k));
 }
 
-double NDynamicsProcessorFollower::SmoothCustomFall(double y, double x, double k,
-                                                    NDynamicsCustomShapes* shapes) noexcept {
-    const double d = y - x;
-    return y - d * CustomWeight(shapes, NDynamicsCustomShapes::ReleaseShape, d, k);
+double NDynamicsProcessorFollower::SmoothCustomFall(NDynamicsFollowerState& state, const double* x,
+                                                    const double* k) noexcept {
+    const double y = state.envelope;
+    const double d = y - *x;
+    return Store(state, y - d * CustomWeight(state, NDynamicsCustomShapes::ReleaseShape, d, *k));
 }
 
-double NDynamicsProcessorFollower::SmoothCustomLogRise(double y, double x, double k,
-                                                       NDynamicsCustomShapes* shapes) noexcept {
-    return Blend(y, x, CustomWeight(shapes, NDynamicsCustomShapes::AttackShape, x - y, k));
+double NDynamicsProcessorFollower::SmoothCustomLogRise(NDynamicsFollowerState& state, const double* x,
+                                                       const double* k) noexcept {
+    const double y = state.envelope;
+    return Store(state, Blend(y, *x, CustomWeight(state, NDynamicsCustomShapes::AttackShape, *x - y, *k)));
 }
 
-double NDynamicsProcessorFollower::SmoothCustomLogFall(double y, double x, double k,
-                                                       NDynamicsCustomShapes* shapes) noexcept {
-    return Blend(y, x, CustomWeight(shapes, NDynamicsCustomShapes::ReleaseShape, y - x, k));
+double NDynamicsProcessorFollower::SmoothCustomLogFall(NDynamicsFollowerState& state, const double* x,
+                                                       const double* k) noexcept {
+    const double y = state.envelope;
+    return Store(state, Blend(y, *x, CustomWeight(state, NDynamicsCustomShapes::ReleaseShape, y - *x, *k)));
 }
 
 NString GetReleaseTimeModeName(int32_t index) {
@@ -340,11 +347,14 @@ void NDynamicsProcessorFollower::ProcessBlock(NDynamicsFollowerState& state, flo
         VecAssertDone(VecAddConstInPlaceF32(1e-15f, x, count));
     }
     state.envelope += 1.0000000036274937e-15;
+    const Routine attackRoutine = AttackRoutines[attackMode >= 0 && attackMode < 8 ? attackMode : 3];
+    const Routine releaseRoutine = ReleaseRoutines[releaseMode >= 0 && releaseMode < 8 ? releaseMode : 3];
     for (int32_t i = 0; i < count; ++i) {
         const double t = x[i];
-        const double c = state.envelope;
-        state.envelope = t > c ? Attack(attackMode, c, t, attackCoef, shapes)
-                               : Release(releaseMode, c, t, state.releaseCoef, shapes);
+        if (t > state.envelope)
+            attackRoutine(state, &t, &attackCoef);
+        else
+            releaseRoutine(state, &t, &state.releaseCoef);
         if (releaseTimeMode != 0) UpdateReleaseTime(state);
         x[i] = static_cast<float>(state.envelope);
     }

@@ -90,21 +90,21 @@ public:
     // Reads or writes the settings as attributes of storage's item; reading limits them.
     static void StoreSettings(NDynamicsSettings& settings, const NStorage& storage);
 
-    // The smoothing routines of the attack and release modes: the new envelope from the envelope y, the
-    // level x and the coefficient k (the attack coefficient, or the state's release coefficient). The
-    // log-domain ones blend y^(1 - w) * x^w with a weight w that grows with the jump.
-    static double SmoothPower(double y, double x, double k) noexcept;
-    static double SmoothRoot(double y, double x, double k) noexcept;
-    static double SmoothLogRise(double y, double x, double k) noexcept;
-    static double SmoothLogFall(double y, double x, double k) noexcept;
-    static double SmoothLogRiseSteep(double y, double x, double k) noexcept;
-    static double SmoothLogFallSteep(double y, double x, double k) noexcept;
-    // The custom modes: the speed factor of the stage's shape at the difference (null shapes: the flat
-    // shape at 1).
-    static double SmoothCustomRise(double y, double x, double k, NDynamicsCustomShapes* shapes) noexcept;
-    static double SmoothCustomFall(double y, double x, double k, NDynamicsCustomShapes* shapes) noexcept;
-    static double SmoothCustomLogRise(double y, double x, double k, NDynamicsCustomShapes* shapes) noexcept;
-    static double SmoothCustomLogFall(double y, double x, double k, NDynamicsCustomShapes* shapes) noexcept;
+    // The smoothing routines of the attack and release modes: the new envelope from the state's envelope
+    // y, the level x and the coefficient k (the attack coefficient, or the state's release
+    // coefficient), returned and stored in the state. The log-domain ones blend y^(1 - w) * x^w with a
+    // weight w that grows with the jump. The custom ones read the shapes of the follower the state was
+    // prepared for (none: the flat shape at 1).
+    static double SmoothPower(NDynamicsFollowerState& state, const double* x, const double* k) noexcept;
+    static double SmoothRoot(NDynamicsFollowerState& state, const double* x, const double* k) noexcept;
+    static double SmoothLogRise(NDynamicsFollowerState& state, const double* x, const double* k) noexcept;
+    static double SmoothLogFall(NDynamicsFollowerState& state, const double* x, const double* k) noexcept;
+    static double SmoothLogRiseSteep(NDynamicsFollowerState& state, const double* x, const double* k) noexcept;
+    static double SmoothLogFallSteep(NDynamicsFollowerState& state, const double* x, const double* k) noexcept;
+    static double SmoothCustomRise(NDynamicsFollowerState& state, const double* x, const double* k) noexcept;
+    static double SmoothCustomFall(NDynamicsFollowerState& state, const double* x, const double* k) noexcept;
+    static double SmoothCustomLogRise(NDynamicsFollowerState& state, const double* x, const double* k) noexcept;
+    static double SmoothCustomLogFall(NDynamicsFollowerState& state, const double* x, const double* k) noexcept;
 
     double sampleRate = 44100.0;
     bool trueRms = true;
@@ -125,7 +125,7 @@ public:
     bool thresholdFree = false;  // modes 4 and 5 with a threshold of 0
     // The owner's custom shapes (not owned); null for the flat shapes. Also known as attackShape,
     // releaseShape and their computers attackShapeComputer, releaseShapeComputer.
-    // attackMode and releaseMode are also known as attackCurve and releaseCurve, chosen by a switch.
+    // attackMode and releaseMode are also known as attackCurve and releaseCurve: they index the routine tables.
     NDynamicsCustomShapes* shapes = nullptr;
     // The owner's processing lock (not owned), under which the shapes are edited and set up.
     NSynchronizer* processingLock = nullptr;

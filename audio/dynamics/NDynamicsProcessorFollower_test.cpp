@@ -184,6 +184,37 @@ TEST(DynamicsFollower, OnlyTheCustomModesUseAShape) {
             << c.mode;
 }
 
+TEST(DynamicsFollower, SmoothingRoutinesStoreTheirResultInTheState) {
+    using F = NDynamicsProcessorFollower;
+    using Routine = double (*)(NDynamicsFollowerState&, const double*, const double*) noexcept;
+    const struct {
+        Routine routine;
+        double y, x, k, expected;
+    } cases[] = {
+        {F::SmoothPower, 0.2, 0.6, 0.0, 0.6},
+        {F::SmoothPower, 0.2, 0.6, 1.0, 0.2},
+        {F::SmoothRoot, 0.25, 0.81, 0.5, 0.7 * 0.7},
+        {F::SmoothLogRise, 0.2, 0.3, 0.0, 0.3},  // a rise of 0.1 jumps to the level
+        {F::SmoothLogFall, 0.5, 0.25, 0.5, std::pow(0.5, 1.0 - 0.575) * std::pow(0.25, 0.575)},
+        {F::SmoothLogRiseSteep, 0.1, 0.2, 0.5, std::pow(0.1, 1.0 - 0.65) * std::pow(0.2, 0.65)},
+        {F::SmoothLogFallSteep, 0.3, 0.2, 0.5,
+         std::pow(0.3, 1.0 - 0.91 * 0.91 * 0.5) * std::pow(0.2, 0.91 * 0.91 * 0.5)},
+        // The flat shape at 1: a weight of 1 with coefficient 0, the level in one sample.
+        {F::SmoothCustomRise, 0.1, 0.7, 0.0, 0.7},
+        {F::SmoothCustomFall, 0.7, 0.1, 0.5, 0.7 - 0.6 * (1.0 + 1e-10) * 0.5},
+        {F::SmoothCustomLogRise, 0.1, 0.4, 0.0, 0.4},
+        {F::SmoothCustomLogFall, 0.4, 0.1, 0.5, std::pow(0.4, 0.5 - 0.5e-10) * std::pow(0.1, 0.5 + 0.5e-10)},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        NDynamicsFollowerState state;
+        state.envelope = c.y;
+        const double y = c.routine(state, &c.x, &c.k);
+        EXPECT_NEAR(y, c.expected, 1e-12) << i;
+        EXPECT_EQ(state.envelope, y) << i;
+    }
+}
+
 TEST(DynamicsFollower, DetectorKinds) {
     Follower rms;
     rms.settings.RMSLength = 0.001;  // 48 samples

@@ -362,6 +362,8 @@ void NColorEditor::ApplyColor(const NValueLink<NColor>& link, bool updateField, 
     Invalidate();
 }
 
+// Every reaction ends with the editor's change callbacks, called at once: whoever follows the editor (the
+// selection window's button, the style's colour window) sees each change as it is made.
 void NColorEditor::OnFieldChange(NOnNotifyParams*) {
     {
         auto hold = LockExclusive();
@@ -372,7 +374,7 @@ void NColorEditor::OnFieldChange(NOnNotifyParams*) {
         values[Value].Set(field->value);
         SetColor(NValueLink<NColor>(c), false);
     }
-    PostChanged();
+    NotifyChanged();
 }
 
 void NColorEditor::OnRGBAChange(NOnNotifyParams*) {
@@ -380,7 +382,7 @@ void NColorEditor::OnRGBAChange(NOnNotifyParams*) {
         auto hold = LockExclusive();
         SetColor(NValueLink<NColor>(GetColor()), true);
     }
-    PostChanged();
+    NotifyChanged();
 }
 
 void NColorEditor::OnHSVChange(NOnNotifyParams*) {
@@ -391,7 +393,7 @@ void NColorEditor::OnHSVChange(NOnNotifyParams*) {
                   static_cast<uint8_t>(values[Value].Get()));
         SetColor(NValueLink<NColor>(c), true);
     }
-    PostChanged();
+    NotifyChanged();
 }
 
 void NColorEditor::OnPaletteClick(NOnClickParams* params) {
@@ -401,7 +403,7 @@ void NColorEditor::OnPaletteClick(NOnClickParams* params) {
         auto hold = LockExclusive();
         SetColor(NValueLink<NColor>(button->GetColor()), true);
     }
-    PostChanged();
+    NotifyChanged();
 }
 
 void NColorEditor::OnHexChange(NOnNotifyParams*) {
@@ -411,7 +413,7 @@ void NColorEditor::OnHexChange(NOnNotifyParams*) {
         // text is brought to the colour's form by the next change made elsewhere.
         ApplyColor(NValueLink<NColor>(NColor::FromHexString(hexEdit->GetText())), true, false);
     }
-    PostChanged();
+    NotifyChanged();
 }
 
 void NColorEditor::OnModeCheck(NOnNotifyParams* params) {
@@ -444,7 +446,7 @@ bool NColorEditor::PasteColor() {
         auto hold = LockExclusive();
         SetColor(NValueLink<NColor>(NColor::FromHexString(item.text)), true);
     }
-    PostChanged();
+    NotifyChanged();
     return true;
 }
 

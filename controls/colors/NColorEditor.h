@@ -3,7 +3,7 @@
 // HSV colour field with its bar (NColorEditorField), trackers for red, green, blue, alpha, hue, saturation
 // and value, three check boxes choosing what the bar shows, a hexadecimal edit, and "copy" and "paste"
 // caption buttons for the colour clipboard. A change made in any part is brought into all the others and
-// announced once through the editor's change event; SetColor itself announces nothing.
+// announced once through the editor's change callbacks (NotifyChanged); SetColor itself announces nothing.
 //
 // Hue, saturation and value are bytes; the hue circle maps onto 0..255 (85 is 120 degrees, 170 is 240).
 // They are derived from red, green and blue, except that a grey keeps the previous hue and black also the
@@ -140,8 +140,8 @@ public:
     // Puts the colour on the clipboard as the document <NColor>RRGGBBAA</NColor>. Clipboard failures pass.
     void CopyColor();
     // Sets the colour of the clipboard's colour document (its root's text; the root's name is not looked at)
-    // with the field updated, then posts the change event. No colour on the clipboard (or no document)
-    // changes nothing and posts nothing; false then.
+    // with the field updated, then calls the change callbacks. No colour on the clipboard (or no document)
+    // changes nothing and announces nothing; false then.
     bool PasteColor();
 
     // ---- Presets (kind "ncolor", stored without a name) ---------------------------------------------------

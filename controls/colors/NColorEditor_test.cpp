@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -284,6 +286,43 @@ TEST_F(ColorEditors, ComponentEditsUpdateTheOtherPartsAndNotifyOnce) {
         COLOR_EDITOR_EXPECT_HSV(Values(), c.hsv.hue, c.hsv.saturation, c.hsv.value);
         COLOR_EDITOR_EXPECT_HSV(FieldHSV(), c.hsv.hue, c.hsv.saturation, c.hsv.value);
         EXPECT_EQ(Utf8(editor->hexEdit->GetText()), c.hex);
+    }
+}
+
+// Each of the editor's reactions has called its change callbacks by the time it returns, not later from
+// the event queue.
+TEST_F(ColorEditors, ReactionsCallTheChangeCallbacksAtOnce) {
+    NColorEditor* e = editor;
+    const struct {
+        const char* name;
+        std::function<void()> react;
+    } cases[] = {
+        {"tracker", [e] { e->OnRGBAChange(nullptr); }},
+        {"hsv tracker", [e] { e->OnHSVChange(nullptr); }},
+        {"field", [e] { e->OnFieldChange(nullptr); }},
+        {"palette",
+         [e] {
+             NOnClickParams click;
+             click.sender = e->paletteButtons[3];
+             e->OnPaletteClick(&click);
+         }},
+        {"hex",
+         [e] {
+             e->hexEdit->SetText(NString("123456"));
+             e->OnHexChange(nullptr);
+         }},
+        {"paste",
+         [e] {
+             e->CopyColor();
+             e->PasteColor();
+         }},
+    };
+    for (const auto& c : cases) {
+        const int32_t before = changes.count;
+        c.react();
+        EXPECT_EQ(changes.count, before + 1) << c.name;
+        Run();
+        EXPECT_EQ(changes.count, before + 1) << c.name;
     }
 }
 

@@ -72,6 +72,8 @@ NSelector::~NSelector() {
 
 void NSelector::SetValueObject(NValue* value) {
     {
+        // The items and the value object are dropped under the window's lock, as every change of them is:
+        // a rebinding after construction would otherwise free items that a paint pass is reading.
         auto hold = LockExclusive();
         items.Clear();
         // Binding the owned object again keeps it: deleting it would leave the selector holding a freed value.
@@ -81,7 +83,7 @@ void NSelector::SetValueObject(NValue* value) {
     if (value != nullptr) {
         const int32_t steps = value->GetStepCount();
         for (int32_t i = 0; i < steps; ++i) AddItem(NSharedContent::Adopt(value->GetStepContent(i)));
-        auto hold = LockExclusive();
+        auto hold = LockExclusive();  // the index in use may be an owner's variable that others read
         selected.assigned = true;
         const int32_t step = SelectorStepOf(*value);
         if (*selected.pointer != step) *selected.pointer = step;

@@ -48,19 +48,17 @@ NSharedContent NDirectoryTreeControl::GetItemContent(NDirectoryTreeDynamic* item
 }
 
 void NDirectoryTreeControl::SetRootPath(const NString& path, bool notify) {
-    {
-        auto hold = LockExclusive();
-        const bool listFiles = root != nullptr && (root->options & NDirectoryTreeDynamic::ListsFiles) != 0;
-        const bool details = root != nullptr && (root->options & NDirectoryTreeDynamic::Details) != 0;
-        auto fresh = std::make_unique<NDirectoryTreeDynamic>(path, listFiles, details);
-        options |= OwnsRoot;
-        // SetRoot deletes the old tree, clears the selection and the first row and, in a shown window,
-        // recounts and redraws.
-        SetRoot(fresh.release());
-        root->SetOpen(true);
-        MakeRootCaption();
-        Actualise();
-    }
+    auto hold = LockExclusive();
+    const bool listFiles = root != nullptr && (root->options & NDirectoryTreeDynamic::ListsFiles) != 0;
+    const bool details = root != nullptr && (root->options & NDirectoryTreeDynamic::Details) != 0;
+    auto fresh = std::make_unique<NDirectoryTreeDynamic>(path, listFiles, details);
+    options |= OwnsRoot;
+    // SetRoot deletes the old tree, clears the selection and the first row and, in a shown window,
+    // recounts and redraws.
+    SetRoot(fresh.release());
+    root->SetOpen(true);
+    MakeRootCaption();
+    Actualise();
     if (!notify) return;
     NotifyChanged();
     Post(OnSelectionChange);

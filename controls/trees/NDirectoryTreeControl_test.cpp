@@ -15,6 +15,7 @@
 #include "core/files/NFile.h"
 #include "core/files/NFileSystem.h"
 #include "core/files/NPath.h"
+#include "core/threads/NSynchronizationObject.h"
 #include "gui/windows/NGuiTestSupport.h"
 #include "gui/style/NTestStyle.h"
 #include "gui/control/NXmlLoader.h"
@@ -331,7 +332,20 @@ TEST_F(DirectoryTrees, SetRootPathStartsANewTree) {
     Make();
     tree->SelectPath(NString("one/two"), false);
     events.log.clear();
+    // The change callbacks run while the new root is still under the window's exclusive lock.
+    struct LockProbe : NEventTarget {
+        NControl* watched = nullptr;
+        std::vector<bool> locked;
+        void On(NOnNotifyParams*) {
+            NERWLock* lock = watched->GetWindowLock();
+            locked.push_back(lock != nullptr && lock->OwnWriteHolds() > 0);
+        }
+    } probe;
+    probe.watched = tree;
+    NEventBase::ConnectMember(&tree->changed, &probe, &LockProbe::On);
     tree->SetRootPath(At("one"), true);
+    EXPECT_EQ(probe.locked, std::vector<bool>{true});
+    tree->changed.RemoveTarget(&probe);
     Settle();
     EXPECT_EQ(tree->GetRootPath(), At("one"));
     EXPECT_EQ(DirTreeUtf8(tree->root->name), DirTreeUtf8(At("one")));

@@ -33,8 +33,7 @@ NDirectoryTreeDynamic::NDirectoryTreeDynamic(const NString& parentPath, bool det
 
 NDirectoryTreeDynamic::~NDirectoryTreeDynamic() {
     tag.Reset();
-    for (NDirectoryTreeDynamic* child : children) delete child;
-    children.Clear();
+    children.DeleteTreeNodes(false);
 }
 
 bool NDirectoryTreeDynamic::IsOpen() const noexcept { return (flags & NTreeItemFlags::Open) != 0; }
@@ -114,8 +113,7 @@ void NDirectoryTreeDynamic::SetOpen(bool open) noexcept {
         return;
     }
     flags &= ~NTreeItemFlags::Open;
-    for (NDirectoryTreeDynamic* child : children) delete child;
-    children.Clear();
+    children.DeleteTreeNodes(false);
     loadState &= ~Loaded;
 }
 

@@ -32,6 +32,7 @@ public:
     NDirectoryTreeDynamic(const NString& rootPath, bool listFiles, bool details);
     // A child item for the entry name below the parent's full path; with details its icon and, for a
     // folder, the font of its ".dirsettings" are read. Not linked: NTreeAppendChild links it.
+    // Also known as NDirectoryTreeDynamic::CreateChildItem.
     NDirectoryTreeDynamic(const NString& parentPath, bool details, const NString& entryName, bool file, bool listFiles);
     // Deletes the tag's owned object and the children first to last.
     // Also known as NTreeNode::~NTreeNode (the directory tree's named node).
@@ -63,6 +64,7 @@ public:
     void SetOpen(bool open) noexcept;
     // The full path: the root's base path for the root, else the names from the root's child down, joined
     // with '/' below the root's base path. Touches no file.
+    // Also known as NDirectoryTreeItem::GetFullPath.
     NString GetFullPath() const;
 
     // The row's content: the tree's root caption for the root; otherwise the name (single line, left,

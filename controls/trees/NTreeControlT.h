@@ -118,6 +118,8 @@ public:
         while (ShowsChildren(last)) last = last->children[last->children.Count() - 1];
         return last;
     }
+    // The item index steps after the first visible item; null past the end or without a root.
+    // Also known as NTreeControlT::GetVisibleItemAt.
     Item* GetItemAtIndex(int32_t index) const {
         auto hold = LockShared();
         if (index < 0) return nullptr;
@@ -193,6 +195,7 @@ public:
 
     // The item's text joined below the texts of its ancestors up to, not including, the root of its tree
     // (CombinePaths); the root itself and a null item give the empty text.
+    // Also known as NTreeControlItem::GetRelativePath.
     static NString GetRelativePath(const Item* item) {
         NString path;
         for (const Item* a = item; a != nullptr && a->parent != nullptr; a = a->parent)

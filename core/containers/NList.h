@@ -228,6 +228,7 @@ public:
 
     // Pointer lists: unless keep, the record is deleted (through its virtual
     // destructor for polymorphic records) before it is removed.
+    // Also known as NList::RemoveNamedTreeNodeAt on a list of named tree nodes.
     void RemoveAt(int32_t index, bool keep) requires PointerList {
         CheckIndex(index);
         if (!keep) {
@@ -297,7 +298,8 @@ public:
         Clear();
     }
 
-    // Also known as DeleteChildTreeItems, on a tree item's child list.
+    // Also known as DeleteChildTreeItems, on a tree item's child list; as NList::DeleteNamedTreeNodes on a
+    // list of named nodes, and as NList::DeleteMenuItems on the directory tree's item lists.
     // Pointer lists of owned tree nodes: empties the list and frees its
     // array. Unless detach, every non-null node is deleted first (its
     // destructor takes its own children with it); with detach the nodes live

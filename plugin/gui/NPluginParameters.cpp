@@ -239,6 +239,7 @@ void NPluginParameters::Detach() noexcept {
 
 bool NPluginParameters::Clear() {
     auto hold = LockExclusive();
+    // Emptying the lookup lists is also known as NPluginParameters::ClearGroupTable.
     controls_.Clear();
     captionButtons_.Clear();
     if (effectHost_ == nullptr) return false;
@@ -743,12 +744,13 @@ void NPluginParameters::OnControlChanged(NOnNotifyParams* params) {
     ParameterEdited(index);
 }
 
+// A button parameter holds no value: its click is the effect's action alone, which neither the host's
+// automation nor the panel's listeners take for a change of a parameter.
 void NPluginParameters::OnButtonClicked(NOnClickParams* params) {
+    auto hold = LockShared();
     const Entry* entry = params != nullptr ? FindEntryOf(params->sender) : nullptr;
     if (entry == nullptr || ShownEffect() == nullptr) return;
-    const int32_t index = entry->index;
-    ShownEffect()->OnParameterChange(index);
-    ParameterEdited(index);
+    ShownEffect()->OnParameterChange(entry->index);
 }
 
 void NPluginParameters::OnCaptionButtonClicked(NOnItemParams<NCaptionButton*>* params) {

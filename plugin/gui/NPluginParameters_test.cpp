@@ -413,6 +413,18 @@ TEST_F(PluginParametersCaptionBarTest, ACaptionSwitchClickMarksUserInput) {
     EXPECT_TRUE(NWindows::Root()->HasUserInput());
 }
 
+// A button parameter's click, through the window system, is the effect's action only: no parameter changed.
+TEST_F(PluginParametersTest, AButtonClickRunsTheEffectsActionOnly) {
+    Attach();
+    NControl* button = panel->ParameterControl(Effect::Reset);
+    ASSERT_NE(button, nullptr);
+    Click(system, window.get(), button->windowX + button->width / 2, button->windowY + button->height / 2);
+    ASSERT_TRUE(Drain(system));
+    EXPECT_EQ(effect->changes, std::vector<int32_t>{Effect::Reset});
+    EXPECT_TRUE(panel->hooked.empty());
+    EXPECT_TRUE(events.changes.empty());
+}
+
 // The effect's own changes reach the controls only once the posted notification runs on the GUI thread;
 // a single change is passed on to the subclass, an index without a control changes nothing.
 TEST_F(PluginParametersTest, EffectChangesArePostedToTheControls) {
