@@ -251,6 +251,13 @@ public:
     // Where a user points for the act, when not at the control's centre (the line a drag takes hold of): true
     // when point (of the window) was set.
     std::function<bool(NControl* window, NControl* control, Act act, NVector2DT<int>& point)> aim;
+    // The program's own timer a user's moment later gives (a plug-in editor's tick, at which it shows what an
+    // interaction left for it): given once after an interaction that showed nothing at once, before the window
+    // is looked at again. The tick may rebuild a window's contents: the walk finds its control again by name.
+    std::function<void()> tick;
+    // Menu entries chosen after the others of their menu, by the number given (0: in their place): ones whose
+    // command rebuilds the window the menu was opened from, the one that rebuilds it as it was last.
+    std::function<int32_t(const std::string& menuKey, const std::string& row)> rowOrder;
 
     // Walks a window that is open already (the one the program showed first); it stays open.
     void WalkOpenWindow(NControl* window) {
@@ -969,11 +976,16 @@ private:
             row.effect = Interact(window, c, act, road_);
             if (row.effect.empty()) {
                 row.inert = Inertness(key, name, kind->name, act);
-                if (row.inert.empty()) row.inert = Situation(c, act);
+                if (row.inert.empty() && c != nullptr) row.inert = Situation(c, act);
                 if (row.inert.empty())
                     Fail(key + ": " + name + " (" + kind->name + "): " + ActName(act) + " shows nothing");
             }
             Push(row);
+            if (c == nullptr) {
+                // A tick rebuilt the window without the control: its interactions left are listed, not sent.
+                Gone(id, a + 1, "the window was rebuilt without it");
+                return Shown(window);
+            }
             // A click on a tab set reaches one tab, the one at the centre: each of the others is clicked at its
             // own place too, and the controls of the page it shows are walked before the next tab.
             // The tab the click chose is clicked again last, so that the arrows step from it.
@@ -1104,8 +1116,26 @@ private:
 
     // One interaction and what it showed; a menu it opens has each of its entries chosen in turn, and a
     // window it opens that one of its own controls closed is opened again to go on.
-    std::string Interact(NControl* window, NControl* c, Act act, const std::vector<Step>& road) {
+    // c: null afterwards when a tick rebuilt the window without it.
+    std::string Interact(NControl* window, NControl*& c, Act act, const std::vector<Step>& road) {
         opener_ = ControlName(c) + " (" + ActName(act) + ")";
+        held_.push_back({window, c});
+        const size_t mine = held_.size() - 1;
+        struct Release {
+            std::vector<Held>& held;
+            ~Release() { held.pop_back(); }
+        } release{held_};
+        int32_t ticks = ticks_;
+        // After a tick (this interaction's or one of a window it opened), the control found again.
+        const auto findAgain = [&] {
+            if (ticks_ == ticks) return c;
+            ticks = ticks_;
+            c = held_[mine].control = Find(held_[mine]);
+            return c;
+        };
+        // What an interaction before left for the tick shows before this one, not as its effect.
+        GiveTick();
+        if (findAgain() == nullptr) return std::string();
         Prepare(window, c, act);
         if (watch) watch();
         Seen before = Look(window);
@@ -1166,9 +1196,15 @@ private:
             const std::vector<std::pair<int32_t, std::string>> rows = TakeMenuRows();
             for (size_t r = 0; r < rows.size(); ++r)
                 add({}, rows[r].first, rows[r].second, byKey || r + 2 >= rows.size());
+            if (rowOrder)
+                std::stable_sort(paths.begin(), paths.end(), [&](const Path& a, const Path& b) {
+                    return rowOrder(menuKey, a.text) < rowOrder(menuKey, b.text);
+                });
             for (size_t p = 0; p < paths.size(); ++p) {
                 const std::vector<Step> steps = paths[p].steps;
                 const int32_t key = steps.back().act;
+                GiveTick();
+                if (findAgain() == nullptr) return std::string();
                 Prepare(window, c, act);
                 if (watch) watch();
                 const Seen beforeRow = Look(window);
@@ -1187,7 +1223,8 @@ private:
                     PointAt(window, c, act);
                     Drain();
                 }
-                rowEffect = Join(rowEffect, Compare(window, beforeRow));
+                rowEffect = Join(rowEffect,
+                                 rowEffect.empty() ? CompareAfterTick(window, beforeRow) : Compare(window, beforeRow));
                 Row row{menuKey,
                         "entry \"" + paths[p].text + "\"",
                         "menu entry",
@@ -1204,7 +1241,56 @@ private:
                 if (!Shown(window)) break;
             }
         }
-        return compared ? effect : Join(effect, Compare(window, before));
+        if (compared) return effect;
+        effect = Join(effect, effect.empty() ? CompareAfterTick(window, before) : Compare(window, before));
+        findAgain();
+        return effect;
+    }
+
+    // The control an interaction running is sent to, known by its id path and how many shown controls of that
+    // path come before it in its window, taken before a tick that may delete it: found again by them after.
+    struct Held {
+        NControl* window;
+        NControl* control;
+        bool taken = false;
+        NString id;
+        std::string path;
+        int32_t ordinal = 0;
+    };
+    // The controls of the window's tree of the held one's id and id path, in tree order.
+    static void Namesakes(NControl* c, const Held& held, std::vector<NControl*>& out) {
+        for (NControl* child : c->children) {
+            if (child->GetId() == held.id && Utf8(child->GetIdPath(200)) == held.path) out.push_back(child);
+            Namesakes(child, held, out);
+        }
+    }
+    static void Take(Held& held) {
+        held.taken = true;
+        held.path = Utf8(held.control->GetIdPath(200));
+        held.id = held.control->GetId();
+        std::vector<NControl*> namesakes;
+        Namesakes(held.window, held, namesakes);
+        held.ordinal = int32_t(std::find(namesakes.begin(), namesakes.end(), held.control) - namesakes.begin());
+    }
+    static NControl* Find(const Held& held) {
+        std::vector<NControl*> namesakes;
+        Namesakes(held.window, held, namesakes);
+        return held.ordinal < int32_t(namesakes.size()) ? namesakes[size_t(held.ordinal)] : nullptr;
+    }
+    void GiveTick() {
+        if (!tick) return;
+        for (Held& held : held_)
+            if (!held.taken) Take(held);
+        tick();
+        ++ticks_;
+        Drain();
+    }
+    // What the interaction showed, looked at again after the program's tick where nothing showed at once.
+    std::string CompareAfterTick(NControl* window, const Seen& before) {
+        std::string effect = Compare(window, before);
+        if (!effect.empty() || !tick) return effect;
+        GiveTick();
+        return Compare(window, before);
     }
 
     std::vector<std::pair<int32_t, std::string>> TakeMenuRows() {
@@ -1484,6 +1570,8 @@ private:
     std::function<void(NControl*)> approach_;
     int32_t closed_ = 0;
     int32_t idleWithoutWalk_ = 0;
+    int32_t ticks_ = 0;       // the ticks given
+    std::vector<Held> held_;  // per running interaction, outermost first
 };
 
 // The folder the walk's table goes to: the one QD_SCREEN_DIR names, else fallback; made when missing.

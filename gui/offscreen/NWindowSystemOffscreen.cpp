@@ -613,6 +613,15 @@ void NWindowSystemOffscreen::AdvanceClock(int64_t ms) {
     now_ = target;
 }
 
+void NWindowSystemOffscreen::FireTimer(NControl* control) {
+    NSynchronizerHolder hold(&queueLock_);
+    const auto timer =
+        std::find_if(timers_.begin(), timers_.end(), [control](const Timer& t) { return t.control == control; });
+    if (timer == timers_.end() || std::find(dueTimers_.begin(), dueTimers_.end(), control) != dueTimers_.end()) return;
+    dueTimers_.push_back(control);
+    PostTo(Message::TimerTick, timer->window, control);
+}
+
 // ---- Inspection ------------------------------------------------------------------------------------------
 
 NBitmap* NWindowSystemOffscreen::GetBackBuffer(NControl* window) {

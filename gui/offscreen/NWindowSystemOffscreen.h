@@ -130,6 +130,9 @@ public:
     // Moves the clock on, queueing one timer message for every control timer that fell due (a timer that
     // fell due several times still has one message queued, as on the desktop).
     void AdvanceClock(int64_t ms);
+    // Queues one timer message for the control's timer as if it fell due now, leaving the clock and every other
+    // timer as they are (a tick already queued stays the one); nothing when the control has no timer.
+    void FireTimer(NControl* control);
 
     // ---- Inspection, GUI thread -------------------------------------------------------------------------
 

@@ -92,6 +92,26 @@ TEST_F(Offscreen, TimersFireOnTheTestClockOneMessageAtATime) {
     }
 }
 
+// One timer fired by itself ticks once, however often it is fired before the tick is handled; the others and
+// the clock stay as they were.
+TEST_F(Offscreen, AFiredTimerTicksAloneOnce) {
+    auto window = ShownWindow(u"w");
+    auto* fired = AddChild<ProbeControl>(window.get(), u"fired", 0, 0, 10, 10);
+    auto* other = AddChild<ProbeControl>(window.get(), u"other", 10, 0, 10, 10);
+    auto* without = AddChild<ProbeControl>(window.get(), u"without", 20, 0, 10, 10);
+    system.SetControlTimer(fired, 10);
+    system.SetControlTimer(other, 10);
+    const int64_t now = system.Now();
+    system.FireTimer(fired);
+    system.FireTimer(fired);
+    system.FireTimer(without);
+    Drain(system);
+    EXPECT_EQ(fired->redraws, 1);
+    EXPECT_EQ(other->redraws, 0);
+    EXPECT_EQ(without->redraws, 0);
+    EXPECT_EQ(system.Now(), now);
+}
+
 TEST_F(Offscreen, ProcessPendingMessagesHandlesAtMost1024AndStopsAfterElevenQuietMessages) {
     auto window = ShownWindow(u"w");
     for (int32_t i = 0; i < 2000; ++i) Mouse(system, window.get(), NSystemEvent::MouseMove, i % 100, 5);

@@ -182,42 +182,35 @@ std::vector<Inert> ProductInert() {
         {"menu entry", Act::Click, "the value already chosen", "_RangeMode (click)", "\"row 0\""},
         {"menu entry", Act::Click, "the value already chosen", "_upsampling (click)", "\"row 0\""},
         {"menu entry", Act::Click, "the value already chosen", "_MIDIReset_Channel (click)", "\"row 0\""},
-        // The modulators menu. The modulators' settings show in their editors, none of which is open; the
-        // boxes of their switches in the editor show them at the editor's next tick, which the walk's host does
-        // not give (at that tick the editor is rebuilt after an editor mode was chosen, under the walk's feet,
-        // which holds its controls). The check mark of
-        // "Enable modulators" shows the switch at the menu's next opening, and switching the modulators on
-        // changes no parameter at once. The walk leaves a single band, which has no band limit to spread.
+        {"menu entry", Act::Click, "the channel mode already chosen", "_CaptionPanel_Button6 (click)", "\"row 0\""},
+        // The modulators menu. The modulators' settings show in their editors, none of which is open; their
+        // switches show in their boxes in the editor. The check mark of "Enable modulators" shows the switch at
+        // the menu's next opening, and switching the modulators on changes no parameter at once. The walk
+        // leaves a single band, which has no band limit to spread: both band limit entries switch the
+        // modulators off, the band gains and the band panorama both switch them on.
         {"menu entry", Act::Click,
          "switches the modulators on or off: the menu's check mark shows it when it opens next, and switched on "
          "they change no parameter at once",
          "_LFOs_LFOMenu (", "\"row 0\""},
         {"menu entry", Act::Click,
-         "new settings of the modulators show in their editors, none of which is open, and the switches drawn show "
-         "in their boxes at the editor's next tick",
-         "_LFOs_LFOMenu (Enter)", "\"row 1\""},
+         "new settings of the modulators show in their editors, none of which is open, and the switches drawn are "
+         "those their boxes show",
+         "_LFOs_LFOMenu (", "\"row 1\""},
         {"menu entry", Act::Click,
          "new settings of the modulators that are on show in their editors, none of which is open", "_LFOs_LFOMenu (",
          "\"row 2\""},
         {"menu entry", Act::Click,
-         "a single band has no band limit to spread over the modulators, which are switched off, as their boxes "
-         "show at the editor's next tick",
+         "a single band has no band limit to spread over the modulators, which it switches off, and the switches "
+         "the randomisation before drew may all be off",
          "_LFOs_LFOMenu (", "\"row 5\""},
         {"menu entry", Act::Click,
-         "a single band has no band limit to spread over the modulators, which are switched off, as their boxes "
-         "show at the editor's next tick",
+         "a single band has no band limit to spread over the modulators, which the entry before switched off "
+         "already",
          "_LFOs_LFOMenu (", "\"row 6\""},
         {"menu entry", Act::Click,
-         "the band parameters are spread over the modulators, whose settings show in their editors, none of which "
-         "is open, and whose switches show in their boxes at the editor's next tick",
-         "_LFOs_LFOMenu (", "\"row "},
-        // An editor mode rebuilds the editor in that mode at its next tick, which the walk's host does not give.
-        {"menu entry", Act::Click, "the editor is rebuilt in the mode chosen at its next tick",
-         "_CaptionPanel_Button7 (", "\"row 7\""},
-        {"menu entry", Act::Click, "the editor is rebuilt in the mode chosen at its next tick",
-         "_CaptionPanel_Button7 (", "\"row 8\""},
-        {"menu entry", Act::Click, "the editor is rebuilt in the mode chosen at its next tick",
-         "_CaptionPanel_Button7 (", "\"row 9\""},
+         "the band panorama is spread over the modulators, whose settings show in their editors, none of which is "
+         "open, and which the band gains' entry before switched on already",
+         "_LFOs_LFOMenu (", "\"row 8\""},
         // A multiparameter moved among others set alike leaves every button showing the same.
         {"menu entry", Act::Click, "moves the multiparameter among others set alike, which show the same",
          "_multiparam0_Menu (Enter)", "\"row 4\""},
@@ -450,6 +443,20 @@ TEST(QuindrelWalk, TheProductAsItShips) {
                 openedSeen = text.size();
             }
             return seen;
+        };
+        // The editor's tick, which its timer gives a moment later, shows what an interaction left for it.
+        ASSERT_GT(system->GetTimerInterval(editor), 0);
+        walker.tick = [&] { system->FireTimer(editor); };
+        // The main menu comes after the editor's other controls, and its editor modes after its other entries,
+        // the mode a new user's editor shows ("Knobs") last: each mode rebuilds the editor's contents, in each
+        // of the other modes and then in the one the walk went through.
+        walker.walkAtEnd = [editor](NControl* window, NControl* control) {
+            return window == editor && control->GetId() == NString("Button7") && control->parent != nullptr &&
+                   control->parent->GetId() == NString("CaptionPanel") && control->parent->parent == editor;
+        };
+        walker.rowOrder = [](const std::string& menu, const std::string& row) {
+            if (menu.find("_CaptionPanel_Button7 (") == std::string::npos) return 0;
+            return row == "row 7" ? 1 : row == "row 9" ? 2 : row == "row 8" ? 3 : 0;
         };
         walker.arrange = [&](NControl* window, NControl* control, Act act) {
             if (act == Act::RightClick) ShapeMenuPoints(*system, walker, window, control);
