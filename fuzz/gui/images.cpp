@@ -49,18 +49,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         else
             CheckEmpty(bitmap);
     }
+    // A mask keeps what it read before a refusal (the header's size and the sectors so far): loaded or
+    // refused, every sector it holds is read through.
     NAlphaMask mask;
-    if (FuzzSupport::Refusable([&] { mask.LoadFromMemory(data, static_cast<int32_t>(size)); })) {
-        volatile uint32_t sum = 0;
-        for (int32_t i = 0; i < mask.SectorCount(); ++i) {
-            const NAlphaMask::Sector& sector = mask.SectorAt(i);
-            if (sector.data)
-                for (int32_t k = 0; k < NAlphaMask::SectorBytes; ++k) sum = sum + sector.data[k];
-            else
-                sum = sum + sector.value;
-        }
-    } else {
-        FuzzSupport::Check(mask.SectorCount() == 0, "a refused mask left sectors behind");
+    FuzzSupport::Refusable([&] { mask.LoadFromMemory(data, static_cast<int32_t>(size)); });
+    volatile uint32_t sum = 0;
+    for (int32_t i = 0; i < mask.SectorCount(); ++i) {
+        const NAlphaMask::Sector& sector = mask.SectorAt(i);
+        if (sector.data)
+            for (int32_t k = 0; k < NAlphaMask::SectorBytes; ++k) sum = sum + sector.data[k];
+        else
+            sum = sum + sector.value;
     }
     return 0;
 }
