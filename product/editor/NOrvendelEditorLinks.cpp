@@ -210,6 +210,11 @@ void NOrvendelEditorLinks::Deliver() noexcept {
         root->captionButtons.DeleteAll();
         root->DeleteLayouts();
         product.CreateEditorContents();
+        // The build lays the window out while it adds the caption buttons, and the style makes each bar's
+        // buttons from the list as it stood then (a button's id from its place, its size before the build
+        // set it): the style lets go of what it made, so that the layout below makes the bars from the
+        // finished lists, as for a window just opened.
+        root->DetachStyleState();
         if (product.IsEditorOpen()) product.SetGUILink(&gui);
         root->UpdateLayout();
         root->Refresh();

@@ -716,3 +716,58 @@ TEST(QuindrelWalk, WithoutAMailClientTheMailCommandSaysSo) {
     ASSERT_TRUE(NGuiTestSupport::Drain(system));
     hosted.plugin.reset();
 }
+
+namespace {
+
+// The editor's caption buttons as the user meets them: each item with the button that shows it (its id, its
+// place and size, its face).
+struct EditorCaptionBar {
+    std::vector<std::string> buttons;
+};
+
+EditorCaptionBar CaptionBarOf(HostedEditor& hosted) {
+    for (int32_t i = 0; i < 4; ++i) hosted.plugin->Dispatch(Vst2EditIdle);
+    NControl* editor = hosted.editor;
+    EditorCaptionBar bar;
+    for (NCaptionButton* item : editor->captionButtons) {
+        std::string shown = Utf8(item->id) + " -> ";
+        if (auto* button = dynamic_cast<NButton*>(editor->GetStyle()->GetContentPicture(editor, item, 0))) {
+            const NSharedContent face = button->GetContent();
+            shown += Utf8(button->GetId()) + " at " + std::to_string(button->windowX) + " width " +
+                     std::to_string(button->width) + " \"" +
+                     (face.Get() != nullptr ? Utf8(face.Get()->GetText()) : "") + "\"";
+        }
+        bar.buttons.push_back(shown);
+    }
+    return bar;
+}
+
+}  // namespace
+
+// Each editor mode chosen from the main menu rebuilds the editor at its next tick: its caption bar is the one
+// a freshly opened editor shows, the same buttons in the same places with the same faces, each showing its
+// own item.
+TEST(QuindrelWalk, AnEditorModeKeepsTheCaptionBar) {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the menu is driven from the GUI thread alone";
+#endif
+    if (std::getenv("QD_WALK_CHILD") == nullptr) {
+        NUserWalk::RunAsNewUserInChild("QuindrelWalk.AnEditorModeKeepsTheCaptionBar");
+        return;
+    }
+    HostedEditor hosted;
+    ASSERT_NO_FATAL_FAILURE(hosted.Open());
+    const EditorCaptionBar fresh = CaptionBarOf(hosted);
+    ASSERT_EQ(fresh.buttons.size(), 8u);
+    for (uint64_t command : {30, 31, 32}) {  // "Sliders", "Buttons", "Knobs"
+        SCOPED_TRACE(command);
+        ASSERT_NO_FATAL_FAILURE(ChooseFromMainMenu(hosted, command));
+        hosted.system->FireTimer(hosted.editor);
+        ASSERT_TRUE(NGuiTestSupport::Drain(*hosted.system));
+        const EditorCaptionBar rebuilt = CaptionBarOf(hosted);
+        EXPECT_EQ(rebuilt.buttons, fresh.buttons);
+    }
+    hosted.plugin->Dispatch(Vst2EditClose);
+    ASSERT_TRUE(NGuiTestSupport::Drain(*hosted.system));
+    hosted.plugin.reset();
+}
