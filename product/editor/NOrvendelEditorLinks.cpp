@@ -202,22 +202,15 @@ void NOrvendelEditorLinks::Deliver() noexcept {
     if (!rebuildPending) return;
     rebuildPending = false;
     NCatchAll("NOrvendelEditorLinks::RebuildEditor", [&] {
-        NControl* root = GetPluginEditor(product);
-        if (root == nullptr) return;
-        // Everything that points into the old contents lets go before they are deleted.
-        product.BeforeEditorDeletion();
-        root->DeleteChildren(0);
-        root->captionButtons.DeleteAll();
-        root->DeleteLayouts();
-        product.CreateEditorContents();
-        // The build lays the window out while it adds the caption buttons, and the style makes each bar's
-        // buttons from the list as it stood then (a button's id from its place, its size before the build
-        // set it): the style lets go of what it made, so that the layout below makes the bars from the
-        // finished lists, as for a window just opened.
-        root->DetachStyleState();
-        if (product.IsEditorOpen()) product.SetGUILink(&gui);
-        root->UpdateLayout();
-        root->Refresh();
+        product.RebuildEditor();
+        if (!product.IsEditorOpen()) return;
+        product.SetGUILink(&gui);
+        // The link sizes caption buttons the bars were made from: the style makes them again from the lists.
+        if (NControl* root = GetPluginEditor(product)) {
+            root->DetachStyleState();
+            root->UpdateLayout();
+            root->Refresh();
+        }
     });
 }
 
