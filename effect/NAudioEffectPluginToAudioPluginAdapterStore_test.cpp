@@ -381,6 +381,7 @@ public:
     NAudioPlugin::NEditor* CreatePlainEditor(NAudioPlugin&, NControl*, const NString&) override { return nullptr; }
     NEventProcessor* EventProcessor() override { return nullptr; }
     void PrepareEditor(NAudioPlugin&, int32_t, int32_t) override {}
+    void RebuildEditorContents(NAudioPlugin&) override {}
     bool GetEditorSize(NAudioPlugin&, int32_t&, int32_t&) override { return false; }
     bool ShowEditor(NAudioPlugin&, void*) override { return false; }
     void HideEditor(NAudioPlugin&) override {}

@@ -349,6 +349,10 @@ public:
     // editor-prepared flag, then the services' PrepareEditor with the stored default size.
     // Exceptions pass to the caller.
     void OpenEditor();
+    // Builds the editor's contents again (after the editor mode changed), under the initialisation lock:
+    // without an editor, CreateEditor and its answer; otherwise BeforeEditorDeletion, the editor services'
+    // RebuildEditorContents, then OpenEditor, and true. Exceptions pass to the caller.
+    bool RebuildEditor();
     // BeforeEditorDeletion, then deletes the editor, under the initialisation lock; nothing without an
     // editor. The prepared flag stays. Never throws.
     void DestroyEditor() noexcept;

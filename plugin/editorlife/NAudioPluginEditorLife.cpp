@@ -48,6 +48,17 @@ void NAudioPlugin::OpenEditor() {
     editorServices_->PrepareEditor(*this, width, height);
 }
 
+bool NAudioPlugin::RebuildEditor() {
+    NSynchronizerHolder hold(&initialisationLock_);
+    if (editor_.Get() == nullptr) return CreateEditor();
+    if (editorServices_ == nullptr) return true;
+    // Everything that points into the old contents lets go before they are deleted.
+    BeforeEditorDeletion();
+    editorServices_->RebuildEditorContents(*this);
+    OpenEditor();
+    return true;
+}
+
 void NAudioPlugin::DestroyEditor() noexcept {
     NCatchAll("NAudioPlugin::DestroyEditor", [&] {
         NSynchronizerHolder hold(&initialisationLock_);

@@ -29,6 +29,11 @@ public:
     // The window steps of NAudioPlugin::OpenEditor: window behaviours off, caption flags, minimal
     // size, the stored default size (width 0 or less: none), tab order, refresh.
     virtual void PrepareEditor(NAudioPlugin& plugin, int32_t defaultWidth, int32_t defaultHeight) = 0;
+    // The window steps of NAudioPlugin::RebuildEditor, with the initialisation lock held, after the plug-in
+    // let go of its editor controls: the editor window's children, caption buttons and layouts deleted, its
+    // tab order rebuilt, its contents made again (CreateEditorContents), then its minimal size and size
+    // measured afresh from them. Nothing without an editor. Exceptions pass to the caller.
+    virtual void RebuildEditorContents(NAudioPlugin& plugin) = 0;
     // The editor's size for the host, the window prepared first while its width is below 4 or it was
     // never prepared; each dimension of 4 or less as 0. False without an editor.
     virtual bool GetEditorSize(NAudioPlugin& plugin, int32_t& width, int32_t& height) = 0;

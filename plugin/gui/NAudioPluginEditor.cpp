@@ -94,6 +94,34 @@ public:
         editor->Refresh();
     }
 
+    void RebuildEditorContents(NAudioPlugin& plugin) override {
+        NAudioPlugin::NEditor* editor = GetPluginEditor(plugin);
+        if (editor == nullptr) return;
+        editor->DeleteChildren(0);
+        editor->captionButtons.DeleteAll();
+        editor->DeleteLayouts();
+        editor->RebuildTabOrder();
+        plugin.CreateEditorContents();
+        // The build lays the window out while it adds the caption buttons, and the style makes each bar's
+        // buttons from the list as it stood then (a button's id from its place, its size before the build
+        // set it): the style lets go of what it made, so that the layouts below make the bars from the
+        // finished lists, as for a window just opened.
+        editor->DetachStyleState();
+        auto hold = editor->LockExclusive();
+        // Measured afresh from the new contents, as for a window shown the first time (the style's default
+        // sizes, then the minimal size), not grown from the old ones' sizes. The fields are cleared rather
+        // than the window sized to nothing: the host would be told to shrink its frame to nothing.
+        editor->minimalWidth = editor->minimalHeight = 0;
+        editor->width = editor->height = 0;
+        editor->minimalClientWidth = plugin.editorMinimalWidth;
+        editor->minimalClientHeight = plugin.editorMinimalHeight;
+        editor->SetFlag(NControlFlag::MinimalSizeDetected, false);
+        NWindow::PrepareToShow(editor);
+        // The new contents' size, which the host is told of; a stored default size may enlarge it after.
+        editor->SetSize(std::max(editor->width, editor->minimalWidth), std::max(editor->height, editor->minimalHeight));
+        editor->UpdateLayout();
+    }
+
     bool GetEditorSize(NAudioPlugin& plugin, int32_t& width, int32_t& height) override {
         width = height = 0;
         NAudioPlugin::NEditor* editor = GetPluginEditor(plugin);

@@ -202,17 +202,15 @@ void NOrvendelEditorLinks::Deliver() noexcept {
     if (!rebuildPending) return;
     rebuildPending = false;
     NCatchAll("NOrvendelEditorLinks::RebuildEditor", [&] {
-        NControl* root = GetPluginEditor(product);
-        if (root == nullptr) return;
-        // Everything that points into the old contents lets go before they are deleted.
-        product.BeforeEditorDeletion();
-        root->DeleteChildren(0);
-        root->captionButtons.DeleteAll();
-        root->DeleteLayouts();
-        product.CreateEditorContents();
-        if (product.IsEditorOpen()) product.SetGUILink(&gui);
-        root->UpdateLayout();
-        root->Refresh();
+        product.RebuildEditor();
+        if (!product.IsEditorOpen()) return;
+        product.SetGUILink(&gui);
+        // The link sizes caption buttons the bars were made from: the style makes them again from the lists.
+        if (NControl* root = GetPluginEditor(product)) {
+            root->DetachStyleState();
+            root->UpdateLayout();
+            root->Refresh();
+        }
     });
 }
 

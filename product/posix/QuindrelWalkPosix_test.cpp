@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -715,4 +716,147 @@ TEST(QuindrelWalk, WithoutAMailClientTheMailCommandSaysSo) {
     hosted.plugin->Dispatch(Vst2EditClose);
     ASSERT_TRUE(NGuiTestSupport::Drain(system));
     hosted.plugin.reset();
+}
+
+namespace {
+
+// The editor's caption buttons as the user meets them: each item with the button that shows it (its id, its
+// place and size, its face).
+struct EditorCaptionBar {
+    std::vector<std::string> buttons;
+};
+
+EditorCaptionBar CaptionBarOf(HostedEditor& hosted) {
+    for (int32_t i = 0; i < 4; ++i) hosted.plugin->Dispatch(Vst2EditIdle);
+    NControl* editor = hosted.editor;
+    EditorCaptionBar bar;
+    for (NCaptionButton* item : editor->captionButtons) {
+        std::string shown = Utf8(item->id) + " -> ";
+        if (auto* button = dynamic_cast<NButton*>(editor->GetStyle()->GetContentPicture(editor, item, 0))) {
+            const NSharedContent face = button->GetContent();
+            shown += Utf8(button->GetId()) + " at " + std::to_string(button->windowX) + " width " +
+                     std::to_string(button->width) + " \"" +
+                     (face.Get() != nullptr ? Utf8(face.Get()->GetText()) : "") + "\"";
+        }
+        bar.buttons.push_back(shown);
+    }
+    return bar;
+}
+
+}  // namespace
+
+// Each editor mode chosen from the main menu rebuilds the editor at its next tick: its caption bar is the one
+// a freshly opened editor shows, the same buttons in the same places with the same faces, each showing its
+// own item.
+TEST(QuindrelWalk, AnEditorModeKeepsTheCaptionBar) {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the menu is driven from the GUI thread alone";
+#endif
+    if (std::getenv("QD_WALK_CHILD") == nullptr) {
+        NUserWalk::RunAsNewUserInChild("QuindrelWalk.AnEditorModeKeepsTheCaptionBar");
+        return;
+    }
+    HostedEditor hosted;
+    ASSERT_NO_FATAL_FAILURE(hosted.Open());
+    const EditorCaptionBar fresh = CaptionBarOf(hosted);
+    ASSERT_EQ(fresh.buttons.size(), 8u);
+    for (uint64_t command : {30, 31, 32}) {  // "Sliders", "Buttons", "Knobs"
+        SCOPED_TRACE(command);
+        ASSERT_NO_FATAL_FAILURE(ChooseFromMainMenu(hosted, command));
+        hosted.system->FireTimer(hosted.editor);
+        ASSERT_TRUE(NGuiTestSupport::Drain(*hosted.system));
+        const EditorCaptionBar rebuilt = CaptionBarOf(hosted);
+        EXPECT_EQ(rebuilt.buttons, fresh.buttons);
+    }
+    hosted.plugin->Dispatch(Vst2EditClose);
+    ASSERT_TRUE(NGuiTestSupport::Drain(*hosted.system));
+    hosted.plugin.reset();
+}
+
+namespace {
+
+// What a user and the host meet of the editor's layout: its size, its minimal size, the last size the host was
+// asked to give it, and the controls Tab walks through (each by its path of ids), as a ring from one control.
+struct EditorShape {
+    int32_t width = 0, height = 0, minimalWidth = 0, minimalHeight = 0;
+    std::pair<int32_t, int32_t> told;
+    std::vector<std::string> tabs;
+};
+
+std::string PathOf(NControl* control, NControl* root) {
+    std::string path;
+    for (NControl* c = control; c != nullptr && c != root; c = c->parent) path = Utf8(c->GetId()) + "/" + path;
+    return path;
+}
+
+EditorShape ShapeOf(HostedEditor& hosted, const std::pair<int32_t, int32_t>& told) {
+    for (int32_t i = 0; i < 4; ++i) hosted.plugin->Dispatch(Vst2EditIdle);
+    NControl* editor = hosted.editor;
+    EditorShape shape{editor->width, editor->height, editor->minimalWidth, editor->minimalHeight, told, {}};
+    NControl* first = nullptr;
+    for (int32_t i = 0; i < 400; ++i) {
+        NGuiTestSupport::Key(*hosted.system, editor, NKeyCode::Tab);
+        if (!NGuiTestSupport::Drain(*hosted.system)) break;
+        NControl* focused = editor->focusedControl;
+        if (focused == nullptr || focused == first) break;
+        if (first == nullptr) first = focused;
+        shape.tabs.push_back(PathOf(focused, editor));
+    }
+    // The ring from the same control, wherever the focus was.
+    std::rotate(shape.tabs.begin(), std::min_element(shape.tabs.begin(), shape.tabs.end()), shape.tabs.end());
+    return shape;
+}
+
+}  // namespace
+
+// An editor mode chosen from the main menu lays the editor out afresh at its next tick: the window takes the
+// new contents' minimal size, as wide as a freshly opened editor in that mode, the host is told of it, and Tab
+// runs through the new controls in the order a freshly opened editor has.
+TEST(QuindrelWalk, AnEditorModeSizesTheEditorAndItsTabOrderForTheNewContents) {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the menu is driven from the GUI thread alone";
+#endif
+    if (std::getenv("QD_WALK_CHILD") == nullptr) {
+        NUserWalk::RunAsNewUserInChild("QuindrelWalk.AnEditorModeSizesTheEditorAndItsTabOrderForTheNewContents");
+        return;
+    }
+    std::pair<int32_t, int32_t> told;
+    const auto open = [&](HostedEditor& hosted) {
+        hosted.Open();
+        told = {hosted.host.width, hosted.host.height};
+        hosted.plugin->editorResized = [&](int32_t width, int32_t height) {
+            told = {width, height};
+            return true;
+        };
+    };
+    const auto close = [](HostedEditor& hosted) {
+        hosted.plugin->Dispatch(Vst2EditClose);
+        ASSERT_TRUE(NGuiTestSupport::Drain(*hosted.system));
+        hosted.plugin.reset();
+    };
+    auto hosted = std::make_unique<HostedEditor>();
+    ASSERT_NO_FATAL_FAILURE(open(*hosted));
+    std::vector<int32_t> heights;
+    for (uint64_t command : {31, 32, 30}) {  // "Buttons", "Knobs", "Sliders"
+        SCOPED_TRACE(command);
+        ASSERT_NO_FATAL_FAILURE(ChooseFromMainMenu(*hosted, command));
+        hosted->system->FireTimer(hosted->editor);
+        ASSERT_TRUE(NGuiTestSupport::Drain(*hosted->system));
+        const EditorShape rebuilt = ShapeOf(*hosted, told);
+        ASSERT_NO_FATAL_FAILURE(close(*hosted));
+        hosted = std::make_unique<HostedEditor>();
+        ASSERT_NO_FATAL_FAILURE(open(*hosted));
+        const EditorShape fresh = ShapeOf(*hosted, told);
+        EXPECT_EQ(rebuilt.width, fresh.width);
+        EXPECT_EQ(rebuilt.minimalWidth, fresh.minimalWidth);
+        EXPECT_EQ(rebuilt.height, rebuilt.minimalHeight);
+        EXPECT_EQ(rebuilt.told, std::make_pair(rebuilt.width, rebuilt.height));
+        heights.push_back(rebuilt.height);
+        EXPECT_GT(fresh.tabs.size(), 3u);
+        EXPECT_EQ(rebuilt.tabs, fresh.tabs);
+    }
+    // Each mode's contents need their own height.
+    std::sort(heights.begin(), heights.end());
+    EXPECT_EQ(std::unique(heights.begin(), heights.end()), heights.end());
+    ASSERT_NO_FATAL_FAILURE(close(*hosted));
 }
