@@ -253,6 +253,8 @@ void NBitmap::CopyRect(NRect& r, const NBitmap& s, NVector2DT<int> from) {
     if (sy + (bottom - top) >= s.height_) bottom = top + s.height_ - sy - 1;
     auto narrow = [](int64_t v) { return int32_t(v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : v); };
     r = NRect{narrow(left), narrow(top), narrow(right), narrow(bottom)};
+    // An indexed image's pixel pointer holds only its palette: four bytes a pixel copied to or from it
+    // would run past that block into memory the image does not own.
     if (right < left || bottom < top || indexed_ || s.indexed_ || s.pixels_ == nullptr) return;
     ClearCacheSlots();
     VecAssertDone(VecImageCopy32(reinterpret_cast<const uint8_t*>(&s.pixels_[sx + sy * s.width_]), s.width_ * 4,

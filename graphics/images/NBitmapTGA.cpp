@@ -95,7 +95,9 @@ void NBitmap::LoadTGA(NStream& source, bool system) {
         const int32_t height = Int16At(header + 14);
         const int32_t depth = header[16];
         // Entry sizes and depths the reader has no format for are refused rather than read as
-        // something else: the rest of the file would be misread into a picture of garbage.
+        // something else: after entries of an unknown size the rest of the file would be misread into
+        // a picture of garbage, and pixels of an unknown depth left unread would report an unreadable
+        // file as a loaded picture (a blank of the header's size).
         if (mapped && (mapLength > PaletteSize || (entrySize != 24 && entrySize != 32))) {
             ThrowInvalidTGA("Invalid TGA header.");
         }

@@ -95,6 +95,8 @@ NSysBitmapHolder NewSystemBitmap(NVector2DT<int> size, const NColor* palette, ui
 bool NBitmap::LoadFromSysBitmap(const NSysBitmap& source) {
     Free();
     const NVector2DT<int> size = SizeOf(static_cast<HGDIOBJ>(source.Handle()));
+    // A size whose pixel bytes do not fit the 32-bit count of the bitmap's description is refused: the
+    // byte count would wrap and the capture would write past the memory set aside for it.
     if (size.x <= 0 || size.y <= 0 || int64_t(size.x) * size.y * 4 > INT32_MAX) return false;
     Resize(size, false);
     BitmapInfo256 info = DescriptionOf(size.x, size.y, 32);
