@@ -619,6 +619,9 @@ bool NControl::IsVisibleOnScreen() const {
 void NControl::InvalidateLayoutTree() {
     auto hold = LockExclusive();
     if (!topWindow->GetFlag(NControlFlag::WindowShown)) return;
+    // Every visible control laid out here is marked, not only the one the relayout starts from: a tree takes
+    // the mark for its first layout being done, and a tree left unmarked by its window's relayout would scroll
+    // back to its selection on every recount, so that its scroll bar could never take the selection out of view.
     UpdateLayout();
     for (NControl* child : children)
         if (child->GetFlag(NControlFlag::Visible)) child->InvalidateLayoutTree();

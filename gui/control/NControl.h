@@ -122,12 +122,19 @@ enum class NControlFlag : uint8_t {
     IncludedInHelp,
     // Presses on the control are not used by default (a caption panel's let the window move), and the control
     // stays enabled when its parent's children are not (EnablesChildren clear).
+    // Also known as the passes-mouse-presses flag.
     PassThrough,
     SaveSubControlState,
     FirePressEvent,
     HelpProvider,  // set by controls that gather their children's help; none of the product's do so by default
+    // Set on every control a relayout of a shown window has laid out (InvalidateLayoutTree). Also known as the
+    // laid-out flag, which a tree reads to know that its first layout is done.
     LayoutDirty,
-    EnablesChildren,  // also known as the active mark; set by default: while clear, the children count as disabled
+    // Set by default: while clear, the children count as disabled. Also known as the active mark and as the
+    // passes-enabled-state flag. There is no follows-parent's-enabled-state flag: the focus and event rules
+    // count a control as disabled whenever its parent is (IsEnabledInTree), and those rules hold over the
+    // control definition's walk, so every control follows its parent and such a flag would change nothing.
+    EnablesChildren,
     TimerRunning,
     CancelByClosing,
     SaveWindowSize,
