@@ -389,8 +389,9 @@ void NLayoutComputeOwnerSize(NControl* owner, bool minimal, int32_t& width, int3
             needX = std::max(needX, minimal ? client->minimalWidth : client->ShownWidth());
             needY = std::max(needY, minimal ? client->minimalHeight : client->ShownHeight());
         }
-        // The control's own sizing rule holds here: its borders come on top of the larger of its size and
-        // what the layouts need of the area it fills.
+        // The control's own minimal-size pass decides this, not the layouts' summary of it: the client
+        // control's borders come on top of the larger of its size and what the layouts need of the area it
+        // fills (not the larger of that need and its bordered size).
         needX = NLayout::Bound(int64_t(needX) + 2 * int64_t(client->layoutBorderX));
         needY = NLayout::Bound(int64_t(needY) + 2 * int64_t(client->layoutBorderY));
     }
