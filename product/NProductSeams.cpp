@@ -87,6 +87,8 @@ void InstallGuiSeams() {
     NControl::NXmlLoader::AddLibraryRegistration(&RegisterFileSelectorCreators);
     NControl::NXmlLoader::AddLibraryRegistration(&RegisterSignalGeneratorEditorCreators);
     InstallSignalShapeRandomizer();
+    // The definition loader's tables are full before the first window is made.
+    NControl::NXmlLoader::Initialize();
 }
 
 void InstallGuiRootSeams(NWindows& root, const NString& dataFolder) {
