@@ -25,6 +25,7 @@
 #include "dialogs/files/NFileSelector.h"
 #include "editor/settings/NSettingsCommands.h"
 #include "shapes/gui/NSignalGeneratorEditor.h"
+#include "gui/control/NXmlLoader.h"
 #include "gui/windows/NWindows.h"
 #include "hosts/module/NModule.h"
 #include "hosts/module/gui/NModuleStyleSource.h"
@@ -62,30 +63,32 @@ void InstallGuiSeams() {
     // The editor's style command opens the style's configuration window.
     InstallStyleConfigurationWindows();
     // Definitions can name the controls.
-    RegisterContentControlCreators();
-    RegisterButtonCreators();
-    RegisterGraphCreators();
-    RegisterScrollingCreators();
-    RegisterValueControlCreators();
+    NControl::NXmlLoader::AddLibraryRegistration(&RegisterContentControlCreators);
+    NControl::NXmlLoader::AddLibraryRegistration(&RegisterButtonCreators);
+    NControl::NXmlLoader::AddLibraryRegistration(&RegisterGraphCreators);
+    NControl::NXmlLoader::AddLibraryRegistration(&RegisterScrollingCreators);
+    NControl::NXmlLoader::AddLibraryRegistration(&RegisterValueControlCreators);
     // Shift+click on a value control, and a click on a knob's value text, type the value in a dialog.
     InstallValueEntryDialog();
-    RegisterListCreators();
-    RegisterMenuCreators();
-    RegisterTreeCreators();
-    RegisterEditCreators();
-    RegisterTabCreators();
-    RegisterViewCreators();
-    RegisterDirectoryTreeCreators();
-    RegisterFileListCreators();
-    RegisterColorCreators();
+    NControl::NXmlLoader::AddLibraryRegistration(&RegisterListCreators);
+    NControl::NXmlLoader::AddLibraryRegistration(&RegisterMenuCreators);
+    NControl::NXmlLoader::AddLibraryRegistration(&RegisterTreeCreators);
+    NControl::NXmlLoader::AddLibraryRegistration(&RegisterEditCreators);
+    NControl::NXmlLoader::AddLibraryRegistration(&RegisterTabCreators);
+    NControl::NXmlLoader::AddLibraryRegistration(&RegisterViewCreators);
+    NControl::NXmlLoader::AddLibraryRegistration(&RegisterDirectoryTreeCreators);
+    NControl::NXmlLoader::AddLibraryRegistration(&RegisterFileListCreators);
+    NControl::NXmlLoader::AddLibraryRegistration(&RegisterColorCreators);
     InstallColorEditorPresets();
     InstallPresetNamePrompt();
     // An online preset exchange shows its steps in a progress window.
     NPresetExchange::makeProgress = &NPresetExchangeWindow::MakeProgress;
-    RegisterVector2DEditorCreators();
-    RegisterFileSelectorCreators();
-    RegisterSignalGeneratorEditorCreators();
+    NControl::NXmlLoader::AddLibraryRegistration(&RegisterVector2DEditorCreators);
+    NControl::NXmlLoader::AddLibraryRegistration(&RegisterFileSelectorCreators);
+    NControl::NXmlLoader::AddLibraryRegistration(&RegisterSignalGeneratorEditorCreators);
     InstallSignalShapeRandomizer();
+    // The definition loader's tables are full before the first window is made.
+    NControl::NXmlLoader::Initialize();
 }
 
 void InstallGuiRootSeams(NWindows& root, const NString& dataFolder) {

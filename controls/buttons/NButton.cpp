@@ -137,7 +137,8 @@ int32_t NButton::OnEvent(NSystemEvent* event) {
     }
     case NSystemEvent::LeftUp: {
         auto hold = LockExclusive();
-        // A release that ends a press begun elsewhere is not a click of this button.
+        // A release that ends a press begun elsewhere is not a click of this button: taken as one, it would
+        // click a button the user never pressed.
         if ((buttonFlags & PressedByMouse) == 0) return 0;
         buttonFlags &= uint8_t(~PressedByMouse);
         Invalidate();

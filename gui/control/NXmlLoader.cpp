@@ -182,6 +182,21 @@ void NControl::NXmlLoader::Initialize() {
     RegisterValue(std::make_unique<Value<NValueEnum<NCaptionType>>>("captiontype"));
     RegisterValue(std::make_unique<Value<NValueEnum<NModalValue>>>("modalvalue"));
     RegisterValue(std::make_unique<Value<NValueEnum<NCheckBoxState>>>("checkboxstate"));
+    RunLibraryRegistrations(registry);
+}
+
+void NControl::NXmlLoader::RunLibraryRegistrations(Registry& registry) {
+    // Counted before each runs: a registration that adds another must not have either run twice.
+    while (registry.librariesRun < registry.libraries.size()) registry.libraries[registry.librariesRun++]();
+}
+
+void NControl::NXmlLoader::AddLibraryRegistration(LibraryRegistration registration) {
+    Registry& registry = Instance();
+    if (registration == nullptr) return;
+    for (LibraryRegistration added : registry.libraries)
+        if (added == registration) return;
+    registry.libraries.push_back(registration);
+    if (registry.filled) RunLibraryRegistrations(registry);
 }
 
 // ---- Loading -------------------------------------------------------------------------------------------

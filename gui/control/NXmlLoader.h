@@ -92,11 +92,18 @@ public:
         }
     };
 
-    // Fills the registry the first time with the layouts, the plain controls and every value type; afterwards
-    // nothing. The control libraries built on this one add their own element names when the GUI starts
-    // (InstallGuiSeams), before any definition is read.
+    // Fills the registry the first time with the layouts, the plain controls, every value type and then the
+    // element names of the control libraries (their registrations, in the order they were added); afterwards
+    // nothing.
     static void Initialize();
-    // Adds a creator; one already registered under the same name (any case) is replaced.
+    // A control library's registration of its element names.
+    using LibraryRegistration = void (*)();
+    // Adds a control library's registration to those Initialize runs: this library cannot name the classes of
+    // the libraries built on it, so they hand it their registrations when the GUI starts (InstallGuiSeams).
+    // Added after the registry was filled, it runs at once; one added again is not run again.
+    static void AddLibraryRegistration(LibraryRegistration registration);
+    // Adds a creator; one already registered under the same name (any case) is replaced: left beside it, the
+    // lookup would find either of the two, as the bisection happens to meet them.
     static void Register(std::unique_ptr<Creator> creator);
     // The creator of an element name (any case), or null: a bisection search of the name's bucket (also
     // known as NControl::NXmlLoader::FindEntry).
@@ -126,7 +133,10 @@ private:
     struct Registry {
         std::vector<std::unique_ptr<Creator>> buckets[32];
         std::vector<std::unique_ptr<ValueCreator>> valueBuckets[8];
+        std::vector<LibraryRegistration> libraries;
+        size_t librariesRun = 0;
         bool filled = false;
     };
     static Registry& Instance();
+    static void RunLibraryRegistrations(Registry& registry);
 };

@@ -370,6 +370,28 @@ TEST_F(Definitions, RegisteredCreatorsReplaceByNameInAnyCase) {
     EXPECT_NE(NControl::NXmlLoader::Find("probeelement"), held);
 }
 
+// A control library's registration runs once, whenever it is added: before the registry is filled with it,
+// or at once after; adding it again or initialising again runs nothing more.
+int32_t libraryRegistrationRuns = 0;
+void RegisterLibraryProbe() {
+    ++libraryRegistrationRuns;
+    struct Probe : NControl::NXmlLoader::Creator {
+        using Creator::Creator;
+        void Create(NControl*, NXMLItem*, uint8_t) override {}
+    };
+    NControl::NXmlLoader::Register(std::make_unique<Probe>("libraryprobe"));
+}
+
+TEST(LibraryRegistrations, RunOnceAndFillTheRegistry) {
+    NControl::NXmlLoader::AddLibraryRegistration(&RegisterLibraryProbe);
+    NControl::NXmlLoader::Initialize();
+    EXPECT_EQ(libraryRegistrationRuns, 1);
+    EXPECT_NE(NControl::NXmlLoader::Find("LibraryProbe"), nullptr);
+    NControl::NXmlLoader::AddLibraryRegistration(&RegisterLibraryProbe);
+    NControl::NXmlLoader::Initialize();
+    EXPECT_EQ(libraryRegistrationRuns, 1);
+}
+
 // The enumeration value types of definitions: each reads its names without regard to case, an unknown
 // name as the first, and writes the name back as its table spells it.
 TEST(ValueTypes, EnumerationTypesReadAndWriteTheirNames) {
