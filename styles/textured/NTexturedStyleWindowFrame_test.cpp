@@ -85,27 +85,36 @@ TEST(NTexturedStyleWindowFrame, CaptionBandAndBackgroundInTheirOrder) {
 }
 
 // A press on a window without a caption moves it inside the top border of its client rectangle: the kind's
-// border, or the window border metric for a window whose border the system draws. The press arrives
+// border, or the window border metric for a window whose border the system draws. With a caption the band
+// is the caption height with its top border, also when the system draws the border. The press arrives
 // through the window system; the band's last row moves the window, the row below does not.
-TEST(NTexturedStyleWindowFrame, APressMovesACaptionlessWindowInsideItsTopBorder) {
+TEST(NTexturedStyleWindowFrame, APressMovesAWindowInsideItsDragBand) {
     constexpr int32_t kindBorder = 3;
     constexpr int32_t systemBorder = 9;
+    constexpr int32_t captionHeight = 10;
+    constexpr int32_t captionTopBorder = 4;
     struct Case {
         const char* name;
         bool systemBorder;
+        bool caption;
         int32_t y;
         bool moves;
     } const cases[] = {
-        {"own border: last row of the band", false, kindBorder - 1, true},
-        {"own border: below the band", false, kindBorder, false},
-        {"system border: below the kind's border, inside the metric", true, kindBorder + 2, true},
-        {"system border: last row of the band", true, systemBorder - 1, true},
-        {"system border: below the band", true, systemBorder, false},
+        {"own border: last row of the band", false, false, kindBorder - 1, true},
+        {"own border: below the band", false, false, kindBorder, false},
+        {"system border: below the kind's border, inside the metric", true, false, kindBorder + 2, true},
+        {"system border: last row of the band", true, false, systemBorder - 1, true},
+        {"system border: below the band", true, false, systemBorder, false},
+        {"caption, system border: in the top border below the caption height", true, true,
+         captionHeight + captionTopBorder - 1, true},
+        {"caption, system border: below the band", true, true, captionHeight + captionTopBorder, false},
     };
     struct BorderStyle : NTexturedStyleTestSupport::PaintStyle {
         BorderStyle()
             : PaintStyle([](NTexturedStyle::Tables& t) {
                   t.kindFrames[int32_t(NControlType::Window)] = {kindBorder, kindBorder, 0, 0};
+                  t.window.captions[1].captionHeight = captionHeight;
+                  t.window.captions[1].topBorder = captionTopBorder;
               }) {
             metrics_[int32_t(NStyleMetric::WindowBorderSizeX)] = systemBorder;
             metrics_[int32_t(NStyleMetric::WindowBorderSizeY)] = systemBorder;
@@ -116,7 +125,8 @@ TEST(NTexturedStyleWindowFrame, APressMovesACaptionlessWindowInsideItsTopBorder)
         auto* style = new BorderStyle;
         NGuiTestSupport::Session session(style);
         auto window = NGuiTestSupport::MakeWindow(NString("win"), 10, 10, 120, 80);
-        window->captionType = NCaptionType::None;
+        window->captionType = c.caption ? NCaptionType::Normal : NCaptionType::None;
+        window->captionFlags = 0;  // a caption bar without buttons
         window->SetFlag(NControlFlag::ResizableHorizontally, false);
         window->SetFlag(NControlFlag::ResizableVertically, false);
         window->SetFlag(NControlFlag::SystemBorder, c.systemBorder);
