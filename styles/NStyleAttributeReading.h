@@ -32,8 +32,16 @@ inline const NString* NonEmptyAttribute(const NXMLItem& item, const char* name) 
     return text == nullptr || text->Length() == 0 ? nullptr : text;
 }
 
+// A look's colours: empty or absent texts keep the fallback.
 inline NColor ReadColor(const NXMLItem& item, const char* name, const NColor& fallback) {
     const NString* text = NonEmptyAttribute(item, name);
+    return text == nullptr ? fallback : NColor::FromHexString(*text);
+}
+
+// Colours outside the looks: only an absent attribute gives the fallback; an empty text is read as any
+// colour text is (no digits: opaque black).
+inline NColor ReadPresentColor(const NXMLItem& item, const char* name, const NColor& fallback) {
+    const NString* text = Attribute(item, name);
     return text == nullptr ? fallback : NColor::FromHexString(*text);
 }
 

@@ -142,7 +142,7 @@ void NTexturedStyle::LoadElement(Element& element, const NXMLItem& item, const N
 
 void NTexturedStyle::LoadCaptionElement(CaptionElement& element, const NXMLItem& item, const NStyleImageSource& style) {
     LoadElement(element, item, style);
-    element.captionTextColor = ReadColor(item, "captiontextcolor", NColor{255, 255, 255, 255});
+    element.captionTextColor = ReadPresentColor(item, "captiontextcolor", NColor{255, 255, 255, 255});
     const NString* op = NonEmptyAttribute(item, "captiontextop");
     element.captionTextOp = op == nullptr ? NColorOp::Alphablend : NColorOp(NEnumTraits<NColorOp>::Parse(*op));
     const NString* font = Attribute(item, "captionfont");
@@ -264,8 +264,8 @@ void NTexturedStyle::ReadTables(Tables& t, const NXMLItem& root, const NStyleIma
     LoadElement(t.menuItems.selectedItem, RequiredSubItem(menu, "selecteditem"), source);
 
     const NXMLItem& tree = RequiredSubItem(root, "treecontrol");
-    t.tree.lineColor = ReadColor(tree, "linecolor", NColor::FromHexString(NString("000000A0")));
-    t.tree.fillColor = ReadColor(tree, "fillcolor", NColor::FromHexString(NString("C0C0C0C0")));
+    t.tree.lineColor = ReadPresentColor(tree, "linecolor", NColor::FromHexString(NString("000000A0")));
+    t.tree.fillColor = ReadPresentColor(tree, "fillcolor", NColor::FromHexString(NString("C0C0C0C0")));
     t.tree.parentCrossOffset = ReadInteger(tree, "parentcrossoffset", 3);
 
     const NXMLItem& splitter = RequiredSubItem(root, "splitter");

@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 #include <tuple>
+#include <utility>
 
 #include "core/NException.h"
 #include "graphics/drawing/NDrawerToNBitmap.h"
@@ -175,6 +176,36 @@ TEST_F(TexturedDefinition, CaptionHeightsScaledOnce) {
     EXPECT_EQ(normal.captionHeight, 30);
     EXPECT_EQ(normal.captionImageHeight, 30);
     EXPECT_EQ(T().window.captions[2].captionImageHeight, 30) << "an explicit 20 is scaled once too";
+}
+
+// The caption text colour and the tree colours: an absent attribute gives the default, an empty text reads
+// as any colour text does (six digits of 0 and opaque: black), a written one as written.
+TEST_F(TexturedDefinition, CaptionAndTreeColoursFromTheirTexts) {
+    struct Case {
+        const char* name;
+        const char* text;  // null: the attribute is absent
+        NColor caption, line, fill;
+    } const cases[] = {
+        {"absent", nullptr, {255, 255, 255, 255}, {0, 0, 0, 0xA0}, {0xC0, 0xC0, 0xC0, 0xC0}},
+        {"empty", "", {0, 0, 0, 255}, {0, 0, 0, 255}, {0, 0, 0, 255}},
+        {"written", "102030", {0x30, 0x20, 0x10, 255}, {0x30, 0x20, 0x10, 255}, {0x30, 0x20, 0x10, 255}},
+    };
+    NXMLItem& caption = *Root().FindSubItem(NString("window"))->FindSubItem(NString("normalcaption"));
+    NXMLItem& tree = *Root().FindSubItem(NString("treecontrol"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (auto [item, name] :
+             {std::pair{&caption, "captiontextcolor"}, std::pair{&tree, "linecolor"}, std::pair{&tree, "fillcolor"}}) {
+            if (c.text == nullptr)
+                item->RemoveAttribute(NString(name));
+            else
+                item->SetAttribute(NString(name), NString(c.text));
+        }
+        ASSERT_EQ(LoadFailure(), "");
+        EXPECT_EQ(Text(T().window.captions[1].captionTextColor), Text(c.caption));
+        EXPECT_EQ(Text(T().tree.lineColor), Text(c.line));
+        EXPECT_EQ(Text(T().tree.fillColor), Text(c.fill));
+    }
 }
 
 // Each failure names what is missing or wrong; the style keeps its previous tables, elements and sizes.

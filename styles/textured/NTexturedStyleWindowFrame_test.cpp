@@ -1,6 +1,6 @@
 // A top-level window's frame painted by the textured style: the background element alone without a caption,
 // and with one the caption band of its size, painted before the background (which then stays below it) or
-// over it.
+// over it. Where a press starts a move of a window that moves only on the style's areas.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 #include "graphics/bitmaps/NBitmap.h"
 #include "graphics/drawing/NDrawerToNBitmap.h"
 #include "gui/style/NDrawerUsingStyle.h"
+#include "gui/windows/NGuiTestSupport.h"
 #include "styles/textured/NTexturedStyle.h"
 #include "styles/textured/NTexturedStyleTestSupport.h"
 
@@ -80,6 +81,65 @@ TEST(NTexturedStyleWindowFrame, CaptionBandAndBackgroundInTheirOrder) {
         }
         EXPECT_EQ(underBand.red, 255);
         EXPECT_EQ(underBand.green, 0);
+    }
+}
+
+// A press on a window without a caption moves it inside the top border of its client rectangle: the kind's
+// border, or the window border metric for a window whose border the system draws. With a caption the band
+// is the caption height with its top border, also when the system draws the border. The press arrives
+// through the window system; the band's last row moves the window, the row below does not.
+TEST(NTexturedStyleWindowFrame, APressMovesAWindowInsideItsDragBand) {
+    constexpr int32_t kindBorder = 3;
+    constexpr int32_t systemBorder = 9;
+    constexpr int32_t captionHeight = 10;
+    constexpr int32_t captionTopBorder = 4;
+    struct Case {
+        const char* name;
+        bool systemBorder;
+        bool caption;
+        int32_t y;
+        bool moves;
+    } const cases[] = {
+        {"own border: last row of the band", false, false, kindBorder - 1, true},
+        {"own border: below the band", false, false, kindBorder, false},
+        {"system border: below the kind's border, inside the metric", true, false, kindBorder + 2, true},
+        {"system border: last row of the band", true, false, systemBorder - 1, true},
+        {"system border: below the band", true, false, systemBorder, false},
+        {"caption, system border: in the top border below the caption height", true, true,
+         captionHeight + captionTopBorder - 1, true},
+        {"caption, system border: below the band", true, true, captionHeight + captionTopBorder, false},
+    };
+    struct BorderStyle : NTexturedStyleTestSupport::PaintStyle {
+        BorderStyle()
+            : PaintStyle([](NTexturedStyle::Tables& t) {
+                  t.kindFrames[int32_t(NControlType::Window)] = {kindBorder, kindBorder, 0, 0};
+                  t.window.captions[1].captionHeight = captionHeight;
+                  t.window.captions[1].topBorder = captionTopBorder;
+              }) {
+            metrics_[int32_t(NStyleMetric::WindowBorderSizeX)] = systemBorder;
+            metrics_[int32_t(NStyleMetric::WindowBorderSizeY)] = systemBorder;
+        }
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* style = new BorderStyle;
+        NGuiTestSupport::Session session(style);
+        auto window = NGuiTestSupport::MakeWindow(NString("win"), 10, 10, 120, 80);
+        window->captionType = c.caption ? NCaptionType::Normal : NCaptionType::None;
+        window->captionFlags = 0;  // a caption bar without buttons
+        window->SetFlag(NControlFlag::ResizableHorizontally, false);
+        window->SetFlag(NControlFlag::ResizableVertically, false);
+        window->SetFlag(NControlFlag::SystemBorder, c.systemBorder);
+        ASSERT_TRUE(window->GetFlag(NControlFlag::MoveOnlyOnStyleAreas));
+        window->Show(nullptr);
+        ASSERT_TRUE(NGuiTestSupport::Drain(session.System()));
+        NGuiTestSupport::Mouse(session.System(), window.get(), NSystemEvent::LeftDown, 60, c.y,
+                               NSystemEvent::LeftButton);
+        ASSERT_TRUE(NGuiTestSupport::Drain(session.System()));
+        EXPECT_EQ(window->GetFlag(NControlFlag::BeingMoved), c.moves);
+        NGuiTestSupport::Mouse(session.System(), window.get(), NSystemEvent::LeftUp, 60, c.y);
+        ASSERT_TRUE(NGuiTestSupport::Drain(session.System()));
+        window.reset();
     }
 }
 
