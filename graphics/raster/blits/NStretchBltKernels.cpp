@@ -199,8 +199,9 @@ void StretchBltKernel(NBitmap& target, NRect destination, const NBitmap& source,
     const NRasterTarget t = RasterTargetOf(target);
     const NRasterSource s = RasterSourceOf(source);
     if (destination.left > destination.right || destination.top > destination.bottom) return;
-    // A non-finite bound gives every sample position as NaN or infinity, a picture of nothing the caller
-    // asked for; a source without pixels would be read outside its memory. Both draw nothing.
+    // A non-finite bound makes the step and the sample positions NaN or infinite: their truncation to
+    // pixel positions is undefined behaviour, and the picture would be made of whatever pixels that
+    // truncation names. A source without pixels would be read outside its memory. Both draw nothing.
     if (!Finite(left, right) || !Finite(top, bottom) || left > right || top > bottom) return;
     if (s.width < 1 || s.height < 1) return;
     const Scaled h = ClipScaled(destination.left, destination.right, left, right, t.cl, t.cr, s.width);
