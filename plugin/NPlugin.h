@@ -103,6 +103,9 @@ struct NProcessingState {
     PhaseSyncGroup phaseSync[PhaseSyncGroups];
     double factors[8];
     // Two pairs of float queues with a work block, the second queue of each one block of silence behind.
+    // Held, primed, for the framework's block processing; its FIR filtering keeps the same form in buffers
+    // sized when its filter is set (NFirConvolver), since appending to these queues on the audio thread would
+    // allocate there whenever a host's block outgrew their storage.
     NBlockQueuePair<512> blockQueues[2];
     NOwnerPointer<NObject> ownedCallback;  // deleted with the state
     uint8_t flag0 = 0;

@@ -75,6 +75,22 @@ const Routine ReleaseRoutines[8] = {F::SmoothPower,      SmoothLinear,          
                                     SmoothLogDomain,     F::SmoothLogFall,      F::SmoothLogFallSteep,
                                     F::SmoothCustomFall, F::SmoothCustomLogFall};
 
+// Counts one call; true on every 16th, the counter then back at 0.
+bool ReleaseTimeDue(NDynamicsFollowerState& state) noexcept {
+    if (++state.updateCounter < 16) return false;
+    state.updateCounter = 0;
+    return true;
+}
+
+// "Linear 1": the square-root law over the level above the threshold, its factors in slope and step.
+void UpdateReleaseTimeSquareRoot(const NDynamicsProcessorFollower::ReleaseTimeParameters& p,
+                                 NDynamicsFollowerState& state) noexcept {
+    if (!ReleaseTimeDue(state)) return;
+    const double e = state.envelope;
+    const double r = e > p.threshold ? std::sqrt((e - p.threshold) * p.slope) * p.step : 0.0;
+    state.releaseCoef = Coef((r + p.minimumTime) * p.sampleRate);
+}
+
 }  // namespace
 
 double NDynamicsProcessorFollower::SmoothPower(NDynamicsFollowerState& state, const double* x,
@@ -186,10 +202,12 @@ void NDynamicsProcessorFollower::Setup(const NDynamicsSettings& given) {
     const double fs = s.SampleRate;
     sampleRate = fs;
     attackCoef = Coef(s.Attack * fs);
-    minTime = std::fmax(s.Attack, 0.001);
-    maxTime = s.Release;
-    releaseSampleRate = fs;
-    threshold = s.Threshold;
+    ReleaseTimeParameters& r = releaseParameters;
+    r = ReleaseTimeParameters();
+    r.minimumTime = std::fmax(s.Attack, 0.001);
+    r.maximumTime = s.Release;
+    r.sampleRate = fs;
+    r.threshold = s.Threshold;
     rmsLengthSamples = s.RMSLength * fs;
     trueRms = s.TrueRMS;
     peakMode = std::fabs(rmsLengthSamples) < 1e-50;
@@ -207,7 +225,7 @@ void NDynamicsProcessorFollower::Setup(const NDynamicsSettings& given) {
     attackMode = s.AttackMode;
     releaseMode = s.ReleaseMode;
     releaseTimeMode = s.ReleaseTimeMode;
-    thresholdFree = false;
+    releaseTimeRoutine = nullptr;
     // Above a threshold of full scale there is no share to spread: a divisor 1 - Threshold of 0 is
     // taken as 1, so that levels above full scale stay finite.
     const double span = 1.0 - s.Threshold < 1e-50 ? 1.0 : 1.0 - s.Threshold;
@@ -215,23 +233,26 @@ void NDynamicsProcessorFollower::Setup(const NDynamicsSettings& given) {
     case 0: fixedReleaseCoef = Coef(s.Release * fs); break;
     case 1:
     case 2:
-        minTime *= fs;
-        maxTime *= fs;
-        k1 = 16.0 * s.AutoReleaseSpeed;
-        k0 = -k1;
+        r.minimumTime *= fs;
+        r.maximumTime *= fs;
+        r.step = 16.0 * s.AutoReleaseSpeed;
+        r.slope = -r.step;
+        releaseTimeRoutine = releaseTimeMode == 1 ? UpdateReleaseTimeAutomatic : UpdateReleaseTimeAutomaticFast;
         break;
     case 3:
-        k1 = s.Release - minTime;
-        k0 = 1.0 / span;
+        r.step = s.Release - r.minimumTime;
+        r.slope = 1.0 / span;
+        releaseTimeRoutine = UpdateReleaseTimeSquareRoot;
         break;
     case 4:
-        k0 = (s.Release - minTime) / span;
-        thresholdFree = s.Threshold < 1e-50;
-        break;
     case 5:
-        k0 = (minTime - s.Release) / span;
-        minTime = s.Release;
-        thresholdFree = s.Threshold < 1e-50;
+        if (releaseTimeMode == 4) {
+            r.slope = (s.Release - r.minimumTime) / span;
+        } else {
+            r.slope = (r.minimumTime - s.Release) / span;
+            r.minimumTime = s.Release;
+        }
+        releaseTimeRoutine = s.Threshold < 1e-50 ? UpdateReleaseTimeLinearFromZero : UpdateReleaseTimeLinear;
         break;
     }
 }
@@ -255,53 +276,37 @@ void NDynamicsProcessorFollower::PrepareState(NDynamicsFollowerState& state) con
     if (releaseTimeMode == 0) state.releaseCoef = fixedReleaseCoef;
 }
 
-void NDynamicsProcessorFollower::UpdateReleaseTime(NDynamicsFollowerState& state) const noexcept {
-    if (++state.updateCounter < 16) return;
-    state.updateCounter = 0;
-    switch (releaseTimeMode) {
-    case 1: UpdateReleaseTimeAutomatic(state); break;
-    case 2: UpdateReleaseTimeAutomaticFast(state); break;
-    case 3: {
-        const double e = state.envelope;
-        const double r = e > threshold ? std::sqrt((e - threshold) * k0) * k1 : 0.0;
-        state.releaseCoef = Coef((r + minTime) * releaseSampleRate);
-        break;
-    }
-    case 4:
-    case 5:
-        if (thresholdFree)
-            UpdateReleaseTimeLinearFromZero(state);
-        else
-            UpdateReleaseTimeLinear(state);
-        break;
-    }
-}
-
-// The release lengthens while the envelope stays above the threshold and shortens below it, both in
-// proportion to the distance.
-void NDynamicsProcessorFollower::UpdateReleaseTimeAutomatic(NDynamicsFollowerState& state) const noexcept {
+void NDynamicsProcessorFollower::UpdateReleaseTimeAutomatic(const ReleaseTimeParameters& p,
+                                                            NDynamicsFollowerState& state) noexcept {
+    if (!ReleaseTimeDue(state)) return;
     const double e = state.envelope;
-    const double t = e > threshold ? std::fmin(state.releaseTime + (e - threshold) * k1, maxTime)
-                                   : std::fmax(state.releaseTime - (threshold - e) * k1, minTime);
+    const double t = e > p.threshold ? std::fmin(state.releaseTime + (e - p.threshold) * p.step, p.maximumTime)
+                                     : std::fmax(state.releaseTime - (p.threshold - e) * p.step, p.minimumTime);
     state.releaseTime = t;
     state.releaseCoef = Coef(t);
 }
 
-void NDynamicsProcessorFollower::UpdateReleaseTimeAutomaticFast(NDynamicsFollowerState& state) const noexcept {
-    const double t = state.envelope > threshold ? std::fmin(state.releaseTime + k1, maxTime)
-                                                : std::fmax(state.releaseTime + k0, minTime);
+void NDynamicsProcessorFollower::UpdateReleaseTimeAutomaticFast(const ReleaseTimeParameters& p,
+                                                                NDynamicsFollowerState& state) noexcept {
+    if (!ReleaseTimeDue(state)) return;
+    const double t = state.envelope > p.threshold ? std::fmin(state.releaseTime + p.step, p.maximumTime)
+                                                  : std::fmax(state.releaseTime + p.slope, p.minimumTime);
     state.releaseTime = t;
     state.releaseCoef = Coef(t);
 }
 
-void NDynamicsProcessorFollower::UpdateReleaseTimeLinear(NDynamicsFollowerState& state) const noexcept {
+void NDynamicsProcessorFollower::UpdateReleaseTimeLinear(const ReleaseTimeParameters& p,
+                                                         NDynamicsFollowerState& state) noexcept {
+    if (!ReleaseTimeDue(state)) return;
     const double e = state.envelope;
-    const double a = e > threshold ? std::fmin(e - threshold, 1.0) * k0 : 0.0;
-    state.releaseCoef = Coef(std::fmax(minTime + a, 0.0001) * releaseSampleRate);
+    const double a = e > p.threshold ? std::fmin(e - p.threshold, 1.0) * p.slope : 0.0;
+    state.releaseCoef = Coef(std::fmax(p.minimumTime + a, 0.0001) * p.sampleRate);
 }
 
-void NDynamicsProcessorFollower::UpdateReleaseTimeLinearFromZero(NDynamicsFollowerState& state) const noexcept {
-    state.releaseCoef = Coef((std::fmin(state.envelope, 1.0) * k0 + minTime) * releaseSampleRate);
+void NDynamicsProcessorFollower::UpdateReleaseTimeLinearFromZero(const ReleaseTimeParameters& p,
+                                                                 NDynamicsFollowerState& state) noexcept {
+    if (!ReleaseTimeDue(state)) return;
+    state.releaseCoef = Coef((std::fmin(state.envelope, 1.0) * p.slope + p.minimumTime) * p.sampleRate);
 }
 
 void NDynamicsProcessorFollower::ProcessBlock(NDynamicsFollowerState& state, float* x, int32_t count) const noexcept {
@@ -355,7 +360,7 @@ void NDynamicsProcessorFollower::ProcessBlock(NDynamicsFollowerState& state, flo
             attackRoutine(state, &t, &attackCoef);
         else
             releaseRoutine(state, &t, &state.releaseCoef);
-        if (releaseTimeMode != 0) UpdateReleaseTime(state);
+        if (releaseTimeRoutine != nullptr) releaseTimeRoutine(releaseParameters, state);
         x[i] = static_cast<float>(state.envelope);
     }
     float peak = 0.0f;

@@ -106,6 +106,38 @@ public:
     static double SmoothCustomLogRise(NDynamicsFollowerState& state, const double* x, const double* k) noexcept;
     static double SmoothCustomLogFall(NDynamicsFollowerState& state, const double* x, const double* k) noexcept;
 
+    // The adaptive release-time block, in this order: slope, step, minimum and maximum release time, threshold
+    // (a level) and sample rate. "Automatic" and "Automatic fast": step = 16 x speed, slope = -step, times in
+    // samples. "Linear 2" and "Opto": the slope spreads the time over the levels above the threshold, times
+    // in seconds. "Linear 1" keeps its square-root law's factors in slope and step.
+    struct ReleaseTimeParameters {
+        double slope = 0.0;
+        double step = 0.0;
+        double minimumTime = 0.001;
+        double maximumTime = 0.01;
+        double threshold = 0.3;
+        double sampleRate = 44100.0;
+    };
+    // The adaptive release-time routines. Every call counts in the state's update counter; only every 16th
+    // (the counter back at 0) recomputes the state's release coefficient exp(-1 / t) from a release time t in
+    // samples (0 for t = 0). The level is the state's envelope.
+    using ReleaseTimeRoutine = void (*)(const ReleaseTimeParameters& parameters,
+                                        NDynamicsFollowerState& state) noexcept;
+    // The release time walks toward the maximum above the threshold and toward the minimum below it, in
+    // proportion to the distance; the state keeps it.
+    static void UpdateReleaseTimeAutomatic(const ReleaseTimeParameters& parameters,
+                                           NDynamicsFollowerState& state) noexcept;
+    // The same by a fixed step (up by step, down by slope).
+    static void UpdateReleaseTimeAutomaticFast(const ReleaseTimeParameters& parameters,
+                                               NDynamicsFollowerState& state) noexcept;
+    // The minimum time plus the slope's share of the level above the threshold (at least 0.1 ms); the state's
+    // release time is not changed.
+    static void UpdateReleaseTimeLinear(const ReleaseTimeParameters& parameters,
+                                        NDynamicsFollowerState& state) noexcept;
+    // The same for a threshold of 0: the minimum time plus the slope's share of the whole level.
+    static void UpdateReleaseTimeLinearFromZero(const ReleaseTimeParameters& parameters,
+                                                NDynamicsFollowerState& state) noexcept;
+
     double sampleRate = 44100.0;
     bool trueRms = true;
     bool peakMode = true;
@@ -114,29 +146,19 @@ public:
     double rmsCoef = 0.0;
     double holdCoef = 0.0;
     double attackCoef = 0.0;
-    int32_t releaseTimeMode = 0;  // with UpdateReleaseTime's switch on it, also known as releaseTimeRoutine
+    int32_t releaseTimeMode = 0;
     double fixedReleaseCoef = 0.0;
     int32_t attackMode = 3;
     int32_t releaseMode = 3;
-    // The release-time block. For the automatic modes k1 is the step and k0 the slope (-step); for "Linear 2"
-    // and "Opto" k0 is the slope; "Linear 1" keeps its square-root law's factors in them.
-    // releaseSampleRate is also known as the block's sampleRate.
-    double k0 = 0.0, k1 = 0.0, minTime = 0.001, maxTime = 0.01, threshold = 0.3, releaseSampleRate = 44100.0;
-    bool thresholdFree = false;  // modes 4 and 5 with a threshold of 0
+    ReleaseTimeParameters releaseParameters;
+    // The adaptive release-time routine of the release-time mode, chosen by Setup; null in "Manual".
+    ReleaseTimeRoutine releaseTimeRoutine = nullptr;
     // The owner's custom shapes (not owned); null for the flat shapes. Also known as attackShape,
     // releaseShape and their computers attackShapeComputer, releaseShapeComputer.
     // attackMode and releaseMode are also known as attackCurve and releaseCurve: they index the routine tables.
     NDynamicsCustomShapes* shapes = nullptr;
     // The owner's processing lock (not owned), under which the shapes are edited and set up.
     NSynchronizer* processingLock = nullptr;
-
-private:
-    // Every 16th call, the release coefficient from the adaptive release-time routine of the mode.
-    void UpdateReleaseTime(NDynamicsFollowerState& state) const noexcept;
-    void UpdateReleaseTimeAutomatic(NDynamicsFollowerState& state) const noexcept;
-    void UpdateReleaseTimeAutomaticFast(NDynamicsFollowerState& state) const noexcept;
-    void UpdateReleaseTimeLinear(NDynamicsFollowerState& state) const noexcept;
-    void UpdateReleaseTimeLinearFromZero(NDynamicsFollowerState& state) const noexcept;
 };
 
 struct NDynamicsFollowerState {

@@ -264,6 +264,43 @@ TEST(DynamicsFollower, DetectorKinds) {
     EXPECT_EQ(empty.state.blockMax, 0.0);
 }
 
+// The adaptive release-time routines on their parameter block: the first 15 calls after an update change
+// nothing, the 16th sets the coefficient for the release time of the level.
+TEST(DynamicsFollower, AdaptiveReleaseTimeRoutinesWorkOnTheirParameterBlock) {
+    using F = NDynamicsProcessorFollower;
+    const struct {
+        F::ReleaseTimeRoutine routine;
+        F::ReleaseTimeParameters parameters;  // slope, step, minimum, maximum, threshold, sample rate
+        double level, releaseTime;
+        double expectedSamples, expectedReleaseTime;
+    } cases[] = {
+        // "Linear 2" with threshold 0.5, 0.1 s to 0.5 s: 0.5 s at full scale, 0.1 s at or below the threshold.
+        {F::UpdateReleaseTimeLinear, {0.8, 0.0, 0.1, 0.5, 0.5, Fs}, 1.0, 7.0, 0.5 * Fs, 7.0},
+        {F::UpdateReleaseTimeLinear, {0.8, 0.0, 0.1, 0.5, 0.5, Fs}, 0.4, 7.0, 0.1 * Fs, 7.0},
+        {F::UpdateReleaseTimeLinearFromZero, {0.8, 0.0, 0.1, 0.5, 0.0, Fs}, 0.5, 7.0, 0.5 * Fs, 7.0},
+        // "Automatic": up in proportion to the distance above the threshold, down below it, within the limits.
+        {F::UpdateReleaseTimeAutomatic, {-10.0, 10.0, 50.0, 1000.0, 0.5, Fs}, 0.7, 100.0, 102.0, 102.0},
+        {F::UpdateReleaseTimeAutomatic, {-10.0, 10.0, 99.0, 1000.0, 0.5, Fs}, 0.1, 100.0, 99.0, 99.0},
+        // "Automatic fast": up by the step, down by the slope.
+        {F::UpdateReleaseTimeAutomaticFast, {-10.0, 10.0, 50.0, 1000.0, 0.5, Fs}, 0.7, 100.0, 110.0, 110.0},
+        {F::UpdateReleaseTimeAutomaticFast, {-10.0, 10.0, 50.0, 1000.0, 0.5, Fs}, 0.2, 100.0, 90.0, 90.0},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        NDynamicsFollowerState state;
+        state.envelope = c.level;
+        state.releaseTime = c.releaseTime;
+        state.releaseCoef = -1.0;
+        for (int32_t call = 0; call < 15; ++call) c.routine(c.parameters, state);
+        EXPECT_EQ(state.releaseCoef, -1.0) << i;
+        EXPECT_EQ(state.releaseTime, c.releaseTime) << i;
+        c.routine(c.parameters, state);
+        EXPECT_EQ(state.updateCounter, 0) << i;
+        EXPECT_NEAR(state.releaseCoef, std::exp(-1.0 / c.expectedSamples), 1e-12) << i;
+        EXPECT_NEAR(state.releaseTime, c.expectedReleaseTime, 1e-9) << i;
+    }
+}
+
 TEST(DynamicsFollower, ReleaseTimeModes) {
     // Linear 1 below the threshold: the minimum release time.
     Follower lin;

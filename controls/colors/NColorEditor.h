@@ -123,6 +123,7 @@ public:
     void SetColor(const NValueLink<NColor>& link, bool updateField);
 
     // ---- Reactions (connected by the constructor) -----------------------------------------------------------
+    // Also known as NColorEditor::OnFieldChanged.
     void OnFieldChange(NOnNotifyParams* params);
     void OnRGBAChange(NOnNotifyParams* params);
     void OnHSVChange(NOnNotifyParams* params);
@@ -131,6 +132,7 @@ public:
     void OnHexChange(NOnNotifyParams* params);
     // The box that became checked chooses the field's mode; the colour does not change.
     void OnModeCheck(NOnNotifyParams* params);
+    // Also known as NColorEditor::OnCopy.
     void CopyToClipboard(NOnItemParams<NCaptionButton*>* params);
     void PasteFromClipboard(NOnItemParams<NCaptionButton*>* params);
 
@@ -145,7 +147,7 @@ public:
     bool PasteColor();
 
     // ---- Presets (kind "ncolor", stored without a name) ---------------------------------------------------
-    // "value" = the colour as RRGGBBAA; true.
+    // "value" = the colour as RRGGBBAA; true. Also known as NColorEditor::StorePresetValue.
     bool SavePresetValue(NXMLItem& preset);
     // The colour of "value" (empty when missing) with the field updated, no notification; true.
     bool LoadPresetValue(NXMLItem& preset);

@@ -378,6 +378,8 @@ NRect NEdit::PlaceKeyboardWindow(const NRect& editOnScreen, int32_t keyboardWidt
     const int64_t editWidth = int64_t(editOnScreen.right) - editOnScreen.left + 1;
     int64_t left = editOnScreen.left + editWidth / 2 - keyboardWidth / 2;
     int64_t top = editOnScreen.top;
+    // The window's own pixels, right and bottom inclusive: a rectangle reaching x + width would be a pixel
+    // wider than the window and leave it a pixel short of the work area's right and bottom edges.
     int64_t right = left + keyboardWidth - 1;
     int64_t bottom = top + keyboardHeight - 1;
     if (!workArea.IsEmpty()) {

@@ -213,7 +213,7 @@ private:
     void ShowClipboardError(const NString& message);
     void OnScrollBarChanged(NOnNotifyParams* params);
     void OnKeyboardButton(NOnClickParams* params);
-    // The keyboard window closed: its edit's state comes back.
+    // The keyboard window closed: its edit's state comes back. Also known as NEdit::OnKeyboardWindowClosed.
     void OnKeyboardClosed(NOnNotifyParams* params);
     // The context menu's item event: runs the chosen value's command (RunContextCommand).
     // Also known as NEdit::OnContextMenuItem.

@@ -115,7 +115,8 @@ void NDirectoryTreeControl::SelectPath(const NString& path, bool notify) {
     path.Split(u'/', pieces);
     for (int32_t k = 0; k < pieces.Count(); ++k)
         if (pieces[k] == NString("..")) return;
-    // A folder under the root that is missing selects the nearest folder on its way that exists.
+    // A folder under the root that is missing selects the nearest folder on its way that exists: the tree's
+    // selection asks its path lookup for the nearest item, as the directory tree's own lookup rule says.
     NDirectoryTreeDynamic* item = FindPath(path, true);
     if (item == nullptr) return;
     for (NDirectoryTreeDynamic* a = item->parent; a != nullptr; a = a->parent) a->SetOpen(true);

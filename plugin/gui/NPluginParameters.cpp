@@ -50,6 +50,10 @@ struct NPluginParametersFormatContext : NObject {
 
 // Texts through the effect's formatter, on a copy of the description that holds the control's value: the
 // control's value is not yet the effect's, and the formatter may store what it parses.
+// Also known as the parameter text callback. The panel builder's own rule holds over a text callback on the
+// label contents: a label shows the parameter's name, and the value control's face shows the description's
+// text through this hook, made again whenever the control is refreshed (as every change of the parameter
+// refreshes it); a callback on the labels would turn their names into value texts.
 void NPluginParametersFormatText(NString& out, NValue& value, const NString& in) {
     auto* context = dynamic_cast<NPluginParametersFormatContext*>(static_cast<NObject*>(value.tag.Payload()));
     if (context == nullptr) return;
