@@ -808,14 +808,13 @@ void NGraphEditor::DrawPointText(NDrawer& drawer, const NString& text, NColor& c
         right = std::min(cx, plotRect.right) - 20;
         left = right - 5 - extent.x;
     }
-    // Kept one pixel off the plot's top and bottom lines. Moved up from the bottom, the box is two rows
-    // taller than the text needs (top = bottom - height - 1), as the horizontal rule above has it.
+    // Kept one pixel off the plot's top and bottom lines, at the height the text needs wherever it lies.
     int32_t top = cy - boxHeight / 2;
     if (top <= plotRect.top) top = plotRect.top + 1;
     int32_t bottom = top + boxHeight - 1;
     if (bottom >= plotRect.bottom) {
         bottom = plotRect.bottom - 1;
-        top = bottom - boxHeight - 1;
+        top = bottom - boxHeight + 1;
         if (top <= plotRect.top) top = plotRect.top + 1;
     }
     if (colour.alpha == 0) colour = GraphInvertedShape(drawer);

@@ -239,7 +239,7 @@ TEST_F(GraphEditorPaint, ThePointTextBoxKeepsOffThePlotEdges) {
         int32_t pointerY, top, bottom;
     } rows[] = {
         {5, 6, 6 + height - 1},
-        {124, 123 - height - 1, 123},
+        {124, 123 - height + 1, 123},
     };
     for (const auto& row : rows) {
         const RecordingDrawer::Figure frame = frameAt(row.pointerY);

@@ -278,11 +278,12 @@ bool NZoomer::SaveState(NXMLItem* element) {
 void NZoomer::LoadState(NXMLItem* element) {
     auto hold = LockExclusive();
     NControl::LoadState(element);
-    // A missing attribute reads back the current value as six-decimal text; a value that is not finite
+    // A missing attribute keeps the current value as it is: passed through six-decimal text it would move a
+    // window finer than a millionth (a range of 0..1e-8 would collapse to 0..0). A value that is not finite
     // keeps the current one.
     auto read = [element](const char* name, double current) {
-        const double value =
-            element->GetAttributeOrDefault(NString(name), NString::FormatDouble(current, 6)).ToDouble();
+        if (!element->HasAttribute(NString(name))) return current;
+        const double value = element->GetAttributeOrDefault(NString(name), NString()).ToDouble();
         return std::isfinite(value) ? value : current;
     };
     const double newPageSize = read("pagesize", pageSize);

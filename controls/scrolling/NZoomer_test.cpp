@@ -264,9 +264,9 @@ TEST_F(Zoomers, SavedStateRoundTripsAndRestoresThroughTheWindowRules) {
     };
     // Restored onto 0..1 with page 0.2 at 0.1234567 and a minimum page of 0.1.
     const Case cases[] = {
-        {"<s/>", 0, 1, 0.123457, 0.2},  // the current values pass through six-decimal text
+        {"<s/>", 0, 1, 0.1234567, 0.2},  // the current values exactly
         {"<s mmin=\"0\" mmax=\"1\" pagesize=\"0.5\" pos=\"0.9\"/>", 0, 1, 0.5, 0.5},
-        {"<s pagesize=\"0.01\"/>", 0, 1, 0.123457, 0.1},
+        {"<s pagesize=\"0.01\"/>", 0, 1, 0.1234567, 0.1},
         {"<s pos=\"abc\" pagesize=\"+0.25\"/>", 0, 1, 0, 0.25},
         {"<s mmax=\"inf\" pos=\"nan\"/>", 0, 1, 0.1234567, 0.2},  // not numbers: kept as they are
     };

@@ -41,6 +41,10 @@ NTabSet::NTabSet(NControl* parentControl, const NString& tabSetId, bool fitAll) 
     downButton = AddScrollButton(u"Down", static_cast<int32_t>(NStdIcon::Left), true, &NTabSet::OnScrollDownClicked);
     upButton = AddScrollButton(u"Up", static_cast<int32_t>(NStdIcon::Right), false, &NTabSet::OnScrollUpClicked);
     UpdateScrollButtons();
+    // The window's routing preprocesses keys only along the focus path: with the focus beside the tab set
+    // (a setting next to the pages) a page's shortcuts would never run. The window offers the tab set what
+    // nobody used instead.
+    RegisterDefaultControl();
 }
 
 NRepeaterButton* NTabSet::AddScrollButton(const char16_t* name, int32_t icon, bool left,
@@ -390,6 +394,13 @@ int32_t NTabSet::PreprocessWindowEvent(NSystemEvent* event) {
     }
     if (page == nullptr) return 0;
     return page->OfferKeyToShortcuts(*event) ? 1 : 0;
+}
+
+int32_t NTabSet::OnUnhandledEvent(NSystemEvent* event) {
+    // After the focused control, not before it as on the focus path: taken first, a page's shortcut on a letter
+    // would eat what the user types into an edit beside the tab set.
+    if (!IsVisibleOnScreen()) return 0;
+    return PreprocessWindowEvent(event);
 }
 
 int32_t NTabSet::OnEvent(NSystemEvent* event) {

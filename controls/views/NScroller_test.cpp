@@ -11,9 +11,11 @@
 #include <vector>
 
 #include "controls/content/NStatic.h"
+#include "controls/edit/NEdit.h"
 #include "controls/scrolling/NScrollBar.h"
 #include "controls/scrolling/NScrollingTestSupport.h"
 #include "gui/content/NControlContent.h"
+#include "gui/control/NKeyCodes.h"
 #include "gui/windows/NGuiTestSupport.h"
 #include "gui/style/NTestStyle.h"
 #include "streams/xml/NXMLItem.h"
@@ -276,6 +278,25 @@ TEST_F(Scrollers, ConstructionNamesTheChildren) {
     delete scroller->container;
     EXPECT_EQ(scroller->container, nullptr);
     Show(scroller);
+}
+
+TEST_F(Scrollers, TabMovesPastTheScrollerToTheNextControl) {
+    MakeHolder(300, 200);
+    auto* before = AddChild<NEdit>(window.get(), u"before", 10, 10, 100, 20);
+    auto* scroller = AddChild<NScroller>(window.get(), u"scroller", 10, 40, 200, 100);
+    auto* after = AddChild<NEdit>(window.get(), u"after", 10, 150, 100, 20);
+    for (NControl* c :
+         {static_cast<NControl*>(before), static_cast<NControl*>(scroller), static_cast<NControl*>(after)})
+        c->SetFlag(NControlFlag::AbsolutePosition);
+    window->Show(nullptr);
+    ASSERT_TRUE(Drain(system));
+    Click(system, window.get(), before->windowX + 5, before->windowY + 5);
+    ASSERT_TRUE(Drain(system));
+    ASSERT_TRUE(before->IsFocused());
+    Key(system, window.get(), NKeyCode::Tab);
+    ASSERT_TRUE(Drain(system));
+    EXPECT_FALSE(scroller->IsFocused());
+    EXPECT_TRUE(after->IsFocused());
 }
 
 // ---- Viewer ------------------------------------------------------------------------------------------------

@@ -456,8 +456,10 @@ void NSplitter::LoadState(NXMLItem* element) {
     auto read = [element](const char* format, std::vector<Extent>& list) {
         for (size_t i = 0; i < list.size(); ++i) {
             const NString name = NFormatter(NString(format)).AddInteger(int64_t(i)).GetResult();
-            const double value =
-                element->GetAttributeOrDefault(name, NString::FormatDouble(list[i].size, 6)).ToDouble();
+            // A missing size keeps the current one as it is: passed through six-decimal text, a size just
+            // below a whole pixel would round up to it and move the separator by a pixel.
+            if (!element->HasAttribute(name)) continue;
+            const double value = element->GetAttributeOrDefault(name, NString()).ToDouble();
             // An infinity or NaN would spread through the next layout's sums.
             if (std::isfinite(value)) list[i].size = value;
         }

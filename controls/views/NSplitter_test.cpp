@@ -503,7 +503,7 @@ TEST_F(Splitters, StateSavesEveryRowAndColumnAndRestoresOnlyWhatItReads) {
     EXPECT_DOUBLE_EQ(other->columns[0].size, 123.456789012);
     EXPECT_DOUBLE_EQ(other->rows[2].size, 0.000012345);
 
-    // A partial and hostile state: only what is read changes; absent sizes round to six decimals.
+    // A partial and hostile state: only what is read changes; absent sizes stay exactly as they were.
     struct Case {
         const char* value;
         double expected;
@@ -518,9 +518,9 @@ TEST_F(Splitters, StateSavesEveryRowAndColumnAndRestoresOnlyWhatItReads) {
         NXMLItem partial;
         partial.SetAttribute(NString("row1"), NString(c.value));
         other->LoadState(&partial);
-        EXPECT_DOUBLE_EQ(other->rows[0].size, 33.333333);
+        EXPECT_EQ(other->rows[0].size, 100.0 / 3);
         EXPECT_DOUBLE_EQ(other->rows[1].size, c.expected);
-        EXPECT_DOUBLE_EQ(other->rows[2].size, 33.333333);
+        EXPECT_EQ(other->rows[2].size, 100.0 / 3);
     }
     // Whatever was restored, the next layout gives every row at least a pixel of the 94 there are.
     other->rows[1].size = -40;
