@@ -167,6 +167,7 @@ public:
     int32_t fullRows = 1;
     bool pressed = false;
     bool moved = false;
+    // Also known as the control's byte of control-specific flags.
     uint8_t options = OwnsItems;
     NScrollBar* scrollBar = nullptr;  // a child
 

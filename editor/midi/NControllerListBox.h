@@ -31,7 +31,7 @@ struct NAudioEffectPluginToAudioPluginAdapter::NControllerListBoxItem : NListBox
     void SetEnabled(bool on) const {
         adapter->controllerSlots.EditController(index, [&](Slot& slot) { slot.enabled.v.s.value = on ? 1 : 0; });
     }
-    // A new content of the slot's parameter ID, alignment 24.
+    // A new single-line content of the slot's parameter ID (text flags 24), aligned left and top.
     NSharedContent GetContent() const;
     NString GetText() const { return GetSlot().parameterID; }
 
