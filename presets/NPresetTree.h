@@ -48,6 +48,7 @@ public:
     NPresetTree* Child(int32_t index) const noexcept { return children[index]; }
     bool HasChildren() const noexcept { return !children.IsEmpty(); }
     // The node's id among its siblings in saved state: the folder name.
+    // Also known as GetName.
     NString GetText() const { return name; }
     // What the folder tree draws for the node: the folder name, or "Default" in italics for the top
     // node (defined with the preset GUI).

@@ -370,8 +370,10 @@ void NListBoxBase::UpdateScrollRange() {
         const int32_t maximum = columns < 2 ? n - 1 : columns * ((n + columns - 1) / columns);
         scrollBar->SetRange(0, maximum, firstVisible, fullyVisibleCount, false);
         firstVisible = scrollBar->GetPosition();
-        // The bar may clamp to a position inside a row; the grid always starts with a whole row, and
-        // may show the last row at the top (as SetFirstVisible allows).
+        // The bar clamps to its maximum less the page, which may lie inside a row: taken as it stands, the
+        // first item would sit mid-row and every item would move to another column at the end of the list
+        // (a plainly wrong layout). The grid starts with a whole row, and may show the last row at the top,
+        // as scrolling to an index does.
         if (columns > 1 && firstVisible % columns != 0)
             firstVisible = std::min((firstVisible / columns + 1) * columns, maximum);
         return;
@@ -719,7 +721,7 @@ int32_t NListBoxBase::OnKeyDown(NSystemEvent* event) {
         else if (!left && r.right > clientRect.right - cw)
             OnItemEvent(event, firstVisible + visibleCount - 1);
         else
-            OnItemEvent(event, ItemIndexAt((r.left + r.right) / 2 + (left ? -cw : cw), (r.top + r.bottom) / 2));
+            OnItemEvent(event, ItemIndexAt((r.left + r.right) / 2 + (left ? -cw : cw), r.top));
         return 1;
     }
     case NKeyCode::Up:

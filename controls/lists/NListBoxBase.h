@@ -70,7 +70,7 @@ public:
     // Also known as SetItemMarked (a selected item is a marked row).
     void SetItemSelected(int32_t index, bool selected, bool notify);
     // Multi-selection lists: every item's selected bit; with notify posts OnSelectionChange.
-    // Also known as MarkAllItems.
+    // Also known as SelectAll and MarkAllItems.
     void SetAllSelected(bool select, bool notify);
     // A changed check state (0 to 3) is stored and redrawn; with notify OnItemCheck is posted.
     void SetItemCheck(int32_t index, int32_t state, bool notify);
@@ -106,6 +106,7 @@ public:
     // The item's height measured for the client width (less the check box when it shows one).
     int32_t GetItemHeight(int32_t index) const;
     // Recomputes the visible counts and the scroll bar.
+    // Also known as UpdateScrollBar.
     void UpdateScrollRange();
     // The item height as drawn: scaled by the style unless UnscaledItemHeight; at least 1.
     int32_t GetScaledItemHeight() const;
@@ -166,6 +167,7 @@ public:
     int32_t fullRows = 1;
     bool pressed = false;
     bool moved = false;
+    // Also known as the control's byte of control-specific flags.
     uint8_t options = OwnsItems;
     NScrollBar* scrollBar = nullptr;  // a child
 

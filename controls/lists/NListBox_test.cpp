@@ -440,15 +440,15 @@ struct FixedHeightItem : NListBoxItem {
 
 }  // namespace
 
-// Left and Right in columns of measured rows pick the row beside the current row's centre: the rows beside its
+// Left and Right in columns of measured rows pick the row beside the current row's top: the rows beside its
 // top and its centre differ here (column 0: 10, 30, 30 high; column 1: 10, 10, 10, 40).
-TEST_F(ListBoxes, LeftAndRightAcrossMeasuredColumnsPickTheRowBesideTheCentre) {
+TEST_F(ListBoxes, LeftAndRightAcrossMeasuredColumnsPickTheRowBesideTheTop) {
     constexpr uint32_t left = 37, right = 39;
     const struct Case {
         int32_t start;
         uint32_t key;
         int32_t current;
-    } cases[] = {{1, right, 5}, {6, left, 2}};
+    } cases[] = {{1, right, 4}, {6, left, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.start);
         auto* columns = AddChild<NListBoxT<FixedHeightItem>>(window.get(), u"columns", 10, 10, 100, 4 * listRow);

@@ -52,6 +52,7 @@ public:
     int32_t checkBoxSize = 0;
     int32_t checkBoxGap = 4;
     int32_t minimumVisibleRows = 2;
+    // Also known as the control's byte of control-specific flags.
     uint8_t options = ShowRoot | OwnsRoot;
 
 protected:

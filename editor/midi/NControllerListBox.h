@@ -31,7 +31,7 @@ struct NAudioEffectPluginToAudioPluginAdapter::NControllerListBoxItem : NListBox
     void SetEnabled(bool on) const {
         adapter->controllerSlots.EditController(index, [&](Slot& slot) { slot.enabled.v.s.value = on ? 1 : 0; });
     }
-    // A new content of the slot's parameter ID, alignment 24.
+    // A new single-line content of the slot's parameter ID (text flags 24), aligned left and top.
     NSharedContent GetContent() const;
     NString GetText() const { return GetSlot().parameterID; }
 
@@ -75,7 +75,9 @@ public:
         this->Actualise();
     }
 
-    // The control's own state only: no check marks are written or restored.
+    // The control's own state only: no check marks are written or restored. Restoring does not clear them
+    // either: a row's check is its slot's Enabled switch, so clearing it would switch off every MIDI
+    // controller the user enabled each time the window's state is restored (lost settings).
     bool SaveState(NXMLItem* element) override { return this->SaveBaseState(element); }
     void LoadState(NXMLItem* element) override { NControl::LoadState(element); }
 
