@@ -23,6 +23,7 @@
 #include "streams/xml/NXMLItem.h"
 
 // The four modulators of one adapter as one stored object.
+// Also known as NAudioEffectPluginToAudioPluginAdapter::NLFOsPresetBase, as the stored type of its presets.
 struct NLFOsPresetBase {
     NAudioEffectPluginToAudioPluginAdapter* adapter = nullptr;
 };

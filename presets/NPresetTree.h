@@ -30,6 +30,7 @@ public:
     // document order and at every depth, gets a child node named after its "Name". A "Directory"
     // without "Name" throws "Could not find required attribute ({0})." with "Name": the node
     // appended for it stays, with an empty name, and the build ends there.
+    // Also known as NPresetManagerT::PresetTree::BuildFromXML.
     void Build(NXMLItem& element);
     // A new last child named name standing for data (a "Directory" element).
     NPresetTree* AppendChild(const NString& childName, NXMLItem* childData);
@@ -48,7 +49,7 @@ public:
     NPresetTree* Child(int32_t index) const noexcept { return children[index]; }
     bool HasChildren() const noexcept { return !children.IsEmpty(); }
     // The node's id among its siblings in saved state: the folder name.
-    // Also known as GetName.
+    // Also known as NPresetManagerT::PresetTree::GetName.
     NString GetText() const { return name; }
     // What the folder tree draws for the node: the folder name, or "Default" in italics for the top
     // node (defined with the preset GUI).
@@ -61,5 +62,6 @@ public:
     int32_t level = 0;
     NList<NPresetTree*> children;  // owned
     NString name;
+    // Also known as the node's element: its folder's element in the document; not owned.
     NXMLItem* data = nullptr;
 };

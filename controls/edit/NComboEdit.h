@@ -58,5 +58,6 @@ private:
     void CreateMenuButton();
     void OnMenuButton(NOnClickParams* params);
 
+    // Also known as the combo edit's NMenuT<NList<NComboEdit::MenuItem,2>>: its rows are MenuItems.
     std::unique_ptr<NMenu> menu_;
 };

@@ -72,7 +72,8 @@ NDirectoryTreeDynamic* NDirectoryTreeControl::FindPath(const NString& path, bool
     NDirectoryTreeDynamic* item = root;
     item->ListChildrenIfNeeded();
     // Under the whole computer the first piece names a drive: "C:" for "C:/"; an absolute path that starts
-    // with '/' is below the drive "/".
+    // with '/' is below the drive "/". Matched by pieces alone, a system whose one drive is "/" could find
+    // no folder at all under the drives (its name leaves no piece to match): every path would give the root.
     const bool underDrives = root->basePath.IsEmpty();
     const auto driveName = [](const NString& name) {
         NString trimmed = name;
@@ -151,7 +152,9 @@ std::unique_ptr<NDirectoryTreeDynamic> NDirectoryTreeControl::RemoveItem(NDirect
             selectedItem = nullptr;
             if (notify) Post(OnSelectionChange);
         }
-        // The caller deletes what it removed: an owned root is handed over, not deleted here.
+        // The caller deletes what it removed (a dropped holder deletes it at once): an owned root is handed
+        // over like any other item, since a caller that deletes the item it removed would otherwise free the
+        // root twice.
         if (Has(OwnsRoot)) removed.reset(root);
         root = nullptr;
     } else {

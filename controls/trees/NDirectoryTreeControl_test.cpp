@@ -182,7 +182,8 @@ TEST_F(DirectoryTrees, OpeningListsAndClosingForgets) {
     // Find lists along the way: close A again to start from a closed, unlisted folder.
     tree->SetItemOpen(a, false);
     EXPECT_FALSE(a->IsLoaded());
-    tree->ToggleItem(a);
+    // The answer is whether OnItemOpenClose was posted (the test watches it).
+    EXPECT_TRUE(tree->ToggleItem(a));
     Settle();
     EXPECT_TRUE(a->IsOpen());
     EXPECT_EQ(DirTreeChildren(a), "x");
@@ -223,7 +224,7 @@ TEST_F(DirectoryTrees, LeafAnswersAreCachedUntilTheFolderIsListedAgain) {
     // A sub-folder made later is not seen: no expand box, opening refused.
     Folders({"empty/later"});
     EXPECT_TRUE(empty->IsLeaf());
-    tree->ToggleItem(empty);
+    EXPECT_FALSE(tree->ToggleItem(empty));
     EXPECT_FALSE(empty->IsOpen());
     EXPECT_TRUE(empty->children.IsEmpty());
     // Closing and reopening the parent makes new items, which probe again.

@@ -50,6 +50,7 @@ public:
     // True when the item has no sub-folders: a loaded item answers from its children, else the cached
     // answer, else one probe for a single sub-folder is made and cached. A folder that cannot be read
     // counts as having some (its expand box shows; opening it lists nothing). A file item always is one.
+    // Also known as NDirectoryTreeDynamic::IsEmpty.
     bool IsLeaf();
     // Lists the folder and appends one child per entry: sub-folders sorted without regard to case, then
     // (when the item lists files) its files sorted the same way. Does not test the loaded bit (a loaded
@@ -70,6 +71,7 @@ public:
     // The row's content: the tree's root caption for the root; otherwise the name (single line, left,
     // centred vertically) with the item's icon as its picture when it holds pixels, and the item's font
     // when it has one. The icon stays the item's: the content refers to it.
+    // Also known as NDirectoryTreeDynamic::BuildContent.
     static NSharedContent GetContent(const NDirectoryTreeDynamic& item, const NDirectoryTreeControl& tree);
 
     // ---- Fields --------------------------------------------------------------------------------------

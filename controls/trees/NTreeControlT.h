@@ -253,12 +253,12 @@ public:
         }
     }
     // Opens a closed item (scrolling its new rows into view as far as the item stays visible) or closes an
-    // open one (a selected descendant gives the selection to the item, silently); posts OnItemOpenClose.
-    // Items without children are left alone.
-    void ToggleItem(Item* item) {
+    // open one (a selected descendant gives the selection to the item, silently); posts OnItemOpenClose and
+    // answers whether it was posted. Items without children are left alone: false.
+    bool ToggleItem(Item* item) {
         {
             auto hold = LockExclusive();
-            if (item == nullptr || IsEmptyItem(item)) return;
+            if (item == nullptr || IsEmptyItem(item)) return false;
             if (item->flags & NTreeItemFlags::Open) {
                 if (IsDescendant(selectedItem, item)) selectedItem = item;
                 SetItemOpen(item, false);
@@ -270,7 +270,7 @@ public:
             }
             Actualise();
         }
-        PostItem(OnItemOpenClose, item);
+        return PostItem(OnItemOpenClose, item);
     }
     // Opens or closes the item; items that list on demand discard their children on closing, and then
     // neither the selection nor the first row may stay on a discarded item: both move to the item, silently.
@@ -714,12 +714,15 @@ protected:
             if (a == ancestor) return true;
         return false;
     }
-    void PostItem(NEvent<NOnItemParams<Item*>>& event, Item* item) {
+    // Whether the call was queued (the event has handlers).
+    bool PostItem(NEvent<NOnItemParams<Item*>>& event, Item* item) {
         NOnItemParams<Item*> params;
         params.sender = this;
         params.item = item;
         NEventProcessor* queue = GetGlobalEventProcessor();
-        if (event.Post(queue, params)) queue->OnEventsPosted();
+        if (!event.Post(queue, params)) return false;
+        queue->OnEventsPosted();
+        return true;
     }
 
 private:
