@@ -69,12 +69,13 @@ bool InitializeNWindows(NModule* module, const NGuiStartupSources& sources) {
         InstallGuiSeams();
         NWindowSystem* windowSystem = sources.makeWindowSystem != nullptr ? sources.makeWindowSystem() : nullptr;
         // The root owns the style and the window system from here on, also when making it fails.
-        NWindows::Create(module, style.release(), windowSystem);
+        const bool built = NWindows::Create(module, style.release(), windowSystem);
         if (module != nullptr) NWindows::Root()->moduleName = module->name;
         InstallGuiRootSeams(*NWindows::Root(), dataFolder);
 
         if (!dataFolder.IsEmpty()) NSetStateFileFolder(dataFolder);
-        if (auto* guiModule = dynamic_cast<NWindowsModule*>(module)) guiModule->ownsWindowSystem = 1;
+        if (auto* guiModule = dynamic_cast<NWindowsModule*>(module); guiModule != nullptr && built)
+            guiModule->ownsWindowSystem = 1;
         return true;
     });
 }

@@ -163,7 +163,8 @@ enum class NControlFlag : uint8_t {
     // Top-level windows: the native window lives inside a host's window. Also known as the fixed origin: such
     // a window is neither moved nor resized at its left and top borders.
     Embedded,
-    Active,           // top-level windows: the native window has the input focus
+    // Top-level windows: the native window has the input focus. Also known as the has-focus flag.
+    Active,
     AcceptsInput,     // set by default: the control may take the focus and gets the mouse over it
     ConsumesPresses,  // top-level windows, set by default: a press no control used counts as used
     ConfirmClose,     // top-level windows: closing by the user's command asks first (OnCloseRequest)

@@ -822,6 +822,8 @@ int32_t NWindowSystemMSWindows::DispatchMouse(NControl* window, uintptr_t wParam
     NSystemEvent event;
     event.type = type;
     event.wheel = value;
+    // The position is settled before the focus rule's hit test, which uses it: a wheel message carries screen
+    // coordinates, and tested as a client point they would find a control far from the pointer.
     if (fromCursor) {
         window->GetCursorPosInWindow(event.x, event.y);
         GetInputState(event.modifiers);

@@ -37,7 +37,13 @@ public:
     Win32ProbeWindow(NControl* parent, const NString& id) : NWindow(parent, id) {}
     int32_t OnEvent(NSystemEvent* event) override {
         events.push_back(*event);
+        if (failKeys && event->type == NSystemEvent::KeyDown) NThrowGeneral(NString(u"a key handler failed"));
         return answer;
+    }
+    // Counts the system's close requests and refuses them, so that the window stays for the next case.
+    bool OnCloseRequest(NOnClickParams*) override {
+        ++closeRequests;
+        return false;
     }
     bool OnFilesDropped(const NStringList& files) override {
         dropped = files;
@@ -62,6 +68,8 @@ public:
     std::vector<NSystemEvent> events;
     NStringList dropped;
     int32_t answer = 1;
+    bool failKeys = false;  // the key-down handler throws
+    int32_t closeRequests = 0;
 };
 
 // A GUI root over a new desktop window system for the life of the object.
@@ -428,6 +436,54 @@ TEST_F(Desktop, NativeInputBecomesTheEventsOfTheOffscreenSystem) {
     EXPECT_EQ(events[1].modifiers & (NSystemEvent::LeftButton | NSystemEvent::Shift),
               NSystemEvent::LeftButton | NSystemEvent::Shift);
     EXPECT_EQ(events[2].character, u'\u00E9');
+}
+
+// Alt+F4 that the control tree leaves to the system closes the window (the system's close request reaches
+// it); a key whose handler failed is done with and never reaches the system.
+TEST_F(Desktop, AKeyWhoseHandlerFailedIsKeptFromTheSystem) {
+    auto window = Shown();
+    HWND handle = Handle(window.get());
+    const LPARAM altHeld = LPARAM(1) << 29 | 1;
+    struct Case {
+        const char* name;
+        int32_t answer;
+        bool fails;
+        int32_t closeRequests;
+    } cases[] = {
+        {"a key nobody takes goes to the system", 0, false, 1},
+        {"a key the tree takes stays there", 1, false, 0},
+        {"a key whose handler failed stays there", 0, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        window->answer = c.answer;
+        window->failKeys = c.fails;
+        window->closeRequests = 0;
+        SendMessageW(handle, WM_SYSKEYDOWN, VK_F4, altHeld);
+        Pump();
+        SendMessageW(handle, WM_SYSKEYUP, VK_F4, altHeld | LPARAM(3) << 30);
+        Pump();
+        EXPECT_EQ(window->closeRequests, c.closeRequests);
+    }
+    window->failKeys = false;
+    window->answer = 1;
+}
+
+// The dispatcher goes by what the control tree was told of the focus: told that the focus left, the window
+// takes moves over an ordinary control no longer, even while the native window still has the focus; a press
+// activates it and is delivered.
+TEST_F(Desktop, AWindowToldItLostTheFocusTakesNoMovesButPresses) {
+    auto window = Shown();
+    HWND handle = Handle(window.get());
+    ASSERT_EQ(GetFocus(), handle);
+    SendMessageW(handle, WM_KILLFOCUS, 0, 0);
+    ASSERT_FALSE(window->GetFlag(NControlFlag::Active));
+    window->events.clear();
+    SendMessageW(handle, WM_MOUSEMOVE, 0, MAKELPARAM(40, 40));
+    EXPECT_TRUE(window->Without(NSystemEvent::MouseEnter, NSystemEvent::MouseLeave).empty());
+    SendMessageW(handle, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(40, 40));
+    EXPECT_EQ(window->Types(), std::vector<uint32_t>{NSystemEvent::LeftDown});
+    ReleaseCapture();
 }
 
 TEST_F(Desktop, FocusChangesReachTheWindow) {
@@ -852,6 +908,38 @@ TEST_F(Desktop, APopupThatClosesOnFocusLossKeepsTheFocusWhenAMixerIsClicked) {
     }
     window->SetFlag(NControlFlag::ShownModally, false);
     window->SetFlag(NControlFlag::ClosesOnFocusLoss, false);
+}
+
+// A pop-up kept open over the mixer activates the window that takes input: the modal window it opened when
+// one blocks it, which keeps the focus; the pop-up is not told it lost the focus.
+TEST_F(Desktop, APopupKeptOpenOverTheMixerHandsTheFocusToTheWindowThatBlocksIt) {
+    auto popup = Shown(100, 80, 200, 150);
+    auto dialog = Shown(350, 80, 150, 100);
+    popup->SetFlag(NControlFlag::ShownModally, true);
+    popup->SetFlag(NControlFlag::ClosesOnFocusLoss, true);
+    dialog->SetOwnerWindow(popup.get());
+    dialog->SetFlag(NControlFlag::ShownModally, true);
+    ASSERT_EQ(NWindow::GetBlockingModalWindow(popup.get()), dialog.get());
+    HWND mixer = ForeignWindow(L"Volume Mixer", 600, 400);
+    ASSERT_NE(mixer, nullptr);
+    SetCursorPos(650, 440);
+    system->Activate(dialog.get());
+    Pump();
+    ASSERT_EQ(GetFocus(), Handle(dialog.get()));
+    popup->events.clear();
+    dialog->events.clear();
+    SendMessageW(Handle(popup.get()), WM_KILLFOCUS, reinterpret_cast<WPARAM>(mixer), 0);
+    Pump();
+    EXPECT_EQ(GetFocus(), Handle(dialog.get()));
+    for (const NSystemEvent& event : popup->events) EXPECT_NE(event.type, NSystemEvent::Activation);
+    for (const NSystemEvent& event : dialog->events)
+        EXPECT_FALSE(event.type == NSystemEvent::Activation && event.flag == 0) << "the dialog kept the focus";
+    DestroyWindow(mixer);
+    dialog->SetFlag(NControlFlag::ShownModally, false);
+    dialog->SetOwnerWindow(nullptr);
+    popup->SetFlag(NControlFlag::ShownModally, false);
+    popup->SetFlag(NControlFlag::ClosesOnFocusLoss, false);
+    Pump();
 }
 
 // ---- The screen, checked from outside ---------------------------------------------------------------------

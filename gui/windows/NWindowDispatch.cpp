@@ -31,6 +31,7 @@ bool InTree(const NControl* control, const NControl* candidate) {
 // Paints the controls of the tree that the pass marked (DistributePaintArea), each within its paint area,
 // parents before their children. area (window coordinates) is what the control's parent shows: nothing of
 // a control or its children outside it is painted.
+// Also known as NControl::PaintInvalid.
 void PaintTree(NControl* control, const NRect& area, NDrawerToNBitmap& drawer, NRenderer* renderer,
                const NRect& whole) {
     if (!control->GetFlag(NControlFlag::Visible)) return;
@@ -171,7 +172,8 @@ void PaintWindow(NControl* window, NBitmap& backBuffer, NDrawerToNBitmap& drawer
     const NRect area{nativeUpdate.left, nativeUpdate.top, nativeUpdate.right - 1, nativeUpdate.bottom - 1};
     if (backBuffer.Size().x != w || backBuffer.Size().y != h) {
         backBuffer.Resize(NVector2DT<int>{w, h}, systemBitmap);
-        // A new buffer holds nothing yet: the whole window becomes the window's pending area.
+        // A new buffer holds nothing yet: the whole window becomes the window's pending area. Painting only the
+        // window's background into it would leave blank every control that has no pending area of its own.
         window->InvalidateWholeArea();
     }
     drawer.bitmap = &backBuffer;

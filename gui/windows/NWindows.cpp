@@ -28,9 +28,10 @@ NWindows* NWindows::Root() noexcept { return rootPointer.load(std::memory_order_
 
 void NWindows::SetRoot(NWindows* root) noexcept { rootPointer.store(root, std::memory_order_release); }
 
-void NWindows::Create(NModule* module, NStyle* style, NWindowSystem* windowSystem) {
-    if (Root() != nullptr) return;
+bool NWindows::Create(NModule* module, NStyle* style, NWindowSystem* windowSystem) {
+    if (Root() != nullptr) return false;
     SetRoot(new NWindows(module, style, windowSystem));
+    return true;
 }
 
 NWindows::NWindows(NModule* module, NStyle* style, NWindowSystem* windowSystem)

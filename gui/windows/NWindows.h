@@ -46,8 +46,11 @@ public:
     // product sets it before it builds the root (null, the default: no style).
     using StyleMaker = NStyle* (*)();
     static void SetDefaultStyleMaker(StyleMaker maker) noexcept;
-    // Builds the root and makes it the process's root, unless one exists.
-    static void Create(NModule* module, NStyle* style, NWindowSystem* windowSystem);
+    // Builds the root and makes it the process's root, unless one exists (then nothing happens): true when it
+    // built one. The caller then sets its module's windows-initialised flag (NWindowsModule::ownsWindowSystem),
+    // by which the module deletes the root with itself: that module class belongs to the hosts' GUI library,
+    // which links this one, so setting it from here would make the libraries depend on each other.
+    static bool Create(NModule* module, NStyle* style, NWindowSystem* windowSystem);
     // The process's root, or null.
     static NWindows* Root() noexcept;
     // Makes root the process's root (a host hands its own root to a plug-in this way); null clears it.

@@ -70,7 +70,7 @@ void SetupApplicationStartGui(NSetupApplication& application) {
     // The style finds its built-in library ("nstyle") among the module's resources.
     NBaseStyle::SetModuleSourceReader(&ReadModuleStyleSource);
     NCaptionBarButtonMaker::Install();
-    NWindows::Create(&application, new NTexturedStyle(), nullptr);
+    if (!NWindows::Create(&application, new NTexturedStyle(), nullptr)) return;
     if (NWindows* root = NWindows::Root()) {
         root->moduleName = application.name;
         NMessageDialogWindow::InstallQuestion(*root);

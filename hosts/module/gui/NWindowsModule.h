@@ -39,6 +39,8 @@ public:
     // RegisterStyle with true when the first tag holds a payload; 0.
     static int64_t OnRegisterStyle(NModule* module, NTag* arguments);
 
-    // Set by whoever makes the GUI root for this module: the module deletes the root with itself.
+    // Set by whoever makes the GUI root for this module (when NWindows::Create built one): the module deletes
+    // the root with itself.
+    // Also known as the module's windows-initialised flag.
     uint8_t ownsWindowSystem = 0;
 };
