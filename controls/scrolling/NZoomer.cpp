@@ -278,8 +278,10 @@ bool NZoomer::SaveState(NXMLItem* element) {
 void NZoomer::LoadState(NXMLItem* element) {
     auto hold = LockExclusive();
     NControl::LoadState(element);
-    // A missing attribute reads back the current value as six-decimal text; a value that is not finite
-    // keeps the current one.
+    // A missing attribute reads back the current value as six-decimal text. A value that is not finite
+    // ("nan", "inf" in a hand-edited file) keeps the current one: stored, a NaN passes every clamp (each
+    // comparison with it is false) and an infinity leaves no finite page, so the zoomer would hold a range
+    // outside every bound and hand its inner bar and its linked view a meaningless, unusable window.
     auto read = [element](const char* name, double current) {
         const double value =
             element->GetAttributeOrDefault(NString(name), NString::FormatDouble(current, 6)).ToDouble();
