@@ -280,7 +280,9 @@ void NZoomer::LoadState(NXMLItem* element) {
     NControl::LoadState(element);
     // A missing attribute keeps the current value as it is: passed through six-decimal text it would move a
     // window finer than a millionth (a range of 0..1e-8 would collapse to 0..0). A value that is not finite
-    // keeps the current one.
+    // ("nan", "inf" in a hand-edited file) keeps the current one: stored, a NaN passes every clamp (each
+    // comparison with it is false) and an infinity leaves no finite page, so the zoomer would hold a range
+    // outside every bound and hand its inner bar and its linked view a meaningless, unusable window.
     auto read = [element](const char* name, double current) {
         if (!element->HasAttribute(NString(name))) return current;
         const double value = element->GetAttributeOrDefault(NString(name), NString()).ToDouble();

@@ -47,6 +47,7 @@ public:
     // Restores the invariant (page size within [minimum page size, range], the minimum page size winning;
     // position within [minimum, maximum - page size], the minimum winning), maps the window onto the
     // bar, enables the buttons, writes the outputs and, with notify, posts the change event.
+    // Also known as NZoomer::Update.
     void Apply(bool notify);
     void SetRange(double minimum, double maximum, double position, double pageSize, bool notify);
     // Apply only when the value differs from the stored one.

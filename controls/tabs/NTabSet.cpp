@@ -235,7 +235,9 @@ void NTabSet::EnsureTabVisible(int32_t index) {
     }
     if (fitAllButtons) return;
     const int32_t old = scrollOffset;
-    // The row: the client rectangle, where the tabs are shown (not under the buttons).
+    // The row: the client rectangle, where the tabs are shown. The whole control would include the strips
+    // under the arrow buttons, so a tab hidden beneath a button would count as in view and never be scrolled
+    // out from under it.
     const NRect row = clientRect;
     int64_t offset = scrollOffset;
     const NRect last = GetTabRect(tabs.Count() - 1);

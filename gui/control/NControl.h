@@ -47,18 +47,19 @@ struct NOnClickParams : NEventParams {
     int32_t y = 0;
 };
 
-// What NControl::AddOkCancelButtons made: the bottom row and its buttons (null where none was made). The
-// row and the buttons belong to the window.
 // How a control's help was asked for (the mode of NControl::ShowContextHelp).
 struct NHelpRequest {
     static constexpr int32_t F1 = 0;        // the F1 key over a control: silence when there is no help
     static constexpr int32_t Explicit = 1;  // a caption's help button: a control without help says so
 };
 
+// What NControl::AddOkCancelButtons made: the bottom row and its buttons (null where none was made). The
+// row and the buttons belong to the window.
+// Also known as NOkCancelButtonRow, whose constructor NOkCancelButtonRow(window, with-cancel) is AddOkCancelButtons.
 struct NOkCancelButtons {
-    NLayoutBottom* row = nullptr;
-    NButton* ok = nullptr;
-    NButton* cancel = nullptr;
+    NLayoutBottom* row = nullptr;  // also known as layout
+    NButton* ok = nullptr;         // also known as okButton ("okbutton")
+    NButton* cancel = nullptr;     // also known as cancelButton ("cancelbutton")
 };
 
 // The single "Close" row of tool windows: a new bottom layout of the window holding the standard Close button
