@@ -599,6 +599,10 @@ public:
     // parent, the parent enabled and, unless the control passes through (PassThrough), the parent's children
     // enabled (EnablesChildren). Shared lock.
     // Also known as NControl::IsEnabledInWindow (the parent's passes-enabled-state flag is EnablesChildren).
+    // The controls' rule holds over the base class's account of that flag (a parent that does not pass its
+    // state on leaves its children enabled): a panel switched off with SetContentEnabled(false), as parameter
+    // panels and envelope editors switch their groups, must make its children unusable, or they would go on
+    // taking clicks and keys while shown greyed out.
     bool IsEnabledInTree() const;
     void SetHoveredChild(NControl* child);
     // Whether the control may take the focus: a tab stop that accepts input and is enabled in its tree, and on

@@ -173,7 +173,9 @@ int32_t NControl::RouteMouseEvent(NSystemEvent* event) {
     if (type <= NSystemEvent::Wheel) UpdateMouseOver(event->x, event->y, under);
     if (NStyle* s = GetStyle())
         if (int32_t used = s->PreprocessEvent(this, event)) return used;
-    // Every level is asked; the base takes mouse events only for the window's frame drags.
+    // Every level is asked; the base takes mouse events only for the window's frame drags. A drag step it
+    // took counts as used and goes no further (the frame handling's rule holds over offering it to the
+    // window's unhandled-event list with the answer 0): the move or release belongs to the drag alone.
     if (PreprocessWindowEvent(event) != 0) return 1;
     // Everything goes to the captured control until the capture ends, wherever the pointer is.
     if (captured != nullptr) return FinishMouseEvent(event, captured->ProcessEvent(event));
@@ -244,7 +246,11 @@ void NControl::BeforeEvent(NSystemEvent* event) {
         RepaintFeedback();
         break;
     }
-    case NSystemEvent::FocusGained:
+    case NSystemEvent::FocusGained: {
+        auto hold = LockShared();
+        if (!GetFlag(NControlFlag::Passive)) Invalidate();
+        break;
+    }
     case NSystemEvent::FocusLost: {
         auto hold = LockExclusive();
         if (!GetFlag(NControlFlag::Passive)) Invalidate();
