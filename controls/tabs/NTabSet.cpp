@@ -380,7 +380,7 @@ void NTabSet::TrackHover(int32_t windowPointX, int32_t windowPointY) {
     Invalidate();
 }
 
-int32_t NTabSet::PreprocessWindowEvent(NSystemEvent* event) {
+int32_t NTabSet::PreprocessWindowEvent(NControl*, NSystemEvent* event) {
     if (event->type != NSystemEvent::KeyDown && event->type != NSystemEvent::KeyUp) return 0;
     NControl* page = nullptr;
     {

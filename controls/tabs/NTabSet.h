@@ -97,7 +97,7 @@ public:
     void GetHelpInfo(NXMLItem& info) override;
     // A key press or release that the selected page's keyboard shortcuts take, while the focus is on the
     // tab set or below it: before the focused control's handler, unlike the shortcuts of the page itself.
-    int32_t PreprocessWindowEvent(NSystemEvent* event) override;
+    int32_t PreprocessWindowEvent(NControl* child, NSystemEvent* event) override;
     // Left press selects the tab under the pointer (notifying); moves and leaving track the hovered tab; a
     // right release opens the tab menu (not in fit-all mode); Left and Right arrows select the neighbours.
     int32_t OnEvent(NSystemEvent* event) override;

@@ -270,7 +270,9 @@ public:
     virtual void NotifyChanged();
     // Offered every event before the control's handler: a top-level window's frame drags, and keys on
     // their way to the focused control (the base takes none: it only updates the cursor); not 0 when used.
-    virtual int32_t PreprocessWindowEvent(NSystemEvent* event);
+    // child: for a mouse event the child under the pointer (or null), for a key this control's focus child
+    // (null at the focused control).
+    virtual int32_t PreprocessWindowEvent(NControl* child, NSystemEvent* event);
     // Offers a key press or release to this control's keyboard shortcuts: a
     // press is posted to the matching shortcut, a release is taken when it
     // ends one. True when a shortcut took the key.
