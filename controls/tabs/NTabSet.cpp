@@ -386,7 +386,7 @@ void NTabSet::TrackHover(int32_t windowPointX, int32_t windowPointY) {
     Invalidate();
 }
 
-int32_t NTabSet::PreprocessWindowEvent(NSystemEvent* event) {
+int32_t NTabSet::PreprocessWindowEvent(NControl*, NSystemEvent* event) {
     if (event->type != NSystemEvent::KeyDown && event->type != NSystemEvent::KeyUp) return 0;
     NControl* page = nullptr;
     {
@@ -402,7 +402,7 @@ int32_t NTabSet::OnUnhandledEvent(NSystemEvent* event) {
     // After the focused control, not before it as on the focus path: taken first, a page's shortcut on a letter
     // would eat what the user types into an edit beside the tab set.
     if (!IsVisibleOnScreen()) return 0;
-    return PreprocessWindowEvent(event);
+    return PreprocessWindowEvent(nullptr, event);
 }
 
 int32_t NTabSet::OnEvent(NSystemEvent* event) {

@@ -97,7 +97,7 @@ public:
     void GetHelpInfo(NXMLItem& info) override;
     // A key press or release that the selected page's keyboard shortcuts take, while the focus is on the
     // tab set or below it: before the focused control's handler, unlike the shortcuts of the page itself.
-    int32_t PreprocessWindowEvent(NSystemEvent* event) override;
+    int32_t PreprocessWindowEvent(NControl* child, NSystemEvent* event) override;
     // The same offer for a key that the focused control and its levels left unused while the focus is beside
     // the tab set, so that a page's shortcuts work wherever the focus is in the window; nothing while the tab
     // set is not on screen.

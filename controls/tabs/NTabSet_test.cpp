@@ -620,17 +620,17 @@ TEST_F(TabSets, TheSelectedPagesShortcutsTakeTheirKeys) {
     press.modifiers = NSystemEvent::Ctrl;
     NSystemEvent release = press;
     release.type = NSystemEvent::KeyUp;
-    EXPECT_EQ(tabSet->PreprocessWindowEvent(&press), 0) << "the page of tab 0 has no shortcuts";
+    EXPECT_EQ(tabSet->PreprocessWindowEvent(nullptr, &press), 0) << "the page of tab 0 has no shortcuts";
     tabSet->SetValue(NValueLink<int32_t>(1), false);
-    EXPECT_EQ(tabSet->PreprocessWindowEvent(&press), 1);
-    EXPECT_EQ(tabSet->PreprocessWindowEvent(&release), 1);
+    EXPECT_EQ(tabSet->PreprocessWindowEvent(nullptr, &press), 1);
+    EXPECT_EQ(tabSet->PreprocessWindowEvent(nullptr, &release), 1);
     ASSERT_TRUE(Drain(system));
     EXPECT_EQ(log.keys, std::vector<int32_t>{0x53});
     press.modifiers = 0;
-    EXPECT_EQ(tabSet->PreprocessWindowEvent(&press), 0);
+    EXPECT_EQ(tabSet->PreprocessWindowEvent(nullptr, &press), 0);
     NSystemEvent move;
     move.type = NSystemEvent::MouseMove;
-    EXPECT_EQ(tabSet->PreprocessWindowEvent(&move), 0);
+    EXPECT_EQ(tabSet->PreprocessWindowEvent(nullptr, &move), 0);
 }
 
 TEST_F(TabSets, HelpDescribesTheTabSet) {

@@ -97,6 +97,8 @@ struct NKeyboardShortcut {
     // Nonzero: the record's modifiers must all be held and others may be
     // too; zero: the held modifiers must equal the record's exactly.
     uint8_t matchSubset = 0;
+    // 1: the record is for a key press, 0: for a release. Also known as the key-up flag, counted the other
+    // way round (key-up flag 0 is phase 1).
     uint8_t phase = 1;
     int32_t number = 0;
     intptr_t shortcutData = 0;

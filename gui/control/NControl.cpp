@@ -826,10 +826,11 @@ bool NControl::OfferKeyToShortcuts(const NSystemEvent& event) {
     return true;
 }
 
-int32_t NControl::PreprocessWindowEvent(NSystemEvent* event) {
+int32_t NControl::PreprocessWindowEvent(NControl*, NSystemEvent* event) {
     if (event->type == NSystemEvent::KeyDown || event->type == NSystemEvent::KeyUp) {
-        // A modifier held or let go may change the cursor; the shortcuts wait for what the focused control
-        // leaves.
+        // A modifier held or let go may change the cursor. The shortcuts are not posted here, before the
+        // focused control, as the event class's account has it: the routing's order holds, and they get only
+        // what the focused control leaves, or a letter typed into an edit would run a shortcut.
         UpdateMouseCursor();
         return 0;
     }

@@ -279,7 +279,9 @@ public:
     virtual void NotifyChanged();
     // Offered every event before the control's handler: a top-level window's frame drags, and keys on
     // their way to the focused control (the base takes none: it only updates the cursor); not 0 when used.
-    virtual int32_t PreprocessWindowEvent(NSystemEvent* event);
+    // child: for a mouse event the child under the pointer (or null), for a key this control's focus child
+    // (null at the focused control).
+    virtual int32_t PreprocessWindowEvent(NControl* child, NSystemEvent* event);
     // Offers a key press or release to this control's keyboard shortcuts: a
     // press is posted to the matching shortcut, a release is taken when it
     // ends one. True when a shortcut took the key.
@@ -608,6 +610,10 @@ public:
     // parent, the parent enabled and, unless the control passes through (PassThrough), the parent's children
     // enabled (EnablesChildren). Shared lock.
     // Also known as NControl::IsEnabledInWindow (the parent's passes-enabled-state flag is EnablesChildren).
+    // The controls' rule holds over the base class's account of that flag (a parent that does not pass its
+    // state on leaves its children enabled): a panel switched off with SetContentEnabled(false), as parameter
+    // panels and envelope editors switch their groups, must make its children unusable, or they would go on
+    // taking clicks and keys while shown greyed out.
     bool IsEnabledInTree() const;
     void SetHoveredChild(NControl* child);
     // Whether the control may take the focus: a tab stop that accepts input and is enabled in its tree, and on

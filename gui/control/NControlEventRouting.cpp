@@ -36,7 +36,12 @@ int32_t NControl::ProcessEvent(NSystemEvent* event) {
     }
     if (NStyle* s = GetStyle())
         if (int32_t used = s->PreprocessEvent(this, event)) return used;
-    if (parent == nullptr && PreprocessWindowEvent(event) != 0) return 1;
+    NControl* child = nullptr;
+    {
+        auto hold = LockShared();
+        child = focusChild;
+    }
+    if (parent == nullptr && PreprocessWindowEvent(child, event) != 0) return 1;
     if (type == NSystemEvent::KeyDown || type == NSystemEvent::KeyUp || type == NSystemEvent::Character) {
         NControl* focused = nullptr;
         {
@@ -105,17 +110,24 @@ void NControl::SendHideEvent() {
 int32_t NControl::OfferKeyAlongFocusPath(NControl* focused, NSystemEvent* event) {
     // The levels below the window down to the focused control, top first, taken at once: a level that
     // takes the key may change the tree (a page's shortcut switches pages).
+    // Each level's focus child is the next level down (none at the focused control).
     NList<NControl*> path;
+    NList<NControl*> below;
     {
         auto hold = LockShared();
-        for (NControl* level = focused; level != nullptr && level != this; level = level->parent) path.Insert(0, level);
+        NControl* child = nullptr;
+        for (NControl* level = focused; level != nullptr && level != this; child = level, level = level->parent) {
+            path.Insert(0, level);
+            below.Insert(0, child);
+        }
     }
     NStyle* s = GetStyle();
-    for (NControl* level : path) {
+    for (int32_t i = 0; i < path.Count(); ++i) {
+        NControl* level = path[i];
         if (s != nullptr)
             if (int32_t used = s->PreprocessEvent(level, event)) return used;
         // A tab set offers its page's shortcuts here, before the focused control's handler.
-        if (int32_t used = level->PreprocessWindowEvent(event)) return used;
+        if (int32_t used = level->PreprocessWindowEvent(below[i], event)) return used;
     }
     return 0;
 }
@@ -173,8 +185,10 @@ int32_t NControl::RouteMouseEvent(NSystemEvent* event) {
     if (type <= NSystemEvent::Wheel) UpdateMouseOver(event->x, event->y, under);
     if (NStyle* s = GetStyle())
         if (int32_t used = s->PreprocessEvent(this, event)) return used;
-    // Every level is asked; the base takes mouse events only for the window's frame drags.
-    if (PreprocessWindowEvent(event) != 0) return 1;
+    // Every level is asked; the base takes mouse events only for the window's frame drags. A drag step it
+    // took counts as used and goes no further (the frame handling's rule holds over offering it to the
+    // window's unhandled-event list with the answer 0): the move or release belongs to the drag alone.
+    if (PreprocessWindowEvent(under, event) != 0) return 1;
     // Everything goes to the captured control until the capture ends, wherever the pointer is.
     if (captured != nullptr) return FinishMouseEvent(event, captured->ProcessEvent(event));
     bool served = false;
@@ -244,7 +258,11 @@ void NControl::BeforeEvent(NSystemEvent* event) {
         RepaintFeedback();
         break;
     }
-    case NSystemEvent::FocusGained:
+    case NSystemEvent::FocusGained: {
+        auto hold = LockShared();
+        if (!GetFlag(NControlFlag::Passive)) Invalidate();
+        break;
+    }
     case NSystemEvent::FocusLost: {
         auto hold = LockExclusive();
         if (!GetFlag(NControlFlag::Passive)) Invalidate();

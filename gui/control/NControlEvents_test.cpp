@@ -165,9 +165,12 @@ TEST(NControlEvents, AWindowsShortcutsTakeTheKeysTheFocusedControlLeaves) {
 class NControlEventsLevel : public NControl {
 public:
     using NControl::NControl;
-    int32_t PreprocessWindowEvent(NSystemEvent* event) override {
-        if (event->type == NSystemEvent::KeyDown) offered->push_back(name);
-        return NControl::PreprocessWindowEvent(event);
+    int32_t PreprocessWindowEvent(NControl* child, NSystemEvent* event) override {
+        if (event->type == NSystemEvent::KeyDown) {
+            const auto* next = dynamic_cast<NControlEventsLevel*>(child);
+            offered->push_back(next != nullptr ? name + ">" + next->name : name);
+        }
+        return NControl::PreprocessWindowEvent(child, event);
     }
     int32_t OnEvent(NSystemEvent* event) override {
         if (event->type == NSystemEvent::KeyDown || event->type == NSystemEvent::KeyUp) handled.push_back(event->type);
@@ -242,7 +245,8 @@ TEST(NControlEvents, AKeyTheFocusedControlLeavesGoesToTheNearestShortcut) {
         event.type = NSystemEvent::KeyUp;
         EXPECT_EQ(window->ProcessEvent(&event), used) << "the release of a shortcut's key goes nowhere else";
         ASSERT_TRUE(NGuiTestSupport::Drain(session.System()));
-        EXPECT_EQ(offered, (std::vector<std::string>{"outer", "inner", "field"}));
+        // Each level with the child the focus path leads on to (none at the focused control).
+        EXPECT_EQ(offered, (std::vector<std::string>{"outer>inner", "inner>field", "field"}));
         ASSERT_EQ(receiver.calls.size(), c.taker != nullptr ? 1u : 0u);
         if (c.taker != nullptr) {
             NObject* sender = receiver.calls[0].sender;
@@ -1157,9 +1161,9 @@ TEST(NControlEvents, DroppedFilesReachTheNearestAcceptingControlUnderThePointer)
 class NControlEventsHoverLevel : public NControl {
 public:
     using NControl::NControl;
-    int32_t PreprocessWindowEvent(NSystemEvent* event) override {
+    int32_t PreprocessWindowEvent(NControl* child, NSystemEvent* event) override {
         if (event->type == NSystemEvent::LeftDown) offeredPress = true;
-        return NControl::PreprocessWindowEvent(event);
+        return NControl::PreprocessWindowEvent(child, event);
     }
     int32_t OnEvent(NSystemEvent* event) override {
         if (event->type == NSystemEvent::MouseLeave) left = true;

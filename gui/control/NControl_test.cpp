@@ -497,16 +497,16 @@ TEST(NControlFrame, APressStartsAResizeOrAMoveDrag) {
     move.type = NSystemEvent::MouseMove;
     move.x = 218;
     move.y = 75;
-    EXPECT_EQ(window.PreprocessWindowEvent(&move), 1);
+    EXPECT_EQ(window.PreprocessWindowEvent(nullptr, &move), 1);
     EXPECT_EQ(ws.rect, (NRect{100, 100, 317, 249})) << "as wide as the pointer is far from the left edge";
     NSystemEvent release;
     release.type = NSystemEvent::LeftUp;
     release.x = 218;
     release.y = 75;
-    EXPECT_EQ(window.PreprocessWindowEvent(&release), 1);
+    EXPECT_EQ(window.PreprocessWindowEvent(nullptr, &release), 1);
     EXPECT_EQ(ws.rect, (NRect{100, 100, 317, 249}));
     EXPECT_EQ(window.resizeDrag, 0);
-    EXPECT_EQ(window.PreprocessWindowEvent(&move), 0) << "no drag in progress";
+    EXPECT_EQ(window.PreprocessWindowEvent(nullptr, &move), 0) << "no drag in progress";
 
     // In the caption: a move. Outside it, with moves only on style areas, nothing.
     press.x = 100;
@@ -516,16 +516,16 @@ TEST(NControlFrame, APressStartsAResizeOrAMoveDrag) {
     EXPECT_TRUE(window.GetFlag(NControlFlag::MouseTrackingOff));
     move.x = 110;
     move.y = 15;
-    window.PreprocessWindowEvent(&move);
+    window.PreprocessWindowEvent(nullptr, &move);
     EXPECT_EQ(ws.rect.left, 110);
     EXPECT_EQ(ws.rect.top, 105);
-    window.PreprocessWindowEvent(&release);
+    window.PreprocessWindowEvent(nullptr, &release);
     EXPECT_FALSE(window.GetFlag(NControlFlag::BeingMoved));
     press.y = 80;
     EXPECT_FALSE(window.OnFrameMouseDown(&press));
     window.SetFlag(NControlFlag::MoveOnlyOnStyleAreas, false);
     EXPECT_TRUE(window.OnFrameMouseDown(&press)) << "movable anywhere";
-    window.PreprocessWindowEvent(&release);
+    window.PreprocessWindowEvent(nullptr, &release);
 
     // A maximized window: no resize at its edge, and the move it asks for does not start.
     ws.maximized = true;

@@ -389,9 +389,10 @@ void NLayoutComputeOwnerSize(NControl* owner, bool minimal, int32_t& width, int3
             needX = std::max(needX, minimal ? client->minimalWidth : client->ShownWidth());
             needY = std::max(needY, minimal ? client->minimalHeight : client->ShownHeight());
         }
-        // The control's own minimal-size pass decides this, not the layouts' summary of it: the client
-        // control's borders come on top of the larger of its size and what the layouts need of the area it
-        // fills (not the larger of that need and its bordered size).
+        // The control's own sizing rule holds here (the layout base's account, the larger of what the layouts
+        // need and the client control's size with its borders, leaves these requirements to the controls):
+        // its borders come on top of the larger of its size and what the layouts need of the area it fills,
+        // since placing it takes them off both sides of that area.
         needX = NLayout::Bound(int64_t(needX) + 2 * int64_t(client->layoutBorderX));
         needY = NLayout::Bound(int64_t(needY) + 2 * int64_t(client->layoutBorderY));
     }

@@ -64,7 +64,7 @@ public:
     int32_t fixedWidth = 0;
     int32_t fixedHeight = 0;
     NSystemDataTable<8> systemData;
-    // Called at once (not queued) after a click stored the switched state; the sender is the control that
+    // Raised (posted to the GUI queue) after a click stored the switched state; the sender is the control that
     // holds the button.
     NEvent<NOnItemParams<NCaptionButton*>> OnCaptionButtonClick;
 };

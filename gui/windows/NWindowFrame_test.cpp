@@ -27,8 +27,8 @@ public:
         ++layouts;
         NWindow::UpdateLayout();
     }
-    int32_t PreprocessWindowEvent(NSystemEvent* event) override {
-        const int32_t result = NWindow::PreprocessWindowEvent(event);
+    int32_t PreprocessWindowEvent(NControl* child, NSystemEvent* event) override {
+        const int32_t result = NWindow::PreprocessWindowEvent(child, event);
         if (event->type == NSystemEvent::LeftUp) paintsAtRelease = paints;
         return result;
     }

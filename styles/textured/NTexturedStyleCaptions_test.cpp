@@ -22,6 +22,7 @@
 #include "gui/layout/NLayoutSwitch.h"
 #include "gui/offscreen/NWindowSystemOffscreen.h"
 #include "core/text/NStringTestSupport.h"
+#include "core/threads/NEvent.h"
 #include "streams/NMemoryStream.h"
 #include "streams/xml/NXMLItem.h"
 #include "styles/textured/NStyledControls.h"
@@ -383,12 +384,15 @@ TEST(NTexturedStyleCaptions, ClicksAndStateReachTheItem) {
     TestButton& button = TestMaker::As(ButtonNamed(panel, "Button0"));
     button.Click();
     EXPECT_TRUE(outside);
+    EXPECT_TRUE(seen.log.empty()) << "raised through the GUI queue, not called at once";
+    ExecuteQueuedEvents(GetGlobalEventProcessor());
     ASSERT_EQ(seen.log.size(), 1u);
     EXPECT_EQ(seen.log[0].sender, &panel);
     EXPECT_EQ(seen.log[0].item, item);
     EXPECT_TRUE(seen.log[0].state) << "stored before the handlers ran";
     button.Click();
     EXPECT_FALSE(outside);
+    ExecuteQueuedEvents(GetGlobalEventProcessor());
     EXPECT_EQ(seen.log.size(), 2u);
 
     // The item keeps its own value: the state file's value reaches the button, a click the file.
