@@ -130,24 +130,19 @@ void NMenuT<Item>::ShowAsDropDown(int32_t px, int32_t py, NControl* styleOwner, 
         resultValue = -1;
     }
     ShowPopup();
-    MenuActivate(this);
+    this->Activate();
     this->UpdateWindow();
 }
 
 template <class Item>
 void NMenuT<Item>::ShowPopup() {
     {
+        // The result of the menu's last end would otherwise stay set, and a shown menu with a result ignores
+        // the loss of activation: a free-standing menu would stay open while the user works elsewhere.
         auto hold = this->LockExclusive();
-        this->SetFlag(NControlFlag::Visible);
         this->modalResult = 0;
     }
-    NWindow::PrepareToShow(this);
-    {
-        auto hold = this->LockExclusive();
-        if (this->focusedControl == nullptr) this->FocusNext();
-    }
-    if (NWindowSystem* windowSystem = NControl::GetWindowSystem())
-        if (this->GetFlag(NControlFlag::HasNativeWindow)) windowSystem->ShowNativeWindow(this);
+    this->ShowWindow();
 }
 
 template <class Item>
@@ -236,7 +231,7 @@ void NMenuT<Item>::EndMenu(int32_t result) {
         event.type = NSystemEvent::MenuClosed;
         event.menu = this;
         event.value = result;
-        ownerControl->OnEvent(&event);
+        ownerControl->SendEvent(&event);
         return;
     }
     NWindow::Close(this, result);
@@ -377,7 +372,7 @@ int32_t NMenuT<Item>::OnEvent(NSystemEvent* event) {
                 parentMenu = nullptr;
                 CloseChain(this);
             } else if (ownerControl != nullptr) {
-                ownerControl->OnEvent(event);
+                this->ForwardEvent(ownerControl, event);
             }
             return 1;
         case NKeyCode::Right: {
@@ -395,7 +390,7 @@ int32_t NMenuT<Item>::OnEvent(NSystemEvent* event) {
                     if (openSubMenu != nullptr) MenuActivate(openSubMenu);
                 }
             } else if (ownerControl != nullptr) {
-                ownerControl->OnEvent(event);
+                this->ForwardEvent(ownerControl, event);
             }
             return 1;
         }
@@ -428,13 +423,7 @@ bool NMenuT<Item>::SaveState(NXMLItem* element) {
 
 template <class Item>
 void NMenuT<Item>::LoadState(NXMLItem* element) {
-    NControl::LoadState(element);
-    auto hold = this->LockExclusive();
-    const int32_t n = this->GetCount();
-    for (int32_t i = 0; i < n; ++i) {
-        Item* item = (*this->items)[i];
-        item->flags = static_cast<uint8_t>(item->flags & ~(Item::CheckMask | Item::Selected));
-    }
+    this->LoadBaseState(element);
 }
 
 template <class Item>
