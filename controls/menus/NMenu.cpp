@@ -68,6 +68,9 @@ NMenuT<Item>::~NMenuT() {
 
 // ---- Showing and ending ---------------------------------------------------------------------------------
 
+// Sized exactly here rather than by the minimal-size pass (UpdateMinimalSize): without minimal-size detection
+// and growing both ways, that pass only ever widens and heightens the window, so a menu would keep its
+// style's default size or the larger size of an earlier showing, with empty rows below its items.
 template <class Item>
 void NMenuT<Item>::FitSize() {
     auto hold = this->LockExclusive();
@@ -203,6 +206,8 @@ void NMenuT<Item>::OpenSubMenu(NMenuT* subMenu, int32_t index) {
     subMenu->chosenItem = nullptr;
     subMenu->openSubMenu = nullptr;
     subMenu->parentMenu = this;
+    // A menu dropped down by a control before keeps that control otherwise, and would hand its Right key
+    // to a bar it no longer belongs to.
     subMenu->ownerControl = nullptr;
     subMenu->ShowPopup();
     // The keyboard stays with this menu while the mouse hovers.
@@ -340,6 +345,7 @@ void NMenuT<Item>::GetMinimalContentSize(int32_t& w, int32_t& h) {
     this->itemHeight = rowHeight;
     this->options |= NListBoxBase::UnscaledItemHeight;
 
+    // A row taller than the work area still makes one row per column, not a division by zero below.
     const int32_t rowsPerColumn = std::max(workHeight / rowHeight, 1);
     const int32_t needed = (n + rowsPerColumn - 1) / rowsPerColumn;
     const int32_t fit = workWidth / (widest + 4);
