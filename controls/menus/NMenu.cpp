@@ -141,7 +141,7 @@ template <class Item>
 void NMenuT<Item>::ShowPopup() {
     {
         // The result of the menu's last end would otherwise stay set, and a shown menu with a result ignores
-        // the loss of activation: a free-standing menu would stay open while the user works elsewhere.
+        // the loss of activation: a free-standing menu's chain would stay open while the user works elsewhere.
         auto hold = this->LockExclusive();
         this->modalResult = 0;
     }
