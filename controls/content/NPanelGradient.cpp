@@ -8,7 +8,11 @@ NPanelGradient::NPanelGradient(NControl* parent, const NString& id, const NShare
     SetFlag(NControlFlag::TabStop, false);
     SetFlag(NControlFlag::Passive);
     ApplyStyleDefaultSize();
-    controlType = NControlType::NoBackground;
+    {
+        auto hold = LockExclusive();
+        controlType = NControlType::NoBackground;
+    }
+    Invalidate();
     layoutRatioX = 100;
     layoutRatioY = 100;
 }

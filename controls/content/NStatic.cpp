@@ -59,6 +59,7 @@ NStaticMultiLine::NStaticMultiLine(NControl* parent, const NString& id, const NS
                            text, static_cast<uint8_t>(textFlags & ~NContentData::SingleLineTextFlag))) {}
 
 NStatic* NControl::AddLabel(NControl* parent, const NSharedContent& face, NControl* control) {
+    auto hold = parent->LockExclusive();
     NStatic* label = NStaticAddLabelToLayout(parent, face, control);
     // A layout keeps the width of a control that does not stretch, and showing would put the style's
     // default size back: the label keeps the size that shows its whole text instead.
@@ -66,7 +67,6 @@ NStatic* NControl::AddLabel(NControl* parent, const NSharedContent& face, NContr
     int32_t contentHeight = 0;
     label->GetMinimalContentSize(contentWidth, contentHeight);
     if (contentWidth <= 0) return label;  // nothing to show yet: the style's default size stays
-    auto hold = parent->LockExclusive();
     const int32_t defaultWidth = label->width;
     const int32_t defaultHeight = label->height;
     label->SetFlag(NControlFlag::UseStyleDefaultSize, false);

@@ -807,14 +807,16 @@ bool NListBoxBase::SaveState(NXMLItem* element) {
     return result;
 }
 
-void NListBoxBase::LoadState(NXMLItem* element) {
+void NListBoxBase::LoadBaseState(NXMLItem* element) {
     NControl::LoadState(element);
-    {
-        auto hold = LockExclusive();
-        const int32_t n = GetCount();
-        for (int32_t i = 0; i < n; ++i)
-            SetItemFlags(i, GetItemFlags(i) & ~(ListItemBits::CheckMask | ListItemBits::Selected));
-    }
+    auto hold = LockExclusive();
+    const int32_t n = GetCount();
+    for (int32_t i = 0; i < n; ++i)
+        SetItemFlags(i, GetItemFlags(i) & ~(ListItemBits::CheckMask | ListItemBits::Selected));
+}
+
+void NListBoxBase::LoadState(NXMLItem* element) {
+    LoadBaseState(element);
     if (!HasItemList() || element == nullptr) return;
     if (element->HasAttribute(NString("selected"))) {
         const int32_t i = FindItemByText(element->GetAttributeOrDefault(NString("selected"), NString()));

@@ -137,6 +137,8 @@ public:
     void GetHelpInfo(NXMLItem& info) override;
     // The state of lists whose items have no text of their own: the control's alone.
     bool SaveBaseState(NXMLItem* element);
+    // The control state back, and every item without check and selection (SaveBaseState keeps none).
+    void LoadBaseState(NXMLItem* element);
 
     // Reconciles the current index, the columns and the scroll bar with the item list, and redraws.
     virtual void Actualise();

@@ -68,6 +68,9 @@ NMenuT<Item>::~NMenuT() {
 
 // ---- Showing and ending ---------------------------------------------------------------------------------
 
+// Sized exactly here rather than by the minimal-size pass (UpdateMinimalSize): without minimal-size detection
+// and growing both ways, that pass only ever widens and heightens the window, so a menu would keep its
+// style's default size or the larger size of an earlier showing, with empty rows below its items.
 template <class Item>
 void NMenuT<Item>::FitSize() {
     auto hold = this->LockExclusive();
@@ -130,24 +133,19 @@ void NMenuT<Item>::ShowAsDropDown(int32_t px, int32_t py, NControl* styleOwner, 
         resultValue = -1;
     }
     ShowPopup();
-    MenuActivate(this);
+    this->Activate();
     this->UpdateWindow();
 }
 
 template <class Item>
 void NMenuT<Item>::ShowPopup() {
     {
+        // The result of the menu's last end would otherwise stay set, and a shown menu with a result ignores
+        // the loss of activation: a free-standing menu's chain would stay open while the user works elsewhere.
         auto hold = this->LockExclusive();
-        this->SetFlag(NControlFlag::Visible);
         this->modalResult = 0;
     }
-    NWindow::PrepareToShow(this);
-    {
-        auto hold = this->LockExclusive();
-        if (this->focusedControl == nullptr) this->FocusNext();
-    }
-    if (NWindowSystem* windowSystem = NControl::GetWindowSystem())
-        if (this->GetFlag(NControlFlag::HasNativeWindow)) windowSystem->ShowNativeWindow(this);
+    this->ShowWindow();
 }
 
 template <class Item>
@@ -208,6 +206,8 @@ void NMenuT<Item>::OpenSubMenu(NMenuT* subMenu, int32_t index) {
     subMenu->chosenItem = nullptr;
     subMenu->openSubMenu = nullptr;
     subMenu->parentMenu = this;
+    // A menu dropped down by a control before keeps that control otherwise, and would hand its Right key
+    // to a bar it no longer belongs to.
     subMenu->ownerControl = nullptr;
     subMenu->ShowPopup();
     // The keyboard stays with this menu while the mouse hovers.
@@ -236,7 +236,7 @@ void NMenuT<Item>::EndMenu(int32_t result) {
         event.type = NSystemEvent::MenuClosed;
         event.menu = this;
         event.value = result;
-        ownerControl->OnEvent(&event);
+        ownerControl->SendEvent(&event);
         return;
     }
     NWindow::Close(this, result);
@@ -345,6 +345,7 @@ void NMenuT<Item>::GetMinimalContentSize(int32_t& w, int32_t& h) {
     this->itemHeight = rowHeight;
     this->options |= NListBoxBase::UnscaledItemHeight;
 
+    // A row taller than the work area still makes one row per column, not a division by zero below.
     const int32_t rowsPerColumn = std::max(workHeight / rowHeight, 1);
     const int32_t needed = (n + rowsPerColumn - 1) / rowsPerColumn;
     const int32_t fit = workWidth / (widest + 4);
@@ -377,7 +378,7 @@ int32_t NMenuT<Item>::OnEvent(NSystemEvent* event) {
                 parentMenu = nullptr;
                 CloseChain(this);
             } else if (ownerControl != nullptr) {
-                ownerControl->OnEvent(event);
+                this->ForwardEvent(ownerControl, event);
             }
             return 1;
         case NKeyCode::Right: {
@@ -395,7 +396,7 @@ int32_t NMenuT<Item>::OnEvent(NSystemEvent* event) {
                     if (openSubMenu != nullptr) MenuActivate(openSubMenu);
                 }
             } else if (ownerControl != nullptr) {
-                ownerControl->OnEvent(event);
+                this->ForwardEvent(ownerControl, event);
             }
             return 1;
         }
@@ -428,13 +429,7 @@ bool NMenuT<Item>::SaveState(NXMLItem* element) {
 
 template <class Item>
 void NMenuT<Item>::LoadState(NXMLItem* element) {
-    NControl::LoadState(element);
-    auto hold = this->LockExclusive();
-    const int32_t n = this->GetCount();
-    for (int32_t i = 0; i < n; ++i) {
-        Item* item = (*this->items)[i];
-        item->flags = static_cast<uint8_t>(item->flags & ~(Item::CheckMask | Item::Selected));
-    }
+    this->LoadBaseState(element);
 }
 
 template <class Item>

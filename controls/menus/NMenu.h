@@ -53,8 +53,9 @@ public:
     void OpenSubMenu(NMenuT* subMenu, int32_t index);
     // The open chain is closed; an owner control hears of result, otherwise the window closes with it.
     void EndMenu(int32_t result);
-    // ChooseHighlightedItem. An enabled current item without sub-menu is chosen (the root keeps it and
-    // its value) and the root ends with 1; an item with sub-menu opens it instead.
+    // An enabled current item without sub-menu is chosen (the root keeps it and its value) and the root
+    // ends with 1; an item with sub-menu opens it instead.
+    // Also known as NMenuT::ChooseCurrentItem.
     void ActivateCurrentItem();
     // Nothing chosen: the root ends with 2.
     void Cancel();
@@ -62,6 +63,7 @@ public:
     static void CloseChain(NMenuT* menu);
     // Another window (null: not one of ours) became active: a free-standing chain is cancelled unless that
     // window belongs to the chain.
+    // Also known as NMenuT::OnDeactivated.
     void CloseUnlessInChain(NControl* other);
     // Follows the parent menus to the first.
     NMenuT* GetRootMenu();

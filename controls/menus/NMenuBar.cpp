@@ -312,7 +312,7 @@ int32_t NMenuBarT<Menu>::OnEvent(NSystemEvent* event) {
         } else {
             SetHotItem(hotIndex);
         }
-        if (NWindowSystem* windowSystem = GetWindowSystem()) windowSystem->Activate(topWindow);
+        Activate();
         return 1;
     }
     default: return NControl::OnEvent(event);

@@ -56,7 +56,11 @@ NString NMenuItem::IconAndInfoRowText(const NString& title, const NString& info,
 }
 
 std::unique_ptr<NMenuItem> NMenuItem::CreateWithIcon(const NString& text, int32_t icon, uint64_t value) {
-    return MenuItemFromRow(IconRowText(text, icon), value);
+    NSharedContent content = NSharedContent::Create();
+    NContentData& data = content.Edit();
+    data.SetSTMLFromText(IconRowText(text, icon));
+    data.SetBorders(0, 0);
+    return std::make_unique<NMenuItem>(std::move(content), value);
 }
 
 std::unique_ptr<NMenuItem> NMenuItem::CreateWithIconAndInfo(const NString& title, const NString& info, int32_t icon,

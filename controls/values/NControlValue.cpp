@@ -218,8 +218,8 @@ void NControlValue::OnValueMenuChosen(NOnNotifyParams* params) {
 // ---- Definition and state ------------------------------------------------------------------------------
 
 void NControlValue::LoadFromXML(NXMLItem* element) {
-    NControlContent::LoadFromXML(element);
     auto hold = LockExclusive();
+    NControlContent::LoadFromXML(element);
     // A value bound by code is not the control's to delete: it stays bound unless a definition replaces it.
     value.Reset();
     maxValue.Reset();

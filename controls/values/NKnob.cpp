@@ -80,6 +80,7 @@ void NKnob::SetLabel(const NSharedContent& newLabel) {
         auto hold = LockExclusive();
         NSynchronizerHolder held(&contentLock);
         label = newLabel ? newLabel : NSharedContent::Create();
+        OnContentChanged(label);
         label.Edit().textFlags = FaceTextFlags;
     }
     Invalidate();

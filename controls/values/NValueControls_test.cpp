@@ -281,6 +281,20 @@ TEST_F(ValueInput, TheKnobsLabelIsItsOwnAndWidensIt) {
     EXPECT_GE(height, bareHeight);
 }
 
+// A knob class that reacts to new contents sees the upper face too, as it sees the face.
+TEST_F(ValueInput, TheKnobsLabelPassesTheContentChangedHook) {
+    struct WatchingKnob : NKnob {
+        using NKnob::NKnob;
+        void OnContentChanged(NSharedContent& changed) override { seen.push_back(changed->GetText()); }
+        std::vector<NString> seen;
+    };
+    auto* knob = Place(new WatchingKnob(window.get(), u"k", Wide(), true), 10, 40, 101, 30);
+    knob->seen.clear();
+    knob->SetLabel(NContentData::CreateSharedFromString(NString("Gain"), 24));
+    ASSERT_EQ(knob->seen.size(), 1u);
+    EXPECT_EQ(knob->seen[0], NString("Gain"));
+}
+
 TEST_F(ValueInput, AKnobIsAsLargeAsTheLargerOfItsLabelAndItsValue) {
     struct Case {
         const char* label;

@@ -113,6 +113,7 @@ public:
     // Clears the content and makes it the rich text parsed from text; bit 4 of the text flags (single
     // line) as they were before makes a document whose paragraphs never wrap. Markup the tokenizer
     // refuses throws NException; what was parsed up to there stays the content.
+    // Also known as NContentData::SetSTMLText.
     void SetSTMLFromText(const NString& text);
     NSTML* GetSTML() const noexcept { return stml_.get(); }
 
