@@ -10,14 +10,40 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <stdexcept>
 #include <string>
+#include <typeindex>
+#include <typeinfo>
 #include <vector>
 
 #include "core/NException.h"
 #include "core/files/NFile.h"
 #include "core/files/NPath.h"
 #include "core/text/NStringTestSupport.h"
+#include "controls/buttons/NButton.h"
+#include "controls/buttons/NCheckBox.h"
+#include "controls/colors/NColorButton.h"
+#include "controls/colors/NColorEditor.h"
+#include "controls/content/NStatic.h"
+#include "controls/edit/NComboEdit.h"
+#include "controls/edit/NEdit.h"
+#include "controls/graphs/NGraphEditor.h"
+#include "controls/lists/NListBox.h"
+#include "controls/menus/NMenuBar.h"
+#include "controls/meters/NVector2DEditor.h"
+#include "controls/scrolling/NScrollBar.h"
+#include "controls/scrolling/NZoomer.h"
+#include "controls/tabs/NTabSet.h"
+#include "controls/trees/NDirectoryTreeControl.h"
+#include "controls/trees/NTreeControl.h"
+#include "controls/values/NKnob.h"
+#include "controls/values/NProgressBar.h"
+#include "controls/values/NSwitcher.h"
+#include "controls/values/NTracker.h"
+#include "controls/views/NSplitter.h"
+#include "dialogs/files/NFileListBox.h"
+#include "dialogs/files/NFileSelector.h"
 #include "dialogs/help/NControlHelp.h"
 #include "dialogs/help/NDocumentationGenerator.h"
 #include "product/Module.h"
@@ -25,8 +51,12 @@
 #include "gui/help/NHelpTestSupport.h"
 #include "gui/windows/NWindows.h"
 #include "gui/control/NXmlLoader.h"
+#include "gui/layout/NLayoutGrid.h"
+#include "gui/layout/NLayoutSide.h"
+#include "gui/layout/NLayoutSwitch.h"
 #include "gui/offscreen/NWindowSystemOffscreen.h"
 #include "hosts/module/gui/NWindowsModule.h"
+#include "shapes/gui/NSignalGeneratorEditor.h"
 #include "streams/NMemoryStream.h"
 #include "styles/NBaseStyleTestSupport.h"
 #include "styles/NStyleTestSupport.h"
@@ -155,6 +185,74 @@ TEST_F(GuiStartup, MadeOnceOwnedByTheModuleWithTheStateFilesInTheDataFolder) {
         EXPECT_EQ(NWindows::Root(), first);
     }
     EXPECT_EQ(NWindows::Root(), nullptr) << "the module deletes the root it owns";
+}
+
+// After the GUI start-up a window definition can name every layout and control kind, each making its own
+// class, with the plug-in's seams as it installs them.
+TEST_F(GuiStartup, EveryElementNameOfADefinitionMakesItsClass) {
+    NWindowsModule module;
+    ASSERT_TRUE(InitializeNWindows(&module, sources));
+    struct Case {
+        const char* name;
+        std::type_index made;
+        bool layout;
+    } const cases[] = {
+        {"grid", typeid(NLayoutGrid), true},
+        {"top", typeid(NLayoutTop), true},
+        {"left", typeid(NLayoutLeft), true},
+        {"right", typeid(NLayoutRight), true},
+        {"bottom", typeid(NLayoutBottom), true},
+        {"corner", typeid(NLayoutCorner), true},
+        {"vertical", typeid(NLayoutVertical), true},
+        {"horizontal", typeid(NLayoutHorizontal), true},
+        {"overlay", typeid(NLayoutSwitch), true},
+        {"occupyborder", typeid(NLayoutOccupyBorder), true},
+        {"control", typeid(NControl), false},
+        {"panel", typeid(NPanel), false},
+        {"container", typeid(NContainer), false},
+        {"static", typeid(NStatic), false},
+        {"multilinestatic", typeid(NStaticMultiLine), false},
+        {"button", typeid(NButton), false},
+        {"repeaterbutton", typeid(NRepeaterButton), false},
+        {"checkbox", typeid(NCheckBox), false},
+        {"comboedit", typeid(NComboEdit), false},
+        {"edit", typeid(NEdit), false},
+        {"multilineedit", typeid(NMultiLineEdit), false},
+        {"tabset", typeid(NTabSet), false},
+        {"listbox", typeid(NListBox), false},
+        {"treecontrol", typeid(NTreeControl), false},
+        {"menubar", typeid(NMenuBar), false},
+        {"progressbar", typeid(NProgressBar), false},
+        {"scrollbar", typeid(NScrollBar), false},
+        {"tracker", typeid(NTracker), false},
+        {"rotator", typeid(NRotator), false},
+        {"knob", typeid(NKnob), false},
+        {"zoomer", typeid(NZoomer), false},
+        {"splitter", typeid(NSplitter), false},
+        {"switcher", typeid(NSwitcher), false},
+        {"directorytree", typeid(NDirectoryTreeControl), false},
+        {"coloreditor", typeid(NColorEditor), false},
+        {"colorselectbutton", typeid(NColorSelectButton), false},
+        {"filelistbox", typeid(NFileListBox), false},
+        {"fileselector", typeid(NFileSelector), false},
+        {"grapheditor", typeid(NGraphEditor), false},
+        {"signalgeneratoreditor", typeid(NSignalGeneratorEditor), false},
+        {"vector2deditor", typeid(NVector2DEditor), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NXMLItem definition(NString("window"));
+        definition.AddSubItem(NString(c.name));
+        auto window = std::make_unique<NWindow>(nullptr, NString("definition"));
+        window->LoadFromXML(&definition);
+        if (c.layout) {
+            ASSERT_EQ(window->layouts.Count(), 1);
+            EXPECT_EQ(std::type_index(typeid(*window->layouts[0])), c.made);
+        } else {
+            ASSERT_EQ(window->children.Count(), 1);
+            EXPECT_EQ(std::type_index(typeid(*window->children[0])), c.made);
+        }
+    }
 }
 
 TEST_F(GuiStartup, FailuresAnswerFalseAndLeaveNoRoot) {
