@@ -400,8 +400,9 @@ int32_t NTabSet::PreprocessWindowEvent(NControl*, NSystemEvent* event) {
 
 int32_t NTabSet::OnUnhandledEvent(NSystemEvent* event) {
     // After the focused control, not before it as on the focus path: taken first, a page's shortcut on a letter
-    // would eat what the user types into an edit beside the tab set.
-    if (!IsVisibleOnScreen()) return 0;
+    // would eat what the user types into an edit beside the tab set. Only while the tab set can be seen and
+    // used: switched off with its group, it would still run its page's shortcuts on keys typed elsewhere.
+    if (!IsVisibleOnScreen() || !IsEnabledInTree()) return 0;
     return PreprocessWindowEvent(nullptr, event);
 }
 

@@ -100,7 +100,7 @@ public:
     int32_t PreprocessWindowEvent(NControl* child, NSystemEvent* event) override;
     // The same offer for a key that the focused control and its levels left unused while the focus is beside
     // the tab set, so that a page's shortcuts work wherever the focus is in the window; nothing while the tab
-    // set is not on screen.
+    // set is not on screen or not enabled.
     int32_t OnUnhandledEvent(NSystemEvent* event) override;
     // Left press selects the tab under the pointer (notifying); moves and leaving track the hovered tab; a
     // right release opens the tab menu (not in fit-all mode); Left and Right arrows select the neighbours.

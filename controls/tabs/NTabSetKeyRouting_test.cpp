@@ -124,21 +124,24 @@ TEST(NTabSetKeyRouting, APagesShortcutsWorkWhereverTheFocusIsInTheWindow) {
         const char* name;
         NControl* focus;
         bool tabSetShown;
+        bool tabSetEnabled;
         uint32_t key;
         bool shortcut;  // the page's shortcut ran
         const char* textAfter;
     };
     const Case cases[] = {
-        {"F5 with the edit beside focused", edit, true, keyF5, true, ""},
-        {"S with the edit beside focused: typing", edit, true, keyS, false, "s"},
-        {"F5 with the button beside focused", button, true, keyF5, true, ""},
-        {"S with the button beside focused", button, true, keyS, true, ""},
-        {"F5 while the tab set is hidden", edit, false, keyF5, false, ""},
+        {"F5 with the edit beside focused", edit, true, true, keyF5, true, ""},
+        {"S with the edit beside focused: typing", edit, true, true, keyS, false, "s"},
+        {"F5 with the button beside focused", button, true, true, keyF5, true, ""},
+        {"S with the button beside focused", button, true, true, keyS, true, ""},
+        {"F5 while the tab set is hidden", edit, false, true, keyF5, false, ""},
+        {"F5 while the tab set is switched off", button, true, false, keyF5, false, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         edit->SetText(NString());
         tabSet->SetVisible(c.tabSetShown);
+        tabSet->SetEnabled(c.tabSetEnabled);
         ASSERT_TRUE(Drain(system));
         Click(system, window.get(), c.focus->windowX + 5, c.focus->windowY + 5);
         ASSERT_TRUE(Drain(system));

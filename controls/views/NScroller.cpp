@@ -85,7 +85,7 @@ public:
 NScroller::NScroller(NControl* parentControl, const NString& scrollerId, int32_t bars, NControlType type)
     : NControl(parentControl, scrollerId) {
     controlType = type;
-    // The scroller has no keys of its own: the bars and the content take the focus.
+    // The scroller has no keys of its own: Tab passes on to the controls of its content.
     SetFlag(NControlFlag::TabStop, false);
     cornerLayout = new NLayoutCorner(this);  // owned by the scroller's layouts
     // Spacings are the style's default plus a layout's own: the strips keep none after the bars, and the
