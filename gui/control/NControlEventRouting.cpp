@@ -36,13 +36,15 @@ int32_t NControl::ProcessEvent(NSystemEvent* event) {
     }
     if (NStyle* s = GetStyle())
         if (int32_t used = s->PreprocessEvent(this, event)) return used;
-    NControl* child = nullptr;
-    {
-        auto hold = LockShared();
-        child = focusChild;
-    }
-    if (parent == nullptr && PreprocessWindowEvent(child, event) != 0) return 1;
     if (type == NSystemEvent::KeyDown || type == NSystemEvent::KeyUp || type == NSystemEvent::Character) {
+        // Only keys are offered to the window's pre-handler; focus, activation and menu events go to the
+        // window's own handler after the style's pre-filter.
+        NControl* child = nullptr;
+        {
+            auto hold = LockShared();
+            child = focusChild;
+        }
+        if (parent == nullptr && PreprocessWindowEvent(child, event) != 0) return 1;
         NControl* focused = nullptr;
         {
             auto hold = LockShared();

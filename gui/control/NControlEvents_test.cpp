@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -1211,6 +1212,43 @@ TEST(NControlEvents, TakingTheCaptureMovesTheHoverToTheCapturingControl) {
     EXPECT_TRUE(x->offeredPress);
     EXPECT_FALSE(y->offeredPress);
     x->ReleaseCapture();
+    window.reset();
+}
+
+// A window that records the event types its pre-handler is offered.
+class NControlEventsPreWindow : public NWindow {
+public:
+    using NWindow::NWindow;
+    int32_t PreprocessWindowEvent(NControl* child, NSystemEvent* event) override {
+        offered.push_back(event->type);
+        return NWindow::PreprocessWindowEvent(child, event);
+    }
+    std::vector<uint32_t> offered;
+};
+
+// The window's pre-handler is offered mouse and key events only: focus and activation events go from the
+// style's pre-filter straight to the window's own handler.
+TEST(NControlEvents, OnlyMouseAndKeyEventsReachTheWindowsPreHandler) {
+    NGuiTestSupport::Session session(new NControlTestSupport::RectStyle);
+    NWindowSystemOffscreen& system = session.System();
+    auto window = NGuiTestSupport::MakeWindow<NControlEventsPreWindow>("window", 0, 0, 200, 100);
+    window->Show(nullptr);
+    ASSERT_TRUE(NGuiTestSupport::Drain(system));
+    for (uint32_t type :
+         {uint32_t(NSystemEvent::FocusGained), uint32_t(NSystemEvent::FocusLost), uint32_t(NSystemEvent::Activation)}) {
+        NSystemEvent event;
+        event.type = type;
+        NGuiTestSupport::Inject(system, window.get(), event);
+    }
+    NGuiTestSupport::Key(system, window.get(), NKeyCode::Space);
+    NGuiTestSupport::Mouse(system, window.get(), NSystemEvent::MouseMove, 20, 20);
+    ASSERT_TRUE(NGuiTestSupport::Drain(system));
+    for (uint32_t type : window->offered) EXPECT_LT(type, uint32_t(NSystemEvent::FocusGained)) << type;
+    const auto offered = [&](uint32_t type) {
+        return std::find(window->offered.begin(), window->offered.end(), type) != window->offered.end();
+    };
+    EXPECT_TRUE(offered(NSystemEvent::KeyDown));
+    EXPECT_TRUE(offered(NSystemEvent::MouseMove));
     window.reset();
 }
 
