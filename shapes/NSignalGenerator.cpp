@@ -37,6 +37,24 @@ float Lerp(const float* a, double q) noexcept {
 
 const char* const ModeNames[2] = {"Normal", "Harmonics"};
 
+// The largest magnitude of n (at least 4) finite floats, by the SSE routine when the processor has SSE.
+float AbsPeak(const float* src, int32_t n) noexcept {
+    float peak = 0.0f;
+    if (CpuHasSse) {
+        SseAbsMaxF32(src, n, &peak);
+        return peak;
+    }
+    for (int32_t i = 0; i < n; ++i) peak = std::max(peak, std::fabs(src[i]));
+    return peak;
+}
+
+// Non-finite samples become silence before a peak search: the SSE maximum can pass over a NaN, and the
+// scaling would then hand it, or an infinity, to the audio thread.
+void ZeroNonFinite(float* data, int32_t n) noexcept {
+    for (int32_t i = 0; i < n; ++i)
+        if (!std::isfinite(data[i])) data[i] = 0.0f;
+}
+
 }  // namespace
 
 // ---- Construction and copying ---------------------------------------------------------------
@@ -254,7 +272,10 @@ void NSignalGenerator::ComputeNormal() {
                 VecAssertDone(VecCopyF32(B, W, N));
                 RenderEnvelope(Envelope, B, dx);
                 const float k = static_cast<float>(1.0 - S);
-                for (int32_t i = 0; i < N; ++i) W[i] += k * B[i];
+                if (CpuHasSse)
+                    SseAddScaledF32(W, B, N, k);
+                else
+                    for (int32_t i = 0; i < N; ++i) W[i] += B[i] * k;
                 break;
             }
             // Envelope full beside a custom sample: no base, W keeps the previous cycle.
@@ -359,14 +380,14 @@ void NSignalGenerator::ComputeNormal() {
     }
     // 20. Normalisation into the table the readers do not hold.
     float* target = AcquireWriteTable();
-    float peak = 0.0f;
-    for (int32_t i = 0; i < N; ++i) {
-        if (!std::isfinite(W[i])) W[i] = 0.0f;  // never hand NaN or infinity to the audio thread
-        peak = std::max(peak, std::fabs(W[i]));
-    }
-    const double m = peak < 0.1f ? 0.1 : peak;
+    ZeroNonFinite(W, N);
+    const float peak = AbsPeak(W, N);
+    const double m = peak < 0.1 ? 0.1 : peak;
     const float scale = static_cast<float>(1.0 / m);
-    for (int32_t i = 0; i < N; ++i) target[i] = W[i] * scale;
+    if (CpuHasSse)
+        SseMulConstF32(target, W, N, scale);
+    else
+        for (int32_t i = 0; i < N; ++i) target[i] = W[i] * scale;
     // 21. Amplitude transformation.
     if (op.AmplitudeTransformEnable) {
         NEnvelopeComputer computer;
@@ -404,12 +425,9 @@ void NSignalGenerator::ComputeHarmonics(float* target) {
         target[3 + 2 * j] = im;
     }
     fft_.FilterBlockWithGain(target);
-    float peak = 0.0f;
-    for (int32_t i = 0; i < N; ++i) {
-        if (!std::isfinite(target[i])) target[i] = 0.0f;
-        peak = std::max(peak, std::fabs(target[i]));
-    }
-    if (peak > 1e-10f) VecAssertDone(VecMulConstInPlaceF32(static_cast<float>(1.0 / peak), target, N));
+    ZeroNonFinite(target, N);
+    const float peak = AbsPeak(target, N);
+    if (peak > 1e-10) VecAssertDone(VecMulConstInPlaceF32(static_cast<float>(1.0 / peak), target, N));
 }
 
 // ---- Outside material -----------------------------------------------------------------------
@@ -426,11 +444,13 @@ void NSignalGenerator::LoadCustomWaveFromSample(const NAudioSample& sample) {
         // the custom wave, and so into the audio output: such samples become silence.
         wave[i] = std::isfinite(v) ? v : 0.0f;
     }
-    float peak = 0.0f;
-    for (float v : wave) peak = std::max(peak, std::fabs(v));
-    if (peak > 1e-8f) {
+    const float peak = AbsPeak(wave, N);
+    if (peak > 1e-8) {
         const float k = static_cast<float>(1.0 / peak);
-        for (float& v : wave) v *= k;
+        if (CpuHasSse)
+            SseMulConstInPlaceF32(wave, N, k);
+        else
+            for (float& v : wave) v *= k;
     }
     // Under the lock every table build holds: a build meanwhile would mix the old and the new wave.
     NSynchronizerHolder holder(&Lock);
@@ -455,7 +475,7 @@ void NSignalGenerator::ConvertToHarmonics() {
         for (int32_t j = 0; j < MaxHarmonics; ++j) {
             HarmonicsX[j] = amplitude[j];
             HarmonicsY[j] = 0.0f;
-            if (amplitude[j] > 0.001f) {
+            if (amplitude[j] > 0.001) {
                 const double p = std::fmod(phase[j] + GeneratorPi / 2.0 + 2.0 * GeneratorPi, 2.0 * GeneratorPi) /
                                  (2.0 * GeneratorPi);
                 HarmonicsY[j] = p >= 0.99999 ? 0.0f : static_cast<float>(p);

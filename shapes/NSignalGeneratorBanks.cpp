@@ -11,8 +11,11 @@ namespace {
 
 constexpr double BankPi = 3.14159265358979323846;
 
-float WaveBank[NSignalGenerator::WaveShapeCount][NSignalGenerator::TableSize];
-float StepBank[NSignalGenerator::StepShapeCount][NSignalGenerator::StepShapeSize];
+float WaveShapeBank[NSignalGenerator::WaveShapeCount][NSignalGenerator::TableSize];
+float StepShapeBank[NSignalGenerator::StepShapeCount][NSignalGenerator::StepShapeSize];
+// The built flag. A plain flag tested on entry and set between the two banks would let a host that creates two
+// plug-in instances on two threads build the banks twice at once, and let the second thread read step shapes
+// still being written (wrong steps in its first tables): the first caller builds both banks, others wait.
 std::once_flag BanksBuilt;
 
 const char* const StepShapeNames[NSignalGenerator::StepShapeCount] = {
@@ -38,27 +41,29 @@ void QuarterWave(float* t, F f) {
 double SinePower(double x, double e) { return std::pow(std::sin(x * BankPi / 2.0), e); }
 
 void BuildWaveBank() {
-    QuarterWave(WaveBank[0], [](double x) { return x * x * x * x; });
-    QuarterWave(WaveBank[1], [](double x) { return x; });
-    QuarterWave(WaveBank[2], [](double x) { return SinePower(x, 8.0); });
-    QuarterWave(WaveBank[3], [](double x) { return SinePower(x, 4.0); });
-    QuarterWave(WaveBank[4], [](double x) { return SinePower(x, 2.0); });
-    QuarterWave(WaveBank[5], [](double x) { return std::sin(x * BankPi / 2.0); });
+    QuarterWave(WaveShapeBank[0], [](double x) { return x * x * x * x; });
+    QuarterWave(WaveShapeBank[1], [](double x) { return x; });
+    QuarterWave(WaveShapeBank[2], [](double x) { return SinePower(x, 8.0); });
+    QuarterWave(WaveShapeBank[3], [](double x) { return SinePower(x, 4.0); });
+    QuarterWave(WaveShapeBank[4], [](double x) { return SinePower(x, 2.0); });
+    QuarterWave(WaveShapeBank[5], [](double x) { return std::sin(x * BankPi / 2.0); });
     for (int32_t n = 0; n < 8192; ++n) {
         const double th = 2.0 * BankPi * n / 8192.0;
-        WaveBank[6][n] = static_cast<float>(0.5 * std::sin(th) + 0.3 * std::sin(2 * th) + 0.1 * std::sin(4 * th));
-        WaveBank[7][n] = static_cast<float>(WaveBank[6][n] + 0.05 * std::sin(8 * th) + 0.02 * std::sin(16 * th));
-        WaveBank[8][n] = static_cast<float>(0.3 * std::sin(th) + 0.2 * std::sin(1.1 * th) + 0.2 * std::sin(1.2 * th) +
-                                            0.2 * std::sin(1.3 * th) + 0.1 * std::sin(1.4 * th));
+        WaveShapeBank[6][n] = static_cast<float>(0.5 * std::sin(th) + 0.3 * std::sin(2 * th) + 0.1 * std::sin(4 * th));
+        WaveShapeBank[7][n] =
+            static_cast<float>(WaveShapeBank[6][n] + 0.05 * std::sin(8 * th) + 0.02 * std::sin(16 * th));
+        WaveShapeBank[8][n] =
+            static_cast<float>(0.3 * std::sin(th) + 0.2 * std::sin(1.1 * th) + 0.2 * std::sin(1.2 * th) +
+                               0.2 * std::sin(1.3 * th) + 0.1 * std::sin(1.4 * th));
     }
     for (int32_t k = 0; k < 1024; ++k) {
         const float f = static_cast<float>(k) / 1023.0f;
-        WaveBank[8][k] *= f;
-        WaveBank[8][8191 - k] *= f;
+        WaveShapeBank[8][k] *= f;
+        WaveShapeBank[8][8191 - k] *= f;
     }
-    QuarterWave(WaveBank[9], [](double x) { return SinePower(x, 0.5); });
-    QuarterWave(WaveBank[10], [](double x) { return SinePower(x, 0.2); });
-    float* rect = WaveBank[11];
+    QuarterWave(WaveShapeBank[9], [](double x) { return SinePower(x, 0.5); });
+    QuarterWave(WaveShapeBank[10], [](double x) { return SinePower(x, 0.2); });
+    float* rect = WaveShapeBank[11];
     for (int32_t i = 16; i <= 4079; ++i) rect[i] = 1.0f;
     for (int32_t i = 4112; i <= 8175; ++i) rect[i] = -1.0f;
     for (int32_t k = 0; k < 16; ++k) {
@@ -67,25 +72,25 @@ void BuildWaveBank() {
         rect[4096 + k] = rect[8191 - k] = -v;
     }
     for (int32_t k = 0; k < 8192; ++k) {
-        WaveBank[12][k] = static_cast<float>(1.0 - k / 8192.0);
-        WaveBank[13][k] = static_cast<float>(1.0 - k / 4096.0);
+        WaveShapeBank[12][k] = static_cast<float>(1.0 - k / 8192.0);
+        WaveShapeBank[13][k] = static_cast<float>(1.0 - k / 4096.0);
     }
     uint32_t t = 0;
     for (int32_t k = 0; k < 8192; ++k) {
         t = t * 214013u + 2531011u;
-        WaveBank[14][k] = static_cast<float>(((t >> 16) & 0x7FFF) * (2.0 / 32767.0) - 1.0);
+        WaveShapeBank[14][k] = static_cast<float>(((t >> 16) & 0x7FFF) * (2.0 / 32767.0) - 1.0);
         const uint32_t u = (static_cast<uint32_t>(k) * 1111917978u) ^ 0xCCDD1122u;
-        WaveBank[15][k] = static_cast<float>((u % 1000000u) * 0.000002 - 1.0);
+        WaveShapeBank[15][k] = static_cast<float>((u % 1000000u) * 0.000002 - 1.0);
     }
 }
 
 template <class F>
 void StepShape(int32_t index, F f) {
-    for (int32_t k = 0; k < 1024; ++k) StepBank[index][k] = static_cast<float>(f(k / 1023.0, k));
+    for (int32_t k = 0; k < 1024; ++k) StepShapeBank[index][k] = static_cast<float>(f(k / 1023.0, k));
 }
 
 void Mirror(int32_t index, int32_t other) {
-    for (int32_t k = 0; k < 1024; ++k) StepBank[index][k] = StepBank[other][1023 - k];
+    for (int32_t k = 0; k < 1024; ++k) StepShapeBank[index][k] = StepShapeBank[other][1023 - k];
 }
 
 // frac(m x) as the remainder of m k / 1023 divided by 1.
@@ -110,9 +115,9 @@ void BuildStepBank() {
     StepShape(15, [](double, int32_t k) { return k < 512 ? 0.0 : 1.0; });
     Mirror(16, 15);
     StepShape(17, [](double x, int32_t) { return 1.0 - std::fabs(2.0 * x - 1.0); });
-    for (int32_t k = 0; k < 1024; ++k) StepBank[18][k] = 1.0f - StepBank[17][k];
+    for (int32_t k = 0; k < 1024; ++k) StepShapeBank[18][k] = 1.0f - StepShapeBank[17][k];
     StepShape(19, [](double x, int32_t) { return 0.5 + 0.5 * std::sin(2.0 * BankPi * x - BankPi / 2.0); });
-    for (int32_t k = 0; k < 1024; ++k) StepBank[20][k] = 1.0f - StepBank[19][k];
+    for (int32_t k = 0; k < 1024; ++k) StepShapeBank[20][k] = 1.0f - StepShapeBank[19][k];
     StepShape(21, [](double x, int32_t) { return std::pow(x, 1.6); });
     for (int32_t m = 2; m <= 4; ++m)
         StepShape(20 + m, [m](double x, int32_t k) { return std::pow(Frac(m, k), 1.6) * (0.8 + 0.2 * x); });
@@ -131,14 +136,16 @@ void NSignalGenerator::BuildShapeBanks() {
     });
 }
 
+// The lookups make sure the banks are built: a caller that reaches them before any generator exists (a shape
+// menu's pictures) would otherwise read empty banks, flat pictures and silent tables.
 const float* NSignalGenerator::WaveShape(int32_t index) noexcept {
     BuildShapeBanks();
-    return WaveBank[index < 0 ? 0 : (index >= WaveShapeCount ? WaveShapeCount - 1 : index)];
+    return WaveShapeBank[index < 0 ? 0 : (index >= WaveShapeCount ? WaveShapeCount - 1 : index)];
 }
 
 const float* NSignalGenerator::StepShape(int32_t index) noexcept {
     BuildShapeBanks();
-    return StepBank[index < 0 ? 0 : (index >= StepShapeCount ? StepShapeCount - 1 : index)];
+    return StepShapeBank[index < 0 ? 0 : (index >= StepShapeCount ? StepShapeCount - 1 : index)];
 }
 
 NString NSignalGenerator::GetStepShapeName(int32_t index) {

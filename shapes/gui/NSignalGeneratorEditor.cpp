@@ -415,7 +415,7 @@ void NSignalGeneratorEditor::OnMainValuesChange(NOnNotifyParams*) {
     }
     g.ComputeWaveTable();
     Invalidate();
-    PostChanged();
+    NotifyChanged();
 }
 
 void NSignalGeneratorEditor::OnGeneratorChange(NOnNotifyParams*) {
@@ -423,7 +423,7 @@ void NSignalGeneratorEditor::OnGeneratorChange(NOnNotifyParams*) {
     // the wave picture and the sound would keep the harmonics of before the edit.
     generator.Get().ComputeWaveTable();
     Refresh();
-    PostChanged();
+    NotifyChanged();
 }
 
 void NSignalGeneratorEditor::OnPresetChange(NOnNotifyParams*) {

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -191,6 +192,42 @@ TEST_F(SignalGeneratorEditorTest, AControlChangeWritesTheGeneratorAndTheTableOnc
     editor->OnMainValuesChange(nullptr);
     EXPECT_EQ(generator.value, 3.0);
     EXPECT_EQ(Changes(), 3);
+}
+
+// A main control's change and a harmonics bar graph's change, once delivered to the editor, reach its owner
+// at once with the new table, not from the queue a round later.
+TEST_F(SignalGeneratorEditorTest, TheOwnerHearsAControlOrGraphChangeAtOnce) {
+    Open(0);
+    struct Case {
+        const char* what;
+        std::function<void()> deliver;
+        std::function<bool()> applied;
+    };
+    const Case cases[] = {
+        {"smoothness tracker",
+         [&] {
+             editor->smoothnessValue.Set(0.5);
+             editor->valueControls[3]->NotifyChanged();
+         },
+         [&] { return generator.Smoothness == 0.5; }},
+        {"amplitude bars",
+         [&] {
+             generator.Mode = 1;
+             generator.HarmonicsX[1] = 1.0f;
+             NOnNotifyParams params;
+             params.sender = &editor->amplitudeGraph;
+             editor->amplitudeGraph.changed.CallNow(params);
+         },
+         [&] { return generator.Table()[2048] < 0.9f; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        changes.count = 0;
+        c.deliver();
+        EXPECT_EQ(changes.count, 1);
+        EXPECT_TRUE(c.applied());
+        EXPECT_EQ(Changes(), 1);
+    }
 }
 
 TEST_F(SignalGeneratorEditorTest, AGeneratorChangeUpdatesTheControlsAndHostileValuesAreClamped) {

@@ -163,7 +163,8 @@ NADSREditor::NADSREditor(NControl* parentControl, const NString& editorId, const
     NEventBase::ConnectMember(&selector->changed, this, &NADSREditor::OnModeChange);
     customGraphEditor = AddGraphEditor(customPanel);
     customPanel->SetClientControl(customGraphEditor);
-    // A drawn stage changes the resulting envelope as much as a tracker does.
+    // A drawn stage changes the resulting envelope as much as a tracker does: left for the next tracker or
+    // mode change to rebuild, the sound and the preview would keep the stage as it was before the drawing.
     NEventBase::ConnectMember(&graph.changeEvent, this, &NADSREditor::OnValueChange);
     graph.contextMenuFunction = &NEnvelopeGraphMenu::Open;
 
@@ -254,6 +255,7 @@ void NADSREditor::Refresh() {
     } reset{refreshing_};
 
     auto hold = LockExclusive();
+    Invalidate();
     NADSR& edited = *adsr;
     const bool custom = edited.customShape;
     modeButton->SetSwitched(custom);
@@ -291,7 +293,7 @@ void NADSREditor::Refresh() {
         graph.ClearFlags(NGraph::Active);
     }
     graph.UpdateTransform(*shownEditor);
-    shownEditor->Invalidate();
+    shownEditor->InvalidateForGraph(&graph);
     if (switched) NControl::Refresh();
 }
 
