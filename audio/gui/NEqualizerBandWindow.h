@@ -36,7 +36,7 @@ public:
     // Type button captions and looks (the current type's button drawn without background), and the enabled
     // states of order, gain and Q for the band's type.
     void UpdateTypeButtons();
-    // Whether a type takes an order (the low- and high-passes).
+    // Whether a type takes an order (the low-, high- and all-passes, the types with a slope).
     static bool TypeHasOrder(int32_t type) noexcept;
 
     void OnTypeClick(NOnClickParams* params);

@@ -629,6 +629,28 @@ TEST_F(EqualizerEditorTest, DoubleClickOnATypeButtonSetsTheTypeAndClosesTheWindo
     EXPECT_FALSE(bandWindow->IsVisibleOnScreen());
 }
 
+// Every filter type, the all-passes without a button of their own included: which of order, gain and Q
+// the type takes, and which type button (if any) shows as the current one.
+TEST_F(EqualizerEditorTest, TheBandsTypeEnablesOrderGainAndQAndMarksItsButton) {
+    editorSide->OpenBandWindow(3);
+    NEqualizerBandWindow* bandWindow = editorSide->bandWindow.Get();
+    ASSERT_NE(bandWindow, nullptr);
+    const bool order[] = {false, false, false, true, true, true, true, false, false, true, true};
+    const bool gain[] = {true, true, true, false, false, false, false, false, false, false, false};
+    const bool q[] = {true, true, true, true, true, false, false, true, true, true, false};
+    for (int32_t type = 0; type < NAudioFilters::FilterTypeCount; ++type) {
+        equalizer.bands[3].type = type;
+        bandWindow->UpdateTypeButtons();
+        EXPECT_EQ(bandWindow->orderSwitcher->GetFlag(NControlFlag::Enabled), order[type]) << type;
+        EXPECT_EQ(bandWindow->gainControl->GetFlag(NControlFlag::Enabled), gain[type]) << type;
+        EXPECT_EQ(bandWindow->qControl->GetFlag(NControlFlag::Enabled), q[type]) << type;
+        for (int32_t i = 0; i < NEqualizerBandWindow::TypeCount; ++i)
+            EXPECT_EQ(bandWindow->typeButtons[i]->controlType,
+                      i == type ? NControlType::NoBackground : NControlType::Button)
+                << type << " " << i;
+    }
+}
+
 TEST_F(EqualizerEditorTest, TheEditorModeChoosesSlidersKnobsOrValueButtons) {
     struct Case {
         int32_t mode;
