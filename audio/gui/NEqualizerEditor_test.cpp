@@ -489,6 +489,25 @@ TEST_F(EqualizerEditorTest, HarmonicSwitchesFollowBandChangesMadeWhileTheWindowI
     EXPECT_TRUE(equalizer.bands[3].harmonics[4]);
 }
 
+// A type and order changed elsewhere (the model's own way in, as a loaded preset or the host's automation
+// takes it) show in the shown window: its current type button and what it enables.
+TEST_F(EqualizerEditorTest, TypeButtonsFollowBandChangesMadeWhileTheWindowIsShown) {
+    editorSide->OpenBandWindow(3);
+    NEqualizerBandWindow* bandWindow = editorSide->bandWindow.Get();
+    ASSERT_NE(bandWindow, nullptr);
+    EXPECT_TRUE(Drain(system));
+    ASSERT_EQ(equalizer.bands[3].type, NAudioFilters::Peak);
+    NEqualizerBase::BandPoint changed = equalizer.bands[3];
+    changed.type = NAudioFilters::LowPass;
+    changed.order = 1;
+    equalizer.SetBand(3, changed);
+    EXPECT_TRUE(Drain(system));
+    EXPECT_EQ(bandWindow->typeButtons[NAudioFilters::LowPass]->controlType, NControlType::NoBackground);
+    EXPECT_EQ(bandWindow->typeButtons[NAudioFilters::Peak]->controlType, NControlType::Button);
+    EXPECT_TRUE(bandWindow->orderSwitcher->GetFlag(NControlFlag::Enabled));
+    EXPECT_FALSE(bandWindow->gainControl->GetFlag(NControlFlag::Enabled));
+}
+
 // A quality factor typed into the Q control's text entry (a Shift+click on it) is the band's Q; a text that
 // is no number leaves the band alone.
 TEST_F(EqualizerEditorTest, AQualityTypedIntoTheBandWindowsQFieldIsTheBandsQ) {
