@@ -56,7 +56,7 @@ public:
     // Throws "Processing has been cancelled." once Cancel was confirmed (while ThrowWhenCancelled is set).
     void ThrowIfCancelled();
     // Shows count rows (above 4: 4, 0 or less: 1), hides the others and lets the window measure itself
-    // again.
+    // again. Also known as NProgressWindow::SetRowCount.
     void SetBarCount(int32_t count);
     // The cancel check, the bars, the statistics; then, at most every 100 ms, painting and the waiting
     // messages.

@@ -13,7 +13,7 @@ class NStyle;
 class NWindows;
 class NXMLItem;
 
-// Also known as NWindows::RefreshStyleWindows.
+// Also known as NWindows::RefreshStyleWindows and NWindows::RefreshWindowsWithStyle.
 // Refreshes every top-level window of the root whose style (its own, else the root's default style) is
 // the style (null: the root's default style; no default style: nothing): under the window's exclusive lock,
 // its minimal-size-detected mark is cleared, so that the refresh gives its controls the style's sizes and

@@ -73,7 +73,7 @@ void NEqualizerBandGraph::LoadBandPointImages(NGraphEditor& editor) {
 const NColor* NEqualizerBandGraph::BandColors() noexcept { return equalizerBandGraphColors.table; }
 
 bool NEqualizerBandGraph::TypeHasQ(int32_t type) noexcept {
-    return type != NAudioFilters::LowPass6 && type != NAudioFilters::HighPass6;
+    return type != NAudioFilters::LowPass6 && type != NAudioFilters::HighPass6 && type != NAudioFilters::AllPass6;
 }
 
 bool NEqualizerBandGraph::TypeHasGain(int32_t type) noexcept {

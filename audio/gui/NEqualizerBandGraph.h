@@ -41,7 +41,8 @@ public:
     // Later calls return at once, also after a failure (a missing resource throws NException and leaves the
     // images empty, so the points are drawn as numbered circles). Without a module nothing is loaded.
     static void LoadBandPointImages(NGraphEditor& editor);
-    // Whether a band type has a Q (all but LowPass6 and HighPass6), a gain (Peak and the shelves).
+    // Whether a band type has a Q (all but the one-pole LowPass6, HighPass6 and AllPass6), a gain (Peak and
+    // the shelves).
     static bool TypeHasQ(int32_t type) noexcept;
     static bool TypeHasGain(int32_t type) noexcept;
 

@@ -45,7 +45,7 @@ NSharedContent EqualizerBandWindowFace(const NString& text) { return NContentDat
 
 bool NEqualizerBandWindow::TypeHasOrder(int32_t type) noexcept {
     return type == NAudioFilters::LowPass || type == NAudioFilters::HighPass || type == NAudioFilters::LowPass6 ||
-           type == NAudioFilters::HighPass6;
+           type == NAudioFilters::HighPass6 || type == NAudioFilters::AllPass || type == NAudioFilters::AllPass6;
 }
 
 NEqualizerBandWindow::NEqualizerBandWindow(NEqualizerEditor& owner, int32_t index)

@@ -34,9 +34,10 @@ public:
     // the type's name in bold and, for a type with a slope, the slope of the order in italics below it.
     static NString TypeButtonCaption(int32_t type, int32_t order);
     // Type button captions and looks (the current type's button drawn without background), and the enabled
-    // states of order, gain and Q for the band's type.
+    // states of order, gain and Q for the band's type. The editor calls it with every refresh of the shown
+    // window, so that a type or order changed elsewhere (a loaded preset, the host) shows here too.
     void UpdateTypeButtons();
-    // Whether a type takes an order (the low- and high-passes).
+    // Whether a type takes an order (the low-, high- and all-passes, the types with a slope).
     static bool TypeHasOrder(int32_t type) noexcept;
 
     void OnTypeClick(NOnClickParams* params);

@@ -197,6 +197,7 @@ void NEqualizerEditor::BandsChanged(int32_t band) {
     if (bandWindowShown && bandWindow.Get() != nullptr) {
         for (NControlValue* control : bandWindow->valueControls) control->Actualise();
         bandWindow->UpdateHarmonicChecks();
+        bandWindow->UpdateTypeButtons();
     }
     if (editor != nullptr) editor->Invalidate();
 }
@@ -212,6 +213,7 @@ void NEqualizerEditor::UpdateBandControls() {
     if (bandWindowShown && bandWindow.Get() != nullptr) {
         for (NControlValue* control : bandWindow->valueControls) control->Actualise();
         bandWindow->UpdateHarmonicChecks();
+        bandWindow->UpdateTypeButtons();
     }
 }
 

@@ -79,7 +79,7 @@ public:
     // NEqualizerView: after a model change of band (-1: all), the controls, icons and the band window follow.
     void BandsChanged(int32_t band) override;
     // Refreshes every band's registered controls from their values, invalidates the editor and renews the
-    // icons and enabled states; then the band window's value controls.
+    // icons and enabled states; then the shown band window's value controls, switches and type buttons.
     // Also known as NEqualizerBase::RefreshBandControls.
     void UpdateBandControls();
     // A copy of the type's picture as an owned content, or null when the picture is missing.

@@ -489,6 +489,25 @@ TEST_F(EqualizerEditorTest, HarmonicSwitchesFollowBandChangesMadeWhileTheWindowI
     EXPECT_TRUE(equalizer.bands[3].harmonics[4]);
 }
 
+// A type and order changed elsewhere (the model's own way in, as a loaded preset or the host's automation
+// takes it) show in the shown window: its current type button and what it enables.
+TEST_F(EqualizerEditorTest, TypeButtonsFollowBandChangesMadeWhileTheWindowIsShown) {
+    editorSide->OpenBandWindow(3);
+    NEqualizerBandWindow* bandWindow = editorSide->bandWindow.Get();
+    ASSERT_NE(bandWindow, nullptr);
+    EXPECT_TRUE(Drain(system));
+    ASSERT_EQ(equalizer.bands[3].type, NAudioFilters::Peak);
+    NEqualizerBase::BandPoint changed = equalizer.bands[3];
+    changed.type = NAudioFilters::LowPass;
+    changed.order = 1;
+    equalizer.SetBand(3, changed);
+    EXPECT_TRUE(Drain(system));
+    EXPECT_EQ(bandWindow->typeButtons[NAudioFilters::LowPass]->controlType, NControlType::NoBackground);
+    EXPECT_EQ(bandWindow->typeButtons[NAudioFilters::Peak]->controlType, NControlType::Button);
+    EXPECT_TRUE(bandWindow->orderSwitcher->GetFlag(NControlFlag::Enabled));
+    EXPECT_FALSE(bandWindow->gainControl->GetFlag(NControlFlag::Enabled));
+}
+
 // A quality factor typed into the Q control's text entry (a Shift+click on it) is the band's Q; a text that
 // is no number leaves the band alone.
 TEST_F(EqualizerEditorTest, AQualityTypedIntoTheBandWindowsQFieldIsTheBandsQ) {
@@ -627,6 +646,28 @@ TEST_F(EqualizerEditorTest, DoubleClickOnATypeButtonSetsTheTypeAndClosesTheWindo
     EXPECT_EQ(equalizer.bands[3].type, NAudioFilters::Notch);
     EXPECT_TRUE(sink.Reported(3 * 7 + NEqualizerAutomation::Type));
     EXPECT_FALSE(bandWindow->IsVisibleOnScreen());
+}
+
+// Every filter type, the all-passes without a button of their own included: which of order, gain and Q
+// the type takes, and which type button (if any) shows as the current one.
+TEST_F(EqualizerEditorTest, TheBandsTypeEnablesOrderGainAndQAndMarksItsButton) {
+    editorSide->OpenBandWindow(3);
+    NEqualizerBandWindow* bandWindow = editorSide->bandWindow.Get();
+    ASSERT_NE(bandWindow, nullptr);
+    const bool order[] = {false, false, false, true, true, true, true, false, false, true, true};
+    const bool gain[] = {true, true, true, false, false, false, false, false, false, false, false};
+    const bool q[] = {true, true, true, true, true, false, false, true, true, true, false};
+    for (int32_t type = 0; type < NAudioFilters::FilterTypeCount; ++type) {
+        equalizer.bands[3].type = type;
+        bandWindow->UpdateTypeButtons();
+        EXPECT_EQ(bandWindow->orderSwitcher->GetFlag(NControlFlag::Enabled), order[type]) << type;
+        EXPECT_EQ(bandWindow->gainControl->GetFlag(NControlFlag::Enabled), gain[type]) << type;
+        EXPECT_EQ(bandWindow->qControl->GetFlag(NControlFlag::Enabled), q[type]) << type;
+        for (int32_t i = 0; i < NEqualizerBandWindow::TypeCount; ++i)
+            EXPECT_EQ(bandWindow->typeButtons[i]->controlType,
+                      i == type ? NControlType::NoBackground : NControlType::Button)
+                << type << " " << i;
+    }
 }
 
 TEST_F(EqualizerEditorTest, TheEditorModeChoosesSlidersKnobsOrValueButtons) {

@@ -91,9 +91,10 @@ public:
     static void AddHelpParagraph(NXMLItem& help, const char* text);
     // Recomputes the value-to-pixel mapping from the editor's plot and visible window; the base does nothing.
     virtual void UpdateTransform(NGraphEditor& editor);
-    // Writes the graph's state into its item; whether it wrote anything (the base: false).
+    // Writes the graph's state into its item; whether it wrote anything (the base: false). Also known as
+    // NGraph::SaveToXML.
     virtual bool SaveState(NXMLItem& item);
-    // Reads what SaveState wrote; the base reads nothing.
+    // Reads what SaveState wrote; the base reads nothing. Also known as NGraph::LoadFromXML.
     virtual void LoadState(NXMLItem& item);
 
     // The painter AddGraph made for an Overlay graph (a child control of the editor, which deletes it).

@@ -34,6 +34,8 @@ void NMeterBallistics::ResetChannels(int32_t count, bool clearMaximum) noexcept 
 }
 
 void NMeterBallistics::UpdateChannel(int32_t channel, double x, int32_t n, bool keepMaximum) noexcept {
+    // An infinite block peak would keep the energy infinite for good (it never decays) and the maximum
+    // until a reset; a NaN would show as a broken bar: such a block is not metered.
     if (!Valid(channel) || !std::isfinite(x)) return;
     Channel& s = channels_[channel];
     const double d = std::pow(decay_[channel], static_cast<double>(n));

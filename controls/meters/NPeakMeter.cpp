@@ -28,7 +28,8 @@ bool PeakMeterStore(double& slot, double value) noexcept {
     return true;
 }
 
-// ((20 log10(1 - v)) - lower) / -lower within 0..1; a value without a logarithm shows no gain left.
+// ((20 log10(1 - v)) - lower) / -lower within 0..1. A reduction of more than 1 has no logarithm: its NaN
+// would pass the clamp and draw a broken bar, so it shows no gain left.
 double PeakMeterLogScale(double v, double lower) noexcept {
     const double position = (20.0 * std::log10(1.0 - v) - lower) / (0.0 - lower);
     return std::isnan(position) ? 0.0 : std::clamp(position, 0.0, 1.0);

@@ -97,6 +97,8 @@ void NFileDialog::CreateContents(bool saveMode, const NString& caption, const NS
     SetClientControl(Selector);
     NEventBase::ConnectMember(&Selector->OnDirectoryChanged, this, &NFileDialog::OnDirectoryChanged);
     NEventBase::ConnectMember(&Selector->OnFileClicked, this, &NFileDialog::OnFileClicked);
+    // A file made current by the keys names the file as a click does.
+    NEventBase::ConnectMember(&Selector->FileList->OnSelectionChange, this, &NFileDialog::OnFileClicked);
     NEventBase::ConnectMember(&Selector->OnFileActivated, this, &NFileDialog::OnFileActivated);
 
     NStatic* fileNameLabel = nullptr;

@@ -70,6 +70,7 @@ public:
     void CloseWithResult(int32_t result);
     // Copies the list's current file name (without the active filter's single extension) into the
     // file-name edit, wholly selected; nothing in open mode or for a folder entry.
+    // Also known as NFileDialog::TakeFileName.
     void TakeSelectedFileName();
 
     // The dialog's state: the window's placement, "Selector", "Custom", "filterindex" (two or more
@@ -91,7 +92,10 @@ public:
 
     // Handlers.
     void OnPathEntered(NOnNotifyParams* params);
+    // The selector's folder changed: the path edit shows it. Also known as NFileDialog::OnFolderChange.
     void OnDirectoryChanged(NOnNotifyParams* params);
+    // The file list's current entry changed or was clicked: a file (not a folder) names itself in the
+    // file-name edit. Also known as NFileDialog::OnFileSelect.
     void OnFileClicked(NOnNotifyParams* params);
     void OnFileActivated(NOnNotifyParams* params);
     void OnOk(NOnClickParams* params);

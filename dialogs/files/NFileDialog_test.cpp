@@ -167,6 +167,22 @@ TEST_F(FileDialogTest, SaveModeTakesAClickedNameWithoutTheFilterExtension) {
     EXPECT_EQ(Utf8(dialog->FilterButton->GetContent()->GetText()), "HTM files (htm)");
 }
 
+TEST_F(FileDialogTest, SaveModeTakesTheNameOfAFileReachedByTheKeys) {
+    Make({"alpha.wav", "beta.wav", "gamma.wav"});
+    Open(true, {"Audio files:wav"});
+    ClickEntry("alpha.wav");
+    ASSERT_EQ(Utf8(dialog->FileNameEdit->GetText()), "alpha");
+    ASSERT_TRUE(list->HasFocus());
+    for (const char* expected : {"beta", "gamma"}) {
+        Key(system, dialog.get(), NKeyCode::Down);
+        ASSERT_TRUE(Drain(system));
+        EXPECT_EQ(Utf8(dialog->FileNameEdit->GetText()), expected);
+        EXPECT_EQ(dialog->FileNameEdit->selectionStart, 0);
+        EXPECT_EQ(dialog->FileNameEdit->selectionEnd, NControl::Unbounded);
+    }
+    EXPECT_EQ(dialog->GetFilePath(), Path("gamma.wav"));
+}
+
 TEST_F(FileDialogTest, AClickedFolderLeavesTheNameAndAFilterWithoutExtensionKeepsIt) {
     Make({"take.wav", "folder/"});
     Open(true, {"Audio files:wav", "All files:"});

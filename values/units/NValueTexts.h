@@ -69,7 +69,7 @@ NString FormatSizeText(int32_t width, int32_t height);
 bool ParseSizeText(const NString& text, int32_t& width, int32_t& height);
 // Two decimal numbers separated by "," or, failing that, by ";" (a
 // two-dimensional vector); each piece read as the leading number of its
-// text, a missing or unreadable piece giving 0.
+// text, a missing or unreadable piece giving 0. Also known as NVector2DT::FromString.
 void ParseVector2D(const NString& text, double& x, double& y);
 
 // ---- Parsing ----------------------------------------------------------------

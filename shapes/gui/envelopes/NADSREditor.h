@@ -63,7 +63,7 @@ public:
     void OnModeChange(NOnNotifyParams* params);
     // Shows the ADSR's state: the button's state, the panel of the mode, the trackers' values and the graph: a
     // read-only copy of the resulting envelope on 0..1 (normal mode, and "Preview"), or the drawn attack or
-    // release stage itself, edited under the ADSR's lock.
+    // release stage itself, edited under the ADSR's lock. Also known as NADSREditor::Actualise.
     void Refresh();
 
     NADSR& GetADSR() const noexcept { return *adsr; }
