@@ -119,6 +119,13 @@ NString DrawEnvelopeGraph(NEnvelopeGraphModel& graph, NDrawer& drawer, const NEn
                 drawer.LineToF({static_cast<double>(column), t.YToPixel(valueAt(column))}, colors.line, GraphBlend);
             if (editable) drawer.LineToF({t.XToPixel(b.x), t.YToPixel(b.y)}, colors.line, GraphBlend);
         }
+        if (points.Count() == 1) {
+            // A lone point has no neighbour to draw to, and the pairs alone would leave its envelope without a
+            // curve: its level is the envelope's value everywhere, drawn over every column.
+            drawer.MoveToF({static_cast<double>(first), t.YToPixel(valueAt(first))});
+            for (int32_t column = first + 1; column <= last; ++column)
+                drawer.LineToF({static_cast<double>(column), t.YToPixel(valueAt(column))}, colors.line, GraphBlend);
+        }
     }
 
     if (!editable || envelope.DrawingMode) return NString();
