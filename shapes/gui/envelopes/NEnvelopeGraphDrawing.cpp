@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "core/containers/NList.h"
 #include "core/text/format/NFormatter.h"
 #include "core/threads/NLock.h"
 #include "graphics/drawing/NDrawer.h"
@@ -86,6 +87,8 @@ NString DrawEnvelopeGraph(NEnvelopeGraphModel& graph, NDrawer& drawer, const NEn
     const int32_t n = last - first + 1;
     std::vector<double> values;
     if (n > 0) {
+        // One double per column, in a buffer sized by the list rule (the next power of two).
+        values.reserve(static_cast<size_t>(NListWantedCapacity(n)));
         values.resize(static_cast<size_t>(n));
         const double x0 = t.PixelToX(first);
         graph.computer.SeekBackTo(x0);
