@@ -111,6 +111,8 @@ void NADSR::CopySettingsFrom(const NADSR& other) noexcept {
 
 void NADSR::Store(const NStorage& storage) {
     NXMLItem& item = *storage.item;
+    // Read as a C decimal number, except that "inf" and "nan" read as 0 like any text that does not parse:
+    // an infinite time would put the stages beyond the computer's range, a NaN shape would put NaN in the output.
     auto number = [&](const char* name, double& field) {
         if (storage.saving)
             item.SetAttribute(name, NString::FormatDouble(field, 12));

@@ -137,8 +137,10 @@ public:
 
     // The horizontal span of the smoothing area of the point at a valid index.
     // A lone point that is not Proportional gets the Proportional answer.
+    // Also known as NEnvelope::GetSmoothingWindow (the point's smoothing window).
     void GetPointRange(int32_t index, double& start, double& end) const;
     // Number of points with the selected flag.
+    // This and the three below are also known as NEnvelope::CountSelected, SelectAll, DeselectAll and DeleteSelected.
     int32_t CountSelected() const noexcept;
     void SelectAll() noexcept;
     void DeselectAll() noexcept;

@@ -129,6 +129,8 @@ void NEnvelopeGraphMenuEdits::DeletePoints() {
 
 void NEnvelopeGraphMenuEdits::ReplaceBySteps(NEnvelopeGraphModel& graph, NEnvelopeGraphView& view, int32_t count,
                                              const float* values) {
+    // A count beyond the 32 kept steps would read past them, and a level that is no number would put NaN into
+    // the envelope and from there into the output.
     count = std::clamp(count, 0, 32);
     {
         NSynchronizerHolder hold = NSynchronizerHolder::AcquireIfAny(graph.lock);

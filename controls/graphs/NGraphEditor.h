@@ -65,6 +65,7 @@ public:
     void SetOption(uint32_t mask, bool on) noexcept { options = on ? options | mask : options & ~mask; }
 
     // ---- Texts --------------------------------------------------------------------------------------------
+    // Also known as NGraphEditor::GetXText and NGraphEditor::GetYText.
     NString GetXValueText(double value);
     NString GetYValueText(double value);
     NString GetRightValueText(double value);
@@ -147,8 +148,9 @@ public:
     // ---- Fields -------------------------------------------------------------------------------------------
     NList<NGraph*> graphs;  // not owned
     uint32_t options = ZoomX | ZoomY | BottomAxis | LeftAxis | AxisLines;
-    NRect plotRect;     // inside the margins
-    NRect frameRect;    // the plot grown by one pixel
+    NRect plotRect;   // inside the margins
+    NRect frameRect;  // the plot grown by one pixel
+    // Also known as the handle rectangle (where an envelope graph's point handles may show).
     NRect overlayRect;  // two pixels left of and below the plot, up to the top and right edges
     int32_t labelSpacingX = 60;
     int32_t labelSpacingY = 30;

@@ -146,6 +146,29 @@ TEST_F(EnvelopeEditors, ControlEditsTheCallersEnvelopeAndPassesChangesOn) {
     EXPECT_EQ(envelope.points[3].x, 0.875);
 }
 
+TEST_F(EnvelopeEditors, ALonePointShowsItsLevelAcrossThePlot) {
+    // The level 0.5 as a lone point and as the straight segment between two points: away from the points
+    // and the segment's handle, the editor paints the same column of pixels for both.
+    auto paintColumn = [&](int32_t pointCount) {
+        NEnvelope shape(0.125, 0.875, 0.0, 1.0);
+        for (int32_t i = 0; i < pointCount; ++i) shape.points.Add(NEnvelopePoint(i == 0 ? 0.125 : 0.875, 0.5));
+        auto window = MakeWindow(u"window", 0, 0, 500, 400);
+        auto* control = new NEnvelopeEditorControl(window.get(), NString("Envelope"), &shape);
+        window->SetClientControl(control);
+        window->Show(nullptr);
+        EXPECT_TRUE(Drain(system));
+        NBitmap picture;
+        EXPECT_TRUE(system.CaptureWindowBitmap(window.get(), picture));
+        const int32_t x = control->graphEditor->windowX + EnvelopePixelRound(control->graph.mapping.XToPixel(0.3));
+        std::vector<uint32_t> column;
+        for (int32_t y = 0; y < picture.Size().y; ++y) column.push_back(picture.PixelAt(x, y).Word());
+        return column;
+    };
+    const std::vector<uint32_t> lone = paintColumn(1);
+    ASSERT_FALSE(lone.empty());
+    EXPECT_EQ(lone, paintColumn(2));
+}
+
 TEST_F(EnvelopeEditors, ControlWithoutEnvelopeIsDisabledAndEmpty) {
     auto window = MakeWindow(u"window", 0, 0, 500, 400);
     auto* control = new NEnvelopeEditorControl(window.get(), NString("Envelope"), nullptr);

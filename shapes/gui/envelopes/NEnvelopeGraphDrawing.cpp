@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "core/containers/NList.h"
 #include "core/text/format/NFormatter.h"
 #include "core/threads/NLock.h"
 #include "graphics/drawing/NDrawer.h"
@@ -86,6 +87,8 @@ NString DrawEnvelopeGraph(NEnvelopeGraphModel& graph, NDrawer& drawer, const NEn
     const int32_t n = last - first + 1;
     std::vector<double> values;
     if (n > 0) {
+        // One double per column, in a buffer sized by the list rule (the next power of two).
+        values.reserve(static_cast<size_t>(NListWantedCapacity(n)));
         values.resize(static_cast<size_t>(n));
         const double x0 = t.PixelToX(first);
         graph.computer.SeekBackTo(x0);
@@ -118,6 +121,13 @@ NString DrawEnvelopeGraph(NEnvelopeGraphModel& graph, NDrawer& drawer, const NEn
             for (int32_t column = start + 1; column <= end; ++column)
                 drawer.LineToF({static_cast<double>(column), t.YToPixel(valueAt(column))}, colors.line, GraphBlend);
             if (editable) drawer.LineToF({t.XToPixel(b.x), t.YToPixel(b.y)}, colors.line, GraphBlend);
+        }
+        if (points.Count() == 1) {
+            // A lone point has no neighbour to draw to, and the pairs alone would leave its envelope without a
+            // curve: its level is the envelope's value everywhere, drawn over every column.
+            drawer.MoveToF({static_cast<double>(first), t.YToPixel(valueAt(first))});
+            for (int32_t column = first + 1; column <= last; ++column)
+                drawer.LineToF({static_cast<double>(column), t.YToPixel(valueAt(column))}, colors.line, GraphBlend);
         }
     }
 

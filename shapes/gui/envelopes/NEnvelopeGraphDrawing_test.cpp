@@ -188,7 +188,7 @@ TEST_F(GraphDrawTest, ReducedDrawings) {
     };
     const Case cases[] = {
         {"empty envelope: nothing", 0, true, false, 0, 0, 0},
-        {"one point: its dot, no controller", 1, true, false, 1, 0, 0},
+        {"one point: its curve and dot, no controller", 1, true, false, 1, 0, 1},
         {"drawing mode: the curve only", 3, true, true, 0, 0, 2},
         {"not editable: the curve only", 3, false, false, 0, 0, 2},
     };

@@ -82,7 +82,8 @@ NEnvelopeGraphMenu::NEnvelopeGraphMenu(NGraphEditor& graphEditor, NEnvelopeGraph
 }
 
 NEnvelopeGraphMenu::~NEnvelopeGraphMenu() {
-    // The selector's items show the pictures: the controls go first.
+    // The selector's items point at the pictures: the controls go first, so that no item is ever left
+    // pointing at a freed bitmap, as freeing the pictures first would leave them.
     DeleteChildren(0);
 }
 

@@ -40,6 +40,8 @@ public:
     int32_t ExecuteMenu();
     // Posts both change events of the graph and repaints the editor.
     void NotifyGraphChanged();
+    // The window's change notification is the graph's: it announces a change of the menu's points.
+    void NotifyChanged() override { NotifyGraphChanged(); }
 
     // The graph's context menu: builds the menu, runs it and destroys it (NEnvelopeGraph::contextMenuFunction).
     static void Open(NEnvelopeGraph& graph, NGraphEditor& editor, int32_t x, int32_t y,

@@ -260,6 +260,11 @@ TEST_F(EnvelopeGraphMenuTest, ControlsChangeTheMenusPointsAndAnnounceIt) {
     EnvelopeGraphMenuRunQueue();
     EXPECT_TRUE(envelope.DrawingMode);
     EXPECT_EQ(changes.count, 0);
+
+    // The window's own change notification announces a change of the graph.
+    static_cast<NControl&>(menu).NotifyChanged();
+    EnvelopeGraphMenuRunQueue();
+    EXPECT_EQ(changes.count, 1);
 }
 
 TEST_F(EnvelopeGraphMenuTest, DistributeSpacesTheMenusPointsAndRandomizeMovesOnlyY) {
