@@ -168,6 +168,8 @@ NStepSequencerEditor::~NStepSequencerEditor() {
 
 int32_t NStepSequencerEditor::ShowModal(NControl* owner) {
     restored_ = false;
+    // Every end but OK is a cancel: the close box or a quitting loop would otherwise keep the edits the user
+    // dropped, in the caller's data and in the sound.
     const int32_t result = NWindow::ShowModal(owner);
     if (result != int32_t(NModalValue::Ok)) Restore();
     return result;
@@ -366,6 +368,8 @@ bool NStepSequencerEditor::LoadPreset(NXMLItem& preset) {
             types[i] = static_cast<int8_t>(std::clamp<int32_t>(types[i], 0, NSignalGenerator::StepShapeCount - 1));
     }
     PostChanged();
+    // A preset's count differs from the shown one: without the new axis the step numbers would stay those of
+    // the old count.
     UpdateStepAxis();
     countTracker->Actualise();
     graphEditor->Invalidate();
