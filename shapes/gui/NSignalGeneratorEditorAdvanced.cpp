@@ -54,7 +54,7 @@ NSignalGeneratorEditorAdvanced::NSignalGeneratorEditorAdvanced(NSignalGenerator*
     customSamplePanel->SetContentEnabled(g.HasCustomSample);
     loadButton =
         new NCaptionButton(u"Load", NContentData::CreateSharedFromString(TranslateText(NString("Load sample")), 24));
-    customSamplePanel->InsertCaptionButton(customSamplePanel->captionButtons.Count(), loadButton);
+    customSamplePanel->AddCaptionButton(loadButton);
     NEventBase::ConnectMember(&loadButton->OnCaptionButtonClick, this, &NSignalGeneratorEditorAdvanced::OnLoadSample);
 
     NPanel* shape = SignalGeneratorEditorAdvancedPanel(
