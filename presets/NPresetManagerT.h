@@ -114,6 +114,7 @@ public:
 
     // Appends the "Random" caption button to parent's caption buttons (kept in PresetButton); its click
     // runs GenerateRandomSettings.
+    // Also known as NPresetManagerT::AddRandomButton.
     void CreateRandomButton(NControl* parent);
     void OnRandom(NOnItemParams<NCaptionButton*>* params);
 
@@ -127,7 +128,8 @@ public:
 
     // Appends "presetbutton", "presetprevious" and "presetnext" to parent's caption buttons and
     // returns the first, also kept in PresetButton.
-    // Also known as NPresetManagerT::CreatePresetBar and NPresetManagerT::AddPresetCaptionButtons.
+    // Also known as NPresetManagerT::CreatePresetBar, NPresetManagerT::AddPresetCaptionButtons and
+    // NPresetManagerT::AddPresetButtons.
     NCaptionButton* CreatePresetButtons(NControl* parent, bool showCaption, bool useMenu);
     // The row's first button alone, for owners that show no arrows.
     NCaptionButton* CreatePresetButton(NControl* parent, bool showCaption, bool useMenu);

@@ -118,7 +118,8 @@ NSignalGeneratorEditor::NSignalGeneratorEditor(NControl* parentControl, const NS
     top->AddControl(trackers);
     NLayoutRight* right = new NLayoutRight(trackers);
     {
-        // The host's automation writes the settings on its own thread under the generator's lock.
+        // The host's automation writes the settings on its own thread under the generator's lock; read
+        // without it, the two threads race on them (undefined behaviour).
         NSynchronizerHolder fields(&g.Lock);
         shapeValue.Set(g.value);
         envelopeDepthValue.Set(g.EnvelopeDepth);
@@ -342,7 +343,8 @@ void NSignalGeneratorEditor::LoadFromXML(NXMLItem* element) {
                               .AddString(text)
                               .GetResult());
         {
-            // The host's automation writes and reads the shape on its own thread under the generator's lock.
+            // The host's automation writes and reads the shape on its own thread under the generator's lock;
+            // written without it, the two threads race on it (undefined behaviour).
             NSynchronizerHolder fields(&generator.Get().Lock);
             generator.Get().value = shape;
         }
@@ -370,6 +372,8 @@ void NSignalGeneratorEditor::Actualise() {
     }
     for (NControlValue* control : valueControls)
         if (control != nullptr) control->Actualise();
+    // The harmonic count changes from outside too (a preset, a loaded state): without this its tracker
+    // would show the count of before until something else redraws it.
     if (countControl != nullptr) countControl->Actualise();
     g.ComputeWaveTable();
     Invalidate();
@@ -406,7 +410,8 @@ void NSignalGeneratorEditor::UpdateHarmonicAxis() {
 void NSignalGeneratorEditor::OnMainValuesChange(NOnNotifyParams*) {
     NSignalGenerator& g = generator.Get();
     {
-        // The host's automation reads these settings on its own thread under the generator's lock.
+        // The host's automation reads these settings on its own thread under the generator's lock; written
+        // without it, the two threads race on them (undefined behaviour).
         NSynchronizerHolder fields(&g.Lock);
         g.value = shapeValue.Get();
         g.EnvelopeDepth = envelopeDepthValue.Get();
@@ -422,7 +427,7 @@ void NSignalGeneratorEditor::OnGeneratorChange(NOnNotifyParams*) {
     // The bar graphs stand in for the generator's own change callbacks (above): without the recomputation
     // the wave picture and the sound would keep the harmonics of before the edit.
     generator.Get().ComputeWaveTable();
-    Refresh();
+    Invalidate();
     NotifyChanged();
 }
 

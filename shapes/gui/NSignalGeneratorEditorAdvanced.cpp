@@ -54,7 +54,7 @@ NSignalGeneratorEditorAdvanced::NSignalGeneratorEditorAdvanced(NSignalGenerator*
     customSamplePanel->SetContentEnabled(g.HasCustomSample);
     loadButton =
         new NCaptionButton(u"Load", NContentData::CreateSharedFromString(TranslateText(NString("Load sample")), 24));
-    customSamplePanel->InsertCaptionButton(customSamplePanel->captionButtons.Count(), loadButton);
+    customSamplePanel->AddCaptionButton(loadButton);
     NEventBase::ConnectMember(&loadButton->OnCaptionButtonClick, this, &NSignalGeneratorEditorAdvanced::OnLoadSample);
 
     NPanel* shape = SignalGeneratorEditorAdvancedPanel(
@@ -117,8 +117,6 @@ NEnvelopeEditorControl* NSignalGeneratorEditorAdvanced::AddTransformEditor(const
     button = new NCaptionButton(u"Enabled",
                                 NContentData::CreateSharedWithStdIcon(static_cast<int32_t>(NStdIcon::Enable), 24), true,
                                 NValueLink<bool>(&enabled));
-    button->help =
-        TranslateText(NString("<name><img icon=enable> button</name> enables or disables the transformation."));
     editor->InsertCaptionButton(editor->captionButtons.Count(), button);  // owned by the editor
     NEventBase::ConnectMember(&button->OnCaptionButtonClick, this, &NSignalGeneratorEditorAdvanced::OnEnableChange);
     return editor;

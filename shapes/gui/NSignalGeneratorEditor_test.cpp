@@ -360,6 +360,13 @@ TEST_F(SignalGeneratorEditorTest, HarmonicsPageEditsCountAmplitudesAndPhases) {
     expected.HarmonicsX[2] = 0.8f;
     expected.ComputeWaveTable();
     EXPECT_TRUE(SignalGeneratorEditorSameTable(generator, expected));
+    // A bar graph edit redraws the editor but does not take the main values back from the generator: only a
+    // layout update or a refresh does.
+    generator.Smoothness = 0.3;
+    editor->amplitudeGraph.changed.CallNow(params);
+    EXPECT_EQ(Changes(), 3);
+    ASSERT_TRUE(Drain(system));
+    EXPECT_EQ(editor->smoothnessValue.Get(), 0.0);
 }
 
 TEST_F(SignalGeneratorEditorTest, SavedStateRoundTrips) {
@@ -1024,6 +1031,7 @@ TEST_F(SignalGeneratorEditorAdvancedTest, TransformationEditorsFollowTheirEnable
                            EXPECT_EQ(row.editor->GetCaption(), NString(row.caption));
                            EXPECT_EQ(row.editor->graph.GetEnvelope(), row.envelope);
                            EXPECT_EQ(row.button->id, NString("Enabled"));
+                           EXPECT_TRUE(row.button->help.IsEmpty());
                            EXPECT_EQ(row.button->switched.pointer, row.enabled);
                            EXPECT_FALSE(row.editor->graphEditor->IsEnabledInTree());
                            // Off, the editor's contents count as disabled; each keeps its own state.

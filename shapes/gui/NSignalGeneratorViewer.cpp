@@ -84,7 +84,8 @@ int32_t NSignalGeneratorViewer::OnEvent(NSystemEvent* event) {
         MovePhase(static_cast<double>(x - dragX) / span);
         if (x != dragX || y != dragY) {
             if (!SetCursorPosition(dragX, dragY)) {
-                // The pointer stays where it is (tablet mode): measure from here on.
+                // The pointer stays where it is (tablet mode): measure from here on, or every further move
+                // would add the whole distance from the press again and spin the phase away.
                 dragX = x;
                 dragY = y;
             }

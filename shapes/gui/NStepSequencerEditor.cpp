@@ -168,6 +168,8 @@ NStepSequencerEditor::~NStepSequencerEditor() {
 
 int32_t NStepSequencerEditor::ShowModal(NControl* owner) {
     restored_ = false;
+    // Every end but OK is a cancel: the close box or a quitting loop would otherwise keep the edits the user
+    // dropped, in the caller's data and in the sound.
     const int32_t result = NWindow::ShowModal(owner);
     if (result != int32_t(NModalValue::Ok)) Restore();
     return result;
@@ -184,6 +186,7 @@ std::unique_ptr<NBitmap> NStepSequencerEditor::MakeTypeIcon(int32_t type, NColor
     double heights[side];
     for (int32_t k = 0; k < side; ++k) {
         const double v = shape[side * k];
+        // The bank's samples lie within 0..1; the guards keep every row inside the picture whatever they hold.
         heights[k] = std::isfinite(v) ? side * v : 0.0;
         const int32_t top = std::clamp(side - 1 - static_cast<int32_t>(std::trunc(heights[k])), 0, side);
         for (int32_t y = top; y < side; ++y) {
@@ -313,6 +316,8 @@ void NStepSequencerEditor::DrawSequence(NGraphEditor& editor, NDrawer& drawer) {
     for (int32_t x = clip.left; x <= clip.right; ++x) {
         const int64_t index = int64_t(x - area.left) * NSignalGenerator::TableSize / width;
         float s = renderedSequence[static_cast<size_t>(std::clamp<int64_t>(index, 0, NSignalGenerator::TableSize - 1))];
+        // A non-finite sample (a damaged level in loaded settings) has no row: converting it to a pixel
+        // would be undefined, so it is drawn as 0.
         s = std::isfinite(s) ? std::clamp(s, -1.0f, 1.0f) : 0.0f;
         const double row = std::clamp(rowOf(s), area.top - 1.0e6, area.bottom + 1.0e6);
         const int32_t pixel = pixelRow(row);
@@ -366,6 +371,8 @@ bool NStepSequencerEditor::LoadPreset(NXMLItem& preset) {
             types[i] = static_cast<int8_t>(std::clamp<int32_t>(types[i], 0, NSignalGenerator::StepShapeCount - 1));
     }
     PostChanged();
+    // A preset's count differs from the shown one: without the new axis the step numbers would stay those of
+    // the old count.
     UpdateStepAxis();
     countTracker->Actualise();
     graphEditor->Invalidate();

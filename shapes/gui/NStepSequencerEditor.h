@@ -60,6 +60,7 @@ public:
     void Draw(NGraphEditor& editor, NDrawer& drawer) override;
     // NBarGraphGeometry::EditAt: SetStep with the pointer's level, or with the base; then the change is posted
     // and the editor repainted. Taken even when the pointer lies beside the steps.
+    // Also known as NBarGraph::OnMouse.
     int32_t OnEvent(NGraphEditor& editor, NSystemEvent& event) override;
 };
 
@@ -78,12 +79,15 @@ public:
     int32_t ShowModal(NControl* owner) override;
 
     // The step numbers 0 to n at i / n on the horizontal axis (n the count).
+    // Also known as NStepSequencerEditor::RebuildStepAxis.
     void UpdateStepAxis();
     // The base, the editor's lower Y bound and the level axis from the generator's "Base on 0%" switch (off
     // without a generator): -1, 0 and 0..100 %, or 0, -1 and -100..100 %; then a repaint.
+    // Also known as NStepSequencerEditor::ApplyBase.
     void UpdateBaseMode();
     // Handlers.
     void OnCountChanged(NOnNotifyParams* params);
+    // Also known as NStepSequencerEditor::OnBaseChanged.
     void OnBaseModeChanged(NOnItemParams<NCaptionButton*>* params);
     void OnTypeButton(NOnClickParams* params);
     // Each step's level from the shared random sequence: -16383/16384 to 1; the types stay.
