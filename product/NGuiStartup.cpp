@@ -7,7 +7,6 @@
 #include "gui/control/NControlState.h"
 #include "gui/windows/NWindows.h"
 #include "hosts/module/NModule.h"
-#include "hosts/module/gui/NWindowsModule.h"
 #include "product/NProductSeams.h"
 #include "streams/NStdFileStream.h"
 #include "streams/xml/NXMLItem.h"
@@ -69,13 +68,11 @@ bool InitializeNWindows(NModule* module, const NGuiStartupSources& sources) {
         InstallGuiSeams();
         NWindowSystem* windowSystem = sources.makeWindowSystem != nullptr ? sources.makeWindowSystem() : nullptr;
         // The root owns the style and the window system from here on, also when making it fails.
-        const bool built = NWindows::Create(module, style.release(), windowSystem);
+        NWindows::Create(module, style.release(), windowSystem);
         if (module != nullptr) NWindows::Root()->moduleName = module->name;
         InstallGuiRootSeams(*NWindows::Root(), dataFolder);
 
         if (!dataFolder.IsEmpty()) NSetStateFileFolder(dataFolder);
-        if (auto* guiModule = dynamic_cast<NWindowsModule*>(module); guiModule != nullptr && built)
-            guiModule->ownsWindowSystem = 1;
         return true;
     });
 }

@@ -515,7 +515,7 @@ void NWindowSystemMSWindows::Invalidate(NControl* control, const NRect* nativeRe
     if (!immediate) {
         // The control may be gone by the time the GUI thread reads this: it checks that the control still
         // belongs to the window before touching it.
-        PostMessageW(record->handle, InvalidateMessage, reinterpret_cast<WPARAM>(control), 0);
+        PostMessageW(record->handle, InvalidateMessage, 0, reinterpret_cast<LPARAM>(control));
         return;
     }
     if (nativeRect == nullptr) {
@@ -794,7 +794,7 @@ intptr_t NWindowSystemMSWindows::Handle(NControl* window, Record& record, void* 
         NWindowDispatch::LimitSizingRect(window, native);
         sizing->right = native.right;
         sizing->bottom = native.bottom;
-        return TRUE;
+        return 0;
     }
     case WM_CAPTURECHANGED: PostMessageW(hwnd, CaptureLostMessage, 0, 0); return 0;
     case CaptureLostMessage:
@@ -809,7 +809,7 @@ intptr_t NWindowSystemMSWindows::Handle(NControl* window, Record& record, void* 
     case WM_MOUSELEAVE:
         if ((options_ & 1) != 0) window->OnMouseLeave();
         return 0;
-    case InvalidateMessage: NWindowDispatch::InvalidateLater(window, reinterpret_cast<NControl*>(wParam)); return 0;
+    case InvalidateMessage: NWindowDispatch::InvalidateLater(window, reinterpret_cast<NControl*>(lParam)); return 0;
     case ShowMessage: ShowWindow(hwnd, SW_SHOWNORMAL); return 0;
     case HideMessage: ShowWindow(hwnd, SW_HIDE); return 0;
     case ResyncMessage: Resync(window, record); return 0;

@@ -26,7 +26,7 @@ public:
     // Private messages, numbered from WM_USER.
     static constexpr uint32_t EndModalMessage = 1024;    // lParam: the window whose modal loop ends
     static constexpr uint32_t WakeMessage = 1025;        // nothing but a wake-up: the GUI queue runs after it
-    static constexpr uint32_t InvalidateMessage = 1026;  // wParam: the control to invalidate, checked first
+    static constexpr uint32_t InvalidateMessage = 1026;  // lParam: the control to invalidate, checked first
     static constexpr uint32_t ShowMessage = 1027;
     static constexpr uint32_t HideMessage = 1028;
     static constexpr uint32_t ResyncMessage = 1029;  // size and focus read again after dropped messages

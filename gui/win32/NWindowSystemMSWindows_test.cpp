@@ -307,6 +307,34 @@ TEST_F(Desktop, AnInvalidationPostedForAControlDeletedSinceIsDropped) {
     EXPECT_EQ(update.right, 100);
 }
 
+TEST_F(Desktop, AnInvalidationFromAWorkerCarriesItsControlInTheMessagesLParam) {
+    auto window = Shown();
+    auto* child = NGuiTestSupport::AddChild(window.get(), NString(u"child"), 60, 10, 40, 30);
+    window->InvalidateLayoutTree();
+    Pump();
+    ValidateRect(Handle(window.get()), nullptr);
+    std::thread([&] { system->Invalidate(child, nullptr, false); }).join();
+    MSG message;
+    ASSERT_TRUE(PeekMessageW(&message, Handle(window.get()), NWindowSystemMSWindows::InvalidateMessage,
+                             NWindowSystemMSWindows::InvalidateMessage, PM_REMOVE));
+    EXPECT_EQ(message.wParam, 0u);
+    EXPECT_EQ(message.lParam, reinterpret_cast<LPARAM>(child));
+    DispatchMessageW(&message);
+    RECT update;
+    ASSERT_TRUE(GetUpdateRect(Handle(window.get()), &update, FALSE));
+    EXPECT_EQ(update.left, 60);
+    EXPECT_EQ(update.right, 100);
+}
+
+TEST_F(Desktop, TheSystemsSizingMessageIsAnswered0WithTheRectangleKeptWithinTheLimits) {
+    auto window = Shown();
+    window->minimalWidth = 50;
+    window->SetFlag(NControlFlag::ResizableHorizontally, false);
+    RECT drag{10, 10, 200, 90};
+    EXPECT_EQ(SendMessageW(Handle(window.get()), WM_SIZING, WMSZ_BOTTOMRIGHT, reinterpret_cast<LPARAM>(&drag)), 0);
+    EXPECT_EQ(drag.right, 61);
+}
+
 TEST_F(Desktop, ACountedOperationOnAWorkerLeavesSizeAndFocusAsTheNativeWindowHasThem) {
     auto window = Shown(100, 100, 200, 150);
     std::atomic<bool> done{false};

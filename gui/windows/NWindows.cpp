@@ -14,7 +14,12 @@ namespace {
 std::atomic<NWindows*> rootPointer{nullptr};
 std::atomic<NThread*> invalidatorThread{nullptr};
 std::atomic<NWindows::StyleMaker> styleMaker{nullptr};
+std::atomic<NWindows::ModuleFlagSetter> moduleFlagSetter{nullptr};
 }  // namespace
+
+void NWindows::SetModuleFlagSetter(ModuleFlagSetter setter) noexcept {
+    moduleFlagSetter.store(setter, std::memory_order_release);
+}
 
 void NWindows::SetDefaultStyleMaker(StyleMaker maker) noexcept { styleMaker.store(maker, std::memory_order_release); }
 
@@ -28,10 +33,12 @@ NWindows* NWindows::Root() noexcept { return rootPointer.load(std::memory_order_
 
 void NWindows::SetRoot(NWindows* root) noexcept { rootPointer.store(root, std::memory_order_release); }
 
-bool NWindows::Create(NModule* module, NStyle* style, NWindowSystem* windowSystem) {
-    if (Root() != nullptr) return false;
+void NWindows::Create(NModule* module, NStyle* style, NWindowSystem* windowSystem) {
+    if (Root() != nullptr) return;
     SetRoot(new NWindows(module, style, windowSystem));
-    return true;
+    if (ModuleFlagSetter setter = moduleFlagSetter.load(std::memory_order_acquire);
+        setter != nullptr && module != nullptr)
+        setter(module);
 }
 
 NWindows::NWindows(NModule* module, NStyle* style, NWindowSystem* windowSystem)

@@ -46,11 +46,14 @@ public:
     // product sets it before it builds the root (null, the default: no style).
     using StyleMaker = NStyle* (*)();
     static void SetDefaultStyleMaker(StyleMaker maker) noexcept;
-    // Builds the root and makes it the process's root, unless one exists (then nothing happens): true when it
-    // built one. The caller then sets its module's windows-initialised flag (NWindowsModule::ownsWindowSystem),
-    // by which the module deletes the root with itself: that module class belongs to the hosts' GUI library,
-    // which links this one, so setting it from here would make the libraries depend on each other.
-    static bool Create(NModule* module, NStyle* style, NWindowSystem* windowSystem);
+    // Sets a module's windows-initialised flag, by which the module deletes the root with itself. The flag
+    // belongs to the hosts' GUI module class (NWindowsModule), whose library links this one: that class
+    // installs the setter when a module of it is made; a module of any other class has no such flag.
+    using ModuleFlagSetter = void (*)(NModule* module);
+    static void SetModuleFlagSetter(ModuleFlagSetter setter) noexcept;
+    // Builds the root, makes it the process's root and sets the module's windows-initialised flag, unless a
+    // root exists (then nothing happens).
+    static void Create(NModule* module, NStyle* style, NWindowSystem* windowSystem);
     // The process's root, or null.
     static NWindows* Root() noexcept;
     // Makes root the process's root (a host hands its own root to a plug-in this way); null clears it.

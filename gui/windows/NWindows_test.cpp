@@ -114,11 +114,11 @@ TEST(NWindows, ARootGivenNoStyleTakesTheMakersOne) {
 
 TEST(NWindows, CreateMakesOneRoot) {
     ASSERT_EQ(NWindows::Root(), nullptr);
-    EXPECT_TRUE(NWindows::Create(nullptr, nullptr, nullptr));
+    NWindows::Create(nullptr, nullptr, nullptr);
     NWindows* first = NWindows::Root();
     ASSERT_NE(first, nullptr);
-    EXPECT_NE(first->WindowSystem(), nullptr);                  // the platform's default window system
-    EXPECT_FALSE(NWindows::Create(nullptr, nullptr, nullptr));  // the module's flag is then left alone
+    EXPECT_NE(first->WindowSystem(), nullptr);  // the platform's default window system
+    NWindows::Create(nullptr, nullptr, nullptr);
     EXPECT_EQ(NWindows::Root(), first);
     delete first;
     EXPECT_EQ(NWindows::Root(), nullptr);

@@ -70,12 +70,11 @@ void SetupApplicationStartGui(NSetupApplication& application) {
     // The style finds its built-in library ("nstyle") among the module's resources.
     NBaseStyle::SetModuleSourceReader(&ReadModuleStyleSource);
     NCaptionBarButtonMaker::Install();
-    if (!NWindows::Create(&application, new NTexturedStyle(), nullptr)) return;
+    NWindows::Create(&application, new NTexturedStyle(), nullptr);
     if (NWindows* root = NWindows::Root()) {
         root->moduleName = application.name;
         NMessageDialogWindow::InstallQuestion(*root);
         NMessageDialogWindow::InstallErrorBox(*root);
-        application.ownsWindowSystem = 1;
     }
 }
 

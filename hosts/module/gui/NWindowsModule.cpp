@@ -11,7 +11,13 @@ NString FirstTagText(NTag* arguments) {
     return text != nullptr ? NString::CopyText(text) : NString();
 }
 
+void SetWindowsInitialised(NModule* module) {
+    if (auto* own = dynamic_cast<NWindowsModule*>(module)) own->ownsWindowSystem = 1;
+}
+
 }  // namespace
+
+NWindowsModule::NWindowsModule() { NWindows::SetModuleFlagSetter(&SetWindowsInitialised); }
 
 NWindowsModule::~NWindowsModule() {
     if (ownsWindowSystem == 0) return;

@@ -15,7 +15,8 @@ class NStyle;
 
 class NWindowsModule : public NModule {
 public:
-    NWindowsModule() = default;
+    // Installs the GUI root's setter of the windows-initialised flag (NWindows::Create sets it).
+    NWindowsModule();
     // Deletes the GUI root (and with it the window system) when this module owns it, and clears the process's
     // root.
     ~NWindowsModule() override;
@@ -39,8 +40,8 @@ public:
     // RegisterStyle with true when the first tag holds a payload; 0.
     static int64_t OnRegisterStyle(NModule* module, NTag* arguments);
 
-    // Set by whoever makes the GUI root for this module (when NWindows::Create built one): the module deletes
-    // the root with itself.
+    // Set by NWindows::Create when it built the GUI root for this module: the module deletes the root with
+    // itself.
     // Also known as the module's windows-initialised flag.
     uint8_t ownsWindowSystem = 0;
 };

@@ -115,4 +115,23 @@ TEST_F(NWindowsModuleTest, AModuleDeletesTheRootOnlyWhenItOwnsIt) {
     }
 }
 
+// The GUI root's creation marks the module it was made for as the root's owner; a second creation, for another
+// module, makes nothing and marks nothing. The owner deletes the root with itself.
+TEST_F(NWindowsModuleTest, CreatingTheRootMakesTheModuleItsOwner) {
+    {
+        StyleModule first;
+        NWindows::Create(&first, nullptr, new NWindowSystemOffscreen);
+        NWindows* root = NWindows::Root();
+        ASSERT_NE(root, nullptr);
+        EXPECT_EQ(first.ownsWindowSystem, 1);
+        StyleModule second;
+        auto* unused = new NWindowSystemOffscreen;
+        NWindows::Create(&second, nullptr, unused);
+        delete unused;
+        EXPECT_EQ(NWindows::Root(), root);
+        EXPECT_EQ(second.ownsWindowSystem, 0);
+    }
+    EXPECT_EQ(NWindows::Root(), nullptr);
+}
+
 }  // namespace
