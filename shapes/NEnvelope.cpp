@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "core/NException.h"
+#include "core/text/format/NFormatter.h"
 #include "shapes/NEnvelopeComputer.h"
 #include "streams/NStorage.h"
 #include "streams/xml/NXMLItem.h"
@@ -318,7 +319,8 @@ void NEnvelopeGraphBase::NormalizePoints(NEnvelope& envelope) {
                 continue;
             }
             // Squeezed between neighbours at one place, the point now lies before the previous
-            // one: the list needs the sort below even though it came in order.
+            // one. Left unsorted, the segments built from the list would end at decreasing X and
+            // evaluation would read the wrong segment, so the sort runs even for a list that came in order.
             if (k > 0 && p.x < list[k - 1].x) unordered = true;
         }
         ++k;
@@ -374,7 +376,11 @@ NString NEnvelopeGraphBase::GetCurvatureText(const NEnvelopePoint& point) {
     case EnvelopeMode2:
     case EnvelopeMode3:
     case EnvelopeDouble1: return percent(point.c) + NString("%");
-    case EnvelopeFree1: return percent(point.cx) + NString("% x ") + percent(point.c) + NString("%");
+    case EnvelopeFree1:
+        return NFormatter(NString("{0}% x {1}%"))
+            .AddInteger(RoundHalfUpToInt32(100.0 * point.cx))
+            .AddInteger(RoundHalfUpToInt32(100.0 * point.c))
+            .GetResult();
     case EnvelopeStairs: return counted("1 stair", " stairs");
     case EnvelopePulses: return counted("1 pulse", " pulses");
     case EnvelopeSaw: return counted("1 tooth", " teeth");

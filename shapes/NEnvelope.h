@@ -198,7 +198,8 @@ struct NEnvelopeGraphBase {
 };
 
 // Number reading shared by the XML forms of this library: the decimal number
-// at the start of a text, 0 when there is none or it is not finite.
+// at the start of a text, 0 when there is none or it is not finite (an infinite
+// level or smoothing fraction read from a file would make the envelope's values NaN).
 double ReadFiniteDouble(const NString& text) noexcept;
 // Sets name to value with the given decimals, or removes it when |value| < 1e-50.
 void StoreNonZeroDouble(NXMLItem& item, const NString& name, double value, uint8_t decimals);

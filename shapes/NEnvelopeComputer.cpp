@@ -14,9 +14,21 @@ namespace {
 constexpr double Pi = 3.14159265358979323846;
 constexpr double Huge = 1.7e308;
 
+// Four samples per loop turn, then the remainder; the position advances by repeated addition.
 template <class T, class F>
 void RenderEach(T* out, double x, double step, int32_t count, F value) noexcept {
-    for (int32_t i = 0; i < count; ++i) {
+    int32_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        out[i] = static_cast<T>(value(x));
+        x += step;
+        out[i + 1] = static_cast<T>(value(x));
+        x += step;
+        out[i + 2] = static_cast<T>(value(x));
+        x += step;
+        out[i + 3] = static_cast<T>(value(x));
+        x += step;
+    }
+    for (; i < count; ++i) {
         out[i] = static_cast<T>(value(x));
         x += step;
     }
@@ -183,7 +195,8 @@ double NeighbourSlope(const NEnvelopePoint& u, const NEnvelopePoint& q, const NE
 }  // namespace
 
 void NEnvelopeComputer::BuildSegments(const NEnvelope& envelope) {
-    // Built aside and swapped in, so that a failure leaves the old segments whole.
+    // Built aside and swapped in, so that a failure leaves the old segments whole: freed first and built
+    // in place, a point type that raises would leave empty places that crash the next evaluation.
     std::vector<std::unique_ptr<Item>> items;
     const NEnvelopePointList& pts = envelope.points;
     const int32_t n = pts.Count();
@@ -331,10 +344,9 @@ void NEnvelopeComputer::BuildSegments(const NEnvelope& envelope) {
                 join = bezier(H, J, H + d, J + L * d, I, K);
         } else if (p.SmoothingType == EnvelopeSmoothingMode2) {
             join = cubic(H, J, L, I, K, M, I);
-        } else {
-            continue;
         }
-        items.insert(items.begin() + i + 1, std::move(join));
+        // Any other smoothing type inserts no join; the segment after the point then starts at H.
+        if (join) items.insert(items.begin() + i + 1, std::move(join));
         if (std::fabs(K) < 1e-50) {
             if (!nonZeroSeen) endPosition = I;
         } else {
@@ -352,6 +364,8 @@ void NEnvelopeComputer::BuildSegments(const NEnvelope& envelope) {
 }
 
 double NEnvelopeComputer::ComputeAt(double x) noexcept {
+    // Stopped at the last segment: a position at or above 1.7e308 (infinity included) would otherwise move
+    // the cursor past the list and read beyond it.
     const int32_t last = SegmentCount() - 1;
     while (current_ < last && x >= segments_[static_cast<size_t>(current_)]->end) ++current_;
     position_ = x;

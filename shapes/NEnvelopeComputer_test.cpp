@@ -225,6 +225,16 @@ TEST(NEnvelopeComputer, SmoothingJoins) {
         const double y = (1 - u) * (1 - u) * 0.5 + 2 * u * (1 - u) * 1.0 + u * u * 0.5;
         EXPECT_NEAR(bezier.ComputeAt(x), y, 1e-12);
     }
+
+    // A smoothing type of neither kind inserts no join, yet the segment before the point still ends where
+    // the window starts, and the line after it covers the rest of the window.
+    e.points[1].SmoothingType = 2;
+    NEnvelopeComputer none;
+    none.BuildSegments(e);
+    ASSERT_EQ(none.SegmentCount(), 4);
+    EXPECT_EQ(none.Segment(1).end, 0.25);
+    EXPECT_EQ(none.Segment(2).end, 1.0);
+    EXPECT_NEAR(none.ComputeAt(0.3), 1.4, 1e-12);
 }
 
 TEST(NEnvelopeComputer, NeighbourSlopesAndEndPosition) {
