@@ -75,13 +75,34 @@ void NEnvelopeComputer::RenderQuarticFloats(const QuarticRecord& r, float* out, 
                                             int32_t count) noexcept {
     RenderEach(out, x, step, count, [&](double p) { return r.ValueAt(p); });
 }
+namespace {
+
+// y(t(x)) per sample, the root's argument clamped at 0. A record whose x is linear in t is a plain
+// quadratic in x and goes to the quadratic renderers instead, so no sample tests the flag.
+template <class T>
+void RenderBezierCurve(const NEnvelopeComputer::BezierRecord& r, T* out, double x, double step,
+                       int32_t count) noexcept {
+    RenderEach(out, x, step, count, [&](double p) {
+        const double t = std::sqrt(std::max(0.0, r.F * p + r.D)) * r.invF + r.T0;
+        return (r.k2 * t + r.k1) * t + r.k0;
+    });
+}
+
+}  // namespace
+
 void NEnvelopeComputer::RenderBezierDoubles(const BezierRecord& r, double* out, double x, double step,
                                             int32_t count) noexcept {
-    RenderEach(out, x, step, count, [&](double p) { return r.ValueAt(p); });
+    if (r.linear)
+        RenderQuadraticDoubles(QuadraticRecord{r.k2, r.k1, r.k0}, out, x, step, count);
+    else
+        RenderBezierCurve(r, out, x, step, count);
 }
 void NEnvelopeComputer::RenderBezierFloats(const BezierRecord& r, float* out, double x, double step,
                                            int32_t count) noexcept {
-    RenderEach(out, x, step, count, [&](double p) { return r.ValueAt(p); });
+    if (r.linear)
+        RenderQuadraticFloats(QuadraticRecord{r.k2, r.k1, r.k0}, out, x, step, count);
+    else
+        RenderBezierCurve(r, out, x, step, count);
 }
 
 NEnvelopeComputer::QuarticRecord NEnvelopeComputer::FitQuartic(const double s[5], double x0, double y0, double x1,
