@@ -81,6 +81,14 @@ void StoreNonZeroDouble(NXMLItem& item, const NString& name, double value, uint8
 
 namespace {
 
+// Positions and curvatures as the C library's decimal conversion reads them: the curvature clamps and the
+// normalisation after every load bring even an infinite one into its range.
+double LoadNumber(NXMLItem& item, const char* name) {
+    return item.HasAttribute(name) ? item.GetAttribute().ToDouble() : 0.0;
+}
+
+// The smoothing fractions are used unclamped: an infinite one would make the smoothing window, and with it
+// the envelope's values, NaN, so it loads as 0.
 double LoadDouble(NXMLItem& item, const char* name) {
     return item.HasAttribute(name) ? ReadFiniteDouble(item.GetAttribute()) : 0.0;
 }
@@ -114,10 +122,10 @@ void NEnvelopePoint::Store(const NStorage& storage) {
         }
         return;
     }
-    x = LoadDouble(item, "x");
-    y = LoadDouble(item, "y");
-    c = Clamp(LoadDouble(item, "c"), -1.0, 1.0);
-    cx = Clamp(LoadDouble(item, "cx"), -1.0, 1.0);
+    x = LoadNumber(item, "x");
+    y = LoadNumber(item, "y");
+    c = Clamp(LoadNumber(item, "c"), -1.0, 1.0);
+    cx = Clamp(LoadNumber(item, "cx"), -1.0, 1.0);
     if (item.HasAttribute("Type"))
         Type = NEnumTraits<NEnvelopePointType>::Parse(item.GetAttribute());
     else
