@@ -200,6 +200,8 @@ private:
     void Render(T* out, double start, double step, int32_t count) const noexcept {
         int32_t k = 0;
         if (start < split && count > 0) {
+            // A step that is not positive would give an infinite or negative sample count for the first
+            // quartic, whose conversion to an integer is undefined: the whole run stays with it instead.
             const double m = step > 0.0 ? std::floor((split - start) / step) + 1.0 : count;
             k = m < count ? static_cast<int32_t>(m) : count;
             RenderEach(out, start, step, k, [&](double p) { return first.ValueAt(p); });
