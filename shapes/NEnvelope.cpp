@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "core/NException.h"
+#include "core/text/format/NFormatter.h"
 #include "shapes/NEnvelopeComputer.h"
 #include "streams/NStorage.h"
 #include "streams/xml/NXMLItem.h"
@@ -80,6 +81,14 @@ void StoreNonZeroDouble(NXMLItem& item, const NString& name, double value, uint8
 
 namespace {
 
+// Positions and curvatures as the C library's decimal conversion reads them: the curvature clamps and the
+// normalisation after every load bring even an infinite one into its range.
+double LoadNumber(NXMLItem& item, const char* name) {
+    return item.HasAttribute(name) ? item.GetAttribute().ToDouble() : 0.0;
+}
+
+// The smoothing fractions are used unclamped: an infinite one would make the smoothing window, and with it
+// the envelope's values, NaN, so it loads as 0.
 double LoadDouble(NXMLItem& item, const char* name) {
     return item.HasAttribute(name) ? ReadFiniteDouble(item.GetAttribute()) : 0.0;
 }
@@ -113,10 +122,10 @@ void NEnvelopePoint::Store(const NStorage& storage) {
         }
         return;
     }
-    x = LoadDouble(item, "x");
-    y = LoadDouble(item, "y");
-    c = Clamp(LoadDouble(item, "c"), -1.0, 1.0);
-    cx = Clamp(LoadDouble(item, "cx"), -1.0, 1.0);
+    x = LoadNumber(item, "x");
+    y = LoadNumber(item, "y");
+    c = Clamp(LoadNumber(item, "c"), -1.0, 1.0);
+    cx = Clamp(LoadNumber(item, "cx"), -1.0, 1.0);
     if (item.HasAttribute("Type"))
         Type = NEnumTraits<NEnvelopePointType>::Parse(item.GetAttribute());
     else
@@ -318,7 +327,8 @@ void NEnvelopeGraphBase::NormalizePoints(NEnvelope& envelope) {
                 continue;
             }
             // Squeezed between neighbours at one place, the point now lies before the previous
-            // one: the list needs the sort below even though it came in order.
+            // one. Left unsorted, the segments built from the list would end at decreasing X and
+            // evaluation would read the wrong segment, so the sort runs even for a list that came in order.
             if (k > 0 && p.x < list[k - 1].x) unordered = true;
         }
         ++k;
@@ -374,7 +384,11 @@ NString NEnvelopeGraphBase::GetCurvatureText(const NEnvelopePoint& point) {
     case EnvelopeMode2:
     case EnvelopeMode3:
     case EnvelopeDouble1: return percent(point.c) + NString("%");
-    case EnvelopeFree1: return percent(point.cx) + NString("% x ") + percent(point.c) + NString("%");
+    case EnvelopeFree1:
+        return NFormatter(NString("{0}% x {1}%"))
+            .AddInteger(RoundHalfUpToInt32(100.0 * point.cx))
+            .AddInteger(RoundHalfUpToInt32(100.0 * point.c))
+            .GetResult();
     case EnvelopeStairs: return counted("1 stair", " stairs");
     case EnvelopePulses: return counted("1 pulse", " pulses");
     case EnvelopeSaw: return counted("1 tooth", " teeth");

@@ -93,8 +93,9 @@ struct NEnvelopePoint {
     bool IsFullyFixed() const noexcept { return (Flags & (FixedX | FixedY)) == (FixedX | FixedY); }
 
     // Saves the point into, or loads it from, the storage's item. Loading
-    // never fails: missing keys take the defaults, unknown names give 0 and
-    // numbers that are no finite number give 0.
+    // never fails: missing keys take the defaults, unknown names give 0, text
+    // that is no number gives 0, curvatures are clamped to -1..1 and smoothing
+    // fractions that are no finite number give 0.
     void Store(const NStorage& storage);
 };
 
@@ -200,9 +201,9 @@ struct NEnvelopeGraphBase {
 };
 
 // Number reading shared by the XML forms of this library: the decimal number
-// at the start of a text, 0 when there is none or it is not finite. A stored
-// "nan" or "1e999" read as it stands would reach the computed envelopes and
-// wave tables, and so the audio output, as NaN or infinity.
+// at the start of a text, 0 when there is none or it is not finite. Used for values
+// that nothing clamps: a stored "nan" or "1e999" read as it stands would reach the
+// computed envelopes and wave tables, and so the audio output, as NaN or infinity.
 double ReadFiniteDouble(const NString& text) noexcept;
 // Sets name to value with the given decimals, or removes it when |value| < 1e-50.
 void StoreNonZeroDouble(NXMLItem& item, const NString& name, double value, uint8_t decimals);

@@ -14,9 +14,21 @@ namespace {
 constexpr double Pi = 3.14159265358979323846;
 constexpr double Huge = 1.7e308;
 
+// Four samples per loop turn, then the remainder; the position advances by repeated addition.
 template <class T, class F>
 void RenderEach(T* out, double x, double step, int32_t count, F value) noexcept {
-    for (int32_t i = 0; i < count; ++i) {
+    int32_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        out[i] = static_cast<T>(value(x));
+        x += step;
+        out[i + 1] = static_cast<T>(value(x));
+        x += step;
+        out[i + 2] = static_cast<T>(value(x));
+        x += step;
+        out[i + 3] = static_cast<T>(value(x));
+        x += step;
+    }
+    for (; i < count; ++i) {
         out[i] = static_cast<T>(value(x));
         x += step;
     }
@@ -63,13 +75,34 @@ void NEnvelopeComputer::RenderQuarticFloats(const QuarticRecord& r, float* out, 
                                             int32_t count) noexcept {
     RenderEach(out, x, step, count, [&](double p) { return r.ValueAt(p); });
 }
+namespace {
+
+// y(t(x)) per sample, the root's argument clamped at 0. A record whose x is linear in t is a plain
+// quadratic in x and goes to the quadratic renderers instead, so no sample tests the flag.
+template <class T>
+void RenderBezierCurve(const NEnvelopeComputer::BezierRecord& r, T* out, double x, double step,
+                       int32_t count) noexcept {
+    RenderEach(out, x, step, count, [&](double p) {
+        const double t = std::sqrt(std::max(0.0, r.F * p + r.D)) * r.invF + r.T0;
+        return (r.k2 * t + r.k1) * t + r.k0;
+    });
+}
+
+}  // namespace
+
 void NEnvelopeComputer::RenderBezierDoubles(const BezierRecord& r, double* out, double x, double step,
                                             int32_t count) noexcept {
-    RenderEach(out, x, step, count, [&](double p) { return r.ValueAt(p); });
+    if (r.linear)
+        RenderQuadraticDoubles(QuadraticRecord{r.k2, r.k1, r.k0}, out, x, step, count);
+    else
+        RenderBezierCurve(r, out, x, step, count);
 }
 void NEnvelopeComputer::RenderBezierFloats(const BezierRecord& r, float* out, double x, double step,
                                            int32_t count) noexcept {
-    RenderEach(out, x, step, count, [&](double p) { return r.ValueAt(p); });
+    if (r.linear)
+        RenderQuadraticFloats(QuadraticRecord{r.k2, r.k1, r.k0}, out, x, step, count);
+    else
+        RenderBezierCurve(r, out, x, step, count);
 }
 
 NEnvelopeComputer::QuarticRecord NEnvelopeComputer::FitQuartic(const double s[5], double x0, double y0, double x1,
@@ -183,7 +216,8 @@ double NeighbourSlope(const NEnvelopePoint& u, const NEnvelopePoint& q, const NE
 }  // namespace
 
 void NEnvelopeComputer::BuildSegments(const NEnvelope& envelope) {
-    // Built aside and swapped in, so that a failure leaves the old segments whole.
+    // Built aside and swapped in, so that a failure leaves the old segments whole: freed first and built
+    // in place, a point type that raises would leave empty places that crash the next evaluation.
     std::vector<std::unique_ptr<Item>> items;
     const NEnvelopePointList& pts = envelope.points;
     const int32_t n = pts.Count();
@@ -331,10 +365,9 @@ void NEnvelopeComputer::BuildSegments(const NEnvelope& envelope) {
                 join = bezier(H, J, H + d, J + L * d, I, K);
         } else if (p.SmoothingType == EnvelopeSmoothingMode2) {
             join = cubic(H, J, L, I, K, M, I);
-        } else {
-            continue;
         }
-        items.insert(items.begin() + i + 1, std::move(join));
+        // Any other smoothing type inserts no join; the segment after the point then starts at H.
+        if (join) items.insert(items.begin() + i + 1, std::move(join));
         if (std::fabs(K) < 1e-50) {
             if (!nonZeroSeen) endPosition = I;
         } else {
@@ -352,6 +385,8 @@ void NEnvelopeComputer::BuildSegments(const NEnvelope& envelope) {
 }
 
 double NEnvelopeComputer::ComputeAt(double x) noexcept {
+    // Stopped at the last segment: a position at or above 1.7e308 (infinity included) would otherwise move
+    // the cursor past the list and read beyond it.
     const int32_t last = SegmentCount() - 1;
     while (current_ < last && x >= segments_[static_cast<size_t>(current_)]->end) ++current_;
     position_ = x;

@@ -225,6 +225,16 @@ TEST(NEnvelopeComputer, SmoothingJoins) {
         const double y = (1 - u) * (1 - u) * 0.5 + 2 * u * (1 - u) * 1.0 + u * u * 0.5;
         EXPECT_NEAR(bezier.ComputeAt(x), y, 1e-12);
     }
+
+    // A smoothing type of neither kind inserts no join, yet the segment before the point still ends where
+    // the window starts, and the line after it covers the rest of the window.
+    e.points[1].SmoothingType = 2;
+    NEnvelopeComputer none;
+    none.BuildSegments(e);
+    ASSERT_EQ(none.SegmentCount(), 4);
+    EXPECT_EQ(none.Segment(1).end, 0.25);
+    EXPECT_EQ(none.Segment(2).end, 1.0);
+    EXPECT_NEAR(none.ComputeAt(0.3), 1.4, 1e-12);
 }
 
 TEST(NEnvelopeComputer, NeighbourSlopesAndEndPosition) {
@@ -328,6 +338,25 @@ TEST(NEnvelopeComputer, BezierSetupAndWaveTableReads) {
     EXPECT_EQ(r.linear, 1);
     EXPECT_NEAR(r.ValueAt(0.2), 0.1, 1e-12);
     EXPECT_NEAR(r.ValueAt(0.8), 0.3, 1e-12);
+    // Both forms render what they evaluate, for every count around the four samples a loop turn takes.
+    NEnvelopeComputer::BezierRecord curved;
+    NEnvelopeComputer::SetupBezier(curved, 0.2, 0.1, 0.3, 0.9, 0.8, 0.3);
+    EXPECT_EQ(curved.linear, 0);
+    for (const NEnvelopeComputer::BezierRecord* record : {&r, &curved}) {
+        for (int32_t count = 0; count <= 9; ++count) {
+            std::vector<double> d(10, -7.0);
+            std::vector<float> f(10, -7.0f);
+            NEnvelopeComputer::RenderBezierDoubles(*record, d.data(), 0.2, 0.06, count);
+            NEnvelopeComputer::RenderBezierFloats(*record, f.data(), 0.2, 0.06, count);
+            double x = 0.2;
+            for (int32_t i = 0; i < count; ++i, x += 0.06) {
+                EXPECT_NEAR(d[static_cast<size_t>(i)], record->ValueAt(x), 1e-12) << count << " " << i;
+                EXPECT_NEAR(f[static_cast<size_t>(i)], record->ValueAt(x), 1e-6) << count << " " << i;
+            }
+            EXPECT_EQ(d[static_cast<size_t>(count)], -7.0);
+            EXPECT_EQ(f[static_cast<size_t>(count)], -7.0f);
+        }
+    }
 
     std::vector<float> table(8193);
     for (int32_t i = 0; i < 8193; ++i) table[static_cast<size_t>(i)] = static_cast<float>(i % 8192) / 8.0f;

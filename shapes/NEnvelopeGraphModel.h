@@ -38,7 +38,8 @@ struct NEnvelopeTransform {
     double inverseWidth = 0.0, inverseHeight = 0.0;
     double minX = 0.0, maxX = 1.0, minY = 0.0, maxY = 1.0;
 
-    // Copies the envelope's ranges and their inverse widths (0 for a range without extent).
+    // Copies the envelope's ranges and their inverse widths (0 for a range without extent: an infinite
+    // inverse would snap every edited position to NaN).
     void SetRanges(const NEnvelope& envelope) noexcept;
 
     double XToPixel(double x) const noexcept { return (x + offsetX) * scaleX + originX; }
@@ -115,9 +116,11 @@ public:
     NEnvelopeGraphModel(const NEnvelopeGraphModel&) = delete;
     NEnvelopeGraphModel& operator=(const NEnvelopeGraphModel&) = delete;
 
-    // Replaces the envelope by a new own empty one.
+    // Replaces the envelope by a new own empty one. Also known as NEnvelopeGraphBase::CreatePointList.
     void CreatePointList();
-    // Shows an owner's envelope; the owner keeps it alive while the graph uses it.
+    // Shows an owner's envelope; the owner keeps it alive while the graph uses it. A null envelope gives an
+    // own empty one: stored, it would crash the next paint or edit. Also known as
+    // NEnvelopeGraphBase::SetPointList with the owned flag clear (this overload) or set (the next one).
     void SetPointList(NEnvelope* foreign);
     // Shows an envelope that the graph then owns.
     void SetPointList(std::unique_ptr<NEnvelope> own);

@@ -49,7 +49,18 @@ private:
     void Render(T* out, double start, double step, int32_t count) const noexcept {
         double v = slope * start + offset;
         const double dv = slope * step;
-        for (int32_t i = 0; i < count; ++i) {
+        int32_t i = 0;
+        for (; i + 4 <= count; i += 4) {
+            out[i] = static_cast<T>(v);
+            v += dv;
+            out[i + 1] = static_cast<T>(v);
+            v += dv;
+            out[i + 2] = static_cast<T>(v);
+            v += dv;
+            out[i + 3] = static_cast<T>(v);
+            v += dv;
+        }
+        for (; i < count; ++i) {
             out[i] = static_cast<T>(v);
             v += dv;
         }
@@ -127,7 +138,8 @@ public:
         invE = 1.0 / e;
     }
     std::unique_ptr<Item> Clone() const override { return std::make_unique<ItemExponencial>(*this); }
-    // Positions before the segment's start read as its start (the fractional power has no value there).
+    // Positions before the segment's start read as its start: the fractional power gives NaN there, and a
+    // smoothing join whose window reaches back before the start would carry that NaN into the envelope.
     double GetValue(double x) const noexcept override {
         const double t = std::max(0.0, (x + minusX0) * invDx);
         return y0 + dy * (1.0 - std::pow(std::max(0.0, 1.0 - std::pow(t, e)), invE));
@@ -188,6 +200,8 @@ private:
     void Render(T* out, double start, double step, int32_t count) const noexcept {
         int32_t k = 0;
         if (start < split && count > 0) {
+            // A step that is not positive would give an infinite or negative sample count for the first
+            // quartic, whose conversion to an integer is undefined: the whole run stays with it instead.
             const double m = step > 0.0 ? std::floor((split - start) / step) + 1.0 : count;
             k = m < count ? static_cast<int32_t>(m) : count;
             RenderEach(out, start, step, k, [&](double p) { return first.ValueAt(p); });

@@ -97,7 +97,9 @@ TEST(NEnvelopePoint, LoadsOldAndHostileItems) {
         {"<Point c=\"2.5\"/>", 12, 2, 1, 0, 0},
         {"<Point Type=\"sines\"/>", 12, 11, 0, 0, 0},
         {"<Point Type=\"Mode 9\"/>", 12, 0, 0, 0, 0},
-        {"<Point x=\"nan\" c=\"inf\" y=\"1e999\"/>", 12, 1, 0, 0, 0},
+        // An overflowing curvature is clamped like any other (and so gives the curved default type);
+        // a smoothing fraction that is no finite number loads as 0.
+        {"<Point c=\"1e999\" Flags=\"0\" SmoothX1=\"0.5\" SmoothX2=\"-1e999\"/>", 0, 2, 1, 0, 0},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.xml);
@@ -208,6 +210,14 @@ TEST(NEnvelopeGraphBase, EnvelopeXmlRoundTripAndEmptyItem) {
     EXPECT_FALSE(back.SnapToGridX);
     EXPECT_TRUE(back.SnapToGridY);
     EXPECT_EQ(Xs(back), (std::vector<double>{0.1, 0.7}));
+
+    // Positions beyond every range are brought into the ranges by the normalisation after loading.
+    auto far = ParseXML("<Envelope><Point x=\"-1e999\" y=\"1e999\"/><Point x=\"1e999\" y=\"-1e999\"/></Envelope>");
+    NEnvelopeGraphBase::LoadFromXML(back, NStorage{false, far.get()});
+    EXPECT_EQ(Xs(back), (std::vector<double>{0.0, 1.0}));
+    ASSERT_EQ(back.points.Count(), 2);
+    EXPECT_EQ(back.points[0].y, 1.0);
+    EXPECT_EQ(back.points[1].y, 0.0);
 
     auto empty = ParseXML("<Envelope><point x=\"0.5\"/><Other x=\"0.2\"/></Envelope>");
     NEnvelopeGraphBase::LoadFromXML(back, NStorage{false, empty.get()});

@@ -250,11 +250,12 @@ double NGraphEditor::SnapToGrid(NGraphGridList& grid, double fraction) {
     if (!grid.prepared) {
         list.Add(0.0);
         list.Add(1.0);
-        std::sort(list.begin(), list.end());
+        std::sort(list.begin(), list.end());  // also known as SortDoubles
         grid.prepared = true;
     }
     const int32_t count = list.Count();
     // The interval [list(i), list(i + 1)] holding the fraction; outside the list the first or the last one.
+    // Also known as FindSortedInterval.
     int32_t i = 0;
     while (i < count - 2 && fraction > list[i + 1] + 1e-50) ++i;
     return std::fabs(fraction - list[i]) < std::fabs(list[i + 1] - fraction) ? list[i] : list[i + 1];

@@ -173,8 +173,9 @@ TEST(NEnvelopeGraph, HostileItemsLoadAsPointsInsideTheRanges) {
     } cases[] = {
         {"outside the ranges", {{"-5", "2"}, {"250", "-7"}}, nullptr, 2, false},
         {"descending x", {{"80", "0.5"}, {"20", "0.5"}, {"50", "0.5"}}, "1", 3, true},
-        // Unreadable numbers read as 0: points crowded at the start of the range give way to the last.
-        {"not numbers", {{"abc", "nan"}, {"inf", "-inf"}, {"1e400", ""}}, "yes", 1, false},
+        // Text that is no number reads as 0; infinite and overflowing numbers are brought to the ends of the
+        // ranges, where the two points at the X maximum are separated.
+        {"not numbers", {{"abc", "nan"}, {"inf", "-inf"}, {"1e400", ""}}, "yes", 3, false},
         {"all at one x", {{"40", "0.1"}, {"40", "0.2"}, {"40", "0.3"}}, "-3", 3, true},
         {"both past the end", {{"300", "0"}, {"100", "1"}}, nullptr, 2, false},
         {"no points", {}, "0", 0, false},
