@@ -109,6 +109,7 @@ private:
     int32_t MarkerWidth() const;
 };
 
+// Also known as NMenuT<NList<NMenuItem>>.
 class NMenu : public NMenuT<NMenuItem> {
 public:
     NMenu(NControl* owner, const NString& id) : NMenuT<NMenuItem>(owner, id) {}

@@ -30,9 +30,10 @@ struct DirectoryReader;
 // with NStringList::Sort; an empty list accepts every file. The name is for
 // file dialogs and plays no part here. Its destructor clears the list, then
 // drops the name (also known as DestroyStringListMember).
+// Also known as NFileDialog::Filter.
 struct NFileFilter {
-    NString name;
-    NStringList extensions;
+    NString name;            // also known as Name
+    NStringList extensions;  // also known as Extensions
 };
 // An extension filter: a file is accepted when any group accepts it.
 using NFileFilterList = NList<NFileFilter>;
@@ -91,6 +92,7 @@ public:
     static bool IsDirectory(const NString& path) noexcept;
     // As IsDirectory, but false when the volume of the path does not answer
     // (absent drive, removable drive without a medium); true for the empty path.
+    // With the empty path refused, also known as NFile::IsAccessibleDirectory.
     static bool IsAvailableDirectory(const NString& path) noexcept;
 
     // ---- System folders and drives --------------------------------------------------------

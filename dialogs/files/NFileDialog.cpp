@@ -97,7 +97,8 @@ void NFileDialog::CreateContents(bool saveMode, const NString& caption, const NS
     SetClientControl(Selector);
     NEventBase::ConnectMember(&Selector->OnDirectoryChanged, this, &NFileDialog::OnDirectoryChanged);
     NEventBase::ConnectMember(&Selector->OnFileClicked, this, &NFileDialog::OnFileClicked);
-    // A file made current by the keys names the file as a click does.
+    // A file made current by the keys names the file as a click does: else, in save mode, OK (Enter) would
+    // write to the name last typed or clicked rather than to the file the list shows as current.
     NEventBase::ConnectMember(&Selector->FileList->OnSelectionChange, this, &NFileDialog::OnFileClicked);
     NEventBase::ConnectMember(&Selector->OnFileActivated, this, &NFileDialog::OnFileActivated);
 
@@ -147,6 +148,8 @@ void NFileDialog::CreateContents(bool saveMode, const NString& caption, const NS
         nameRow->AddControl(FileNameEdit);
         FileNameEdit->SetFocus();
     } else {
+        // The list rather than the selector: the selector is no tab stop and refuses the focus, which would
+        // leave the keys with no control of the dialog to go to.
         Selector->FileList->SetFocus();
     }
 }
@@ -215,7 +218,8 @@ NString NFileDialog::GetFileName() const {
     if (!SaveMode) return Selector->FileList->GetCurrentItemText();
     NString name = FileNameEdit->GetText();
     const NString extension = SingleExtension();
-    // A name typed with the extension keeps it once.
+    // A name typed with the extension keeps it once (else index.htm would be saved as index.htm.htm), and an
+    // empty name stays empty (else OK would take ".htm" as a file name instead of asking for one).
     if (!name.IsEmpty() && !extension.IsEmpty() && NFile::GetExtension(name).CompareNoCase(extension) != 0)
         name += NString(".") + extension;
     return name;
@@ -223,7 +227,7 @@ NString NFileDialog::GetFileName() const {
 
 NString NFileDialog::GetFilePath() const {
     const NString name = GetFileName();
-    // A typed absolute name stands for itself.
+    // A typed absolute name stands for itself: joined to the folder it would name a file that cannot exist.
     if (NFileSystem::IsRooted(name)) return name;
     return CombinePaths(GetCurrentPath(), name);
 }
@@ -231,8 +235,11 @@ NString NFileDialog::GetFilePath() const {
 void NFileDialog::SetPath(const NString& path, bool notRemembered) {
     NDirectoryTreeControl* tree = Selector->DirectoryTree;
     const NString root = tree->GetRootPath();
+    // The path edit shows full paths: joined to the root again, Enter on the shown path (or a double-clicked
+    // folder) would name a folder that does not exist.
     const NString full = NFileSystem::IsRooted(path) ? path : CombinePaths(root, path);
-    // Only a folder the tree can show (at or below its root) can be entered.
+    // Only a folder the tree can show (at or below its root) can be entered: the tree would select the
+    // nearest item it has and the dialog would go on in another folder than the one asked for.
     bool accessible = !full.IsEmpty() && NFile::IsAvailableDirectory(full);
     if (accessible) {
         auto hold = Selector->LockExclusive();

@@ -164,11 +164,11 @@ void NFileListBox::RenameCurrentItem(NOnClickParams*) {
         return;
     }
     auto hold = LockExclusive();
-    NFileListBoxItem* item = GetCurrentItem();
-    if (item == nullptr) return;
-    item->name = text;
-    item->displayText = GetItemDisplayText(*item);
-    SortItems();
+    if (NFileListBoxItem* item = GetCurrentItem()) {
+        item->name = text;
+        item->displayText = GetItemDisplayText(*item);
+        SortItems();
+    }
     const int32_t index = FindItemByName(text);
     if (index >= 0) {
         if (Has(MultiSelect)) {

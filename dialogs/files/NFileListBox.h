@@ -30,6 +30,7 @@ struct NFileListBoxItem : NListBoxItemBaseWithFeatures {
     // A new content made for each drawing or measuring: the display text (single line); the icon in front
     // of it, centred vertically, when the icon has a size; else a directory's standard "directory" icon.
     // The content refers to the item's icon, so it lives no longer than the drawing that asked for it.
+    // Also known as NFileListBox::CreateItemContent.
     NSharedContent GetContent() const;
     // What the list saves and finds the entry by: its name.
     NString GetText() const { return name; }
@@ -40,6 +41,7 @@ struct NFileListBoxItem : NListBoxItemBaseWithFeatures {
     NBitmap icon;  // 16 x 16, or empty
 };
 
+// The base is also known as NListBoxT<NList<NFileListBoxItem,2>>.
 class NFileListBox : public NListBoxT<NFileListBoxItem> {
 public:
     // An empty owned item list, no directory, no filter. With icons the rows are at least 18 pixels high.

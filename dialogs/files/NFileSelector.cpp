@@ -1,5 +1,7 @@
 #include "dialogs/files/NFileSelector.h"
 
+#include <optional>
+
 #include "controls/trees/NDirectoryTreeControl.h"
 #include "controls/views/NSplitter.h"
 #include "core/NException.h"
@@ -121,16 +123,15 @@ void NFileSelector::GetHelpInfo(NXMLItem& info) {
 }
 
 void NFileSelector::LoadState(NXMLItem* element) {
-    {
-        auto hold = LockExclusive();
-        {
-            FileSelectorStateExclusion list(FileList);
-            NControl::LoadState(element);
-        }
-        RefreshFileList(NString());
-    }
-    FileSelectorStateExclusion tree(DirectoryTree);
+    // Declared before the lock, so that the tree takes part in state saving again only once it is released.
+    std::optional<FileSelectorStateExclusion> tree;
     auto hold = LockExclusive();
+    {
+        FileSelectorStateExclusion list(FileList);
+        NControl::LoadState(element);
+    }
+    RefreshFileList(NString());
+    tree.emplace(DirectoryTree);
     NControl::LoadState(element);
 }
 
@@ -167,7 +168,8 @@ void NFileSelector::SetPath(const NString& path, const NString& fileName) {
 void NFileSelector::SetFilters(const NFileFilterList* filters) {
     auto hold = LockExclusive();
     Filters = filters;
-    RefreshFileList(FileList->GetCurrentItemText());
+    const NFileListBoxItem* current = FileList->GetCurrentItem();
+    RefreshFileList(current != nullptr ? current->GetText() : NString());
 }
 
 NString NFileSelector::GetCurrentPath() const { return DirectoryTree->GetSelectedPath(); }

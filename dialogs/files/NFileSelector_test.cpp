@@ -163,6 +163,15 @@ TEST_F(FileSelectorTest, TheTreeDrivesTheListAndAMissingFolderDisablesIt) {
     EXPECT_EQ(Utf8(selector->GetFilterText()), "group (htm;txt)");
     selector->SelectFile(NString("missing.txt"));  // not listed: nothing changes
     EXPECT_EQ(Utf8(selector->FileList->GetCurrentItemText()), "a.txt");
+
+    // A listed folder stays current as well, wherever the new filters put it.
+    selector->FileList->showDirectories = true;
+    selector->SetFilters(&filters);
+    selector->SelectFile(NString("sub"));
+    EXPECT_EQ(Listed(), "a.txt|sub");
+    selector->SetFilters(&both);
+    EXPECT_EQ(Listed(), "a.txt|b.htm|sub");
+    EXPECT_EQ(Utf8(selector->FileList->GetCurrentItemData()), "sub");
 }
 
 TEST_F(FileSelectorTest, DoubleClicksPostFilesAndEnterFolders) {

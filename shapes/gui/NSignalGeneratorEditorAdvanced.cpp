@@ -168,8 +168,7 @@ void NSignalGeneratorEditorAdvanced::TakeSample(const Load& load) {
     try {
         load();
     } catch (const NException& e) {
-        NMessageDialogWindow::ShowError(NContentData::CreateSharedFromString(e.Message(), 24), this,
-                                        TranslateText(NString("Error")));
+        NMessageDialogWindow::ShowError(NContentData::CreateSharedFromString(e.Message(), 24), this, NString());
         return;
     }
     generator->ComputeWaveTable();

@@ -33,6 +33,7 @@ public:
     // The "Load" caption button of the custom sample panel: asks the sample file chooser for an audio file
     // ("Load custom sample", "wav;mp3;flac" under "Audio files") and loads it. Nothing happens when the
     // user leaves the selection without OK, or while no chooser is installed.
+    // Also known as NSignalGeneratorEditorAdvanced::LoadCustomSample.
     void OnLoadSample(NOnItemParams<NCaptionButton*>* params);
 
     // The file selection of the dialogs layer: true and the chosen path, or false when the user cancelled.

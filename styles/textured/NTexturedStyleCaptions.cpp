@@ -46,6 +46,7 @@ void OnCollapse(NControl* control, NOnClickParams*) { control->ToggleCollapsed()
 // which owns this handler, and a "Help" button that did nothing on a plain click would be a dead button
 // for every user. With Ctrl, Alt and Shift held a click asks where to write the control's documentation
 // and a right click writes it at once, both through the generator the help layer installs.
+// Also known as OnHelpCaptionButton.
 void OnHelp(NControl* control, bool ask) {
     uint8_t held = 0;
     NControl::GetMouseAndModifierState(held);
