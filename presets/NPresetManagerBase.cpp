@@ -79,7 +79,20 @@ bool NPresetManagerBase::ReadPresetFile(const NString& path, NXMLItem& document,
 
 void NPresetManagerBase::WritePresetDocument(NXMLItem& document, const NString& path) {
     CompressPresets(document);
-    NXMLItem::SaveToFileAtomically(document, path, false, NString("utf-8"));
+    try {
+        NXMLItem::SaveToFileAtomically(document, path, false, NString("utf-8"));
+    } catch (const NException& e) {
+        // The document goes to a new file beside the preset file and is then moved over it. When that file
+        // cannot be made or moved, the user is told about the preset file itself, not the helper file's
+        // name or the move; a failure while writing the bytes keeps its own message.
+        if (e.Code() == NException::StreamFailure) throw;
+        NThrowFailure(NException::OpenFailure,
+                      NFormatter(TranslateText(NString("File \"{0}\" could not be created. Make sure there is no "
+                                                       "write-protected file already existing."),
+                                               NString()))
+                          .AddString(path)
+                          .GetResult());
+    }
 }
 
 bool NPresetManagerBase::IsPreset(const NXMLItem& item) { return NPresetManagerBaseNamed(item, "preset"); }

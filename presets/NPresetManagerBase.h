@@ -62,7 +62,9 @@ public:
     using ReadObserver = void (*)(const NString& path);
     static std::atomic<ReadObserver> readObserver;
     // Compresses the document's named presets (CompressPresets), then writes it indented, UTF-8,
-    // through a new file moved over path, so the file holds the old or the whole new document.
+    // through a new file moved over path, so the file holds the old or the whole new document. When that
+    // file cannot be made or moved over path: NException 257 "File \"{0}\" could not be created. Make sure
+    // there is no write-protected file already existing." with path, the file left as it was.
     static void WritePresetDocument(NXMLItem& document, const NString& path);
 
     // ---- Documents -------------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 
 namespace {
 
+using NStringTestSupport::Utf8;
 using PresetsTestSupport::Parse;
 using PresetsTestSupport::PresetText;
 using PresetsTestSupport::ReadBytes;
@@ -275,6 +276,22 @@ TEST_F(NPresetManagerTestFiles, AddingPresetsToTheFile) {
     WriteBytes(path, "<r><preset name=\"kept\"/><unfinished");
     EXPECT_THROW(manager.AddPreset(), NException);
     EXPECT_EQ(ReadBytes(path), "<r><preset name=\"kept\"/><unfinished");
+}
+
+TEST_F(NPresetManagerTestFiles, AFileThatCannotBeCreatedIsReportedUnderItsOwnName) {
+    const NString missing = CombinePaths(folder, "missing");
+    NPresetManagerBase::SetPresetFolder(missing);
+    const NString target = manager.GetPresetFilePath();
+    try {
+        manager.AddPreset();
+        ADD_FAILURE() << "no exception";
+    } catch (const NException& e) {
+        EXPECT_EQ(e.Code(), NException::OpenFailure);
+        EXPECT_EQ(Utf8(e.Message()), "File \"" + Utf8(target) +
+                                         "\" could not be created. Make sure there is no write-protected file "
+                                         "already existing.");
+    }
+    EXPECT_FALSE(NFile::Exists(missing));
 }
 
 TEST_F(NPresetManagerTestFiles, ADecimalCommaLocaleWritesAndReadsTheSameFiles) {

@@ -197,6 +197,7 @@ struct NEnvelopeGraphBase {
     static NString GetCurvatureText(const NEnvelopePoint& point);
     // Saves or loads a whole envelope (switches and "Point" sub-items) on the
     // storage's item; normalises after loading. Returns 0.
+    // Also known as NEnvelopeGraphBase::Store.
     static int32_t LoadFromXML(NEnvelope& envelope, const NStorage& storage);
 };
 

@@ -62,12 +62,16 @@ protected:
 };
 
 // The preset managers' view of an envelope owner.
+// Also known as NPresetBase.
 class NEnvelopePresetBase {
 public:
+    // Also known as NPresetBase::GetPresetObject.
     virtual NEnvelope* GetEnvelope() = 0;
     // The lock guarding the envelope's points; null when none is needed.
+    // Also known as NPresetBase::GetPresetLock.
     virtual NSynchronizer* GetLock() { return nullptr; }
     // Announces a change made from outside (a loaded preset).
+    // Also known as NPresetBase::OnPresetLoaded.
     virtual void EnvelopeChanged() {}
 
 protected:

@@ -15,6 +15,7 @@
 #include "controls/lists/NListBoxBase.h"
 #include "core/containers/NList.h"
 
+// Also known as NListBoxT<NList<Item,2>> (the template named after its item list).
 template <class Item>
 class NListBoxT : public NListBoxBase {
 public:

@@ -77,10 +77,12 @@ private:
 // its true: a colour the preset lacks keeps the one shown, so a load cannot fail.
 template <>
 struct NPresetHooks<NBaseStyleConfiguration> {
+    // Also known as NBaseStyleConfiguration::SavePreset.
     static bool Save(NBaseStyleConfiguration& window, NXMLItem& preset, int32_t, void*, bool) {
         window.session.SaveColorPreset(preset);
         return true;
     }
+    // Also known as NBaseStyleConfiguration::LoadPreset.
     static bool Load(NBaseStyleConfiguration& window, NXMLItem& preset, void*) {
         window.session.ApplyColorPreset(preset, &window);
         return true;

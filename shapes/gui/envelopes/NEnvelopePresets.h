@@ -13,7 +13,7 @@
 class NControl;
 
 // The range and the envelope of owner into preset, under owner's lock. True.
-// Also known as NPresetManagerT<NEnvelopeGraph>::StorePreset.
+// Also known as NPresetManagerT<NEnvelopeGraph>::StorePreset and NEnvelopePresetBase::SavePreset.
 bool NEnvelopePresetStore(NEnvelopePresetBase& owner, NXMLItem& preset);
 // Reads preset into owner's envelope under its lock (points normalised into the range), then announces the
 // change. True.
