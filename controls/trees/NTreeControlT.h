@@ -302,8 +302,13 @@ public:
     }
     // Recounts the rows for the client area, fills the view from the top after the end moved up, defaults
     // the selection to the first visible item and sets the scroll bar's range. A client area less than a
-    // row high leaves the counts and the bar as they were.
+    // row high leaves the counts and the bar as they were. Until the first layout is done (firstLayout) the
+    // selection is brought into view as well.
     void UpdateRows() {
+        auto hold = LockExclusive();
+        UpdateRows(!GetFlag(NControlFlag::LayoutDirty));
+    }
+    void UpdateRows(bool firstLayout) {
         auto hold = LockExclusive();
         if (clientRect.bottom < clientRect.top) return;
         bool defaulted = false;
@@ -318,7 +323,7 @@ public:
             CountRows();
         } while (ScrollUpToFill());
         // Scrolling to the selection recounts through SetTopItem; that nested count need not scroll again.
-        if ((defaulted || !GetFlag(NControlFlag::LayoutDirty)) && !updatingRows_) {
+        if ((defaulted || firstLayout) && !updatingRows_) {
             updatingRows_ = true;
             EnsureItemVisible(selectedItem);
             updatingRows_ = false;
@@ -373,8 +378,11 @@ public:
 
     void UpdateLayout() override {
         auto hold = LockExclusive();
+        // The base layout marks the control laid out; its first layout is still the one that began unmarked,
+        // or a saved or given selection outside the first rows would never be brought into view.
+        const bool firstLayout = !GetFlag(NControlFlag::LayoutDirty);
         NControl::UpdateLayout();
-        UpdateRows();
+        UpdateRows(firstLayout);
     }
     // Recounts the rows and redraws the whole control.
     virtual void Actualise() {

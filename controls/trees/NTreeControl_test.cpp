@@ -305,6 +305,31 @@ TEST_F(TreeControls, ANewRowHeightStartsTheViewAndTheSelectionOver) {
     window->SetFlag(NControlFlag::WindowShown);
 }
 
+// A tree that no layout places and that is shown only after its window is laid out alone: its first layout
+// still brings its selection into view, and after that a recount keeps the view the user scrolled to.
+TEST_F(TreeControls, OnlyTheFirstLayoutOfATreeShownLaterScrollsToItsSelection) {
+    tree = AddChild<NTreeControl>(window.get(), u"tree", 10, 10, 120, 10 * treeRow);
+    tree->options = NTreeControlBase::OwnsRoot;
+    tree->SetRoot(TreeFlat(30));
+    tree->SetVisible(false);
+    tree->SetSelectedItem(Item("n20"), false);
+    window->Show(nullptr);
+    Settle();
+    tree->SetVisible(true);
+    Settle();
+    ASSERT_GT(tree->visibleRows, 0);
+    EXPECT_EQ(TreeName(tree->selectedItem), "n20");
+    EXPECT_GT(tree->topIndex, 0) << "the first layout shows the selection";
+    EXPECT_GT(tree->topIndex + tree->visibleRows, 20);
+
+    for (int32_t turn = 0; turn < 20; ++turn) Mouse(NSystemEvent::Wheel, 20, RowY(1), 120);
+    ASSERT_EQ(tree->topIndex, 0) << "the wheel scrolled the selection out of view";
+    tree->Actualise();
+    Settle();
+    EXPECT_EQ(tree->topIndex, 0) << "a recount keeps the view";
+    EXPECT_EQ(TreeName(tree->selectedItem), "n20");
+}
+
 TEST_F(TreeControls, AClientAreaBelowOneRowLeavesTheCountsAlone) {
     Make(TreeStandard(), 4);
     tree->clientRect.bottom = tree->clientRect.top + 9;  // 10 pixels: no whole row of 18

@@ -219,6 +219,7 @@ public:
     uint8_t flags = 0;
     uint8_t secondFlags = 0;  // free for the controls that show contents
     NString text;
+    // Also known as the content's alignment value (24 in most creators' calls).
     uint8_t textFlags = DefaultTextFlags;  // for the drawer's aligned text output; bit 4 single line
     uint8_t textOpacity = 255;             // multiplies the alpha of the text colour
     int32_t colorIndex = 0;                // style colour of the text; -1: explicitColor

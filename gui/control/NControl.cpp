@@ -619,13 +619,10 @@ bool NControl::IsVisibleOnScreen() const {
 void NControl::InvalidateLayoutTree() {
     auto hold = LockExclusive();
     if (!topWindow->GetFlag(NControlFlag::WindowShown)) return;
-    // Every visible control laid out here is marked, not only the one the relayout starts from: a tree takes
-    // the mark for its first layout being done, and a tree left unmarked by its window's relayout would scroll
-    // back to its selection on every recount, so that its scroll bar could never take the selection out of view.
+    // Every visible control is laid out (and so marked), not only the one the relayout starts from.
     UpdateLayout();
     for (NControl* child : children)
         if (child->GetFlag(NControlFlag::Visible)) child->InvalidateLayoutTree();
-    SetFlag(NControlFlag::LayoutDirty);
 }
 
 void NControl::InvalidateControls(const NList<NControl*>& controls) {
@@ -721,6 +718,10 @@ void NControl::UpdateLayout() {
         s->PrepareControl(this);
         SetFlag(NControlFlag::StyleAttached);
     }
+    // Here, not only in a window's relayout: a control laid out alone (shown where no layout places it, a
+    // tree's new row height) would otherwise stay unmarked, and a tree would scroll back to its selection on
+    // every recount, so that its scroll bar could never take the selection out of view.
+    SetFlag(NControlFlag::LayoutDirty);
     // The parent has been laid out already (the tree is walked top-down): take the place it gave this
     // control, then lay out this control's own layouts in its fresh client rectangle.
     UpdateWindowPosition();

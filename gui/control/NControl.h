@@ -128,8 +128,8 @@ enum class NControlFlag : uint8_t {
     SaveSubControlState,
     FirePressEvent,
     HelpProvider,  // set by controls that gather their children's help; none of the product's do so by default
-    // Set on every control a relayout of a shown window has laid out (InvalidateLayoutTree). Also known as the
-    // laid-out flag, which a tree reads to know that its first layout is done.
+    // Set by every layout of the control (UpdateLayout), also one that no window's relayout makes. Also known
+    // as the laid-out flag, which a tree reads to know that its first layout is done.
     LayoutDirty,
     // Set by default: while clear, the children count as disabled. Also known as the active mark and as the
     // passes-enabled-state flag. There is no follows-parent's-enabled-state flag: the focus and event rules
