@@ -147,9 +147,11 @@ public:
     bool PasteColor();
 
     // ---- Presets (kind "ncolor", stored without a name) ---------------------------------------------------
-    // "value" = the colour as RRGGBBAA; true. Also known as NColorEditor::StorePresetValue.
+    // "value" = the colour as RRGGBBAA; true. Also known as NColorEditor::StorePresetValue and
+    // NColorEditor::SavePreset.
     bool SavePresetValue(NXMLItem& preset);
     // The colour of "value" (empty when missing) with the field updated, no notification; true.
+    // Also known as NColorEditor::LoadPreset.
     bool LoadPresetValue(NXMLItem& preset);
     // A preset's row: a picture of 48 x 24 pixels (scaled by styleSource's style, when it has one) filled
     // with the colour of its "value", owned by content.
