@@ -146,8 +146,7 @@ NPresetWindowBase::NPresetWindowBase(NPresetManagerBase& manager, const NString&
     splitter->SetCellControl(1, 0, PresetList);
 
     CloseButtonRow = NCloseButtonRow(this);
-    // Made at a token size: without a saved placement the window would open 1 by 1 pixel, its lists and
-    // buttons out of reach; it takes what its contents need (a saved placement may change it).
+    // Made at a token size: the window takes what its contents need (a saved placement may change it).
     NDialogGrowToMinimalSize(this);
 }
 
