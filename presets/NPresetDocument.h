@@ -106,7 +106,7 @@ private:
     std::unique_ptr<NPresetTree> ownedRoot_;  // until TakeRoot
 
 public:
-    NString Path;
+    NString Path;  // also known as the preset window's FilePath
     NXMLItem Document;
     NPresetTree* Root;  // never null
 

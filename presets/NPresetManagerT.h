@@ -226,8 +226,9 @@ template <class X>
 void NPresetManagerT<X>::Notify() {
     NEventProcessor* queue = GetGlobalEventProcessor();
     NOnNotifyParams params;
-    // The target is the notification's parameter where it is an object of the library; a stored type of
-    // another kind cannot stand in the sender's place, so the notification then carries none.
+    // The target is the notification's parameter where it is an object of the library. A stored type of
+    // another kind (the signal generator) is left out: put in the sender's place, it would hand every
+    // handler a pointer it takes for an object of the library and may use as one (unsafe).
     if constexpr (std::is_base_of_v<NObject, X>) params.sender = Target;
     if (OnPresetChange.Post(queue, params)) queue->OnEventsPosted();
     if (View != nullptr) View->RefreshPresetView();

@@ -147,8 +147,8 @@ public:
     bool PasteColor();
 
     // ---- Presets (kind "ncolor", stored without a name) ---------------------------------------------------
-    // "value" = the colour as RRGGBBAA; true. Also known as NColorEditor::StorePresetValue.
-    // Also known as NColorEditor::SavePreset.
+    // "value" = the colour as RRGGBBAA; true. Also known as NColorEditor::StorePresetValue and
+    // NColorEditor::SavePreset.
     bool SavePresetValue(NXMLItem& preset);
     // The colour of "value" (empty when missing) with the field updated, no notification; true.
     // Also known as NColorEditor::LoadPreset.

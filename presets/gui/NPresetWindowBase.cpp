@@ -322,6 +322,8 @@ void NPresetWindowBase::OnRenameFolder() {
     Guarded([&] {
         NPresetTree* folder = SelectedFolder();
         if (folder == nullptr) return;
+        // The folder's own name is proposed as it stands, not translated: a translation would be shown in its
+        // place and stored as the new name when the user only confirms (a wrong name written to the file).
         NString name = folder->name;
         if (!AskName("Enter new name of the folder", name)) return;
         changing = true;

@@ -80,7 +80,8 @@ public:
     void OnReplacePreset();
     void OnDeletePreset();
 
-    NPresetDocument Presets;  // the document, its file path and its folder tree (Root)
+    // The document, its file path and its folder tree. Also known as the window's Document, FilePath and Root.
+    NPresetDocument Presets;
     NPresetTreeControl* Tree = nullptr;
     NButton* RenameFolderButton = nullptr;
     NButton* DeleteFolderButton = nullptr;
@@ -91,7 +92,8 @@ public:
     NButton* DeletePresetButton = nullptr;
     NXMLItem* PendingPreset = nullptr;  // shown once the saved state is restored
     NListBox* PresetList = nullptr;
-    NList<NXMLItem*> RowPresets;     // the element of each list row, in row order
+    // The element of each list row, in row order. Also known as the rows' tags (kind 1, not owned).
+    NList<NXMLItem*> RowPresets;
     NCloseButtonRow CloseButtonRow;  // the bottom row of the window and its Close button
 
 protected:
