@@ -146,6 +146,7 @@ void NEdit::SetCharFilter(const NCharFilter::Interface* filter) {
 void NEdit::SetCaretPosition(int32_t position) {
     auto hold = LockExclusive();
     position = std::clamp(position, 0, text.Length());
+    caretAtLineStart_ = -1;
     if (position == caretPosition) return;
     caretPosition = position;
     Invalidate();
@@ -214,6 +215,7 @@ void NEdit::InsertChar(char16_t character) {
     one.Append(character);
     text = EditInsert(text, at, one);
     caretPosition = at + 1;
+    caretAtLineStart_ = -1;
     selectionStart = caretPosition;
     UpdateLines();
     EnsureCaretVisible();
@@ -290,6 +292,7 @@ void NEdit::CopyStateFrom(const NEdit& source) {
         UpdateLines();
     }
     caretPosition = std::clamp(caret, 0, text.Length());
+    caretAtLineStart_ = -1;
     selectionStart = start;
     selectionEnd = end;
     maxLength = limit;
@@ -519,7 +522,12 @@ int32_t NEdit::GetCaretLine() const {
     const int32_t n = lines.Count();
     for (int32_t i = 0; i < n; ++i) {
         const Line& line = lines[i];
-        if (line.start <= caretPosition && (i == n - 1 || caretPosition - line.start <= line.length)) return i;
+        if (line.start <= caretPosition && (i == n - 1 || caretPosition - line.start <= line.length)) {
+            // Home on the line a broken word continues on would otherwise show the caret at the end of the
+            // line above, and End, Up and Down would then measure from that line.
+            if (caretAtLineStart_ == caretPosition && i + 1 < n && lines[i + 1].start == caretPosition) return i + 1;
+            return i;
+        }
     }
     return n - 1;
 }
@@ -905,6 +913,7 @@ int32_t NEdit::OnKeyDown(NSystemEvent* event) {
         NFont* f = GetTextFont();
         const int32_t fit = f != nullptr ? f->FitTextLength(text.Mid(to.start, to.length), x) : 0;
         SetCaretPosition(to.start + fit);
+        if (fit == 0) caretAtLineStart_ = to.start;
         FinishMove(shift);
     };
     switch (key) {
@@ -914,6 +923,7 @@ int32_t NEdit::OnKeyDown(NSystemEvent* event) {
         if (selectionEnd == -1) {
             if (caretPosition > 0) {
                 caretPosition = std::min(caretPosition, text.Length()) - 1;
+                caretAtLineStart_ = -1;
                 text = EditRemove(text, caretPosition, 1);
             }
         } else {
@@ -979,7 +989,13 @@ int32_t NEdit::OnKeyDown(NSystemEvent* event) {
     }
     case NKeyCode::Home: {
         auto write = LockExclusive();
-        SetCaretPosition(multi && lines.Count() > 0 ? lines[GetCaretLine()].start : 0);
+        if (multi && lines.Count() > 0) {
+            const int32_t start = lines[GetCaretLine()].start;
+            SetCaretPosition(start);
+            caretAtLineStart_ = start;
+        } else {
+            SetCaretPosition(0);
+        }
         FinishMove(shift);
         return 1;
     }

@@ -120,7 +120,8 @@ public:
     void SetHorizontalScroll(int32_t x);
     // Multi-line: scrolls so that the caret's line and (without wrapping) its x are visible.
     void EnsureCaretVisible();
-    // The display line holding the caret.
+    // The display line holding the caret. An index shared by two lines (a word broken for want of room) is
+    // the earlier line's end, unless Home or a line key put the caret there as the later line's start.
     int32_t GetCaretLine() const;
     // The caret position for a point in control coordinates.
     int32_t PositionFromPoint(int32_t px, int32_t py);
@@ -230,6 +231,10 @@ private:
     // After a deletion: no selection, new lines, caret in view, repaint, change event.
     void FinishEdit();
 
+    // The caret index Home (or a line key landing at a line's start) put the caret at, shown at the start of
+    // the line beginning there rather than at the end of the line before, which ends at the same index when a
+    // word was broken; -1 when the caret was placed any other way.
+    int32_t caretAtLineStart_ = -1;
     std::unique_ptr<NMenu> contextMenu_;
     std::unique_ptr<NKeyboardControl> keyboardWindow_;
     NEdit* keyboardEdit_ = nullptr;  // a child of the keyboard window

@@ -956,6 +956,52 @@ TEST_F(Edits, ACaretWhereAWordWrapsIsDrawnOnce) {
     EXPECT_EQ(drawer.caretEnds[0], (NVector2DT<int>{area.left + end, area.top + h - 1}));
 }
 
+TEST_F(Edits, HomeOnALineAWordWrapsOntoKeepsTheCaretOnThatLine) {
+    Shown(u"", true, 160, 80);
+    edit->StopCaretBlink();
+    Type(u"abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwx");
+    ASSERT_GE(edit->lines.Count(), 3);
+    ASSERT_EQ(edit->firstVisibleLine, 0);
+    const NEdit::Line first = edit->lines[0];
+    const NEdit::Line second = edit->lines[1];
+    const NEdit::Line third = edit->lines[2];
+    ASSERT_EQ(second.start, first.start + first.length);
+    ASSERT_EQ(third.start, second.start + second.length);
+    const NRect area = edit->GetTextRect(edit->clientRect);
+    const int32_t h = Font().LineHeight();
+    ASSERT_GE(edit->visibleLineCount, 3);
+    // Home from the middle of the second line, then a key measured from there: the caret's index, its line
+    // and where it is painted.
+    struct Case {
+        uint32_t key;  // 0: Home alone
+        int32_t caret;
+        int32_t line;
+    };
+    const Case cases[] = {{0, second.start, 1},
+                          {NKeyCode::End, second.start + second.length, 1},
+                          {NKeyCode::Up, first.start, 0},
+                          {NKeyCode::Down, third.start, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        Click(system, window.get(), edit->windowX + area.left + Width(u"ab"), edit->windowY + area.top + h + h / 2);
+        ASSERT_TRUE(Drain(system));
+        ASSERT_GT(edit->caretPosition, second.start);
+        Press(NKeyCode::Home);
+        if (c.key != 0) Press(c.key);
+        EXPECT_EQ(edit->caretPosition, c.caret);
+        EXPECT_EQ(edit->GetCaretLine(), c.line);
+        edit->caretVisible = 1;
+        NBitmap bitmap;
+        bitmap.Resize(NVector2DT<int>{edit->width, edit->height}, false);
+        EditDrawRecorder drawer(&bitmap, window->GetStyle(), edit);
+        edit->Paint(drawer);
+        const NEdit::Line line = edit->lines[c.line];
+        const int32_t x = area.left + Font().GetTextWidth(edit->GetText().Mid(line.start, c.caret - line.start));
+        ASSERT_EQ(drawer.caretEnds.size(), 1u);
+        EXPECT_EQ(drawer.caretEnds[0], (NVector2DT<int>{x, area.top + (c.line + 1) * h - 1}));
+    }
+}
+
 TEST_F(Edits, PaintedPixelsInvertTheSelection) {
     Shown(u"    ", false, 120, 24);
     edit->StopCaretBlink();
