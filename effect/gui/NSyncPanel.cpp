@@ -48,6 +48,7 @@ NSyncPanel::NSyncPanel(NControl* parent, NLFO& modulator) : NPanel(parent, u"Syn
     const int32_t length = NSyncPanelClamp(storedLength, m.syncLength.v.e.itemCount);
     const int32_t type = NSyncPanelClamp(storedType, m.syncType.v.e.itemCount);
     const double storedPhase = m.syncPhase.v.f.value;
+    // A stored phase that is not a number shows the default: clamped, it would stay not a number.
     const double phase = std::isfinite(storedPhase) ? std::clamp(storedPhase, 0.0, 1.0) : m.syncPhase.v.f.defaultValue;
 
     auto hold = LockExclusive();
@@ -104,25 +105,28 @@ void NSyncPanel::Commit(const NObject* sender) {
     modulator.SetSyncSettings(on, length, type, phase);
 }
 
-void NSyncPanel::Announce() {
+void NSyncPanel::Announce(const NEventParams* cause) {
     NOnNotifyParams record;
-    record.sender = this;
+    record.sender = cause != nullptr && cause->sender != nullptr ? cause->sender : this;
     record.object = this;
     OnSyncChange.CallNow(record);
 }
 
 void NSyncPanel::OnChanged(NOnNotifyParams* params) {
     Commit(params != nullptr ? params->sender : nullptr);
-    Announce();
+    if (params != nullptr)
+        OnSyncChange.CallNow(*params);
+    else
+        Announce(nullptr);
 }
 
-void NSyncPanel::OnEnabledChanged(NOnItemParams<NCaptionButton*>*) {
+void NSyncPanel::OnEnabledChanged(NOnItemParams<NCaptionButton*>* params) {
     Commit(nullptr);
-    Announce();
+    Announce(params);
 }
 
-void NSyncPanel::OnEnabledClicked(NOnItemParams<NCaptionButton*>*) {
+void NSyncPanel::OnEnabledClicked(NOnItemParams<NCaptionButton*>* params) {
     SetContentEnabled(enabledButton->IsSwitched());
     Refresh();
-    Announce();
+    Announce(params);
 }

@@ -2,7 +2,7 @@
 // NSyncPanel: the framed "Synchronization" panel of the modulator editor, which shows and edits a
 // modulator's tempo synchronisation: the "enabled" switch in its caption and the rows "Length"
 // ("synclength"), "Type" ("synctype") and "Phase" ("syncphase").
-// Also known as BuildSynchronizationPanel (its constructor fills the panel).
+// Also known as NSyncSettings::CreatePanel and BuildSynchronizationPanel (its constructor fills the panel).
 //
 // Threads: GUI thread. The audio thread reads the modulator's sync record while it runs, so the controls
 // keep values of their own and every edit goes into the modulator through NLFO::SetSyncSettings, which
@@ -35,8 +35,9 @@ public:
     // handlers are called.
     void OnEnabledClicked(NOnItemParams<NCaptionButton*>* params);
 
-    // Called at once (not queued) with the panel as sender after every edit; a click of the switch calls
-    // it twice, once for the new values and once for the new enabled state.
+    // Called at once (not queued) after every edit with the parameters of the event that caused it (a value
+    // control's change record; for the switch, its click's sender, else the panel); a click of the switch
+    // calls it twice, once for the new values and once for the new enabled state.
     NEvent<NOnNotifyParams> OnSyncChange;
 
     NLFO& modulator;
@@ -50,7 +51,8 @@ private:
     void OnEnabledChanged(NOnItemParams<NCaptionButton*>* params);
     // Writes the setting of the control that sent the change (the switch for any other sender).
     void Commit(const NObject* sender);
-    void Announce();
+    // OnSyncChange with the cause's sender (the panel without one).
+    void Announce(const NEventParams* cause);
 
     // The values the controls show and edit (owned by their controls).
     NValueChoice* lengthValue_ = nullptr;

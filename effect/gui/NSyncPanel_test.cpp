@@ -23,12 +23,14 @@ using namespace NGuiTestSupport;
 class NSyncPanelCounter : public NEventTarget {
 public:
     explicit NSyncPanelCounter(NLFO& modulator) : modulator(modulator) {}
-    void OnSync(NOnNotifyParams*) {
+    void OnSync(NOnNotifyParams* params) {
         ++count;
         factorSeen = modulator.hostSync.NoteFactor;
+        sender = params != nullptr ? params->sender : nullptr;
     }
     NLFO& modulator;
     int32_t count = 0;
+    NObject* sender = nullptr;  // of the last call
     double factorSeen = 0.0;
 };
 
@@ -184,6 +186,7 @@ TEST_F(NSyncPanelTest, EditsWriteTheSettings) {
         EXPECT_EQ(modulator.hostSync.TypeIndex, c.type);
         EXPECT_DOUBLE_EQ(modulator.hostSync.NoteFactor, c.factor);
         EXPECT_DOUBLE_EQ(counter.factorSeen, c.factor);
+        EXPECT_EQ(counter.sender, switcher);  // the change record of the edit is passed on
         EXPECT_GT(counter.count, calls);
         EXPECT_GT(host.lock.acquisitions, taken);
         EXPECT_EQ(host.lock.depth, 0);
@@ -194,6 +197,7 @@ TEST_F(NSyncPanelTest, EditsWriteTheSettings) {
     Settle();
     EXPECT_DOUBLE_EQ(modulator.syncPhase.v.f.value, 0.5);
     EXPECT_DOUBLE_EQ(modulator.hostSync.Phase, 0.5);
+    EXPECT_EQ(counter.sender, panel->phaseTracker);
     EXPECT_GT(counter.count, calls);
     // The other settings stay.
     EXPECT_EQ(modulator.hostSync.LengthIndex, 14);

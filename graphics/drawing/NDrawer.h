@@ -58,8 +58,8 @@ public:
     virtual int32_t GetWidth();
     virtual int32_t GetHeight();
     // Bitmap of the style's main table (53 entries) and of its second table (5 entries).
-    virtual NBitmap& GetStyleBitmap(int32_t index);
-    virtual NBitmap& GetStyleExtraBitmap(int32_t index);
+    virtual NBitmap& GetStyleBitmap(int32_t index);       // also known as NDrawer::GetStdIconBitmap
+    virtual NBitmap& GetStyleExtraBitmap(int32_t index);  // also known as NDrawer::GetStdBitmap
     // Font by number; -1 is the control's own font.
     virtual NFont& GetFont(int32_t index);
     // Colour of an index as the style colours it for the drawer's control and state.

@@ -36,8 +36,8 @@ public:
     static constexpr uint8_t HasPicture = 0x02;
     static constexpr uint8_t CustomDrawn = 0x04;  // painter, else customObject, draws and measures
     static constexpr uint8_t IsSTML = 0x08;
-    static constexpr uint8_t OwnsBitmap = 0x10;  // the bitmap object is deleted with the content
-    static constexpr uint8_t ExplicitBorders = 0x20;
+    static constexpr uint8_t OwnsBitmap = 0x10;       // the bitmap object is deleted with the content
+    static constexpr uint8_t ExplicitBorders = 0x20;  // also known as OwnBorders
 
     // Picture kinds.
     static constexpr int32_t PictureBitmap = 0;        // picture is an NBitmap
@@ -59,7 +59,7 @@ public:
 
     // Supplies the text in place of the stored one.
     using TextCallback = NString (*)(const NContentData& content);
-    // Draws the content in place of the usual drawing; such a content measures 0 wide.
+    // Draws the content in place of the usual drawing; such a content measures 0 wide. Also known as DrawCallback.
     using Painter = void (*)(const NContentData& content, NDrawer& drawer, const NRect& rect);
     // Supplies the picture of kind PictureFromCallback (null: none); it stays the callback's.
     using PictureCallback = const NBaseBitmap* (*)(const NContentData& content, NDrawer& drawer);
@@ -232,10 +232,10 @@ public:
     int32_t reservedNumber = 1;                 // free for the controls that show contents
     int32_t maskColorIndex = 1;                 // style colour of a mask picture
     int32_t pictureKind = PictureBitmap;
-    const NBaseBitmap* picture = nullptr;  // kinds 0 and 1
-    int32_t pictureNumber = 0;             // kinds 2 and 3
-    int32_t picturePosition = PictureLeft;
-    int32_t spaceBetweenTextAndPicture = 0;  // at least the style's spacing
+    const NBaseBitmap* picture = nullptr;    // kinds 0 and 1
+    int32_t pictureNumber = 0;               // kinds 2 and 3
+    int32_t picturePosition = PictureLeft;   // also known as PicturePlacement
+    int32_t spaceBetweenTextAndPicture = 0;  // at least the style's spacing; also known as PictureSpacing
     Painter painter = nullptr;
     PictureCallback pictureCallback = nullptr;
     NContentObject* customObject = nullptr;  // the owned one, or one that stays the caller's

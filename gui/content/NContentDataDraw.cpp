@@ -27,8 +27,9 @@ TextExtent LayOut(const NString& text, NFont& font, int32_t right, int32_t botto
     return TextExtent{layout.widest, layout.totalHeight};
 }
 
+// Only positions 0 and 1 put the picture beside the text; every other value stacks them.
 bool IsStacked(int32_t position) noexcept {
-    return position == NContentData::PictureBelow || position == NContentData::PictureAbove;
+    return position != NContentData::PictureRight && position != NContentData::PictureLeft;
 }
 
 // What every measurement of a content reads from the style.

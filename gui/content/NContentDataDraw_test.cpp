@@ -218,6 +218,8 @@ TEST_F(ContentDrawTest, SizesOfEachKind) {
         {"icon right, space 9", std::move(spaced), 16 + 9 + w + 2 * BX, std::max(16, l) + 2 * BY, 16 + 9 + w + 2 * BX});
     cases.push_back({"icon above", withIcon("Hello", NContentData::PictureAbove), std::max(16, w) + 2 * BX,
                      16 + YSpace + l + 2 * BY, std::max(16, w) + 2 * BX});
+    cases.push_back({"icon at another position: stacked", withIcon("Hello", 5), std::max(16, w) + 2 * BX,
+                     16 + YSpace + l + 2 * BY, std::max(16, w) + 2 * BX});
     cases.push_back({"icon below, empty text", withIcon("", NContentData::PictureBelow), 16 + 2 * BX,
                      16 + YSpace + l + 2 * BY, 16 + 2 * BX});
     cases.push_back({"icon beside empty text", withIcon("", NContentData::PictureLeft), 16 + XSpace + 2 * BX,

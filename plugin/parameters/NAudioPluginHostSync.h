@@ -2,7 +2,7 @@
 // NAudioPluginHostSync: a modulator's host-synchronisation settings (switch,
 // note length, note type, phase offset), their XML form and the note factor
 // (modulator cycles per whole note) derived from them, and the four parameter
-// descriptions through which a host and the modulator's editor change them.
+// descriptions through which a host and the modulator's editor change them (also known as NSyncSettings).
 
 #include <cstdint>
 
@@ -24,9 +24,9 @@ public:
 
     // The descriptions InitParameters filled (borrowed; null before): a modulator's own four below.
     NParameterInfo* SwitchInfo = nullptr;
-    NParameterInfo* LengthInfo = nullptr;
-    NParameterInfo* TypeInfo = nullptr;
-    NParameterInfo* PhaseInfo = nullptr;
+    NParameterInfo* LengthInfo = nullptr;  // also known as LengthParameter
+    NParameterInfo* TypeInfo = nullptr;    // also known as TypeParameter
+    NParameterInfo* PhaseInfo = nullptr;   // also known as PhaseParameter
     // The four descriptions of the settings, for the modulator that owns the record to describe
     // (InitParameters) and to hand to the host: default flags and no texts until then, the length at
     // item 9, the type at item 0 and the phase at 0.25.
@@ -37,7 +37,7 @@ public:
     int32_t LengthIndex = 9;  // item i is 2^(7 - i) whole notes: 9 is "1 / 4"
     int32_t TypeIndex = 0;    // "Straight", "Triplets", "Dotted"
     double Phase = 0.25;      // 0 to 1
-    double NoteFactor = 4.0;
+    double NoteFactor = 4.0;  // also known as NoteLength
     // Raised, on the loading thread, after Store has loaded the settings (code 0, object null).
     NEvent<NOnNotifyParams> changed;
 
