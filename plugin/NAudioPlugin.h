@@ -112,6 +112,7 @@ public:
         virtual int32_t GetType(int32_t) { return 1; }
         virtual double GetDefaultValue(int32_t) { return 0.5; }
         virtual void ConnectEditor() {}
+        // Also known as NAudioPlugin::AutomationAdapter::UpdateControls.
         virtual void UpdateEditor() {}
         // Also known as NAudioPlugin::AutomationAdapter::CanRandomize.
         virtual bool IsRandomizable() { return true; }

@@ -65,9 +65,8 @@ void NPresetDocument::Open(const NString& path, const NString& newRootName) {
     Path = path;
     Document.name = newRootName;
     ReadFile();
-    // The tree is built first: a document the tree refuses is not rewritten.
-    Root->Build(Document);
     if (NPresetManagerBase::CompressPresets(Document) > 0) Save();
+    Root->Build(Document);
 }
 
 void NPresetDocument::Reread() {

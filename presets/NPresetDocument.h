@@ -32,8 +32,8 @@ public:
 
     // Reads the document from path (a missing file gives an empty document named newRootName),
     // rewrites the file when that compresses any of its presets, and builds the folder tree. Read
-    // failures and a "Directory" without "Name" throw NException; the document then keeps what was
-    // read, and is never written (IsReadWhole false).
+    // failures throw NException; the document then keeps what was read, and is never written
+    // (IsReadWhole false). A "Directory" without "Name" throws too, once the file is rewritten.
     void Open(const NString& path, const NString& newRootName);
     // Reads the file at Path again into Document and rebuilds Root, as Open does (without the
     // rewrite). Every node and element from before is gone.

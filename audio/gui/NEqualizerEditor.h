@@ -80,13 +80,13 @@ public:
     void BandsChanged(int32_t band) override;
     // Refreshes every band's registered controls from their values, invalidates the editor and renews the
     // icons and enabled states; then the shown band window's value controls, switches and type buttons.
-    // Also known as NEqualizerBase::RefreshBandControls.
+    // Also known as NEqualizerBase::RefreshBandControls and NEqualizerBase::RefreshControls.
     void UpdateBandControls();
     // A copy of the type's picture as an owned content, or null when the picture is missing.
     std::unique_ptr<NBitmap> CopyBandImage(int32_t type) const;
     // The band's type icon (its type's picture, or its name without one); its controls enabled while the band is; its gain controls while its type has a
     // gain, its Q control while the type has a Q.
-    // Also known as NEqualizerBase::UpdateBandDisplay.
+    // Also known as NEqualizerBase::UpdateBandDisplay and the one-band NEqualizerBase::UpdateBandControls (band).
     void UpdateBandIcon(int32_t band);
 
     // Registers a control of band with its automation kind (-1: all seven), so that its changes report.

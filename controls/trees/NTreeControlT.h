@@ -385,6 +385,7 @@ public:
         UpdateRows(firstLayout);
     }
     // Recounts the rows and redraws the whole control.
+    // Also known as NTreeControl::RefreshItems.
     virtual void Actualise() {
         auto hold = LockExclusive();
         UpdateRows();

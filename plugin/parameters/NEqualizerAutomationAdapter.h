@@ -11,6 +11,7 @@
 #include "audio/equalizer/NEqualizerBase.h"
 #include "plugin/NAudioPlugin.h"
 
+// Also known as NEqualizerBase::AutomationAdapterType.
 class NEqualizerAutomationAdapter : public NAudioPlugin::AutomationAdapter, public NEqualizerAutomationSink {
 public:
     // Becomes the equalizer's sink; the equalizer must outlive the adapter.
@@ -29,6 +30,7 @@ public:
     bool IsInterpolated(int32_t sub) override { return NEqualizerAutomation::IsContinuous(sub); }
     // The equalizer's view refreshes every band (its UpdateBandControls). This is the equalizer adapter's
     // "update the controls" answer, known to the framework as UpdateEditor.
+    // Also known as NEqualizerBase::AutomationAdapterType::UpdateControls.
     void UpdateEditor() override;
 
     // Sends firstIndex + index to the host; nothing before registration.

@@ -205,7 +205,11 @@ NXMLItem* NPresetWindowBase::SelectedPreset() const {
 void NPresetWindowBase::Actualise() {
     if (!built_) return;
     Invalidate();
-    const int32_t remembered = PresetList->current;
+    int32_t remembered;
+    {
+        auto hold = PresetList->LockShared();
+        remembered = PresetList->current;
+    }
     RowPresets.Clear();
     PresetList->DeleteAllItems();
     PresetList->EnsureItemList();
@@ -335,6 +339,8 @@ void NPresetWindowBase::OnRenameFolder() {
 void NPresetWindowBase::OnDeleteFolder() {
     Guarded([&] {
         NPresetTree* folder = SelectedFolder();
+        // The root stands for the document itself and has no parent to be removed from: the removal would
+        // follow a null parent. Its button is disabled, so only a stray call gets here.
         if (folder == nullptr || folder->parent == nullptr) return;
         if (!Confirm("Are you sure you want to delete selected folder including all presets and subfolders?")) return;
         // Neither the tree nor a pending selection may keep a node or a preset that goes.

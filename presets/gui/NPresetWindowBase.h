@@ -58,6 +58,7 @@ public:
     // Rebuilds the preset list from the selected folder (Root when none is selected), sizes its
     // columns to the widest row plus 10 and sets the buttons' enable states. Nothing until the window
     // is built.
+    // Also known as NPresetManagerT::PresetWindow::RefreshItems.
     void Actualise();
     // Writes the whole document to the preset file.
     void SaveDocument();
@@ -73,8 +74,10 @@ public:
     void OnNewFolder();
     void OnRenameFolder();
     void OnDeleteFolder();
-    void ExportDirectory();  // OnExportFolder
-    void ImportDirectory();  // OnImportFolder
+    // Also known as NPresetManagerT::PresetWindow::OnExportFolder.
+    void ExportDirectory();
+    // Also known as NPresetManagerT::PresetWindow::OnImportFolder.
+    void ImportDirectory();
     void OnLoadPreset();
     void OnAddPreset();
     void OnReplacePreset();

@@ -248,9 +248,12 @@ TEST_F(PresetWindowTest, ReplaceCountsTheRowsOfItsFolder) {
 
 // A folder without "Name" cannot be shown: the window is not built.
 TEST_F(PresetWindowTest, NamelessFolderThrows) {
-    PresetsTestSupport::WriteBytes(path, "<NTestSynthpresets><Directory/></NTestSynthpresets>");
+    PresetsTestSupport::WriteBytes(path, "<NTestSynthpresets>" + PresetsTestSupport::PresetText("p1", 1, 0, 0, 0) +
+                                             "<Directory/></NTestSynthpresets>");
     EXPECT_THROW(Open(), NException);
     EXPECT_EQ(manager.Window, nullptr);
+    // The presets were compressed and written back before the folders were read.
+    EXPECT_NE(PresetsTestSupport::ReadBytes(path).find("compressed"), std::string::npos);
 }
 
 }  // namespace

@@ -208,7 +208,10 @@ void NSignalGeneratorEditor::ShowShapeMenu(NOnClickParams*) {
         shapeMenu.reset();
     }
     shapeMenu = std::make_unique<NMenu>(this, u"SignalTypeMenu");
-    shapeMenu->columnCount = 2;
+    {
+        NSynchronizationObjectHolder hold = shapeMenu->LockExclusive();
+        shapeMenu->columnCount = 2;
+    }
     for (int32_t i = 0; i < NSignalGenerator::WaveShapeCount; ++i)
         shapeMenu->AddItem(
             NMenuItem::CreateWithPicture(GetSignalGeneratorShapeName(i), GetShapePicture(i), uint64_t(i)));

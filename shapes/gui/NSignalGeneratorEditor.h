@@ -90,6 +90,7 @@ public:
     // The viewer's right click: the menu "SignalTypeMenu" of the 16 basic shapes, each with its picture, in two
     // columns, then "Presets" and "Randomize", shown modelessly; its choice goes to OnSignalTypeChosen when it
     // closes. The menu replaces the previous one and lives until the next.
+    // Also known as NSignalGeneratorEditor::ShowSignalTypeMenu.
     void ShowShapeMenu(NOnClickParams* params);
     // Acts on the signal-type menu's choice: a basic shape (OnShapeMenuItem), 100 "Presets" (the preset window),
     // 101 "Randomize" (settings mixed from stored presets); anything else does nothing.
@@ -132,7 +133,9 @@ public:
     NSignalGeneratorViewer* viewer = nullptr;
     NButton* advancedButton = nullptr;
     NControlValue* countControl = nullptr;
+    // Also known as NSignalGeneratorEditor::ShapePictures.
     std::unique_ptr<NBitmap> shapePictures[NSignalGenerator::WaveShapeCount];
+    // Also known as NSignalGeneratorEditor::SignalTypeMenu (always owned: OwnsSignalTypeMenu).
     std::unique_ptr<NMenu> shapeMenu;
 
 private:
