@@ -239,9 +239,9 @@ bool NOrvendelAudioEffectPlugin::OnChangePreset(bool notifyNow) {
         const int32_t to = presetSlots_.Requested();
         if (to == from) return false;
         StoreLiveSettings(presetSlots_.Slot(from), true);
-        StoreLiveSettings(presetSlots_.Slot(to), false);
         // A request arriving meanwhile stays pending for the next look.
         presetSlots_.MakeCurrent(to);
+        StoreLiveSettings(presetSlots_.Slot(to), false);
         // The host takes parameter edits on its GUI thread (a VST3 host from the thread that made the
         // controller), never from the plug-in's own thread: a switch there is told at the editor's next
         // update, and without an editor the host reads the values when it asks for them.

@@ -202,6 +202,8 @@ void NOrvendelAudioEffectPlugin::GenerateRandomBandModulation(int32_t type) {
 double NOrvendelAudioEffectPlugin::CorrectOutputGainFromAGC() {
     NBoundParameterInfo& output = multiBand_.OutputGain();
     const double factor = GainCompensationGain();
+    // Before anything was measured the gain may be 0 (or not finite): its logarithm would drive the
+    // output gain to the bottom of its range (or to NaN), silencing the plug-in for no reason.
     if (std::isfinite(factor) && factor > 0.0) {
         const double db = output.v.f.value + 20.0 * std::log10(factor);
         output.v.f.value =

@@ -156,6 +156,8 @@ private:
     void OnCaptionButton(NOnItemParams<NCaptionButton*>* params);
     void OnButton(NOnClickParams* params);
     void OnValueChanged(NOnNotifyParams* params);
+    // The A/B button: back to the slot used before (B when there was none). Also known as
+    // NOrvendelAudioEffectPlugin::OnABButton.
     void OnAB();
     void ShowInformation(const NString& text);
     void ShowError(const NString& text);

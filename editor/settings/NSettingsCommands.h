@@ -40,4 +40,5 @@ void OnCopySettings(NSettingsPluginLink& link);
 void OnPasteSettings(NSettingsPluginLink& link);
 
 // The header preset selector's change: the plug-in switches to the requested slot.
+// Also known as NOrvendelAudioEffectPlugin::OnActivePresetSelect.
 void OnActivePresetSelect(NSettingsPluginLink& link);
