@@ -913,6 +913,8 @@ int32_t NEdit::OnKeyDown(NSystemEvent* event) {
         NFont* f = GetTextFont();
         const int32_t fit = f != nullptr ? f->FitTextLength(text.Mid(to.start, to.length), x) : 0;
         SetCaretPosition(to.start + fit);
+        // Landing at the start of a line a broken word continues on, the caret would count as the end of the
+        // line above: it would show there, and Down from the first column would land on the same place again.
         if (fit == 0) caretAtLineStart_ = to.start;
         FinishMove(shift);
     };

@@ -990,15 +990,30 @@ TEST_F(Edits, HomeOnALineAWordWrapsOntoKeepsTheCaretOnThatLine) {
         if (c.key != 0) Press(c.key);
         EXPECT_EQ(edit->caretPosition, c.caret);
         EXPECT_EQ(edit->GetCaretLine(), c.line);
-        edit->caretVisible = 1;
-        NBitmap bitmap;
-        bitmap.Resize(NVector2DT<int>{edit->width, edit->height}, false);
-        EditDrawRecorder drawer(&bitmap, window->GetStyle(), edit);
-        edit->Paint(drawer);
+        // The caret inverts what is under it: the pixels that change when it shows are the caret's.
+        std::vector<NColor> hidden;
+        std::vector<NVector2DT<int>> changed;
+        for (int32_t shown = 0; shown <= 1; ++shown) {
+            edit->caretVisible = shown;
+            window->Invalidate();
+            ASSERT_TRUE(Drain(system));
+            size_t i = 0;
+            for (int32_t y = area.top; y <= area.bottom; ++y)
+                for (int32_t x = area.left; x <= area.right; ++x, ++i) {
+                    const NColor pixel = Pixel(system, window.get(), edit->windowX + x, edit->windowY + y);
+                    if (shown == 0) {
+                        hidden.push_back(pixel);
+                    } else if (!(pixel == hidden[i])) {
+                        changed.push_back(NVector2DT<int>{x, y});
+                    }
+                }
+        }
         const NEdit::Line line = edit->lines[c.line];
         const int32_t x = area.left + Font().GetTextWidth(edit->GetText().Mid(line.start, c.caret - line.start));
-        ASSERT_EQ(drawer.caretEnds.size(), 1u);
-        EXPECT_EQ(drawer.caretEnds[0], (NVector2DT<int>{x, area.top + (c.line + 1) * h - 1}));
+        std::vector<NVector2DT<int>> caret;
+        for (int32_t y = area.top + c.line * h; y < area.top + (c.line + 1) * h; ++y)
+            caret.push_back(NVector2DT<int>{x, y});
+        EXPECT_EQ(changed, caret);
     }
 }
 
