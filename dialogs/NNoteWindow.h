@@ -56,7 +56,7 @@ public:
     // The author's details into author: "Name", "Email", "WWW" attributes for the fields that are not empty,
     // the notes (when not empty) as its text; an empty field leaves what author held.
     static void StoreAuthor(const NNoteWindowWithAttachement& window, NXMLItem& author);
-    // Also known as SendNoteWithAttachement.
+    // Also known as SendNoteWithAttachement and NNoteWindowWithAttachement::SendWithAttachement.
     // Sends the window's form to the web form at address with subject and checkText:
     // the text "TESTING PRESET" and a line "Name: ", "E-mail: ", "WWW: " or "Notes: " with the text of each
     // field that is not empty (every line ended by a line feed), the e-mail field as the sender, and the bytes

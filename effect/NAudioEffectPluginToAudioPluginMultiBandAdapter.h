@@ -156,9 +156,11 @@ public:
     void BandMetersTakeValues() noexcept;
 
     // ---- Band switches (GUI thread) -----------------------------------------------------------------
-    // Each change is published to the audio path like any other layout change; solo is never set on
-    // its own: a band is soloed exactly when it is the only band in use left unmuted (never with one
-    // band).
+    // Each change is made under the settings lock and published to the audio path like any other
+    // layout change, not written as bare flags the blocks read: the preset thread's redesign publishes
+    // these same flags under that lock alone, so an unlocked click would race with it and a
+    // block could play a layout half old, half new. Solo is never set on its own: a band is soloed
+    // exactly when it is the only band in use left unmuted (never with one band).
     enum BandSwitchKind : int32_t { BandSwitchMute = 0, BandSwitchSolo = 1, BandSwitchBypass = 2 };
     // The editor's band view (null removes).
     void SetBandView(NMultiBandBandView* view) noexcept { bandView_ = view; }

@@ -42,7 +42,7 @@ public:
     // The index of child among the children, -1 when it is none of them.
     int32_t IndexOfChild(const NPresetTree* child) const;
     // The node standing for element: this one or the first match among its descendants in document
-    // order (searched without recursion); null when none does.
+    // order (searched without recursion); null when none does. Also known as FindTreeNodeByData.
     NPresetTree* FindByData(const NXMLItem* element);
 
     int32_t ChildCount() const noexcept { return children.Count(); }

@@ -76,6 +76,9 @@ public:
         auto hold = LockShared();
         return item == nullptr ? NString() : item->GetPath();
     }
+    // The walks below hold the read lock over the whole walk rather than taking it anew for each step: a
+    // change between two steps could delete the item the walk stands on, and the next step would follow
+    // freed memory.
     // The root when shown, else its first child; null without either.
     Item* GetFirstVisibleItem() const {
         auto hold = LockShared();

@@ -38,4 +38,5 @@ void SendPresetReport(const NNoteWindowWithAttachement& window, const NXMLItem& 
 // "TESTINGPRESET" document holding the current settings as "preset" (named "TEST " + the Name field) and
 // "AUTHOR", then shows "Your preset has successfully been submitted."; a failure shows its message over
 // commandWindow.
+// Also known as NAudioEffectPluginToAudioPluginAdapter::SendPreset.
 void SendPreset(NSettingsPluginLink& link, NControl* commandWindow);

@@ -57,8 +57,7 @@ public:
 
     // Rebuilds the preset list from the selected folder (Root when none is selected), sizes its
     // columns to the widest row plus 10 and sets the buttons' enable states. Nothing until the window
-    // is built.
-    // Also known as NPresetManagerT::PresetWindow::RefreshItems.
+    // is built. Also known as NPresetManagerT::PresetWindow::RefreshItems.
     void Actualise();
     // Writes the whole document to the preset file.
     void SaveDocument();

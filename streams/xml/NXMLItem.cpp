@@ -385,6 +385,8 @@ void NXMLItem::ClearSubItems(bool detach) {
 }
 
 void NXMLItem::RemoveSubItem(int32_t index, bool detach) {
+    // Checked before the neighbours are relinked: relinking first would leave,
+    // after the throw, sibling links that skip an item still in the list.
     if (index < 0 || index >= subItems_.Count()) NThrowIndexOutOfRange();
     std::unique_ptr<NXMLItem> held = std::move(subItems_[index]);
     NXMLItem* item = held.get();

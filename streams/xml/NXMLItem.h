@@ -185,6 +185,8 @@ public:
     // deleted, or with detach only dropped (then it has no parent and no
     // siblings any more, and whoever kept its pointer owns it). A bad index throws "Index out of range.".
     void RemoveSubItem(int32_t index, bool detach);
+    // An item is deleted from its tree by its parent's RemoveSubItem at IndexOfSubItem (-1, thrown at, when
+    // the item is not in the list). Also known as Delete.
     // Deletes every sub-item with an equal name (without regard to case) and
     // relinks the others; nothing when there is none.
     void RemoveSubItems(const NString& name);
@@ -192,6 +194,7 @@ public:
     // own. The source may be this item (its sub-items are copied once) or lie
     // in its subtree. This item keeps its parent and level: they belong to the
     // tree that holds it, and set from here they would disagree with it.
+    // Also known as CopySubItems.
     void AppendSubItemCopies(const NXMLItem& source);
 
     // Makes this item a deep copy of source (name, text, attributes, whole
@@ -363,7 +366,8 @@ public:
         // Deletes the current item from its parent's list; the walk goes on
         // with the item that followed it. The current item is none until the
         // next step. An item without a parent is not deleted (it is not the
-        // tree's to delete); the walk ends. Also known as DeleteCurrent.
+        // tree's to delete: its owner would free it a second time); the walk
+        // ends. Also known as DeleteCurrent.
         void RemoveCurrent();
         // The current item; throws "XML item iterator has not been
         // initialized." when there is none.

@@ -13,6 +13,7 @@
 #include "values/NValueEnum.h"
 
 // How a source value in -1..1 is placed into a target's normalised range.
+// Also known as NAudioEffectPluginToAudioPluginAdapter::NRangeMode.
 enum NRangeMode : int32_t { UpAndDown, FullRange, UpOnly, DownOnly, Interval, RangeModeCount };
 // The level curve of a modulator's envelope follower.
 enum NLFOFollowerMode : int32_t {
