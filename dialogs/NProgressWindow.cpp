@@ -147,7 +147,8 @@ void NProgressWindow::SetProgress(double value, int32_t row) {
     NProgressBar* bar = bars[CheckedRow(row)];
     const double minimum = bar->GetMinimum();
     const double maximum = bar->GetMaximum();
-    // A reversed range limits the same way as an ordered one.
+    // A reversed range limits the same way as an ordered one: limiting to the bounds as given would hand
+    // std::clamp a low bound above its high one, which is undefined.
     value = std::clamp(value, std::min(minimum, maximum), std::max(minimum, maximum));
     if (value == minimum && (progressFlags & ShowStatistics) != 0) startTime = clocks.localSeconds();
     if (std::fabs(values[row] - value) < 1e-50) return;
@@ -246,7 +247,9 @@ void NProgressWindow::UpdateLayout() {
         KillTimer();
     }
     // Layout runs inside the window system's own handling: the bars and the statistics follow, but neither
-    // the cancel check nor the message handling of a job's call.
+    // the cancel check nor the message handling of a job's call. The cancel exception would leave the
+    // window system's handler rather than reach the job (a crash), and handling the waiting messages here
+    // would run the window system's handling again inside itself.
     ShowValues();
     UpdateStatistics();
 }

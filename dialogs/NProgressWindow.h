@@ -71,6 +71,7 @@ public:
     // The window's layout, then the once-a-second statistics timer, the bars and the statistics.
     void UpdateLayout() override;
     // A statistics timer tick: the elapsed time advances while the job does not call; then the repaint.
+    // Also known as NProgressWindow::OnTimer (the window system's timer calls Redraw).
     void Redraw() override;
 
     int32_t barCount = 1;

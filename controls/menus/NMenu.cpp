@@ -244,14 +244,13 @@ void NMenuT<Item>::EndMenu(int32_t result) {
 
 template <class Item>
 void NMenuT<Item>::ActivateCurrentItem() {
-    Item* item = nullptr;
-    int32_t index = -1;
-    {
-        auto hold = this->LockShared();
-        index = this->current;
-        if (!this->IsValidIndex(index)) return;
-        item = (*this->items)[index];
-    }
+    // Held to the end: the item's event is posted, so its handlers run after the lock is gone and the menu
+    // is closed.
+    auto hold = this->LockShared();
+    const int32_t index = this->current;
+    if (!this->IsValidIndex(index)) return;
+    Item* item = (*this->items)[index];
+    if (item == nullptr) return;
     if (item->GetSubMenu() != nullptr) {
         OpenItemSubMenu(index);
         return;
@@ -271,6 +270,7 @@ void NMenuT<Item>::Cancel() {
 
 template <class Item>
 void NMenuT<Item>::CloseUnlessInChain(NControl* other) {
+    auto hold = this->LockShared();
     if (GetRootMenu()->ownerControl != nullptr) return;
     for (NMenuT* m = openSubMenu; m != nullptr; m = m->openSubMenu)
         if (m == other) return;

@@ -344,6 +344,7 @@ public:
     // ---- Hit tests (control coordinates) ----------------------------------------------------------------
 
     // The item at y when it has children and x lies in its expand-box column (both ends inclusive).
+    // Also known as NTreeControlT::GetItemAtExpander.
     Item* GetExpandBoxAt(int32_t x, int32_t y) {
         auto hold = LockShared();
         if (root == nullptr) return nullptr;
@@ -363,7 +364,10 @@ public:
         return x >= start && x <= start + checkBoxSize ? item : nullptr;
     }
     // Toggles the item whose expand box is under the point; whether there was one.
+    // Also known as NTreeControl::ToggleItemAtExpander.
     bool ClickExpandBox(int32_t x, int32_t y) {
+        // Exclusive, not shared: the toggle rewrites the item's open flag and the visible rows, which a
+        // reader holding the lock alongside would see half changed.
         auto hold = LockExclusive();
         Item* item = GetExpandBoxAt(x, y);
         if (item == nullptr) return false;

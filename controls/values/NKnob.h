@@ -43,7 +43,7 @@ public:
     int32_t GetCursorAt(int32_t x, int32_t y, NCursor** custom = nullptr) override;
 
     // The label shown above the value: a private copy, centred (FaceTextFlags); the knob is invalidated.
-    // Also known as SetUpperFace: the label is the knob's upper face.
+    // Also known as SetUpperFace: the label is the knob's upper face (also known as its caption content).
     void SetLabel(const NSharedContent& label);
     NSharedContent GetLabel();
     // Whether a point (control coordinates) lies on the value text: right of the dial, inside the client

@@ -76,4 +76,5 @@ NString FormatTimeText(double seconds);
 // A long length of time for display: "1 days, 1 hours" from one day on, else
 // "1 hours, 2 min" from one hour on, else "2 min, 5 sec". The format passes
 // through TranslateText first.
+// Also known as FormatDuration.
 NString FormatDurationText(int64_t seconds);

@@ -62,7 +62,7 @@ void NDirectoryTreeControlAccess::AskDeleteDirectory() {
     {
         auto hold = tree_.LockShared();
         // The root (a whole drive or the base folder) is never offered: deleting it with everything below it
-        // is not what a file selector is for.
+        // would wipe the drive or the folder the selector was opened on (lost data).
         if (tree_.selectedItem == nullptr || tree_.selectedItem == tree_.root) return;
         path = tree_.GetItemPath(tree_.selectedItem);
         name = tree_.selectedItem->GetText();
@@ -75,25 +75,36 @@ void NDirectoryTreeControlAccess::AskDeleteDirectory() {
     if (!NMessageDialogWindow::AskQuestion(
             NContentData::CreateSharedFromFormatter(question, directoryTreeAccessTextFlags), &tree_, false, NString()))
         return;
-    // Deleted without the tree's lock: a large folder takes long, and the tree is found again by path after.
-    try {
-        NFile::ForEachInTree(path, NFile::DeleteTreeEntry, 0, false);
-    } catch (const NException& e) {
-        NMessageDialogWindow::ShowError(NContentData::CreateSharedFromString(e.Message(), directoryTreeAccessTextFlags),
-                                        &tree_, NString());
+    // Deleted under the tree's exclusive lock, so that the tree neither repaints nor reacts to input
+    // halfway; the error box opens after the lock is given back.
+    NString failure;
+    bool failed = false;
+    {
         auto hold = tree_.LockExclusive();
-        // The selection may have moved while the box was open: only the same directory is read again.
-        if (tree_.selectedItem != nullptr && tree_.GetItemPath(tree_.selectedItem) == path) ForgetSelectedChildren();
-        return;
+        try {
+            NFile::ForEachInTree(path, NFile::DeleteTreeEntry, 0, false);
+        } catch (const NException& e) {
+            failure = e.Message();
+            failed = true;
+        }
+        if (!failed) {
+            NDirectoryTreeDynamic* item = tree_.FindPath(NFile::GetRelativePath(path, tree_.GetRootPath()), false);
+            if (item != nullptr && item != tree_.root) tree_.RemoveItem(item, true);  // the removed subtree goes here
+            tree_.Invalidate();
+            return;
+        }
     }
+    NMessageDialogWindow::ShowError(NContentData::CreateSharedFromString(failure, directoryTreeAccessTextFlags), &tree_,
+                                    NString());
     auto hold = tree_.LockExclusive();
-    NDirectoryTreeDynamic* item = tree_.FindPath(NFile::GetRelativePath(path, tree_.GetRootPath()), false);
-    if (item != nullptr && item != tree_.root) tree_.RemoveItem(item, true);  // the removed subtree goes here
-    tree_.Invalidate();
+    // The item stays, its children are read again: rows of what was deleted before the failure would
+    // otherwise stay listed. The selection may have moved while the box was open: only the same directory
+    // is read again.
+    if (tree_.selectedItem != nullptr && tree_.GetItemPath(tree_.selectedItem) == path) ForgetSelectedChildren();
 }
 
 void NDirectoryTreeControlAccess::ShowDrivesMenu() {
-    auto menu = std::make_unique<NMenu>(&tree_, NString("DrivesMenu"));
+    auto menu = std::make_unique<NMenu>(&tree_, NString());
     {
         auto hold = tree_.LockExclusive();
         tree_.driveMenu.Reset();  // the previous menu goes first

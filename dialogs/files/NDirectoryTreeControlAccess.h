@@ -33,6 +33,7 @@ public:
     // directory (never the root); on Yes deletes it with everything below it and takes its item out of the
     // tree. A failure shows the "Error" box; what was deleted before it stays deleted, and the item is read
     // again.
+    // Also known as DeleteDirectoryCommand.
     void AskDeleteDirectory() override;
     void ShowSystemFolder(int32_t folderKind) override { tree_.ShowSystemFolder(folderKind); }
     // Lists the drives again into the tree's drive list and icons, offers them in the tree's drive menu and

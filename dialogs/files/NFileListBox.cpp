@@ -186,9 +186,11 @@ void NFileListBox::AskDeleteCurrentItem(NOnClickParams*) {
     const NString path = GetCurrentItemPath();
     if (path.IsEmpty()) return;  // no entry: nothing is deleted on a guess
     const bool isDirectory = NFile::IsDirectory(path);
-    NFormatter question(
-        TranslateText(NString(isDirectory ? "Are you sure you want to delete directory \"{0}\" and all subdirectories?"
-                                          : "Are you sure you want to delete file \"{0}\"?")));
+    // A drive ("C:") is asked for as a directory, whether or not the system reports it as one.
+    const bool isDrive = path.Length() == 2 && path[1] == u':';
+    NFormatter question(TranslateText(
+        NString(isDirectory || isDrive ? "Are you sure you want to delete directory \"{0}\" and all subdirectories?"
+                                       : "Are you sure you want to delete file \"{0}\"?")));
     question.AddString(GetCurrentItemData());
     // "No" is the default: Enter alone must not delete a file or a folder with everything below it.
     if (!NMessageDialogWindow::AskQuestion(NContentData::CreateSharedFromFormatter(question, fileListTextFlags), this,

@@ -66,6 +66,7 @@ public:
     // subdirectories?") for the current entry and, on Yes, deletes it (a directory with everything below
     // it) and lists the directory again. A failure shows the "Error" box; nothing is thrown. The parameter
     // is the click of the button it is connected to, and not used.
+    // Also known as DeleteFileCommand.
     void AskDeleteCurrentItem(NOnClickParams* params = nullptr);
     // Adds "Rename" and "Delete" buttons (children of the list, connected to the two operations above) to
     // layout (null: a new bottom layout of the list); with the look "nobackground" when flat, else "button".

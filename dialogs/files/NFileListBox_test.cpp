@@ -14,6 +14,7 @@
 #include "core/NException.h"
 #include "graphics/bitmaps/NBitmap.h"
 #include "streams/NStdFileStream.h"
+#include "dialogs/NMessageDialogWindow.h"
 #include "dialogs/files/NFileDialogsTestSupport.h"
 #include "gui/control/NKeyCodes.h"
 #include "gui/style/NStyleTypes.h"
@@ -341,6 +342,49 @@ TEST_F(FileListBoxTest, RenamesTheCurrentEntry) {
                     << i;
         }
         delete list;
+    }
+}
+
+// The delete question's wording follows what the entry is: a drive ("Q:") is asked for as a directory, a
+// file that has vanished as a file (its deletion then fails in the error box).
+TEST_F(FileListBoxTest, TheDeleteQuestionNamesDrivesAsDirectories) {
+    struct Case {
+        const char* entry;
+        NModalValue answer;
+        const char* question;
+        bool error;
+    } const cases[] = {
+        {"Q:", NModalValue::No, "Are you sure you want to delete directory \"Q:\" and all subdirectories?", false},
+        {"gone.txt", NModalValue::Yes, "Are you sure you want to delete file \"gone.txt\"?", true},
+    };
+    MakeList();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        list->DeleteAllItems();
+        list->directory = c.entry[1] == ':' ? NString() : root;
+        auto* item = new NFileListBoxItem;
+        item->name = item->displayText = NString(c.entry);
+        list->AddItem(item);
+        list->SetSelectedIndex(0, false);
+        std::vector<std::string> seen;
+        const auto close = [&](NModalValue value) {
+            return [&, value] {
+                for (NControl* w : session.Root().topLevelWindows)
+                    if (w->GetFlag(NControlFlag::WindowShown) && w->modalResult == 0)
+                        if (auto* box = dynamic_cast<NMessageDialogWindow*>(w)) {
+                            seen.push_back(Utf8(box->infoControl->GetContent()->GetText()));
+                            NWindow::Close(box, int32_t(value));
+                            return;
+                        }
+            };
+        };
+        {
+            NGuiTestSupport::Script script(system, {close(c.answer), close(NModalValue::Ok)});
+            list->AskDeleteCurrentItem();
+        }
+        ASSERT_GE(seen.size(), 1u);
+        EXPECT_EQ(seen[0], c.question);
+        EXPECT_EQ(seen.size() > 1, c.error);
     }
 }
 

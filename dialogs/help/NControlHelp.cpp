@@ -172,7 +172,9 @@ void NControlHelp::ShowControlHelp(int32_t mode, NControl* control) {
         const NString file = DocumentationFile(document.owner);
         NFile::CreatePath(NFile::GetDirectory(file));
         generateDocumentation(document.owner, file);
-        // The page is a file of our own: the desktop opens it in the browser.
+        // The page is a file of our own, handed to the desktop's opener: NFile::ExecuteWWW takes web
+        // addresses only and would refuse the file, so the page would never open, and it keeps its failures
+        // to itself, so a browser that did not start would pass for success.
         if (!NFileExecute::OpenAddress(file))
             NThrowGeneral(NFormatter(ControlHelpText("Could not execute file \"{0}\".")).AddString(file).GetResult());
     } catch (const NException& e) {

@@ -132,10 +132,12 @@ void DocumentationGeneratorSetCursor(int32_t cursor) { SetApplicationCursor(curs
 void NDocumentationGenerator::GenerateDocumentation(NControl* control, const NString& file) {
     if (control == nullptr) return;
     // The descriptions of the kinds of control met; emptied when the page is done, whatever happened.
+    // Also known as ControlKindDescriptions.
     NStringPairHashMap kinds;
     try {
         // The page replaced takes its pictures with it, so that the new page's pictures get the same names;
-        // anything else in the images folder (a user's own files) stays. A folder that cannot be made shows
+        // anything else in the images folder (a user's own files) stays: emptying the whole folder would
+        // delete files the generator never wrote (lost data). A folder that cannot be made shows
         // up when the first picture is written.
         std::vector<NString> oldPictures;
         try {
@@ -195,6 +197,7 @@ void NDocumentationGenerator::GenerateDocumentation(NControl* control, const NSt
                         "detailed information about it. If F1 does not work, another application may be using "
                         "it: hold Ctrl, Alt, Shift or a combination of them while pressing F1.</p>"),
                 NString()));
+            // Bucket by bucket, each in the map's own order (sorted by name), which the map's owner fixes.
             for (int32_t bucket = 0; bucket < NStringPairHashMap::BucketCount; ++bucket)
                 for (const NAttribute& kind : kinds.Bucket(bucket)) {
                     out.WriteLine(kind.value);

@@ -22,5 +22,6 @@ class NStringPairHashMap;
 // with its description the first time a control of a main window reports it). A control without the
 // included-in-help flag writes nothing and is not descended into. Failures of the picture export and the
 // stream pass on as NException.
+// Also known as WriteControlDocumentation.
 void WriteControlHelpPage(NControl* control, NStream& stream, const NBitmap& picture, const NString& folder,
                           NStringPairHashMap& types);

@@ -83,6 +83,7 @@ public:
     // Opens the context help for a control: the top-level windows pass every help request here. The help
     // window lives above the GUI core, which installs its handler in contextHelp; nothing happens for a
     // null control or while no handler is installed. GUI thread.
+    // Also known as NWindows::ShowControlHelp (with the handler NControlHelp::ShowControlHelp).
     void ShowContextHelp(NControl* control, int32_t mode);
 
     // Shows again the cursor of the control under the pointer in the foreground window, when that window is

@@ -41,7 +41,9 @@ constexpr int32_t NPluginParametersGroupWidth = 195;
 // The least client height of a list shown as a selector row.
 constexpr int32_t NPluginParametersSelectorHeight = 24;
 
-// The description a value's text hook formats with, and the lock its fields are read under.
+// The description a value's text hook formats with, and the lock its fields are read under: a bare
+// reference to the description as the value's tag would let the hook read the record while the processing
+// writes it, and show torn values.
 struct NPluginParametersFormatContext : NObject {
     NPluginParametersFormatContext(NParameterInfo& i, NPlugin& e) : info(i), effect(e) {}
     NParameterInfo& info;
@@ -96,7 +98,9 @@ NValue* NPluginParametersControlValue(NControl* control) {
     return nullptr;
 }
 
-// "Range: lo to hi, default d" in the description's own texts.
+// "Range: lo to hi, default d" in the description's own texts. The three numbers go into a copy of the
+// description: stored one by one in the live record, the effect would process with the minimum, maximum and
+// default meanwhile and the sound would jump.
 NString NPluginParametersRangeHelp(const NParameterInfo& info) {
     NParameterInfo copy = info;
     const auto text = [&copy](double v) {
@@ -138,6 +142,7 @@ NString NPluginParametersControlId(const NParameterInfo& info, int32_t index) {
 
 }  // namespace
 
+// A stored value that is not finite or lies outside the range would put the control past its ends.
 double NPluginParameters::ShownValue(const NParameterInfo& info) noexcept {
     const double v = std::isfinite(info.v.f.value) ? info.v.f.value : info.v.f.defaultValue;
     const double lo = std::min(info.v.f.minimum, info.v.f.maximum);
@@ -262,6 +267,9 @@ NControl* NPluginParameters::CreateParameterControl(NParameterInfo& info, NContr
     NPlugin& effect = *ShownEffect();
     const NString id = NPluginParametersControlId(info, static_cast<int32_t>(&info - effect.Description().parameters));
     label = true;
+    // The value objects hold the control's own number, written to the description under the effect's state
+    // lock when the control changes: bound to the description's storage, the control would write it while
+    // the processing reads it.
     NOwnerPointer<NValue> value;
     bool switcher = false;
     switch (info.type) {
@@ -269,8 +277,9 @@ NControl* NPluginParameters::CreateParameterControl(NParameterInfo& info, NContr
         auto number = NMakeOwned<NPluginParametersFloat>(NValueLink<double>(ShownValue(info)), info.v.f.minimum,
                                                          info.v.f.maximum);
         number->defaultValue = info.v.f.defaultValue;
-        // A two-thousandth of the range per small step, ten times that per large step (the number's own
-        // rule, for an empty range, stays).
+        // A two-thousandth of the range per small step, ten times that per large step. For an empty or
+        // reversed range the number's own rule stays: a zero or negative step would make the keys and the
+        // wheel move nothing, or the wrong way.
         const double range = info.v.f.maximum - info.v.f.minimum;
         if (range * 0.0005 > 0.0) {
             number->increment = range * 0.0005;
@@ -281,6 +290,7 @@ NControl* NPluginParameters::CreateParameterControl(NParameterInfo& info, NContr
         break;
     }
     case NParameterInfo::TypeInteger: {
+        // A stored value outside the range would put the control past its ends.
         auto number = NMakeOwned<NPluginParametersInteger>(
             NValueLink<int>(std::clamp(info.v.i.value, info.v.i.minimum, std::max(info.v.i.minimum, info.v.i.maximum))),
             info.v.i.minimum, info.v.i.maximum);
@@ -316,7 +326,7 @@ NControl* NPluginParameters::CreateParameterControl(NParameterInfo& info, NContr
         return box;
     }
     case NParameterInfo::TypeText: {
-        auto* edit = new NEdit(container, id, info.textValue);
+        auto* edit = new NEdit(container, id, info.textValue, true);
         edit->help = info.help;
         return edit;
     }
@@ -325,7 +335,7 @@ NControl* NPluginParameters::CreateParameterControl(NParameterInfo& info, NContr
     if (info.formatter != nullptr)
         value->SetTextHook(&NPluginParametersFormatText, new NPluginParametersFormatContext(info, effect), true);
     if (info.type == NParameterInfo::TypeFloat && info.v.f.curve == NParameterInfo::CurveSquare)
-        value = NMakeOwned<NValueScalePower<2>>(std::move(value));
+        value = NMakeOwned<NValueScaleSqr>(std::move(value));
     else if (info.type == NParameterInfo::TypeFloat && info.v.f.curve == NParameterInfo::CurveFourth)
         value = NMakeOwned<NValueScalePower<4>>(std::move(value));
     // A mode other than 0, 1 and 2 makes no control (and the holder deletes the value).

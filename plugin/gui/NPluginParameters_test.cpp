@@ -214,7 +214,11 @@ TEST_F(PluginParametersTest, ControlsPerRecordType) {
         EXPECT_EQ(control->parent == group, c.inGroup);
     }
     EXPECT_DOUBLE_EQ(Shown(Effect::Gain), 1.0);
-    EXPECT_EQ(Utf8(static_cast<NEdit*>(panel->ParameterControl(Effect::Note))->GetText()), "hello");
+    auto* note = static_cast<NEdit*>(panel->ParameterControl(Effect::Note));
+    EXPECT_EQ(Utf8(note->GetText()), "hello");
+    // A text parameter's edit offers the on-screen keyboard.
+    ASSERT_NE(note->keyboardButton, nullptr);
+    EXPECT_EQ(Utf8(note->keyboardButton->id), "Key");
     // The group's switch became its caption button, beside the group's enable button.
     NCaptionButton* sync = panel->ParameterCaptionButton(Effect::Sync);
     ASSERT_NE(sync, nullptr);
