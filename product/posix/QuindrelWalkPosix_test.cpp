@@ -255,9 +255,6 @@ std::vector<Inert> ProductInert() {
              "_ParameterSettings_Depth");
     disabled({Act::Click}, "the first target has no first parameter before it whose range it could use",
              "ModulatorEditor", "_ParameterSettings_UseFirstRange");
-    // The modulator editor's row of mode tabs shows every tab: its scroll buttons have nowhere to scroll.
-    disabled({Act::Click}, "the tab row shows every tab: there is nothing to scroll to", "ModulatorEditor",
-             "_CRight_Mode_");
     return inert;
 }
 
