@@ -523,8 +523,8 @@ int32_t NEdit::GetCaretLine() const {
     for (int32_t i = 0; i < n; ++i) {
         const Line& line = lines[i];
         if (line.start <= caretPosition && (i == n - 1 || caretPosition - line.start <= line.length)) {
-            // Home on the line a broken word continues on would otherwise show the caret at the end of the
-            // line above, and End, Up and Down would then measure from that line.
+            // Home (or a click) at the start of the line a broken word continues on would otherwise show the
+            // caret at the end of the line above, and End, Up and Down would then measure from that line.
             if (caretAtLineStart_ == caretPosition && i + 1 < n && lines[i + 1].start == caretPosition) return i + 1;
             return i;
         }
@@ -553,6 +553,25 @@ void NEdit::EnsureCaretVisible() {
     }
 }
 
+int32_t NEdit::LineFromPoint(int32_t py) {
+    auto hold = LockShared();
+    const NRect area = GetTextRect(clientRect);
+    NFont* f = GetTextFont();
+    const int32_t h = f != nullptr ? std::max(f->LineHeight(), 1) : 1;
+    return std::clamp((h * firstVisibleLine + py - area.top) / h, 0, lines.Count() - 1);
+}
+
+void NEdit::SetCaretFromPoint(int32_t px, int32_t py) {
+    auto hold = LockExclusive();
+    const int32_t position = PositionFromPoint(px, py);
+    SetCaretPosition(position);
+    // A click at the start of a line a broken word continues on gives the index that also ends the line
+    // above: the caret would show at that end, on the line the user did not click, and End, Up and Down
+    // would measure from there.
+    if (Has(MultiLine) && !Has(CenterText) && lines.Count() > 0 && lines[LineFromPoint(py)].start == position)
+        caretAtLineStart_ = position;
+}
+
 int32_t NEdit::PositionFromPoint(int32_t px, int32_t py) {
     auto hold = LockShared();
     if (Has(CenterText)) return caretPosition;
@@ -560,9 +579,7 @@ int32_t NEdit::PositionFromPoint(int32_t px, int32_t py) {
     NFont* f = GetTextFont();
     if (Has(MultiLine)) {
         if (lines.Count() == 0) return 0;
-        const int32_t h = f != nullptr ? std::max(f->LineHeight(), 1) : 1;
-        const int32_t index = std::clamp((h * firstVisibleLine + py - area.top) / h, 0, lines.Count() - 1);
-        const Line& line = lines[index];
+        const Line& line = lines[LineFromPoint(py)];
         const int32_t fit =
             f != nullptr ? f->FitTextLength(text.Mid(line.start, line.length), px + horizontalScroll - area.left) : 0;
         return line.start + std::max(fit, 0);
@@ -834,7 +851,7 @@ int32_t NEdit::OnEvent(NSystemEvent* event) {
         // Held moves and the release come back here even off the edit, so a drag selects.
         leftPressed = true;
         CaptureMouse();
-        SetCaretPosition(PositionFromPoint(px, py));
+        SetCaretFromPoint(px, py);
         FinishMove((event->modifiers & NSystemEvent::Shift) != 0);
         return 1;
     }
@@ -856,7 +873,7 @@ int32_t NEdit::OnEvent(NSystemEvent* event) {
     case NSystemEvent::MouseMove: {
         auto hold = LockExclusive();
         if (!leftPressed) break;
-        SetCaretPosition(PositionFromPoint(px, py));
+        SetCaretFromPoint(px, py);
         ExtendSelection();
         EnsureCaretVisible();
         return 1;
@@ -885,7 +902,7 @@ int32_t NEdit::OnEvent(NSystemEvent* event) {
 
 void NEdit::SelectWordAt(int32_t px, int32_t py) {
     auto hold = LockExclusive();
-    SetCaretPosition(PositionFromPoint(px, py));
+    SetCaretFromPoint(px, py);
     int32_t start = caretPosition;
     int32_t end = caretPosition;
     while (start > 0 && EditIsWordChar(text[start - 1])) --start;

@@ -121,7 +121,8 @@ public:
     // Multi-line: scrolls so that the caret's line and (without wrapping) its x are visible.
     void EnsureCaretVisible();
     // The display line holding the caret. An index shared by two lines (a word broken for want of room) is
-    // the earlier line's end, unless Home or a line key put the caret there as the later line's start.
+    // the earlier line's end, unless Home, a line key or a click put the caret there as the later line's
+    // start.
     int32_t GetCaretLine() const;
     // The caret position for a point in control coordinates.
     int32_t PositionFromPoint(int32_t px, int32_t py);
@@ -212,6 +213,10 @@ private:
     bool SelectedCharacters(int32_t& first, int32_t& last) const;
     // Shows a clipboard failure's message in the root's error box, owned by the edit.
     void ShowClipboardError(const NString& message);
+    // Multi-line: the display line under y (control coordinates), held to the first and last line.
+    int32_t LineFromPoint(int32_t py);
+    // The caret to PositionFromPoint's index for the point, on the line clicked when that line starts there.
+    void SetCaretFromPoint(int32_t px, int32_t py);
     void OnScrollBarChanged(NOnNotifyParams* params);
     void OnKeyboardButton(NOnClickParams* params);
     // The keyboard window closed: its edit's state comes back. Also known as NEdit::OnKeyboardWindowClosed.
@@ -231,9 +236,9 @@ private:
     // After a deletion: no selection, new lines, caret in view, repaint, change event.
     void FinishEdit();
 
-    // The caret index Home (or a line key landing at a line's start) put the caret at, shown at the start of
-    // the line beginning there rather than at the end of the line before, which ends at the same index when a
-    // word was broken; -1 when the caret was placed any other way.
+    // The caret index Home (or a line key or a click landing at a line's start) put the caret at, shown at the
+    // start of the line beginning there rather than at the end of the line before, which ends at the same
+    // index when a word was broken; -1 when the caret was placed any other way.
     int32_t caretAtLineStart_ = -1;
     std::unique_ptr<NMenu> contextMenu_;
     std::unique_ptr<NKeyboardControl> keyboardWindow_;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -956,7 +957,7 @@ TEST_F(Edits, ACaretWhereAWordWrapsIsDrawnOnce) {
     EXPECT_EQ(drawer.caretEnds[0], (NVector2DT<int>{area.left + end, area.top + h - 1}));
 }
 
-TEST_F(Edits, HomeOnALineAWordWrapsOntoKeepsTheCaretOnThatLine) {
+TEST_F(Edits, HomeOrAClickOnALineAWordWrapsOntoKeepsTheCaretOnThatLine) {
     Shown(u"", true, 160, 80);
     edit->StopCaretBlink();
     Type(u"abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwx");
@@ -970,23 +971,44 @@ TEST_F(Edits, HomeOnALineAWordWrapsOntoKeepsTheCaretOnThatLine) {
     const NRect area = edit->GetTextRect(edit->clientRect);
     const int32_t h = Font().LineHeight();
     ASSERT_GE(edit->visibleLineCount, 3);
-    // Home from the middle of the second line, then a key measured from there: the caret's index, its line
+    // On the second line: its middle, and just left of the middle of its first letter.
+    const int32_t onSecond = edit->windowY + area.top + h + h / 2;
+    const int32_t middle = edit->windowX + area.left + Width(u"ab");
+    const int32_t start =
+        edit->windowX + area.left + std::max(Font().GetTextWidth(edit->GetText().Mid(second.start, 1)) / 2 - 1, 0);
+    // The mouse on the second line, Home or not, then a key measured from there: the caret's index, its line
     // and where it is painted.
+    enum Gesture { ClickAt, DragTo, DoubleClickAt };
     struct Case {
-        uint32_t key;  // 0: Home alone
+        Gesture mouse;  // DragTo: press in the middle, move to x
+        int32_t x;
+        bool home;
+        uint32_t key;  // 0: none
         int32_t caret;
         int32_t line;
     };
-    const Case cases[] = {{0, second.start, 1},
-                          {NKeyCode::End, second.start + second.length, 1},
-                          {NKeyCode::Up, first.start, 0},
-                          {NKeyCode::Down, third.start, 2}};
+    const Case cases[] = {{ClickAt, middle, true, 0, second.start, 1},
+                          {ClickAt, middle, true, NKeyCode::End, second.start + second.length, 1},
+                          {ClickAt, middle, true, NKeyCode::Up, first.start, 0},
+                          {ClickAt, middle, true, NKeyCode::Down, third.start, 2},
+                          {ClickAt, start, false, 0, second.start, 1},
+                          {ClickAt, start, false, NKeyCode::End, second.start + second.length, 1},
+                          {DragTo, start, false, 0, second.start, 1},
+                          {DoubleClickAt, start, false, 0, second.start, 1}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.key);
-        Click(system, window.get(), edit->windowX + area.left + Width(u"ab"), edit->windowY + area.top + h + h / 2);
+        SCOPED_TRACE(testing::Message() << c.mouse << " at " << c.x << (c.home ? " Home " : " ") << c.key);
+        if (c.mouse == ClickAt) Click(system, window.get(), c.x, onSecond);
+        if (c.mouse == DoubleClickAt) DoubleClick(system, window.get(), c.x, onSecond);
+        if (c.mouse == DragTo) {
+            Mouse(system, window.get(), NSystemEvent::LeftDown, middle, onSecond, NSystemEvent::LeftButton);
+            Mouse(system, window.get(), NSystemEvent::MouseMove, c.x, onSecond, NSystemEvent::LeftButton);
+            Mouse(system, window.get(), NSystemEvent::LeftUp, c.x, onSecond);
+        }
         ASSERT_TRUE(Drain(system));
-        ASSERT_GT(edit->caretPosition, second.start);
-        Press(NKeyCode::Home);
+        if (c.home) {
+            ASSERT_GT(edit->caretPosition, second.start);
+            Press(NKeyCode::Home);
+        }
         if (c.key != 0) Press(c.key);
         EXPECT_EQ(edit->caretPosition, c.caret);
         EXPECT_EQ(edit->GetCaretLine(), c.line);
