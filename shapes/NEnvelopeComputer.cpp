@@ -14,9 +14,21 @@ namespace {
 constexpr double Pi = 3.14159265358979323846;
 constexpr double Huge = 1.7e308;
 
+// Groups of four samples, then the rest; x is a running sum either way, so the grouping changes no value.
 template <class T, class F>
 void RenderEach(T* out, double x, double step, int32_t count, F value) noexcept {
-    for (int32_t i = 0; i < count; ++i) {
+    int32_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        out[i] = static_cast<T>(value(x));
+        x += step;
+        out[i + 1] = static_cast<T>(value(x));
+        x += step;
+        out[i + 2] = static_cast<T>(value(x));
+        x += step;
+        out[i + 3] = static_cast<T>(value(x));
+        x += step;
+    }
+    for (; i < count; ++i) {
         out[i] = static_cast<T>(value(x));
         x += step;
     }
