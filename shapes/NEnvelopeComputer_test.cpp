@@ -369,6 +369,37 @@ TEST(NEnvelopeComputer, BezierSetupAndWaveTableReads) {
     EXPECT_EQ(ReadWaveTable(table.data(), -INFINITY), table[0]);
 }
 
+// The polynomial kernels at every count around their groups of four: x is a running sum, each value the
+// polynomial at it (the float kernels round it), nothing written past the count.
+TEST(NEnvelopeComputer, PolynomialKernelsAtEveryCount) {
+    const NEnvelopeComputer::CubicRecord cubic{0.7, -1.3, 0.4, 0.05};
+    const NEnvelopeComputer::QuadraticRecord quadratic{-0.9, 0.6, 0.2};
+    const double start = 0.1, step = 1.0 / 7.0;
+    for (int32_t count = 0; count <= 9; ++count) {
+        SCOPED_TRACE(count);
+        std::vector<double> c(12, -7.0), q(12, -7.0);
+        std::vector<float> cf(12, -7.0f), qf(12, -7.0f);
+        NEnvelopeComputer::RenderCubicDoubles(cubic, c.data(), start, step, count);
+        NEnvelopeComputer::RenderCubicFloats(cubic, cf.data(), start, step, count);
+        NEnvelopeComputer::RenderQuadraticDoubles(quadratic, q.data(), start, step, count);
+        NEnvelopeComputer::RenderQuadraticFloats(quadratic, qf.data(), start, step, count);
+        double x = start;
+        for (int32_t i = 0; i < 12; ++i) {
+            const size_t k = static_cast<size_t>(i);
+            if (i >= count) {
+                EXPECT_EQ(c[k], -7.0);
+                EXPECT_EQ(qf[k], -7.0f);
+                continue;
+            }
+            EXPECT_EQ(c[k], cubic.ValueAt(x));
+            EXPECT_EQ(cf[k], static_cast<float>(cubic.ValueAt(x)));
+            EXPECT_EQ(q[k], quadratic.ValueAt(x));
+            EXPECT_EQ(qf[k], static_cast<float>(quadratic.ValueAt(x)));
+            x += step;
+        }
+    }
+}
+
 TEST(NEnvelopeComputer, SseAndPlainItemsAgree) {
     NEnvelope e = Points({{0, 0}, {0.15, 0.9}, {0.3, -0.4}, {0.5, 0.2}, {0.7, 0.8}, {1, 0}});
     const int32_t types[] = {EnvelopeMode1, EnvelopeMode2, EnvelopeFree1, EnvelopeSmooth2, EnvelopeMode2};

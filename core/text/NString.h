@@ -87,6 +87,7 @@ public:
     explicit NString(char16_t c);
 
     // Shares the other's text (one more reference on a heap block).
+    // Also known as NString::CopyTo (the copy made in place).
     NString(const NString& other) noexcept : text_(other.text_), length_(other.length_), flags_(other.flags_) {
         if (!IsLiteral()) AddReference();
     }

@@ -47,6 +47,7 @@ public:
 
     // The texts joined with separator between neighbours: empty for an empty
     // list, the only text itself (no separator) for a list of one.
+    // Also known as NStringRef::GetText.
     NString GetText(const NString& separator) const;
 };
 

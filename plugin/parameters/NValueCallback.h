@@ -16,7 +16,7 @@ struct NValueCallback {
 };
 
 // Calls the owner's callback, when it has one, with the value in variant 0
-// and the other three variants empty. The block is destroyed (owned objects a
+// and the other three plain values holding nothing (kind 1, 0). The block is destroyed (owned objects a
 // callback left in it deleted, last variant first) even when the callback
 // throws; the exception then reaches the caller.
 void InvokeValueCallback(const NValueCallback& owner, int32_t value);

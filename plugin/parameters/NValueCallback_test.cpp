@@ -13,6 +13,7 @@ struct ValueCallbackTestSeen {
     void* userData = nullptr;
     int32_t count = -1, reserved = -1;
     int64_t values[4] = {-9, -9, -9, -9};
+    int32_t kinds[4] = {-9, -9, -9, -9};
     int32_t calls = 0;
 };
 
@@ -21,7 +22,10 @@ int64_t ValueCallbackTestRecord(void* userData, int32_t count, NHostCallArgs& ar
     seen->userData = userData;
     seen->count = count;
     seen->reserved = reserved;
-    for (int32_t k = 0; k < 4; ++k) seen->values[k] = args.Value(k);
+    for (int32_t k = 0; k < 4; ++k) {
+        seen->values[k] = args.Value(k);
+        seen->kinds[k] = args.Tag(k).Kind();
+    }
     ++seen->calls;
     return 0;
 }
@@ -65,6 +69,8 @@ TEST(InvokeValueCallback, PassesTheValueInTheFirstOfFourVariants) {
         EXPECT_EQ(seen.values[1], 0);
         EXPECT_EQ(seen.values[2], 0);
         EXPECT_EQ(seen.values[3], 0);
+        // All four are plain values (kind 1); the last three hold nothing.
+        for (int32_t k = 0; k < 4; ++k) EXPECT_EQ(seen.kinds[k], NTag::NotOwned) << k;
     }
     // An owner without a callback: nothing is called, nothing fails.
     EXPECT_NO_THROW(InvokeValueCallback(NValueCallback{}, 5));

@@ -527,12 +527,11 @@ TEST_F(SignalGeneratorEditorTest, TheCustomShapesEditButtonOpensTheEnvelopeWindo
                           shown = true;
                           EXPECT_EQ(shape->GetId(), NString("signalenvelopeeditor"));
                           EXPECT_EQ(shape->GetCaption(), NString("Edit signal shape"));
-                          EXPECT_EQ(shape->graph.GetEnvelope(), &shape->workingEnvelope);
+                          EXPECT_EQ(shape->graph.GetEnvelope(), &generator.Envelope);
                           EXPECT_EQ(shape->graph.lock, &generator.Lock);
                           const NRect& plot = shape->graphEditor->plotRect;
                           shape->graph.InsertPointAt(*shape->graphEditor, (plot.left + plot.right) / 2 + 5,
                                                      plot.top + 3, 0);
-                          ASSERT_TRUE(Drain(system));  // the change notice copies the edit into the generator
                           EXPECT_EQ(generator.Envelope.points.Count(), drawn + 1);
                           (ok ? shape->buttons.ok : shape->buttons.cancel)->Click(0, 0);
                       }});

@@ -90,6 +90,7 @@ void Place(Instance& instance, NControl* button, bool gap) {
 
 // Shows, places and returns the button in slot (made on first use, else given the new content), or hides
 // an existing one and returns null. Null too when no maker is installed.
+// Also known as NTexturedStyle::UpdateCaptionButton.
 NControl* PlaceButton(Instance& instance, NControl*& slot, bool shown, const NString& name,
                       const NSharedContent& content, NControl& control, ClickHandler click, ClickHandler rightClick,
                       bool gap, int32_t width, int32_t height) {

@@ -454,6 +454,43 @@ TEST_F(TexturedDefinition, CaptionContentInTheCaptionColour) {
     }
 }
 
+// A caption text lies where the same text as a caption content lies: one line, centred in the bar's height.
+TEST_F(TexturedDefinition, CaptionTextAndCaptionContentShareTheirPlace) {
+    struct Ink {
+        int32_t top = 60, bottom = -1, left = 120, right = -1;
+    };
+    auto inkOf = [&](bool asContent) {
+        NTexturedStyleTestSupport::Sample window(NControlType::Window, 120, 60);
+        window.captionType = NCaptionType::Large;
+        window.SetFlag(NControlFlag::ResizableHorizontally, false);
+        window.SetFlag(NControlFlag::ResizableVertically, false);
+        if (asContent)
+            window.SetCaptionContent(NContentData::CreateSharedFromString(NString("Tg"), 24));
+        else
+            window.caption = NString("Tg");
+        NBitmap bitmap(NVector2DT<int>{120, 60}, false);
+        NDrawerUsingStyle<NDrawerToNBitmap> drawer(&bitmap, &style, &window, window.state, 0, false);
+        style.PaintBackground(&window, drawer, 0);
+        Ink ink;
+        for (int32_t y = 0; y < 40; ++y)
+            for (int32_t x = 0; x < 120; ++x) {
+                const NColor c = bitmap.PixelAt(x, y);
+                if (c.red > 0xC0 && c.green > 0xC0 && c.blue > 0xC0) {
+                    ink.top = std::min(ink.top, y);
+                    ink.bottom = std::max(ink.bottom, y);
+                    ink.left = std::min(ink.left, x);
+                    ink.right = std::max(ink.right, x);
+                }
+            }
+        return ink;
+    };
+    const Ink text = inkOf(false), content = inkOf(true);
+    ASSERT_GE(text.bottom, text.top);
+    EXPECT_EQ(text.top, content.top);
+    EXPECT_EQ(text.bottom, content.bottom);
+    EXPECT_NEAR(text.left, content.left, 1);
+}
+
 // The configuration names the style file; the name changes once it is read, and is saved as "Style".
 TEST_F(TexturedDefinition, ConfigurationSelectsAndSavesTheStyleFile) {
     namespace fs = std::filesystem;

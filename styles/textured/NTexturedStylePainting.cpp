@@ -258,7 +258,7 @@ void NTexturedStyle::DrawWindowCaptionText(NControl& control, NDrawer& drawer) {
         return;
     }
     // Centred as a caption content is: in the room between the buttons, or in the whole bar when it would
-    // not fit there. Alignment bits: 1 left; one line.
+    // not fit there. Text flags 24: one line, left, centred in the bar's height.
     NRect area = text;
     if (caption->centerText != 0) {
         const int32_t width = font->GetTextWidth(control.caption);
@@ -266,7 +266,7 @@ void NTexturedStyle::DrawWindowCaptionText(NControl& control, NDrawer& drawer) {
         area.left = room.left + (room.right - room.left + 1 - width) / 2;
         area.right = area.left + width - 1;
     }
-    drawer.AlignedTextOut(*font, area, control.caption, uint8_t(1 | 0x10), colour, caption->captionTextOp);
+    drawer.AlignedTextOut(*font, area, control.caption, uint8_t(24), colour, caption->captionTextOp);
 }
 
 // ---- Backgrounds ----------------------------------------------------------------------------------------

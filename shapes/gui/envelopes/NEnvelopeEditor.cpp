@@ -96,9 +96,7 @@ NEnvelopeEditor::NEnvelopeEditor(const NString& name, const NString& title, NEnv
     SetCaptionType(NCaptionType::Normal);
     SetCaptionFlags(8);  // the help button in the caption
     savedEnvelope = envelope;
-    workingEnvelope = envelope;
-    graph.SetPointList(&workingEnvelope);
-    NEventBase::ConnectMember(&graph.changeEvent, this, &NEnvelopeEditor::StoreEnvelope);
+    graph.SetPointList(&envelope);
     NEventBase::ConnectNamedMember(&graph.changeEvent, &changed, &NEventBase::Forward<NOnNotifyParams>);
     graphEditor = NEnvelopeEditorMakeGraphEditor(this, "graph", &horizontalAxis, &verticalAxis);
     graphEditor->AddGraph(&graph, true);
@@ -114,27 +112,8 @@ NEnvelopeEditor::~NEnvelopeEditor() { DeleteChildren(0); }
 int32_t NEnvelopeEditor::ShowModal(NControl* owner) {
     restored_ = false;
     const int32_t result = NWindow::ShowModal(owner);
-    if (result != int32_t(NModalValue::Ok)) {
-        Restore();
-    } else {
-        // A change whose notice is still queued when the loop ends would otherwise never reach the edited
-        // envelope: the opener would compute from it without the last edit.
-        StoreEnvelope(nullptr);
-    }
+    if (result != int32_t(NModalValue::Ok)) Restore();
     return result;
-}
-
-void NEnvelopeEditor::StoreEnvelope(NOnNotifyParams*) {
-    auto hold = LockShared();
-    NSynchronizerHolder locked = NSynchronizerHolder::AcquireIfAny(graph.lock);
-    edited_->points.Assign(workingEnvelope.points);
-    edited_->MinX = workingEnvelope.MinX;
-    edited_->MaxX = workingEnvelope.MaxX;
-    edited_->MinY = workingEnvelope.MinY;
-    edited_->MaxY = workingEnvelope.MaxY;
-    edited_->DrawingMode = workingEnvelope.DrawingMode;
-    edited_->SnapToGridX = workingEnvelope.SnapToGridX;
-    edited_->SnapToGridY = workingEnvelope.SnapToGridY;
 }
 
 void NEnvelopeEditor::OnCancel(NOnClickParams*) { Restore(); }
@@ -145,8 +124,14 @@ void NEnvelopeEditor::Restore() {
     {
         auto hold = LockExclusive();
         NSynchronizerHolder locked = NSynchronizerHolder::AcquireIfAny(graph.lock);
-        *edited_ = savedEnvelope;
-        workingEnvelope = savedEnvelope;
+        edited_->points.Assign(savedEnvelope.points);
+        edited_->MinX = savedEnvelope.MinX;
+        edited_->MaxX = savedEnvelope.MaxX;
+        edited_->MinY = savedEnvelope.MinY;
+        edited_->MaxY = savedEnvelope.MaxY;
+        edited_->DrawingMode = savedEnvelope.DrawingMode;
+        edited_->SnapToGridX = savedEnvelope.SnapToGridX;
+        edited_->SnapToGridY = savedEnvelope.SnapToGridY;
         graphEditor->Invalidate();
     }
     // At once: the opener usually destroys the window as soon as ShowModal returns.

@@ -1,10 +1,9 @@
 #pragma once
 // The two containers of an envelope graph in a graph editor with percent axes: NEnvelopeEditorControl, a
 // control other windows embed to edit an envelope in place, and NEnvelopeEditor, a modal window that edits an
-// envelope with OK and Cancel. The control edits the caller's envelope directly (the graph uses it as a
-// foreign envelope); the window edits a working copy and copies it into the caller's envelope on every change
-// of the graph (StoreEnvelope). Both pass each change of the graph on as their own changed event, posted on
-// the GUI queue. The caller's envelope must outlive the container; the
+// envelope with OK and Cancel. Both edit the caller's envelope directly (the graph uses it as a foreign
+// envelope, so every change is at once in the caller's data), and both pass each change of the graph on as
+// their own changed event, posted on the GUI queue. The caller's envelope must outlive the container; the
 // containers never free it.
 //
 // Threads: GUI thread.
@@ -64,14 +63,9 @@ public:
     // The Cancel button: the caller's envelope gets the copy back (points, ranges, switches), once per
     // showing, and the changed handlers are called at once so that the opener sees the restored envelope too.
     void OnCancel(NOnClickParams* params);
-    // The graph's change handler, run before the change reaches the opener: the working envelope's points,
-    // its four ranges and its three switches, in that order, are copied into the edited envelope (under the
-    // graph's lock when it has one).
-    void StoreEnvelope(NOnNotifyParams* params);
 
     NOkCancelButtons buttons;
     NEnvelope savedEnvelope;
-    NEnvelope workingEnvelope;  // what the graph edits
     NAxisRendererPercents horizontalAxis;
     NAxisRendererPercents verticalAxis;
     NEnvelopeGraph graph;

@@ -209,9 +209,8 @@ TEST_F(EnvelopeEditors, WindowIsBuiltOnTheCallersEnvelope) {
     EXPECT_EQ(editor.captionType, NCaptionType::Normal);
     EXPECT_EQ(editor.captionFlags, 8);
     EXPECT_FALSE(editor.GetFlag(NControlFlag::SaveSubControlState));
-    // The graph edits a working copy; the caller's envelope takes each change.
-    EXPECT_EQ(editor.graph.GetEnvelope(), &editor.workingEnvelope);
-    editorstest::ExpectSameEnvelope(editor.workingEnvelope, envelope);
+    EXPECT_EQ(editor.graph.GetEnvelope(), &envelope);
+    EXPECT_FALSE(editor.graph.HasFlag(NEnvelopeGraphModel::OwnsEnvelope));
     editorstest::ExpectSameEnvelope(editor.savedEnvelope, envelope);
     ASSERT_NE(editor.graphEditor, nullptr);
     EXPECT_EQ(editor.graphEditor->GetId(), NString("graph"));
@@ -252,16 +251,17 @@ TEST_F(EnvelopeEditors, WindowOkKeepsTheEditsAndEveryOtherEndRestores) {
         Script script(system, {[&] {
                                    NGuiTestSupport::WakeOnExit wake{system};
                                    InsertInMiddle(editor.graph, *editor.graphEditor);
-                                   editor.workingEnvelope.points[0].y = 0.5;
+                                   // Each change is in the caller's envelope at once, before any notice.
+                                   EXPECT_EQ(envelope.points.Count(), 4);
+                                   envelope.points[0].y = 0.5;
                                    ASSERT_TRUE(editor.graph.DeletePointAt(
                                        *editor.graphEditor, EnvelopePixelRound(editor.graph.mapping.XToPixel(0.5)),
                                        EnvelopePixelRound(editor.graph.mapping.YToPixel(1.0))));
+                                   EXPECT_EQ(envelope.points.Count(), 3);
+                                   envelope.SnapToGridX = true;
+                                   envelope.SnapToGridY = true;
                                    ASSERT_TRUE(Drain(system));
-                                   // The graph's changes reached the caller's envelope as they came.
-                                   editorstest::ExpectSameEnvelope(envelope, editor.workingEnvelope);
-                                   editor.workingEnvelope.SnapToGridX = true;
-                                   editor.workingEnvelope.SnapToGridY = true;
-                                   edited = editor.workingEnvelope;
+                                   edited = envelope;
                                },
                                [&] {
                                    // The opener saw the intermediate changes as they came.
@@ -285,7 +285,7 @@ TEST_F(EnvelopeEditors, WindowOkKeepsTheEditsAndEveryOtherEndRestores) {
         // A restore is announced as a change, once, however Cancel came (the Cancel button's own click
         // handler runs later and finds the envelope restored).
         ASSERT_TRUE(Drain(system));
-        EXPECT_EQ(editor.graph.GetEnvelope(), &editor.workingEnvelope);
+        EXPECT_EQ(editor.graph.GetEnvelope(), &envelope);
         if (!c.kept) editorstest::ExpectSameEnvelope(envelope, original);
         EXPECT_EQ(changes.count, seenBeforeEnd + (c.kept ? 0 : 1));
     }
