@@ -76,6 +76,8 @@ void InvertColours(NBitmap& bitmap) noexcept {
 
 bool HasCaption(const NControl* control) noexcept { return control->captionType != NCaptionType::None; }
 
+// A number outside a table (a role or index taken from a definition or a drawer call) would read past
+// it: the lookups answer null or 0 for it instead.
 template <class T, int32_t N>
 T* RowOf(T (&table)[N], int32_t i) noexcept {
     return i >= 0 && i < N ? &table[i] : nullptr;
@@ -479,6 +481,7 @@ int32_t NBaseStyle::GetMetric(NStyleMetric metric) {
 
 const NBaseStyle::ControlSize* NBaseStyle::DefaultSizeOf(NControlType type) const noexcept {
     const int32_t t = int32_t(type);
+    // A kind outside the size tables would read past them (see RowOf).
     return t >= 0 && t < NControlTypeCount ? &defaultSizes_[t] : nullptr;
 }
 
@@ -499,6 +502,7 @@ uint8_t NBaseStyle::GetTextShadowAlpha(NControl* control) {
 
 NColor& NBaseStyle::GetColor(NColor& colour, NStdColor role, NControl* control, uint8_t state) {
     const int32_t r = int32_t(role);
+    // A role outside the colour table would read past it: transparent black instead.
     if (r < 0 || r >= NStdColorCount) return colour = NColor{};
     colour = colors_[r];
     if (control == nullptr) return colour;

@@ -244,6 +244,7 @@ const double AllPassBankTable[AllPassBankRows][AllPassBankSections][2] = {
 };
 
 void SetupAllPassFilterBank(Biquad* bank, double sampleRate, int32_t row) {
+    // A row outside the table would design the bank from whatever memory follows it.
     if (row < 0 || row >= AllPassBankRows) return;
     constexpr double twoPi = 6.283185307179586;
     for (int32_t i = 0; i < AllPassBankSections / 2; ++i) {

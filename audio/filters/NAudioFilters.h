@@ -127,7 +127,7 @@ extern const double AllPassBankTable[AllPassBankRows][AllPassBankSections][2];
 
 // Designs the eight sections of bank (type AllPass, gain 0) from row of AllPassBankTable for sampleRate.
 // A section whose frequency is not below half the sample rate passes its input unchanged (its design
-// there would be unstable). A row outside 0..3 leaves the bank as it is.
+// there would be unstable). A row outside 0..3 leaves the bank as it is: it would read past the table.
 void SetupAllPassFilterBank(Biquad* bank, double sampleRate, int32_t row);
 
 // The text of a type as settings store it: "Peak", "LowShelf", ... "Notch", "AllPass" for both 9 and

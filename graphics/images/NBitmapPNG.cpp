@@ -55,7 +55,8 @@ void FlushCallback(png_structp png) {
         stream->Flush();
         flushed = true;
     } catch (const NException& e) {
-        // A stream with nothing to flush has written every byte already.
+        // A stream with nothing to flush has written every byte already: failing here would report a
+        // complete file as a failed save.
         flushed = e.Code() == NException::NotImplemented;
     } catch (...) {
     }

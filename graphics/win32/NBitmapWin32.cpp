@@ -119,7 +119,8 @@ bool NBitmap::LoadFromIcon(void* icon) {
     Free();
     ICONINFO info{};
     if (!GetIconInfo(static_cast<HICON>(icon), &info)) return false;
-    // The icon's two bitmaps are ours now: each wrapper deletes its own once, on every path.
+    // The icon's two bitmaps are ours now: each wrapper deletes its own once, on every path. Deleting
+    // them only after a good load would leak both handles on every failed one, until no bitmap can be made.
     const NSysBitmap colour(info.hbmColor, true);
     const NSysBitmap mask(info.hbmMask, true);
     if (!LoadFromSysBitmap(colour)) return false;
@@ -132,7 +133,8 @@ bool NBitmap::LoadFromIcon(void* icon) {
     BitmapInfo256 description = DescriptionOf(maskSize.x, maskSize.y, 8);
     description.header.biSizeImage = DWORD(stride * size_t(maskSize.y));
     if (ReadBits(info.hbmMask, maskSize.y, bytes.get(), description) == 0) return true;
-    // Only where the mask has pixels: a mask smaller than the picture leaves the rest opaque.
+    // Only where the mask has pixels: a mask smaller than the picture would be read past its end; the rest
+    // stays opaque.
     const int32_t width = width_ < maskSize.x ? width_ : maskSize.x;
     const int32_t height = height_ < maskSize.y ? height_ : maskSize.y;
     for (int32_t y = 0; y < height; ++y)

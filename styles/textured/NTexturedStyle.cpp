@@ -172,6 +172,7 @@ NVector2DT<int> NTexturedStyle::NaturalSize(const Element& element) noexcept {
 }
 
 NTexturedStyle::PictureList& NTexturedStyle::PictureList::Assign(PictureList& target, const PictureList& source) {
+    // A list assigned to itself stays as it is: freeing the target first would copy from freed pictures.
     if (&target == &source) return target;
     PictureList copy;
     const size_t count = source.size();

@@ -10,6 +10,8 @@ namespace NRasterArc {
 
 // Height and outer coverage of the circle at column offset t: o is the first whole height above the
 // exact height K = sqrt(r*r - t*t), k about 255 times the fraction of K (0 to 254; a whole K gives 0).
+// Past radii of about 2^24 the float heights round by whole pixels, h can fall below -1 and its
+// conversion to an unsigned coverage would be undefined: k is held to 0..255.
 inline void Step(int64_t r, int64_t t, int64_t& o, uint32_t& k) {
     const float kk = std::sqrt(static_cast<float>(r * r - t * t));
     o = static_cast<int64_t>(kk + 1.0f);
