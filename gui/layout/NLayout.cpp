@@ -359,6 +359,9 @@ void NLayoutComputeOwnerSize(NControl* owner, bool minimal, int32_t& width, int3
                 layout->ComputeCurrentSize(owner, sizes);
         }
     }
+    // What the owner adds to the layouts' needs is the control's own sizing rule: its scaled minimal client
+    // size, its client control (a plastic one in the shape that adds less), the children no layout places
+    // (with the children-extend flag) and, for a plastic-adapt control, the shape of the screen.
     NStyle* s = owner->GetStyle();
     int32_t needX = sizes.neededWidth;
     int32_t needY = sizes.neededHeight;

@@ -448,6 +448,8 @@ void NWindowSystemMSWindows::RunModal(NControl* window) {
     MSG message;
     while (window->modalResult == 0 && !TakeEndRequest(window)) {
         const BOOL got = GetMessageW(&message, nullptr, 0, 0);
+        // -1 is a failure, not a message: dispatching it would hand on a message that was never read, and the
+        // loop would spin on the failing queue for ever.
         if (got == -1) NThrowGeneral(NString(u"Could not read the message queue."));
         if (got == 0) {
             // The program's own loop must see the quit request as well: consumed here, it would be lost, and the
@@ -482,6 +484,8 @@ void NWindowSystemMSWindows::RunMessageLoop() {
     MSG message;
     while (true) {
         const BOOL got = GetMessageW(&message, nullptr, 0, 0);
+        // -1 is a failure, not a message: dispatching it would hand on a message that was never read, and the
+        // loop would spin on the failing queue for ever.
         if (got == -1) NThrowGeneral(NString(u"Could not read the message queue."));
         if (got == 0) return;
         TranslateMessage(&message);
@@ -756,7 +760,8 @@ intptr_t NWindowSystemMSWindows::Handle(NControl* window, Record& record, void* 
     }
     case WM_TIMER: {
         auto* control = reinterpret_cast<NControl*>(wParam);
-        // A timer left running by a control that is gone names nothing any more.
+        // A tick already queued when its control was destroyed would be handed to freed memory: only a
+        // control still in the window's tree gets it, and a stray timer is stopped.
         bool present = false;
         {
             auto hold = window->LockShared();
@@ -879,7 +884,8 @@ void NWindowSystemMSWindows::Paint(NControl* window, Record& record) {
     NWindowDispatch::PaintWindow(window, record.backBuffer, record.drawer, native, true);
     NSysBitmap* bitmap = record.backBuffer.SystemBitmap();
     if (dc == nullptr || bitmap == nullptr) return;
-    // Only the update rectangle, within the back buffer, goes to the screen.
+    // Only the update rectangle goes to the screen, cut to the back buffer: a copy past the buffer's edge
+    // would put pixels that are no part of the window's picture on the screen.
     const int32_t right = std::min<int32_t>(update.right, record.backBuffer.Size().x);
     const int32_t bottom = std::min<int32_t>(update.bottom, record.backBuffer.Size().y);
     if (right > update.left && bottom > update.top) {

@@ -6,7 +6,9 @@
 // Failures throw NException (empty context, code 0) with one of the texts
 // "System memory error occured. ", "Error opening system clipboard. ",
 // "Error accessing clipboard. ", "No data present in clipboard. ", followed
-// on Windows by the system's wording of the last error.
+// on Windows by the system's wording of the last error. The in-process
+// clipboard makes no system call, so the thread's last error would describe
+// some earlier, unrelated failure: its texts stand alone.
 
 #include <cstddef>
 #include <cstdint>
