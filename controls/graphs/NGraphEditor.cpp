@@ -95,6 +95,8 @@ void NGraphEditor::AddGraph(NGraph* graph, bool takeRanges) {
     if (graph->HasFlags(NGraph::Overlay) && graph->overlayPainter == nullptr) {
         auto* painter = new NGraph::NOverlayPainter(this, NString(), graph);  // a child: the editor deletes it
         graph->overlayPainter = painter;
+        // Placed now, not only by the next layout: added to an editor already laid out, the graph would
+        // otherwise not show, its painter lying at the editor's corner with no size.
         painter->x = overlayRect.left;
         painter->y = overlayRect.top;
         painter->SetSize(static_cast<int32_t>(overlayRect.Width()), static_cast<int32_t>(overlayRect.Height()));

@@ -214,7 +214,9 @@ void NAreasGraphT<FrequencyValue>::Draw(NGraphEditor& editor, NDrawer& drawer) {
     drawer.SetClipRect(NRect{std::max(was.left, plot.left), std::max(was.top, plot.top),
                              std::min(was.right, plot.right), std::min(was.bottom, plot.bottom)});
     NFont& font = drawer.GetFont(static_cast<int32_t>(NStdFont::Small));
-    const double clampedAlpha = std::clamp(alpha, 0.0, 1.0);  // NaN becomes 0 below
+    // "Alpha" is read from stored settings: a value above 1, below 0 or NaN would overflow the opacity byte
+    // (an undefined conversion). NaN passes the clamp and becomes 0 below.
+    const double clampedAlpha = std::clamp(alpha, 0.0, 1.0);
     const uint8_t opacity = clampedAlpha > 0.0 ? static_cast<uint8_t>(std::trunc(clampedAlpha * 255.0)) : 0;
     double h = drawer.ScaleY(rowHeight);
     const double g = drawer.ScaleY(0);

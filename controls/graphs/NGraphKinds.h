@@ -81,8 +81,10 @@ struct NBarGraphGeometry {
 template <class T, int Capacity>
 class NBarGraphArrayWithCountBase {
 public:
-    T* values = nullptr;       // not owned
-    int32_t* count = nullptr;  // not owned; read clamped to 0..Capacity
+    T* values = nullptr;  // not owned
+    // Not owned; read clamped to 0..Capacity: a larger count would draw from, and store edits into, floats
+    // past the end of the array.
+    int32_t* count = nullptr;
 
     int32_t BarCount() const noexcept {
         if (values == nullptr || count == nullptr) return 0;

@@ -229,6 +229,7 @@ int32_t NListBoxBase::GetScaledItemHeight() const {
     int32_t h = itemHeight;
     if (!Has(UnscaledItemHeight))
         if (NStyle* s = GetStyle()) h = s->ScaleY(h);
+    // At least 1: a style that scales the height to 0 would divide by zero in the row counts and hit tests.
     return std::max(h, 1);
 }
 

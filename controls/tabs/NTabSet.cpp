@@ -80,6 +80,7 @@ void NTabSet::AddTab(const NSharedContent& caption, NControl* page, int32_t widt
         auto hold = LockExclusive();
         Tab tab;
         tab.page = page;
+        // A null caption is taken as an empty one: kept, measuring and painting the tab would crash on it.
         tab.caption = caption ? caption : NSharedContent::Create();
         // A width below 0 is taken as 0 (the caption's own): kept, it would give the tab a rectangle whose right
         // edge lies left of its left one, which no click reaches and which the next tabs overlap.
