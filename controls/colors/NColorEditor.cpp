@@ -440,7 +440,8 @@ bool NColorEditor::PasteColor() {
     } catch (const NException&) {
         return false;  // no colour on the clipboard: nothing changes, nothing is reported
     }
-    // Unreadable markup leaves the item without a name: not a document at all.
+    // Text that is no markup leaves the item without a name; its empty text would paste as opaque black over
+    // the user's colour.
     if (item.name.IsEmpty()) return false;
     {
         auto hold = LockExclusive();

@@ -348,10 +348,12 @@ void NEdit::ShowKeyboardWindow(NEdit* edit) {
         // without a caption the style offers no drag band, so the window moves wherever such a press lands.
         window->SetFlag(NControlFlag::ConsumesPresses, false);
         window->SetFlag(NControlFlag::MoveOnlyOnStyleAreas, false);
+        // The keys' panels get their style sizes and the window the size they need before it is placed:
+        // placed at its token 1 x 1 size the keyboard would open with its left edge at the edit's middle, and
+        // the work-area check would let it run past the screen's edge.
         window->ApplyStyleDefaultSizes();
         window->UpdateMinimalSize();
         window->SetFlag(NControlFlag::DetectMinimalSize, false);
-        // The window was made at a token size: it takes the size its keys need before it is placed.
         window->SetSize(std::max(window->width, window->minimalWidth), std::max(window->height, window->minimalHeight));
     }
 

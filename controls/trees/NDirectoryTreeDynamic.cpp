@@ -61,7 +61,8 @@ void NDirectoryTreeDynamic::ReadDetails(const NString& path) {
 bool NDirectoryTreeDynamic::IsLeaf() {
     if (loadState & Loaded) return children.IsEmpty();
     if (loadState & LeafKnown) return (loadState & Leaf) != 0;
-    // Files never hold anything: no expand box.
+    // Listing a file fails, and a failed listing keeps the expand box: every file would get one that opens
+    // on nothing.
     if (isFile) return true;
     bool leaf = false;
     try {

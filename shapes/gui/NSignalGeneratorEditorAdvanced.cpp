@@ -129,7 +129,8 @@ void NSignalGeneratorEditorAdvanced::OnEnableChange(NOnItemParams<NCaptionButton
     amplitudeTransformEditor->SetContentEnabled(generator->Operations.AmplitudeTransformEnable);
     transformEditor->Refresh();
     amplitudeTransformEditor->Refresh();
-    // A click is a change of the generator, passed on as the window's own.
+    // Unannounced, the switch never reaches the editor: its wave table, and the sound, would keep the old
+    // transform.
     if (params != nullptr) PostChanged();
 }
 

@@ -87,7 +87,8 @@ bool NEnvelopePresetPicture(NEnvelopePresetBase& owner, const NXMLItem& preset, 
         NDrawerUsingStyle<NDrawerToNBitmap> drawer(picture.get(), style, control, state, 0, false);
         drawer.FillRectangle({0, 0, width - 1, height - 1}, background, NColorOp::Copy);
         drawer.Rectangle({0, 0, width - 1, height - 1}, frame, NColorOp::Copy);
-        // The curve's colour is the style's: without one there is nothing to draw it in.
+        // With no style at all the drawer's colour query throws: the preset would get no picture, not
+        // even its frame.
         if (style != nullptr) DrawEnvelopeCurve(envelope, drawer, NColorOp::Overlay);
     }
     if (!content) content = NSharedContent::Create();
