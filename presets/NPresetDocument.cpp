@@ -192,6 +192,8 @@ NPresetTree* NPresetDocument::DeletePreset(NPresetTree& folder, NXMLItem* preset
 }
 
 void NPresetDocument::ExportFolder(const NPresetTree& folder, const NString& path) const {
+    // Not written in place: a failed export would leave a truncated file over the one it replaces
+    // (lost data); the old file stays instead.
     NXMLItem::SaveToFileAtomically(*folder.data, path, false, NString("utf-8"));
 }
 

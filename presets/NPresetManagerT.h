@@ -131,7 +131,7 @@ public:
     // Also known as NPresetManagerT::CreatePresetBar, NPresetManagerT::AddPresetCaptionButtons and
     // NPresetManagerT::AddPresetButtons.
     NCaptionButton* CreatePresetButtons(NControl* parent, bool showCaption, bool useMenu);
-    // The row's first button alone, for owners that show no arrows.
+    // The row's first button; CreatePresetButtons goes on with the arrows.
     NCaptionButton* CreatePresetButton(NControl* parent, bool showCaption, bool useMenu);
     // The preset button's click: with Ctrl held a random preset, else the preset window.
     // Also known as NPresetManagerT::OnPresetWindowButton.

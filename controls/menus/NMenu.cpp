@@ -450,6 +450,8 @@ void NMenuT<Item>::DrawItemContent(NDrawer& drawer, const NSharedContent& conten
 
 template <class Item>
 void NMenuT<Item>::OnItemEvent(NSystemEvent* event, int32_t a) {
+    // Shared for the whole item event; the list's own handling takes it exclusively on top.
+    auto hold = this->LockShared();
     Base::OnItemEvent(event, a);
     if (event->type == NSystemEvent::LeftUp) ActivateCurrentItem();
 }

@@ -55,7 +55,7 @@ public:
     void EndMenu(int32_t result);
     // An enabled current item without sub-menu is chosen (the root keeps it and its value) and the root
     // ends with 1; an item with sub-menu opens it instead.
-    // Also known as NMenuT::ChooseCurrentItem.
+    // Also known as NMenuT::ChooseCurrentItem and NMenuT::ChooseHighlightedItem.
     void ActivateCurrentItem();
     // Nothing chosen: the root ends with 2.
     void Cancel();

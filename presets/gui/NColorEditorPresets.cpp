@@ -6,7 +6,7 @@ NColorEditorPresetManager::NColorEditorPresetManager(NColorEditor& editor) {
     manager.Kind = NString("ncolor");
     manager.Target = &editor;
     manager.CreateRandomButton(&editor);
-    manager.CreatePresetButton(&editor, true, false);
+    manager.CreatePresetButtons(&editor, true, false);
     NEventBase::ConnectNamedMember(&manager.OnPresetChange, &editor.changed, &NEventBase::Forward<NOnNotifyParams>);
 }
 

@@ -26,7 +26,7 @@ struct NPresetRowContent<NColorEditor> {
     }
 };
 
-// The manager of one colour editor: "Random" and "Presets" in its caption; an applied preset is announced
+// The manager of one colour editor: "Random", "Presets" and the two arrows in its caption; an applied preset is announced
 // as the editor's change.
 class NColorEditorPresetManager final : public NColorEditorPresets {
 public:

@@ -75,10 +75,11 @@ protected:
 const NColor ColorEditorPresetsRed = NColor::FromRGBA(255, 0, 0, 255);
 const NColor ColorEditorPresetsBlue = NColor::FromRGBA(0, 0, 255, 128);
 
-TEST_F(ColorEditorPresetsTest, CaptionHoldsRandomAndThePresetButtonAfterCopyAndPaste) {
+TEST_F(ColorEditorPresetsTest, CaptionHoldsRandomAndThePresetRowAfterCopyAndPaste) {
     std::vector<std::string> ids;
     for (NCaptionButton* button : editor->captionButtons) ids.push_back(NStringTestSupport::Utf8(button->id));
-    EXPECT_EQ(ids, (std::vector<std::string>{"copy", "paste", "Random", "presetbutton"}));
+    EXPECT_EQ(ids,
+              (std::vector<std::string>{"copy", "paste", "Random", "presetbutton", "presetprevious", "presetnext"}));
     EXPECT_EQ(Manager().Kind, NString("ncolor"));
     EXPECT_EQ(Manager().Target, editor);
     EXPECT_EQ(Manager().PresetButton, editor->captionButtons[3]);
@@ -140,6 +141,15 @@ TEST_F(ColorEditorPresetsTest, ClicksApplyRandomPresetsAndOpenTheWindowWithSwatc
         EXPECT_TRUE(shown == ColorEditorPresetsRed || shown == ColorEditorPresetsBlue) << ctrl;
         EXPECT_EQ(Manager().Window, nullptr);
     }
+
+    // The arrows step through the stored colours and wrap.
+    Manager().CurrentPresetIndex = 0;
+    for (int32_t button : {5, 5, 4}) {
+        Click(button);
+        EXPECT_EQ(editor->GetColor(),
+                  Manager().CurrentPresetIndex == 0 ? ColorEditorPresetsRed : ColorEditorPresetsBlue);
+    }
+    EXPECT_EQ(Manager().CurrentPresetIndex, 1);
 
     Click(3);
     auto* opened = Manager().Window;
