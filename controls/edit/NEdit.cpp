@@ -565,13 +565,15 @@ int32_t NEdit::LineFromPoint(int32_t py) {
 
 void NEdit::SetCaretFromPoint(int32_t px, int32_t py) {
     auto hold = LockExclusive();
+    // A click never moves a centred edit's caret; setting it to itself would drop the line Home put it on, and
+    // the caret would jump to the end of the line above.
+    if (Has(CenterText)) return;
     const int32_t position = PositionFromPoint(px, py);
     SetCaretPosition(position);
     // A click at the start of a line a broken word continues on gives the index that also ends the line
     // above: the caret would show at that end, on the line the user did not click, and End, Up and Down
     // would measure from there.
-    if (Has(MultiLine) && !Has(CenterText) && lines.Count() > 0 && lines[LineFromPoint(py)].start == position)
-        caretAtLineStart_ = position;
+    if (Has(MultiLine) && lines.Count() > 0 && lines[LineFromPoint(py)].start == position) caretAtLineStart_ = position;
 }
 
 int32_t NEdit::PositionFromPoint(int32_t px, int32_t py) {

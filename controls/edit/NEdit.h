@@ -215,7 +215,8 @@ private:
     void ShowClipboardError(const NString& message);
     // Multi-line: the display line under y (control coordinates), held to the first and last line.
     int32_t LineFromPoint(int32_t py);
-    // The caret to PositionFromPoint's index for the point, on the line clicked when that line starts there.
+    // The caret to PositionFromPoint's index for the point, on the line clicked when that line starts there;
+    // a centred edit's caret stays as it is.
     void SetCaretFromPoint(int32_t px, int32_t py);
     void OnScrollBarChanged(NOnNotifyParams* params);
     void OnKeyboardButton(NOnClickParams* params);

@@ -1039,6 +1039,27 @@ TEST_F(Edits, HomeOrAClickOnALineAWordWrapsOntoKeepsTheCaretOnThatLine) {
     }
 }
 
+// A click leaves a centred edit's caret where it is, on the line Home put it on.
+TEST_F(Edits, AClickInACentredEditKeepsTheLineHomePutTheCaretOn) {
+    Shown(u"", true, 160, 80);
+    edit->StopCaretBlink();
+    Type(u"abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwx");
+    ASSERT_GE(edit->lines.Count(), 3);
+    const NEdit::Line second = edit->lines[1];
+    ASSERT_EQ(second.start, edit->lines[0].start + edit->lines[0].length);
+    const NRect area = edit->GetTextRect(edit->clientRect);
+    const int32_t h = Font().LineHeight();
+    Click(system, window.get(), edit->windowX + area.left + Width(u"ab"), edit->windowY + area.top + h + h / 2);
+    ASSERT_TRUE(Drain(system));
+    Press(NKeyCode::Home);
+    ASSERT_EQ(edit->GetCaretLine(), 1);
+    edit->SetCenterText(true);
+    Click(system, window.get(), edit->windowX + area.left + Width(u"ab"), edit->windowY + area.top + h / 2);
+    ASSERT_TRUE(Drain(system));
+    EXPECT_EQ(edit->caretPosition, second.start);
+    EXPECT_EQ(edit->GetCaretLine(), 1);
+}
+
 TEST_F(Edits, PaintedPixelsInvertTheSelection) {
     Shown(u"    ", false, 120, 24);
     edit->StopCaretBlink();
