@@ -393,7 +393,7 @@ public:
     void BeforeEditorDeletion() noexcept override;
     // A parameter the user changed (index, value 0..1): the host hears of it, then every modulator and
     // multiparameter that is learning takes it as a target and widens its learned interval. GUI
-    // thread; never throws.
+    // thread; never throws. Also known as NAudioPlugin::NotifyParameterChange.
     virtual void ReportParameterChange(int32_t index, double value);
     // The effect's parameter panel changed the control of effect parameter index: the host parameter made
     // for it, when there is one, sends all its sub-values to the host. GUI thread.

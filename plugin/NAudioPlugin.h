@@ -160,6 +160,7 @@ public:
 
     // ---- Parameters ----
     virtual int32_t GetParameterCount() { return nonTemporaryParameterCount; }
+    // The effects take the parameters just written. Also known as NAudioPlugin::OnParametersChanged.
     virtual void ApplyParameters() {}
     // Also known as NAudioPlugin::IsParameterUsed.
     virtual bool IsParameterAvailable(int32_t) { return true; }

@@ -60,7 +60,8 @@ bool NABCDEditor::Square::InPointBox(int32_t px, int32_t py) const noexcept {
 }
 
 void NABCDEditor::Square::MovePointTo(int32_t px, int32_t py) {
-    // A square too small to drag in keeps the point where it is.
+    // A square too small to drag in keeps the point where it is: dividing by its empty drag width would
+    // blend a position that is not a number into every parameter.
     const int32_t w = DragWidth(), h = DragHeight();
     if (w > 0) editor_.x = std::clamp(static_cast<double>(px - (clientRect.left + 8)) / w, 0.0, 1.0);
     if (h > 0) editor_.y = std::clamp(static_cast<double>(py - (clientRect.top + 8)) / h, 0.0, 1.0);

@@ -84,6 +84,8 @@ void NABCDMorph::Apply(double x, double y) {
     }
     for (NLFO& m : plugin_.modulators) m.ReleaseRecordingEntries();
     for (NMultiParameter& m : plugin_.multiParameters) m.ReleaseRecordingEntries();
+    // Refreshed once the processing lock is free: the refresh takes the GUI lock, and the audio blocks
+    // waiting on the processing lock must never wait behind a GUI operation.
     if (NAdapterEditorView* editor = plugin_.EditorView()) editor->Refresh();
 }
 

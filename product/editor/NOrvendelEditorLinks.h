@@ -35,8 +35,9 @@ public:
     // The whole plug-in's preset manager's exchange address.
     NString ExchangeAddress() override;
     void SetExchangeAddress(const NString& address) override;
-    // One exchange of the whole plug-in's presets with the maker's exchange script (the web-form settings'
-    // presetExchangeAddress; the address handed in is not used), then the box that tells how it went.
+    // One exchange of the whole plug-in's presets with the address handed in (the settings window hands in
+    // the maker's exchange script, the web-form settings' presetExchangeAddress, whatever the online-exchange
+    // setting holds), then the box that tells how it went.
     void ExchangeNow(const NString& address, NControl* parent) override;
     void UpdateChannelModeButton() override;
     void ChangePreset() override;

@@ -50,7 +50,7 @@ public:
 class NSocketStream : public NStream, public NNetEntity {
 public:
     NSocketStream() = default;
-    // Closes the socket.
+    // Closes the socket. Also known as DestroySocketClient.
     ~NSocketStream() override;
 
     // Closes the socket if there is one; the stream has none afterwards.
