@@ -1667,6 +1667,8 @@ void NControl::UpdateCursor(int32_t pointX, int32_t pointY) {
         kind = topWindow->GetFlag(NControlFlag::Active) ? GetCursorAt(pointX, pointY, &custom)
                                                         : static_cast<int32_t>(NStdCursor::Arrow);
     }
+    // A kind outside the standard cursors has no entry in the style's cursor table: the style's arrow shows
+    // instead of whatever the window system would make of an unknown kind.
     if (kind < 0 || kind >= NStdCursorCount) kind = static_cast<int32_t>(NStdCursor::Arrow);
     NCursor* cursor = custom != nullptr ? custom : s != nullptr ? s->GetCursor(static_cast<NStdCursor>(kind)) : nullptr;
     windowSystem->SetCursorShape(this, cursor, kind);
