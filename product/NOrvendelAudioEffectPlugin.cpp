@@ -239,9 +239,12 @@ bool NOrvendelAudioEffectPlugin::OnChangePreset(bool notifyNow) {
         const int32_t to = presetSlots_.Requested();
         if (to == from) return false;
         StoreLiveSettings(presetSlots_.Slot(from), true);
-        // A request arriving meanwhile stays pending for the next look.
-        presetSlots_.MakeCurrent(to);
         StoreLiveSettings(presetSlots_.Slot(to), false);
+        // The slot becomes current only once its settings are in: the current slot is read without this
+        // lock (the editor's slot buttons, the host's program), and made current first it would be shown
+        // and reported with the previous slot's settings still live. A request arriving meanwhile stays
+        // pending for the next look.
+        presetSlots_.MakeCurrent(to);
         // The host takes parameter edits on its GUI thread (a VST3 host from the thread that made the
         // controller), never from the plug-in's own thread: a switch there is told at the editor's next
         // update, and without an editor the host reads the values when it asks for them.
