@@ -1,5 +1,7 @@
 #include "controls/edit/NComboEdit.h"
 
+#include <utility>
+
 #include "controls/buttons/NButton.h"
 #include "controls/menus/NMenu.h"
 #include "core/NException.h"
@@ -11,8 +13,11 @@
 NComboEdit::MenuItem::MenuItem(const NString& choice)
     : NMenuItem(NContentData::CreateSharedFromString(choice, 24), 0), text(choice) {}
 
+NComboEdit::MenuItem::MenuItem(NSharedContent itemContent, uint64_t itemValue)
+    : NMenuItem(std::move(itemContent), itemValue) {}
+
 NComboEdit::NComboEdit(NControl* parent, const NString& id, const NString& initialText, bool withKeyboardButton)
-    : NEdit(parent, id, initialText, withKeyboardButton), menu_(std::make_unique<NMenu>(nullptr, NString())) {
+    : NEdit(parent, id, initialText, withKeyboardButton), menu_(std::make_unique<Menu>(nullptr, NString())) {
     menu_->EnsureItemList();
     CreateMenuButton();
 }
