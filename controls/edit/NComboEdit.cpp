@@ -46,7 +46,7 @@ NStringList NComboEdit::GetItems() const {
     NStringList texts;
     const int32_t n = menu_->GetCount();
     for (int32_t i = 0; i < n; ++i)
-        if (auto* item = dynamic_cast<MenuItem*>(menu_->GetItemAt(i))) texts.Add(item->text);
+        if (const MenuItem* item = menu_->GetItemAt(i)) texts.Add(item->text);
     return texts;
 }
 
@@ -56,7 +56,7 @@ void NComboEdit::OnMenuButton(NOnClickParams*) { ShowMenu(); }
 
 void NComboEdit::OnMenuItemChosen(NOnNotifyParams*) {
     if (menu_->resultValue < 0) return;
-    if (auto* item = dynamic_cast<MenuItem*>(menu_->chosenItem)) SetText(item->text);
+    if (const MenuItem* item = menu_->chosenItem) SetText(item->text);
 }
 
 void NComboEdit::LoadFromXML(NXMLItem* element) {
