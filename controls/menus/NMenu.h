@@ -110,7 +110,8 @@ private:
     void ShowPopup();
     int32_t MarkerWidth() const;
     // The row's sub-menu when it is a menu of this kind; a row whose sub-menu is another kind of menu
-    // (a combo choice's inherited field) opens none, as a chain links menus of one kind only.
+    // (a combo choice's inherited field) opens none: the chain's links hold menus of one kind, and linking
+    // the other kind would run this kind's code on it (memory misuse). Combo edits make plain rows only.
     static NMenuT* SubMenuOf(const Item* item) {
         if constexpr (std::is_convertible_v<decltype(item->GetSubMenu()), NMenuT*>)
             return item->GetSubMenu();
