@@ -1,5 +1,7 @@
 #include "controls/edit/NComboEdit.h"
 
+#include <utility>
+
 #include "controls/buttons/NButton.h"
 #include "controls/menus/NMenu.h"
 #include "core/NException.h"
@@ -11,8 +13,11 @@
 NComboEdit::MenuItem::MenuItem(const NString& choice)
     : NMenuItem(NContentData::CreateSharedFromString(choice, 24), 0), text(choice) {}
 
+NComboEdit::MenuItem::MenuItem(NSharedContent itemContent, uint64_t itemValue)
+    : NMenuItem(std::move(itemContent), itemValue) {}
+
 NComboEdit::NComboEdit(NControl* parent, const NString& id, const NString& initialText, bool withKeyboardButton)
-    : NEdit(parent, id, initialText, withKeyboardButton), menu_(std::make_unique<NMenu>(nullptr, NString())) {
+    : NEdit(parent, id, initialText, withKeyboardButton), menu_(std::make_unique<Menu>(nullptr, NString())) {
     menu_->EnsureItemList();
     CreateMenuButton();
 }
@@ -41,7 +46,7 @@ NStringList NComboEdit::GetItems() const {
     NStringList texts;
     const int32_t n = menu_->GetCount();
     for (int32_t i = 0; i < n; ++i)
-        if (auto* item = dynamic_cast<MenuItem*>(menu_->GetItemAt(i))) texts.Add(item->text);
+        if (const MenuItem* item = menu_->GetItemAt(i)) texts.Add(item->text);
     return texts;
 }
 
@@ -51,7 +56,7 @@ void NComboEdit::OnMenuButton(NOnClickParams*) { ShowMenu(); }
 
 void NComboEdit::OnMenuItemChosen(NOnNotifyParams*) {
     if (menu_->resultValue < 0) return;
-    if (auto* item = dynamic_cast<MenuItem*>(menu_->chosenItem)) SetText(item->text);
+    if (const MenuItem* item = menu_->chosenItem) SetText(item->text);
 }
 
 void NComboEdit::LoadFromXML(NXMLItem* element) {

@@ -10,11 +10,11 @@
 #include <memory>
 
 #include "controls/edit/NEdit.h"
+#include "controls/menus/NMenu.h"
 #include "controls/menus/NMenuItem.h"
 #include "core/text/NStringList.h"
 
 class NButton;
-class NMenu;
 
 class NComboEdit : public NEdit {
 public:
@@ -23,9 +23,14 @@ public:
     public:
         // Value 0 and a content holding the text.
         explicit MenuItem(const NString& choice);
+        // A row of the given look and value with no text of its own (the menu's separators).
+        MenuItem(NSharedContent itemContent, uint64_t itemValue);
         NString GetText() const { return text; }
         NString text;
     };
+    // The drop-down: the pop-up menu over the combo's own rows, so they are found and reported as choices.
+    // Also known as NMenuT<NList<NComboEdit::MenuItem,2>>.
+    using Menu = NMenuT<MenuItem>;
 
     // The edit, its hidden drop-down menu and the "Menu" button (standard icon "down") next to the text;
     // withKeyboardButton puts the edit's keyboard button between the vertical bar and the menu button.
@@ -37,7 +42,9 @@ public:
     void SetItems(const NStringList& texts);
     // The choices in order.
     NStringList GetItems() const;
-    // Drops the menu down at the mouse pointer, nothing chosen.
+    // Drops the menu down at the mouse pointer, nothing chosen: a free pop-up, which hides itself when it
+    // ends and tells the choice by its closed event. Only a menu a bar drops down (with an owner control)
+    // reports its end as a menu-closed input event instead.
     void ShowMenu();
     // The menu's end: a chosen row's text becomes the field's text.
     void OnMenuItemChosen(NOnNotifyParams* params);
@@ -49,7 +56,7 @@ public:
     // Up and Down open the menu (their release is swallowed); the rest is the edit's.
     int32_t OnEvent(NSystemEvent* event) override;
 
-    NMenu* GetMenu() const noexcept { return menu_.get(); }
+    Menu* GetMenu() const noexcept { return menu_.get(); }
 
     NButton* menuButton = nullptr;  // a child
 
@@ -58,6 +65,7 @@ private:
     void CreateMenuButton();
     void OnMenuButton(NOnClickParams* params);
 
-    // Also known as the combo edit's NMenuT<NList<NComboEdit::MenuItem,2>>: its rows are MenuItems.
-    std::unique_ptr<NMenu> menu_;
+    std::unique_ptr<Menu> menu_;
 };
+
+extern template class NMenuT<NComboEdit::MenuItem>;

@@ -61,7 +61,7 @@ protected:
     }
     // A press and release on the middle of a row of the open menu.
     void ChooseRow(int32_t row) {
-        NMenu* menu = combo->GetMenu();
+        NComboEdit::Menu* menu = combo->GetMenu();
         const NRect r = menu->GetItemRect(row);
         ASSERT_FALSE(r.IsEmpty()) << row;
         const int32_t x = (r.left + r.right) / 2;
@@ -93,9 +93,12 @@ TEST_F(ComboEdits, SetItemsReplacesTheRows) {
     NComboEdit c(window.get(), u"c");
     c.SetItems(ComboList({"one", "two", "three"}));
     EXPECT_EQ(ComboTexts(c.GetItems()), (std::vector<std::string>{"one", "two", "three"}));
-    auto* first = dynamic_cast<NComboEdit::MenuItem*>(c.GetMenu()->GetItemAt(0));
+    NComboEdit::MenuItem* first = c.GetMenu()->GetItemAt(0);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->value, 0u);
+    // The drop-down's rows are the combo's own: found by their choice, without regard to case.
+    EXPECT_EQ(c.GetMenu()->FindItemByText(NString("TWO")), 1);
+    EXPECT_EQ(c.GetMenu()->FindItemByText(NString("five")), -1);
     c.SetItems(ComboList({"four"}));
     EXPECT_EQ(ComboTexts(c.GetItems()), (std::vector<std::string>{"four"}));
     c.SetItems(NStringList());
@@ -200,7 +203,7 @@ TEST_F(ComboEdits, AnItemWithoutTextFailsAndKeepsTheChoices) {
 TEST_F(ComboEdits, TheDropDownListKeepsNoItemState) {
     NComboEdit c(window.get(), u"c");
     c.SetItems(ComboList({"one", "two"}));
-    NMenu* menu = c.GetMenu();
+    NComboEdit::Menu* menu = c.GetMenu();
     using Bits = NListBoxItemBaseWithFeatures;
     menu->SetSelectedIndex(1, false);
     menu->GetItemAt(1)->flags |= Bits::Selected | 1;  // selected, checked

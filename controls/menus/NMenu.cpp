@@ -1,5 +1,7 @@
 #include "controls/menus/NMenu.h"
 
+#include "controls/edit/NComboEdit.h"
+
 #include <algorithm>
 #include <memory>
 
@@ -63,7 +65,7 @@ NMenuT<Item>::~NMenuT() {
     }
     if (this->items != nullptr)
         for (Item* item : *this->items)
-            if (NMenuT* sub = item->GetSubMenu(); sub != nullptr && sub->parentMenu == this) sub->parentMenu = nullptr;
+            if (NMenuT* sub = SubMenuOf(item); sub != nullptr && sub->parentMenu == this) sub->parentMenu = nullptr;
 }
 
 // ---- Showing and ending ---------------------------------------------------------------------------------
@@ -180,7 +182,7 @@ void NMenuT<Item>::OpenItemSubMenu(int32_t index) {
         auto hold = this->LockShared();
         if (!this->IsValidIndex(index)) return;
         Item* item = (*this->items)[index];
-        if (item->IsEnabled()) sub = item->GetSubMenu();
+        if (item->IsEnabled()) sub = SubMenuOf(item);
     }
     OpenSubMenu(sub, index);
 }
@@ -251,7 +253,7 @@ void NMenuT<Item>::ActivateCurrentItem() {
     if (!this->IsValidIndex(index)) return;
     Item* item = (*this->items)[index];
     if (item == nullptr) return;
-    if (item->GetSubMenu() != nullptr) {
+    if (SubMenuOf(item) != nullptr) {
         OpenItemSubMenu(index);
         return;
     }
@@ -303,7 +305,7 @@ void NMenuT<Item>::GetMinimalContentSize(int32_t& w, int32_t& h) {
     const int32_t n = this->GetCount();
     hasSubMenus = false;
     for (int32_t i = 0; i < n; ++i)
-        if ((*this->items)[i]->GetSubMenu() != nullptr) hasSubMenus = true;
+        if (SubMenuOf((*this->items)[i]) != nullptr) hasSubMenus = true;
     int32_t extra = hasSubMenus ? MarkerWidth() + markerSpacing : 0;
     if (this->Has(NListBoxBase::ItemChecks)) extra += box + 2 * this->itemMargin;
 
@@ -389,7 +391,7 @@ int32_t NMenuT<Item>::OnEvent(NSystemEvent* event) {
                 index = this->current;
                 if (this->IsValidIndex(index)) item = (*this->items)[index];
             }
-            if (item != nullptr && item->GetSubMenu() != nullptr) {
+            if (item != nullptr && SubMenuOf(item) != nullptr) {
                 // A disabled item opens nothing; the key is used all the same.
                 if (item->IsEnabled()) {
                     OpenItemSubMenu(index);
@@ -441,7 +443,7 @@ void NMenuT<Item>::DrawItemContent(NDrawer& drawer, const NSharedContent& conten
         const int32_t zone = (icon != nullptr ? icon->Size().x : 0) + markerSpacing;
         const NRect marker{rect.right - zone + 1, rect.top, rect.right, rect.bottom};
         rect.right -= zone;
-        if (icon != nullptr && this->IsValidIndex(index) && (*this->items)[index]->GetSubMenu() != nullptr)
+        if (icon != nullptr && this->IsValidIndex(index) && SubMenuOf((*this->items)[index]) != nullptr)
             drawer.DrawBitmapFitted(marker, *icon, NRect{0, 0, icon->Size().x - 1, icon->Size().y - 1}, 0, 255,
                                     NColorOp::Alphablend);
     }
@@ -457,6 +459,7 @@ void NMenuT<Item>::OnItemEvent(NSystemEvent* event, int32_t a) {
 }
 
 template class NMenuT<NMenuItem>;
+template class NMenuT<NComboEdit::MenuItem>;
 
 // ---- Definition ---------------------------------------------------------------------------------------------
 

@@ -13,9 +13,11 @@
 // GUI thread only. Every operation takes the window lock itself; events (OnSelectionChange, the items'
 // OnItemChosen) are posted to the GUI queue and run after the current message.
 //
-// NMenu is the menu over NMenuItem that also reads its items from a definition.
+// NMenu is the menu over NMenuItem that also reads its items from a definition; the combo edit's drop-down
+// is the menu over its own rows (NComboEdit::Menu).
 
 #include <cstdint>
+#include <type_traits>
 
 #include "controls/lists/NListBoxT.h"
 #include "controls/menus/NMenuItem.h"
@@ -107,6 +109,15 @@ private:
     // Shows the window without a loop and without blocking anything.
     void ShowPopup();
     int32_t MarkerWidth() const;
+    // The row's sub-menu when it is a menu of this kind; a row whose sub-menu is another kind of menu
+    // (a combo choice's inherited field) opens none: the chain's links hold menus of one kind, and linking
+    // the other kind would run this kind's code on it (memory misuse). Combo edits make plain rows only.
+    static NMenuT* SubMenuOf(const Item* item) {
+        if constexpr (std::is_convertible_v<decltype(item->GetSubMenu()), NMenuT*>)
+            return item->GetSubMenu();
+        else
+            return nullptr;
+    }
 };
 
 // Also known as NMenuT<NList<NMenuItem>>.

@@ -301,6 +301,24 @@ public:
         approach_ = nullptr;
     }
 
+    // The pop-up menus the walk works row by row: the menu over menu items and the combo edit's drop-down
+    // over its own rows. Calls f with the menu; whether the window is one.
+    template <class F>
+    static bool VisitMenu(NControl* window, F&& f) {
+        if (auto* menu = dynamic_cast<NMenuItem::Menu*>(window)) {
+            f(menu);
+            return true;
+        }
+        if (auto* menu = dynamic_cast<NComboEdit::Menu*>(window)) {
+            f(menu);
+            return true;
+        }
+        return false;
+    }
+    static bool IsMenu(NControl* window) {
+        return VisitMenu(window, [](auto*) {});
+    }
+
     // Closes an open window by its own close road (a menu: Escape; any other: the system's close command)
     // and checks that nothing of it is left: no shown window, no capture, no timer of its controls.
     bool CloseAndCheck(NControl* window, const std::string& key) {
@@ -308,7 +326,7 @@ public:
         Collect(window, leftover.controls);
         // A menu's road is Escape; another window's its own close button (in its caption, else its Close or
         // Cancel button), else Escape where the window closes on it, else the system's close command.
-        if (dynamic_cast<NMenuItem::Menu*>(window) != nullptr) {
+        if (IsMenu(window)) {
             NGuiTestSupport::Key(system_, window, NKeyCode::Escape);
         } else if (NControl* close = CloseButton(window)) {
             const NVector2DT<int> point = HitPoint(window, close, false);
@@ -537,8 +555,12 @@ private:
     // A box (its id a counted number) is known by the start of its text too: the wizard's Exit question and
     // the directory dialog's Delete question share their class and title.
     std::string WindowKey(NControl* window) {
-        if (auto* menu = dynamic_cast<NMenuItem::Menu*>(window); menu != nullptr && !opener_.empty())
-            return "menu of " + opener_ + (menu->parentMenu != nullptr ? " > sub-menu " + Utf8(menu->GetId()) : "");
+        std::string menuKey;
+        if (!opener_.empty() && VisitMenu(window, [&](auto* menu) {
+                menuKey =
+                    "menu of " + opener_ + (menu->parentMenu != nullptr ? " > sub-menu " + Utf8(menu->GetId()) : "");
+            }))
+            return menuKey;
         std::string title = Utf8(system_.GetTitle(window));
         if (title.empty()) title = Utf8(window->GetCaption());
         std::string key = ClassName(window) + ShownId(window) + (title.empty() ? "" : " \"" + title + "\"");
@@ -1401,48 +1423,49 @@ private:
     void HandleWindow(NControl* window) {
         const std::string key = WindowKey(window);
         open_.push_back(window);
-        if (auto* menu = dynamic_cast<NMenuItem::Menu*>(window)) {
-            if (!pending_.empty() && pending_.front().row) {
-                const Step step = pending_.front();
-                pending_.pop_front();
-                const NRect r = menu->GetItemRect(step.index);
-                const std::vector<NControl*> before = ShownWindows();
-                if (step.act != 0) {
-                    // A row of a sub-menu's road is entered by Right, the last one chosen by the step's key.
-                    const bool last = pending_.empty() || !pending_.front().row;
-                    if (ChooseByKeys(menu, step.index, last ? uint32_t(step.act) : NKeyCode::Right)) {
+        if (VisitMenu(window, [&](auto* menu) {
+                if (!pending_.empty() && pending_.front().row) {
+                    const Step step = pending_.front();
+                    pending_.pop_front();
+                    const NRect r = menu->GetItemRect(step.index);
+                    const std::vector<NControl*> before = ShownWindows();
+                    if (step.act != 0) {
+                        // A row of a sub-menu's road is entered by Right, the last one chosen by the step's key.
+                        const bool last = pending_.empty() || !pending_.front().row;
+                        if (ChooseByKeys(menu, step.index, last ? uint32_t(step.act) : NKeyCode::Right)) {
+                            Drain();
+                            HandleNewWindows(before);
+                        } else {
+                            Fail(key + ": the arrows never make row " + std::to_string(step.index) + " current");
+                        }
+                    } else if (!r.IsEmpty()) {
+                        const int32_t x = menu->windowX + (r.left + r.right) / 2,
+                                      y = menu->windowY + (r.top + r.bottom) / 2;
+                        NGuiTestSupport::Mouse(system_, window, NSystemEvent::MouseMove, x, y);
+                        NGuiTestSupport::Click(system_, window, x, y);
                         Drain();
                         HandleNewWindows(before);
                     } else {
-                        Fail(key + ": the arrows never make row " + std::to_string(step.index) + " current");
+                        Fail(key + ": row " + std::to_string(step.index) + " is not shown");
                     }
-                } else if (!r.IsEmpty()) {
-                    const int32_t x = menu->windowX + (r.left + r.right) / 2,
-                                  y = menu->windowY + (r.top + r.bottom) / 2;
-                    NGuiTestSupport::Mouse(system_, window, NSystemEvent::MouseMove, x, y);
-                    NGuiTestSupport::Click(system_, window, x, y);
-                    Drain();
-                    HandleNewWindows(before);
+                    if (Shown(window)) CloseAndCheck(window, key);
                 } else {
-                    Fail(key + ": row " + std::to_string(step.index) + " is not shown");
+                    if (std::find(opened_.begin(), opened_.end(), "the menu " + key) == opened_.end())
+                        opened_.push_back("the menu " + key);
+                    lastMenuKey_ = key;
+                    if (walked_.insert(key).second) reached_.push_back(key);
+                    menuRows_.clear();
+                    for (int32_t i = 0; i < menu->GetCount(); ++i) {
+                        NMenuItem* item = menu->GetItemAt(i);
+                        if (item == nullptr || !item->IsEnabled()) continue;
+                        NString itemText;
+                        std::string text = Utf8(::GetItemText(*item, itemText));
+                        if (text.empty()) text = "row " + std::to_string(i);
+                        menuRows_.push_back({i, text});
+                    }
+                    CloseAndCheck(window, key);
                 }
-                if (Shown(window)) CloseAndCheck(window, key);
-            } else {
-                if (std::find(opened_.begin(), opened_.end(), "the menu " + key) == opened_.end())
-                    opened_.push_back("the menu " + key);
-                lastMenuKey_ = key;
-                if (walked_.insert(key).second) reached_.push_back(key);
-                menuRows_.clear();
-                for (int32_t i = 0; i < menu->GetCount(); ++i) {
-                    NMenuItem* item = menu->GetItemAt(i);
-                    if (item == nullptr || !item->IsEnabled()) continue;
-                    NString itemText;
-                    std::string text = Utf8(::GetItemText(*item, itemText));
-                    if (text.empty()) text = "row " + std::to_string(i);
-                    menuRows_.push_back({i, text});
-                }
-                CloseAndCheck(window, key);
-            }
+            })) {
             open_.pop_back();
             return;
         }
@@ -1501,7 +1524,8 @@ private:
     // The keyboard's road to a row: Home makes the first row current and Down steps on, over separators and
     // disabled rows too, as the arrows may; a row Down does not reach (the arrows step by the columns of a
     // menu of several) is reached from End by Up. Then key (Enter, Space, or Right into a sub-menu) acts on it.
-    bool ChooseByKeys(NMenuItem::Menu* menu, int32_t index, uint32_t key) {
+    template <class Menu>
+    bool ChooseByKeys(Menu* menu, int32_t index, uint32_t key) {
         for (const auto& [start, step] : {std::pair{NKeyCode::Home, NKeyCode::Down}, {NKeyCode::End, NKeyCode::Up}}) {
             NGuiTestSupport::Key(system_, menu, start);
             NGuiTestSupport::Drain(system_);
