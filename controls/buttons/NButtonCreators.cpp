@@ -14,9 +14,10 @@ template <class T>
 class FacedButtonCreator : public NControl::NXmlLoader::Creator {
 public:
     using Creator::Creator;
-    void Create(NControl* parent, NXMLItem* element, uint8_t addToLayout) override {
+    NControl* Create(NControl* parent, NXMLItem* element, uint8_t addToLayout) override {
         NControl* control = new T(parent, NString(), NewDefinitionFace());  // owned by parent
         NControl::NXmlLoader::FinishControl(parent, control, element, addToLayout);
+        return control;
     }
 };
 

@@ -43,9 +43,11 @@ struct Seen : NEventTarget {
     static void OnClick(Seen* seen, NOnItemParams<NCaptionButton*>* params) {
         seen->states.push_back(params->item->IsSwitched());
         seen->sender = params->sender;
+        seen->queue = params->queue;
     }
     std::vector<bool> states;
     NObject* sender = nullptr;
+    NEventProcessor* queue = nullptr;
 };
 
 class CaptionBarButtons : public ::testing::Test {
@@ -195,13 +197,21 @@ TEST_F(CaptionBarButtons, TheCaptionBarTakesNoFocus) {
         reachedSecond = reachedSecond || focused == second;
     }
     EXPECT_TRUE(reachedSecond) << "Tab moves the focus";
-    // A click on a caption button leaves the focus where it was.
+    // A click on a caption button leaves the focus where it was; the item's handlers are called at once with
+    // the switched state already stored, their record carrying no queue.
     second->SetFocus();
     NButton* pin = ButtonNamed(*window, "Button0");
+    Seen seen;
+    seen.queue = GetGlobalEventProcessor();
+    NEventBase::ConnectNamedMember(&window->captionButtons[0]->OnCaptionButtonClick, &seen, &Seen::OnClick);
     NGuiTestSupport::Click(session.System(), window.get(), pin->windowX + pin->width / 2,
                            pin->windowY + pin->height / 2);
     ASSERT_TRUE(NGuiTestSupport::Drain(session.System()));
     EXPECT_EQ(window->focusedControl, second);
+    ExecuteQueuedEvents(GetGlobalEventProcessor());
+    ASSERT_EQ(seen.states, std::vector<bool>{true});
+    EXPECT_EQ(seen.sender, window.get());
+    EXPECT_EQ(seen.queue, nullptr) << "called at once, not queued";
 }
 
 // A panel's caption button switches the panel's contents off and on again: the knob inside paints as disabled

@@ -30,6 +30,8 @@ public:
     // A style colour with blue, green and red multiplied by factor (truncated, at most 255); alpha kept.
     static NColor ScaleColor(NColor colour, float factor) noexcept;
 
+    // Also known as the start and end colour indices, colours and brightness factors (top is the start, bottom
+    // the end); edgeColorIndex and edgeFactor are the left, right, top and bottom border ones.
     int32_t topColorIndex = 3;     // NStdColor; light
     int32_t bottomColorIndex = 4;  // dark
     NColor ownTopColor;            // used instead of the style colour when its alpha is not 0

@@ -13,9 +13,10 @@ namespace {
 class NarrowStaticCreator : public NControl::NXmlLoader::Creator {
 public:
     using Creator::Creator;
-    void Create(NControl* parent, NXMLItem* element, uint8_t addToLayout) override {
+    NControl* Create(NControl* parent, NXMLItem* element, uint8_t addToLayout) override {
         NControl* control = new NStatic(parent, NString(), NewDefinitionFace(), false);  // owned by parent
         NControl::NXmlLoader::FinishControl(parent, control, element, addToLayout);
+        return control;
     }
 };
 

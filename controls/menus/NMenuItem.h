@@ -58,6 +58,7 @@ public:
     // Menu rows are not found by text.
     NString GetText() const { return NString(); }
 
+    // The menu row's own part (value, sub-menu, chosen event, tag); also known as NMenuItemBaseWithFeatures.
     uint64_t value = 0;
     Menu* subMenu = nullptr;
     bool ownsSubMenu = false;

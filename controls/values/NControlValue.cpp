@@ -223,12 +223,16 @@ void NControlValue::LoadFromXML(NXMLItem* element) {
     // A value bound by code is not the control's to delete: it stays bound unless a definition replaces it.
     value.Reset();
     maxValue.Reset();
-    if (NXMLItem* definition = element->FindSubItem(NString("value")))
-        if (std::unique_ptr<NValue> made = NControl::NXmlLoader::CreateValue(definition))
-            value.Set(made.release(), true);
-    if (NXMLItem* definition = element->FindSubItem(NString("maxvalue")))
-        if (std::unique_ptr<NValue> made = NControl::NXmlLoader::CreateValue(definition))
-            maxValue.Set(made.release(), true);
+    // A value child without a "type" builds nothing, like one of a type nobody registered (the registry
+    // itself refuses such a definition, which here would fail the whole window's definition).
+    const auto made = [](NXMLItem* definition) -> std::unique_ptr<NValue> {
+        if (definition == nullptr || definition->GetAttributeOrDefault(NString("type"), NString()).IsEmpty())
+            return nullptr;
+        return NControl::NXmlLoader::CreateValue(definition);
+    };
+    if (std::unique_ptr<NValue> built = made(element->FindSubItem(NString("value")))) value.Set(built.release(), true);
+    if (std::unique_ptr<NValue> built = made(element->FindSubItem(NString("maxvalue"))))
+        maxValue.Set(built.release(), true);
     Actualise();
 }
 

@@ -249,9 +249,9 @@ TEST_F(ValueControlBase, DefinitionsGiveTheControlsOwnedValues) {
     auto definition = ValueDefinition(
         "<panel><KNOB id=\"gain\"><value type=\"percents\" id=\"g\" value=\"0.25\"/></KNOB>"
         "<tracker id=\"range\"><value type=\"int\" value=\"60\"/><maxvalue type=\"int\" value=\"20\"/></tracker>"
-        "<rotator id=\"bare\"/></panel>");
+        "<rotator id=\"bare\"/><switcher id=\"untyped\"><value min=\"1\"/><maxvalue/></switcher></panel>");
     NControl::NXmlLoader::LoadChildren(window.get(), definition.get(), 0);
-    ASSERT_EQ(window->children.Count(), 3);
+    ASSERT_EQ(window->children.Count(), 4);
     auto* knob = dynamic_cast<NKnob*>(window->children[0]);
     ASSERT_NE(knob, nullptr);
     ASSERT_NE(dynamic_cast<NValuePercents*>(knob->GetValue()), nullptr);
@@ -261,6 +261,9 @@ TEST_F(ValueControlBase, DefinitionsGiveTheControlsOwnedValues) {
     ASSERT_NE(tracker, nullptr);
     EXPECT_EQ(Text(tracker->content->GetText()), "20 .. 60");
     EXPECT_EQ(dynamic_cast<NControlValue*>(window->children[2])->GetValue(), nullptr);
+    // A value child without a type builds nothing, and the definition still loads.
+    EXPECT_EQ(dynamic_cast<NControlValue*>(window->children[3])->GetValue(), nullptr);
+    EXPECT_EQ(dynamic_cast<NControlValue*>(window->children[3])->maxValue.Get(), nullptr);
 
     // A value bound by code stays bound, and stays its owner's, when a definition names none.
     IntValue outside(NValueLink<int>(5), 0, 10);

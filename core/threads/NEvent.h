@@ -43,6 +43,11 @@ struct NOnThreadNotifyParams : NEventParams {};
 
 // A plain change notification: a code and the object concerned (host
 // parameters send (0, themselves); controls send their changes and closings).
+// The two fields beyond queue and sender stay because the host parameters'
+// notifications and the effect host's value-changed notification are defined to
+// carry (code, object), the parameter or the index of the changed parameter,
+// and their receivers (the parameter panels, the band editors, the modulation
+// links) read them; without them those notifications would lose what changed.
 struct NOnNotifyParams : NEventParams {
     int32_t code = 0;
     NObject* object = nullptr;

@@ -23,9 +23,10 @@ using Creator = NControl::NXmlLoader::Creator;
 class OccupyBorderCreator : public Creator {
 public:
     using Creator::Creator;
-    void Create(NControl* parent, NXMLItem* element, uint8_t) override {
+    NControl* Create(NControl* parent, NXMLItem* element, uint8_t) override {
         NLayout* layout = new NLayoutOccupyBorder(parent, 0, 0, 0, 0);  // owned by parent
         NControl::NXmlLoader::FinishLayout(parent, layout, element);
+        return nullptr;
     }
 };
 
@@ -33,9 +34,10 @@ public:
 class GridCreator : public Creator {
 public:
     using Creator::Creator;
-    void Create(NControl* parent, NXMLItem* element, uint8_t) override {
+    NControl* Create(NControl* parent, NXMLItem* element, uint8_t) override {
         NLayoutGrid::Create(parent, element);  // owned by parent; reads its own attributes
         NControl::NXmlLoader::LoadChildren(parent, element, 1);
+        return nullptr;
     }
 };
 
@@ -44,11 +46,12 @@ template <class T>
 class StyleSizedControl : public Creator {
 public:
     using Creator::Creator;
-    void Create(NControl* parent, NXMLItem* element, uint8_t addToLayout) override {
+    NControl* Create(NControl* parent, NXMLItem* element, uint8_t addToLayout) override {
         NControl* control = new T(parent, NString());  // owned by parent
         control->ApplyStyleDefaultSize();
         control->minimalWidth = control->minimalHeight = 0;
         NControl::NXmlLoader::FinishControl(parent, control, element, addToLayout);
+        return control;
     }
 };
 

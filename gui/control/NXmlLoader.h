@@ -38,8 +38,9 @@ public:
         Creator(const Creator&) = delete;
         Creator& operator=(const Creator&) = delete;
 
-        // Builds the element's object for parent; addToLayout is not 0 inside a layout element.
-        virtual void Create(NControl* parent, NXMLItem* element, uint8_t addToLayout) = 0;
+        // Builds the element's object for parent; addToLayout is not 0 inside a layout element. Returns the
+        // new control (owned by parent), or null when the element built a layout.
+        virtual NControl* Create(NControl* parent, NXMLItem* element, uint8_t addToLayout) = 0;
 
         const NString name;
     };
@@ -49,9 +50,10 @@ public:
     class Layout : public Creator {
     public:
         using Creator::Creator;
-        void Create(NControl* parent, NXMLItem* element, uint8_t) override {
+        NControl* Create(NControl* parent, NXMLItem* element, uint8_t) override {
             NLayout* layout = new L(parent);  // owned by parent from here on
             FinishLayout(parent, layout, element);
+            return nullptr;
         }
     };
 
@@ -60,9 +62,10 @@ public:
     class Control : public Creator {
     public:
         using Creator::Creator;
-        void Create(NControl* parent, NXMLItem* element, uint8_t addToLayout) override {
+        NControl* Create(NControl* parent, NXMLItem* element, uint8_t addToLayout) override {
             NControl* control = new T(parent, NString());  // owned by parent from here on
             FinishControl(parent, control, element, addToLayout);
+            return control;
         }
     };
 

@@ -350,11 +350,41 @@ TEST_F(Definitions, AFailedLoadLeavesAtOnceAndKeepsWhatItBuilt) {
     }
 }
 
+// A creator hands back the control it made (the parent's newest child), or null for a layout.
+TEST_F(Definitions, CreatorsReturnTheNewControl) {
+    struct Case {
+        const char* xml;
+        bool control;
+    };
+    const Case cases[] = {
+        {R"(<control id="x"/>)", true}, {R"(<panel id="x"/>)", true}, {R"(<container id="x"/>)", true},
+        {R"(<left/>)", false},          {R"(<grid/>)", false},        {R"(<occupyborder/>)", false},
+    };
+    NControl::NXmlLoader::Initialize();
+    for (const Case& c : cases) {
+        auto element = Parse(c.xml);
+        NControl::NXmlLoader::Creator* creator = NControl::NXmlLoader::Find(element->GetName());
+        ASSERT_NE(creator, nullptr) << c.xml;
+        const int32_t before = window->children.Count();
+        NControl* made = creator->Create(window.get(), element.get(), 0);
+        if (c.control) {
+            ASSERT_EQ(window->children.Count(), before + 1) << c.xml;
+            EXPECT_EQ(made, window->children[before]) << c.xml;
+            EXPECT_EQ(made->id, NString("x")) << c.xml;
+        } else {
+            EXPECT_EQ(made, nullptr) << c.xml;
+        }
+    }
+}
+
 TEST_F(Definitions, RegisteredCreatorsReplaceByNameInAnyCase) {
     struct Probe : NControl::NXmlLoader::Creator {
         using Creator::Creator;
         int32_t calls = 0;
-        void Create(NControl*, NXMLItem*, uint8_t) override { ++calls; }
+        NControl* Create(NControl*, NXMLItem*, uint8_t) override {
+            ++calls;
+            return nullptr;
+        }
     };
     NControl::NXmlLoader::Initialize();
     NControl::NXmlLoader::Creator* before = NControl::NXmlLoader::Find("Control");
@@ -377,7 +407,7 @@ void RegisterLibraryProbe() {
     ++libraryRegistrationRuns;
     struct Probe : NControl::NXmlLoader::Creator {
         using Creator::Creator;
-        void Create(NControl*, NXMLItem*, uint8_t) override {}
+        NControl* Create(NControl*, NXMLItem*, uint8_t) override { return nullptr; }
     };
     NControl::NXmlLoader::Register(std::make_unique<Probe>("libraryprobe"));
 }

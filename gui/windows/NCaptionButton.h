@@ -18,8 +18,9 @@ class NXMLItem;
 class NCaptionButton : public NEventTarget {
 public:
     // Flag bits (the low byte of flags).
-    static constexpr uint16_t Shown = 1;            // the button is visible (and its help counts for the help button)
-    static constexpr uint16_t Toggle = 2;           // a click switches its state, which the window's state file keeps
+    static constexpr uint16_t Shown = 1;   // the button is visible (and its help counts for the help button)
+    static constexpr uint16_t Toggle = 2;  // a click switches its state, which the window's state file keeps
+    // Also known as the caption-bar button's "unswitchable" setting.
     static constexpr uint16_t Deselect = 4;         // a second press of a switched toggle switches it off
     static constexpr uint16_t HasSwitchedFace = 8;  // the second content is the face of the switched state
     static constexpr uint16_t GapBefore = 16;       // 8 pixels apart from the button placed before it
@@ -53,6 +54,7 @@ public:
     // assigned when it changed.
     void LoadState(NXMLItem* element);
 
+    // Also known as the flag word of NFlagManager<16> (the low byte is used).
     uint16_t flags;
     // Two shared faces: a control's list of its caption buttons is a list of shared pairs, whose release
     // (also known as DestroySharedPairList) is NList::DeleteAll.
@@ -64,7 +66,7 @@ public:
     int32_t fixedWidth = 0;
     int32_t fixedHeight = 0;
     NSystemDataTable<8> systemData;
-    // Raised (posted to the GUI queue) after a click stored the switched state; the sender is the control that
+    // Called at once (not queued) after a click stored the switched state; the sender is the control that
     // holds the button.
     NEvent<NOnItemParams<NCaptionButton*>> OnCaptionButtonClick;
 };

@@ -164,6 +164,8 @@ NPluginParameters::NPluginParameters(NControl* parent, const NString& id, bool f
 }
 
 NPluginParameters::~NPluginParameters() {
+    // The generated controls go first, while the panel they call back into is whole; then the host lets go.
+    Clear();
     Detach();
     valueChangedNotification.CancelPending();
     refreshNotification.CancelPending();

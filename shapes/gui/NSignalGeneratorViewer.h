@@ -26,6 +26,9 @@ public:
     // "hollow" while dragging, "arrowlr" with a phase, else the base choice.
     int32_t GetCursorAt(int32_t x, int32_t y, NCursor** custom = nullptr) override;
 
+    // The viewer's own generator lives in the holder (its own value, destroyed with the viewer). The signal-shape
+    // editor hands a holder by reference, so the preview draws the edited generator: drawing a copy of its own
+    // would show a stale shape after every edit.
     NSignalGeneratorHolder generator;
     int32_t dragX = 0;  // control coordinates the next drag step is measured from
     int32_t dragY = 0;

@@ -61,7 +61,7 @@ void OnHelpClick(NControl* control, NOnClickParams*) { OnHelp(control, true); }
 void OnHelpRightClick(NControl* control, NOnClickParams*) { OnHelp(control, false); }
 
 // A custom button (the caption button's OnButtonClicked): the item it was made for takes the button's
-// switched state, then the item's click event is raised (posted to the GUI queue, as every event is) with the
+// switched state, then the item's handlers run at once (not queued: the record carries no queue) with the
 // control as sender.
 void OnCustomClick(NControl* control, NOnClickParams* params) {
     auto* button = dynamic_cast<NControl*>(params->sender);
@@ -74,8 +74,7 @@ void OnCustomClick(NControl* control, NOnClickParams* params) {
     NOnItemParams<NCaptionButton*> record;
     record.sender = control;
     record.item = item;
-    NEventProcessor* queue = GetGlobalEventProcessor();
-    if (item->OnCaptionButtonClick.Post(queue, record)) queue->OnEventsPosted();
+    item->OnCaptionButtonClick.CallNow(record);
 }
 
 // Places a button at the left of those placed so far: a right-side layout of the bar holding just the

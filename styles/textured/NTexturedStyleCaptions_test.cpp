@@ -371,9 +371,10 @@ TEST(NTexturedStyleCaptions, ClicksAndStateReachTheItem) {
 
     struct Seen : NEventTarget {
         static void OnClick(Seen* seen, NOnItemParams<NCaptionButton*>* params) {
-            seen->log.push_back({params->sender, params->item, params->item->IsSwitched()});
+            seen->log.push_back({params->queue, params->sender, params->item, params->item->IsSwitched()});
         }
         struct Entry {
+            NEventProcessor* queue;
             NObject* sender;
             NCaptionButton* item;
             bool state;
@@ -384,15 +385,13 @@ TEST(NTexturedStyleCaptions, ClicksAndStateReachTheItem) {
     TestButton& button = TestMaker::As(ButtonNamed(panel, "Button0"));
     button.Click();
     EXPECT_TRUE(outside);
-    EXPECT_TRUE(seen.log.empty()) << "raised through the GUI queue, not called at once";
-    ExecuteQueuedEvents(GetGlobalEventProcessor());
-    ASSERT_EQ(seen.log.size(), 1u);
+    ASSERT_EQ(seen.log.size(), 1u) << "called at once, not queued";
+    EXPECT_EQ(seen.log[0].queue, nullptr);
     EXPECT_EQ(seen.log[0].sender, &panel);
     EXPECT_EQ(seen.log[0].item, item);
     EXPECT_TRUE(seen.log[0].state) << "stored before the handlers ran";
     button.Click();
     EXPECT_FALSE(outside);
-    ExecuteQueuedEvents(GetGlobalEventProcessor());
     EXPECT_EQ(seen.log.size(), 2u);
 
     // The item keeps its own value: the state file's value reaches the button, a click the file.
