@@ -152,7 +152,8 @@ void NADSR::Store(const NStorage& storage) {
     if (!storage.saving) {
         // A stored time below zero would run the stages backwards (points out of order).
         for (double* time : {&delay, &attack, &hold, &decay, &release}) *time = std::max(0.0, *time);
-        // Shapes, sustain and smoothing beyond their ranges bend the curves into infinities.
+        // Shapes and sustain beyond their ranges give levels beyond full scale (a shape of 3 bends the attack to
+        // 1.8); a smoothing above 1 makes joins that overlap their neighbours', so segment ends fall out of order.
         for (double* shape : {&attackShape, &decayShape, &releaseShape}) *shape = std::clamp(*shape, -1.0, 1.0);
         sustain = std::clamp(sustain, 0.0, 1.0);
         smoothing = std::clamp(smoothing, 0.0, 1.0);
