@@ -254,7 +254,7 @@ void NSignalGeneratorEditor::OnShapeMenuItem(int32_t shape) {
     if (valueControls[0] != nullptr) valueControls[0]->Actualise();
     generator.Get().ComputeWaveTable();
     Invalidate();
-    PostChanged();
+    NotifyChanged();
 }
 
 void NSignalGeneratorEditor::BuildHarmonicsPage() {
@@ -437,13 +437,13 @@ void NSignalGeneratorEditor::OnGeneratorChange(NOnNotifyParams*) {
 void NSignalGeneratorEditor::OnPresetChange(NOnNotifyParams*) {
     generator.Get().CurrentPresetIndex = presets.CurrentPresetIndex;
     Refresh();
-    PostChanged();
+    NotifyChanged();
 }
 
 void NSignalGeneratorEditor::FinishModeChange() {
     UpdateModeControls();
     Refresh();
-    PostChanged();
+    NotifyChanged();
 }
 
 void NSignalGeneratorEditor::OnModeButton(NOnNotifyParams* params) {
