@@ -378,6 +378,9 @@ void NSignalGeneratorEditor::Actualise() {
     // The harmonic count changes from outside too (a preset, a loaded state): without this its tracker
     // would show the count of before until something else redraws it.
     if (countControl != nullptr) countControl->Actualise();
+    // The generator's index is the one the preset arrows step from: after settings loaded from outside (the
+    // host's project, a modulator's preset) the manager would step from the preset shown before the load.
+    presets.CurrentPresetIndex = g.CurrentPresetIndex;
     g.ComputeWaveTable();
     Invalidate();
     UpdateModeControls();

@@ -701,6 +701,20 @@ TEST_F(SignalGeneratorEditorTest, CaptionPresetButtonsApplyPresetsToTheGenerator
         EXPECT_TRUE(SignalGeneratorEditorSameTable(generator, expected));
     }
 
+    // Settings loaded from outside (the host's project) bring their own index; once the editor is refreshed
+    // the arrows step from it.
+    {
+        NXMLItem state;
+        generator.SaveToXML(state);
+        state.SetAttribute(NString("CurrentPresetIndex"), NString("0"));
+        generator.LoadFromXML(state);
+        editor->Refresh();
+        ASSERT_TRUE(Drain(system));
+        click(3);
+        EXPECT_EQ(generator.CurrentPresetIndex, 1);
+        EXPECT_EQ(generator.value, 9.5);
+    }
+
     for (bool ctrl : {true, false}) {
         generator.value = 5.0;
         system.SetInputState(ctrl ? NSystemEvent::Ctrl : 0);
