@@ -39,6 +39,7 @@ constexpr int64_t SignalGeneratorEditorRandomizeEntry = 101;
 constexpr int32_t SignalGeneratorEditorHarmonicCountDefault = 16;
 
 // The shape value's display text: the two neighbouring basic shapes with their shares.
+// Also known as FormatShapeValueText.
 void SignalGeneratorEditorShapeText(NString& out, NValue& value, const NString& in) {
     auto& shape = static_cast<NValueStepDouble&>(value);
     if (!in.IsEmpty()) {
