@@ -86,7 +86,9 @@ public:
     // failures throw NException.
     static void LoadPresetContent(const NXMLItem& preset, NXMLItem& output);
     // The text shown for a preset: its "name", "Unnamed preset" when that is empty; false (and
-    // name untouched) when the attribute is missing.
+    // name untouched) when the attribute is missing. Text, not a shown content: this library's own
+    // callers (the applied-name check of replacing, the headless randomizer and file operations) run
+    // without the GUI library that contents belong to; the content form is NPresetNameRowContent.
     static bool GetPresetName(const NXMLItem& preset, NString& name);
     // How many presets the randomizer mixes into its base from a pool of n (n >= 2): multi mode
     // n / 2 limited to 1..8; single mode n to the power 0.3333 (not one third) truncated, limited to

@@ -98,9 +98,10 @@ public:
     float HarmonicsX[MaxHarmonics];
     float HarmonicsY[MaxHarmonics];
     // Preset part: the generator's current preset index. The preset manager itself is not a member: the
-    // shapes library lies below the presets library (which serialises generators), so the manager of kind
-    // "NSignalGenerator" (PresetKind) lives with the signal-shape editor and with the plug-in's shape
-    // randomizer.
+    // effect and plug-in libraries link this library without the presets library, which is built on them
+    // (it stores their generators), so a manager here would make the libraries depend on each other in a
+    // ring. The manager of kind "NSignalGenerator" (PresetKind) lives with the signal-shape editor, which
+    // steps from and writes back this index, and with the plug-in's shape randomizer.
     int32_t CurrentPresetIndex = 0;
     static constexpr const char* PresetKind = "NSignalGenerator";
 

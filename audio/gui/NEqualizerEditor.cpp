@@ -11,16 +11,9 @@
 #include "core/threads/NLock.h"
 #include "gui/content/NContentData.h"
 #include "hosts/module/NModule.h"
-#include "core/text/format/NFormatter.h"
 #include "values/units/NValueTexts.h"
 
 namespace {
-
-NString EqualizerEditorFrequencyText(NGraphEditor&, double value) { return FormatFrequencyLogText(value); }
-
-NString EqualizerEditorGainText(NGraphEditor&, double value) {
-    return NFormatter("{+0.2} dB").AddDouble(value).GetResult();
-}
 
 // A value control shows its value again; any other control is repainted.
 void EqualizerEditorRefresh(NControl* control) {
@@ -156,8 +149,8 @@ void NEqualizerEditor::SetUpEditor(NGraphEditor& target) {
     target.maximumX = NEqualizerBase::MaxX;
     target.minimumY = NEqualizerBase::MinGain;
     target.maximumY = NEqualizerBase::MaxGain;
-    target.SetXTextFunction(&EqualizerEditorFrequencyText);
-    target.SetYTextFunction(&EqualizerEditorGainText);
+    target.SetXTextFunction(&GraphTextFrequencyLog);
+    target.SetYTextFunction(&GraphTextDecibel);
     target.bottomAxisRenderer = &frequencyAxis;
     target.leftAxisRenderer = &gainAxis;
     target.SetHelp(TranslateText(

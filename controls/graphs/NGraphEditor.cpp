@@ -114,6 +114,10 @@ NString NGraphEditor::GetPointText(NVector2DT<double> point) { return pointTextF
 
 NString NGraphEditor::DefaultValueText(NGraphEditor&, double value) { return FormatPercentsText(value); }
 
+NString GraphTextDecibel(NGraphEditor&, double value) { return FormatNumberText(NString("{+0.2} dB"), value); }
+
+NString GraphTextFrequencyLog(NGraphEditor&, double value) { return FormatFrequencyLogText(value); }
+
 NString NGraphEditor::DefaultPointText(NGraphEditor& editor, NVector2DT<double> point) {
     return editor.GetXValueText(point.x) + NString("\n") + editor.GetYValueText(point.y);
 }
@@ -811,7 +815,9 @@ void NGraphEditor::DrawPointText(NDrawer& drawer, const NString& text, NColor& c
         right = std::min(cx, plotRect.right) - 20;
         left = right - 5 - extent.x;
     }
-    // Kept one pixel off the plot's top and bottom lines, at the height the text needs wherever it lies.
+    // Kept one pixel off the plot's top and bottom lines, at the height the text needs wherever it lies: the
+    // graph editor's own description of its point text gives the box the text's height plus 4 in every
+    // place, and holds over the shorter account that lets it grow two rows when pushed up from the bottom.
     int32_t top = cy - boxHeight / 2;
     if (top <= plotRect.top) top = plotRect.top + 1;
     int32_t bottom = top + boxHeight - 1;

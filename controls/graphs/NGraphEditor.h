@@ -71,6 +71,7 @@ public:
     NString GetRightValueText(double value);
     NString GetPointText(NVector2DT<double> point);
     // The percent text of the value (1.0 = 100 %).
+    // Also known as GraphTextPercent.
     static NString DefaultValueText(NGraphEditor& editor, double value);
     // The X text, a line feed, the Y text.
     static NString DefaultPointText(NGraphEditor& editor, NVector2DT<double> point);
@@ -119,6 +120,7 @@ public:
     // ---- Point text ---------------------------------------------------------------------------------------
     // A text box next to the mouse pointer, kept off the plot's top and bottom edges; a colour of alpha 0
     // becomes the style colour "shape" inverted, and the caller's colour is updated to it.
+    // Also known as NGraphEditor::DrawPointerLabel.
     void DrawPointText(NDrawer& drawer, const NString& text, NColor& colour);
     // The box: a frame in the box colour, its inside at about 40 % of the box alpha, the text (top-left,
     // wrapped) in the text colour (alpha 0: the style colour "shape" inverted).
@@ -196,3 +198,8 @@ private:
     bool PointInPlot(int32_t x, int32_t y) const noexcept;
     static double SnapToGrid(NGraphGridList& grid, double fraction);
 };
+
+// Value texts for graph editors whose axes are not ratios: the value as "{+0.2} dB" (a plus sign for
+// positive values, two decimals), and 10 to the power of the value as a frequency (FormatFrequencyLogText).
+NString GraphTextDecibel(NGraphEditor& editor, double value);
+NString GraphTextFrequencyLog(NGraphEditor& editor, double value);

@@ -22,6 +22,7 @@
 #include "gui/control/NXmlLoader.h"
 #include "gui/offscreen/NWindowSystemOffscreen.h"
 #include "streams/xml/NXMLItem.h"
+#include "values/units/NValueTexts.h"
 
 namespace {
 
@@ -540,6 +541,13 @@ TEST_F(GraphEditors, DescribesItsGesturesByItsZoomOptions) {
 }
 
 NString GraphEditorsOwnText(NGraphEditor&, double) { return NString("own"); }
+
+// The level and frequency texts of the band and equalizer graphs.
+TEST_F(GraphEditors, DecibelAndFrequencyTexts) {
+    EXPECT_EQ(Utf8(GraphTextDecibel(*editor, 0.5)), "+0.50 dB");
+    EXPECT_EQ(Utf8(GraphTextDecibel(*editor, -12.345)), "-12.35 dB");
+    EXPECT_EQ(Utf8(GraphTextFrequencyLog(*editor, 3.0)), Utf8(FormatFrequencyLogText(3.0)));
+}
 
 // Each axis takes a text function of its own; null brings back the percent text.
 TEST_F(GraphEditors, ANullTextFunctionBringsBackThePercentText) {

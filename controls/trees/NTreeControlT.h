@@ -224,7 +224,10 @@ public:
         if (notify) Post(OnSelectionChange);
     }
     // Makes the item the top item, opening its ancestors so that it is in display order; recounts,
-    // redraws and posts OnTopItemChange. Nothing for null, the current top item or a hidden root.
+    // redraws and posts OnTopItemChange. Nothing for null, the current top item or a hidden root. The item
+    // is compared with the top row, not with the selection: a selected item below the view would never be
+    // scrolled to.
+    // Also known as NTreeControlT::ScrollToItem.
     void SetTopItem(Item* item) {
         {
             auto hold = LockExclusive();

@@ -45,12 +45,6 @@ constexpr uint8_t NMultiBandEditorTextFlags = 24;
 
 NString NMultiBandEditorText(const char* text) { return TranslateText(NString(text)); }
 
-NString NMultiBandEditorDecibelText(NGraphEditor&, double value) {
-    return FormatNumberText(NString("{+0.2} dB"), value);
-}
-
-NString NMultiBandEditorFrequencyText(NGraphEditor&, double value) { return FormatFrequencyLogText(value); }
-
 // The band buttons' pictures from the module's resources: mute, solo and bypass, each off and on. Read once
 // they are there; null while the module lacks them (the buttons then show standard icons). Read here, at
 // the first band-graph build, not in the plug-in's initialisation: there a missing picture would end it
@@ -302,8 +296,8 @@ void NMultiBandEditor::BuildBandEditor() {
         "them etc."));
     bandEditor->SetOption(NGraphEditor::ZoomX | NGraphEditor::ZoomY, false);
     bandEditor->minimalClientHeight = 80;
-    bandEditor->SetXTextFunction(&NMultiBandEditorFrequencyText);
-    bandEditor->SetYTextFunction(&NMultiBandEditorDecibelText);
+    bandEditor->SetXTextFunction(&GraphTextFrequencyLog);
+    bandEditor->SetYTextFunction(&GraphTextDecibel);
     bandEditor->bottomAxisRenderer = &frequencyAxis_;
     gainAxis_.SetRange(-24.0, 24.0, 12, true);
     bandEditor->leftAxisRenderer = &gainAxis_;

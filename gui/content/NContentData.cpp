@@ -40,6 +40,8 @@ NContentData::NContentData(const NContentData& other)
       borderX(other.borderX),
       borderY(other.borderY),
       minimalLineHeight(other.minimalLineHeight),
+      fixedWidth(other.fixedWidth),
+      fixedHeight(other.fixedHeight),
       alignment(other.alignment) {
     if (other.ownedBitmap_) {
         ownedBitmap_ = std::make_unique<NBitmap>();
@@ -126,6 +128,12 @@ void NContentData::SetBorders(int16_t x, int16_t y) {
     borderX = x;
     borderY = y;
     flags |= ExplicitBorders;
+}
+
+void NContentData::SetFixedSize(NVector2DT<int> size) {
+    fixedWidth = static_cast<uint16_t>(size.x & 0xFFFF);
+    fixedHeight = static_cast<uint16_t>(size.y & 0xFFFF);
+    flags |= FixedSize;
 }
 
 void NContentData::SetPainter(Painter function) {

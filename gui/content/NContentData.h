@@ -17,6 +17,7 @@
 #include "core/text/NString.h"
 #include "graphics/NColor.h"
 #include "graphics/NRect.h"
+#include "graphics/NVector2DT.h"
 
 class NAlphaMask;
 class NBaseBitmap;
@@ -38,6 +39,7 @@ public:
     static constexpr uint8_t IsSTML = 0x08;
     static constexpr uint8_t OwnsBitmap = 0x10;       // the bitmap object is deleted with the content
     static constexpr uint8_t ExplicitBorders = 0x20;  // also known as OwnBorders
+    static constexpr uint8_t FixedSize = 0x40;        // fixedWidth and fixedHeight hold a size (SetFixedSize)
 
     // Picture kinds.
     static constexpr int32_t PictureBitmap = 0;        // picture is an NBitmap
@@ -99,6 +101,8 @@ public:
     void SetMask(NAlphaMask* mask, int32_t colourIndex);
     // Sets both borders and the explicit-borders flag.
     void SetBorders(int16_t x, int16_t y);
+    // Sets the fixed-size flag and keeps the low 16 bits of the width and the height.
+    void SetFixedSize(NVector2DT<int> size);
     // Custom drawing: each sets the custom-drawn flag. A painter takes precedence over an object. An
     // object given by pointer stays the caller's (it must outlive the content and its copies, which share
     // it); an owned object is deleted with the content, and each copy gets a clone of its own, so that a
@@ -241,7 +245,9 @@ public:
     NContentObject* customObject = nullptr;  // the owned one, or one that stays the caller's
     int16_t borderX = 0;                     // used with ExplicitBorders, else the style's borders
     int16_t borderY = 0;
-    int32_t minimalLineHeight = 0;         // the least height of a line of text (GetLineHeight); kept by Clear
+    int32_t minimalLineHeight = 0;  // the least height of a line of text (GetLineHeight); kept by Clear
+    uint16_t fixedWidth = 0;        // with FixedSize
+    uint16_t fixedHeight = 0;
     uint8_t alignment = DefaultAlignment;  // NAlignment of the whole content in the control
     // An attached object; an owned one is deleted with the content. None is a pointer that is not owned
     // (kind 1), null.

@@ -90,6 +90,18 @@ TEST(NContentData, ReadBordersCountOnlyOnceTheFlagIsSet) {
     EXPECT_EQ(Describe(content), "flags20 borders9,2");
 }
 
+TEST(NContentData, AFixedSizeKeepsTheLowSixteenBitsAndCopiesAlong) {
+    NContentData content;
+    EXPECT_EQ(content.flags & NContentData::FixedSize, 0);
+    content.SetFixedSize({70000, 25});
+    EXPECT_NE(content.flags & NContentData::FixedSize, 0);
+    EXPECT_EQ(content.fixedWidth, 4464);
+    EXPECT_EQ(content.fixedHeight, 25);
+    const NContentData copy(content);
+    EXPECT_EQ(copy.fixedWidth, 4464);
+    EXPECT_EQ(copy.fixedHeight, 25);
+}
+
 TEST(NContentData, RichTextFromTextTakesTheSingleLineBitAndClearsTheRest) {
     NContentData content;
     content.SetText("old");

@@ -26,6 +26,7 @@
 #include "streams/xml/NXMLItem.h"
 
 // The default row: the preset's name; false when it has none.
+// Also known as NPresetManagerBase::GetPresetName (its content form).
 inline bool NPresetNameRowContent(const NXMLItem& preset, NSharedContent& content) {
     NString name;
     if (!NPresetManagerBase::GetPresetName(preset, name)) return false;

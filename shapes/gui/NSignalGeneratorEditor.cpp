@@ -39,6 +39,7 @@ constexpr int64_t SignalGeneratorEditorRandomizeEntry = 101;
 constexpr int32_t SignalGeneratorEditorHarmonicCountDefault = 16;
 
 // The shape value's display text: the two neighbouring basic shapes with their shares.
+// Also known as FormatShapeValueText.
 void SignalGeneratorEditorShapeText(NString& out, NValue& value, const NString& in) {
     auto& shape = static_cast<NValueStepDouble&>(value);
     if (!in.IsEmpty()) {
@@ -254,7 +255,7 @@ void NSignalGeneratorEditor::OnShapeMenuItem(int32_t shape) {
     if (valueControls[0] != nullptr) valueControls[0]->Actualise();
     generator.Get().ComputeWaveTable();
     Invalidate();
-    PostChanged();
+    NotifyChanged();
 }
 
 void NSignalGeneratorEditor::BuildHarmonicsPage() {
@@ -378,6 +379,9 @@ void NSignalGeneratorEditor::Actualise() {
     // The harmonic count changes from outside too (a preset, a loaded state): without this its tracker
     // would show the count of before until something else redraws it.
     if (countControl != nullptr) countControl->Actualise();
+    // The generator's index is the one the preset arrows step from: after settings loaded from outside (the
+    // host's project, a modulator's preset) the manager would step from the preset shown before the load.
+    presets.CurrentPresetIndex = g.CurrentPresetIndex;
     g.ComputeWaveTable();
     Invalidate();
     UpdateModeControls();
@@ -437,13 +441,13 @@ void NSignalGeneratorEditor::OnGeneratorChange(NOnNotifyParams*) {
 void NSignalGeneratorEditor::OnPresetChange(NOnNotifyParams*) {
     generator.Get().CurrentPresetIndex = presets.CurrentPresetIndex;
     Refresh();
-    PostChanged();
+    NotifyChanged();
 }
 
 void NSignalGeneratorEditor::FinishModeChange() {
     UpdateModeControls();
     Refresh();
-    PostChanged();
+    NotifyChanged();
 }
 
 void NSignalGeneratorEditor::OnModeButton(NOnNotifyParams* params) {

@@ -131,7 +131,7 @@ void NSignalGeneratorEditorAdvanced::OnEnableChange(NOnItemParams<NCaptionButton
     amplitudeTransformEditor->Refresh();
     // Unannounced, the switch never reaches the editor: its wave table, and the sound, would keep the old
     // transform.
-    if (params != nullptr) PostChanged();
+    if (params != nullptr) NotifyChanged();
 }
 
 NControl* NSignalGeneratorEditorAdvanced::AddTracker(NControl* panel, const NString& id, const NString* label,
@@ -175,7 +175,7 @@ void NSignalGeneratorEditorAdvanced::TakeSample(const Load& load) {
     generator->ComputeWaveTable();
     customSamplePanel->SetContentEnabled(true);
     Refresh();
-    PostChanged();
+    NotifyChanged();
 }
 
 void NSignalGeneratorEditorAdvanced::LoadSample(const NAudioSample& sample) {

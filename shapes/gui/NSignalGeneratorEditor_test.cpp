@@ -194,14 +194,32 @@ TEST_F(SignalGeneratorEditorTest, AControlChangeWritesTheGeneratorAndTheTableOnc
     EXPECT_EQ(Changes(), 3);
 }
 
-// A main control's change and a harmonics bar graph's change, once delivered to the editor, reach its owner
-// at once with the new table, not from the queue a round later.
+// Every change the editor, its viewer and its advanced window take in reaches the editor's owner at once with
+// the new table, not from the queue a round later.
 TEST_F(SignalGeneratorEditorTest, TheOwnerHearsAControlOrGraphChangeAtOnce) {
     Open(0);
+    NSignalGeneratorEditorAdvanced advanced(&generator);
+    NEventBase::ConnectMember(&advanced.changed, editor, &NSignalGeneratorEditor::OnMainValuesChange);
+    NAudioSample clip;
+    clip.AllocateChannels(1, 100);
+    for (int32_t i = 0; i < 100; ++i) clip.channelData[0][i] = i < 50 ? 0.5f : -0.5f;
     struct Case {
         const char* what;
         std::function<void()> deliver;
         std::function<bool()> applied;
+    };
+    // A button's press as the editor takes it in: the mode buttons' change, the conversion button's click.
+    auto Press = [](NButton* button) {
+        if ((button->buttonFlags & NButton::Switchable) != 0) {
+            button->SetSwitched(!button->IsSwitched());
+            NOnNotifyParams params;
+            params.sender = button;
+            button->changed.CallNow(params);
+        } else {
+            NOnClickParams params;
+            params.sender = button;
+            button->clickEvent.CallNow(params);
+        }
     };
     const Case cases[] = {
         {"smoothness tracker",
@@ -210,6 +228,25 @@ TEST_F(SignalGeneratorEditorTest, TheOwnerHearsAControlOrGraphChangeAtOnce) {
              editor->valueControls[3]->NotifyChanged();
          },
          [&] { return generator.Smoothness == 0.5; }},
+        {"viewer wheel",
+         [&] {
+             NSystemEvent wheel;
+             wheel.type = NSystemEvent::Wheel;
+             wheel.wheel = 120;
+             editor->viewer->OnEvent(&wheel);
+         },
+         [&] { return generator.Operations.Phase > 0.0; }},
+        {"shape menu", [&] { editor->OnSignalTypeChosen(3); }, [&] { return generator.value == 3.0; }},
+        {"advanced window's Enabled button",
+         [&] {
+             advanced.transformButton->SetSwitched(true);
+             NOnItemParams<NCaptionButton*> click;
+             click.item = advanced.transformButton;
+             advanced.transformButton->OnCaptionButtonClick.CallNow(click);
+         },
+         [&] { return generator.Operations.TransformEnable; }},
+        {"advanced window's sample", [&] { advanced.LoadSample(clip); }, [&] { return generator.HasCustomSample; }},
+        {"conversion button", [&] { Press(editor->conversionButton); }, [&] { return generator.Mode == 1; }},
         {"amplitude bars",
          [&] {
              generator.Mode = 1;
@@ -219,6 +256,15 @@ TEST_F(SignalGeneratorEditorTest, TheOwnerHearsAControlOrGraphChangeAtOnce) {
              editor->amplitudeGraph.changed.CallNow(params);
          },
          [&] { return generator.Table()[2048] < 0.9f; }},
+        {"Normal-mode button", [&] { Press(editor->normalButton); }, [&] { return generator.Mode == 0; }},
+        {"Harmonics-mode button", [&] { Press(editor->harmonicsButton); }, [&] { return generator.Mode == 1; }},
+        {"preset applied",
+         [&] {
+             editor->presets.CurrentPresetIndex = 4;
+             NOnNotifyParams params;
+             editor->presets.OnPresetChange.CallNow(params);
+         },
+         [&] { return generator.CurrentPresetIndex == 4; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -653,6 +699,20 @@ TEST_F(SignalGeneratorEditorTest, CaptionPresetButtonsApplyPresetsToTheGenerator
         expected.Smoothness = step.smoothness;
         expected.ComputeWaveTable();
         EXPECT_TRUE(SignalGeneratorEditorSameTable(generator, expected));
+    }
+
+    // Settings loaded from outside (the host's project) bring their own index; once the editor is refreshed
+    // the arrows step from it.
+    {
+        NXMLItem state;
+        generator.SaveToXML(state);
+        state.SetAttribute(NString("CurrentPresetIndex"), NString("0"));
+        generator.LoadFromXML(state);
+        editor->Refresh();
+        ASSERT_TRUE(Drain(system));
+        click(3);
+        EXPECT_EQ(generator.CurrentPresetIndex, 1);
+        EXPECT_EQ(generator.value, 9.5);
     }
 
     for (bool ctrl : {true, false}) {

@@ -60,7 +60,7 @@ void NSignalGeneratorViewer::Paint(NDrawer& drawer) {
 
 void NSignalGeneratorViewer::MovePhase(double delta) {
     *phase = std::clamp(*phase + delta, -1.0, 1.0);
-    PostChanged();
+    NotifyChanged();
 }
 
 int32_t NSignalGeneratorViewer::OnEvent(NSystemEvent* event) {
@@ -75,7 +75,7 @@ int32_t NSignalGeneratorViewer::OnEvent(NSystemEvent* event) {
     case NSystemEvent::LeftUp: dragging = false; return 1;
     case NSystemEvent::LeftDoubleClick:
         *phase = 0.0;
-        PostChanged();
+        NotifyChanged();
         return 1;
     case NSystemEvent::MouseMove: {
         if (!dragging) break;

@@ -36,6 +36,6 @@ public:
     bool dragging = false;
 
 private:
-    // Adds delta to the phase, clamped to -1..1, and posts the change.
+    // Adds delta to the phase, clamped to -1..1, and fires the change notification.
     void MovePhase(double delta);
 };

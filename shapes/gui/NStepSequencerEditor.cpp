@@ -56,7 +56,9 @@ int32_t NBarGraph<NStepSequencerGraphBase>::OnEvent(NGraphEditor& editor, NSyste
     if (edit.action == NBarGraphGeometry::PointerEdit::None) return 0;
     if (edit.index >= 0) {
         SetStep(edit.index, edit.action == NBarGraphGeometry::PointerEdit::SetValue ? edit.value : baseValue);
-        PostGraphChange(changed, this);
+        NOnNotifyParams params;
+        params.object = this;
+        changed.CallNow(params);
         editor.Invalidate();
     }
     return 1;
@@ -253,7 +255,7 @@ void NStepSequencerEditor::OnRandomValues(NOnClickParams*) {
         graph.values[k] = static_cast<float>((r - 16383) / 16384.0);
     }
     graphEditor->Invalidate();
-    PostChanged();
+    NotifyChanged();
 }
 
 void NStepSequencerEditor::OnRandomShapes(NOnClickParams*) {
@@ -262,7 +264,7 @@ void NStepSequencerEditor::OnRandomShapes(NOnClickParams*) {
     for (int32_t k = 0; k < n; ++k)
         graph.generator->Types[k] = static_cast<int8_t>(NextRandom() % uint32_t(NSignalGenerator::StepShapeCount));
     graphEditor->Invalidate();
-    PostChanged();
+    NotifyChanged();
 }
 
 void NStepSequencerEditor::OnCancel(NOnClickParams*) { Restore(); }
@@ -370,7 +372,7 @@ bool NStepSequencerEditor::LoadPreset(NXMLItem& preset) {
         for (int32_t i = 0; i < NStepSequencerGraphBase::MaxSteps; ++i)
             types[i] = static_cast<int8_t>(std::clamp<int32_t>(types[i], 0, NSignalGenerator::StepShapeCount - 1));
     }
-    PostChanged();
+    NotifyChanged();
     // A preset's count differs from the shown one: without the new axis the step numbers would stay those of
     // the old count.
     UpdateStepAxis();

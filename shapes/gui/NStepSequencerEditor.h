@@ -41,7 +41,7 @@ public:
     double maximum = 1.0;
     // The level bars start from and the right button resets a step to.
     double baseValue = 0.0;
-    // Posted after every change of a step by the mouse, with the graph as its object.
+    // Fired after every change of a step by the mouse, with the graph as its object.
     NEvent<NOnNotifyParams> changed;
 
     static constexpr int32_t MaxSteps = NSignalGenerator::MaxSteps;
@@ -58,7 +58,7 @@ class NBarGraph<NStepSequencerGraphBase> : public NStepSequencerGraphBase, publi
 public:
     // Plain bars from the base (NBarGraphGeometry::DrawBars).
     void Draw(NGraphEditor& editor, NDrawer& drawer) override;
-    // NBarGraphGeometry::EditAt: SetStep with the pointer's level, or with the base; then the change is posted
+    // NBarGraphGeometry::EditAt: SetStep with the pointer's level, or with the base; then the change is fired
     // and the editor repainted. Taken even when the pointer lies beside the steps.
     // Also known as NBarGraph::OnMouse.
     int32_t OnEvent(NGraphEditor& editor, NSystemEvent& event) override;

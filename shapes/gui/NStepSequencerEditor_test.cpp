@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -463,6 +464,52 @@ TEST_F(StepSequencerEditorTest, RandomShapesDrawTypesAndKeepTheLevels) {
     EXPECT_EQ(std::memcmp(generator.StepItems, levels, sizeof levels), 0);
     Run();
     EXPECT_EQ(changes.count, 1);
+}
+
+// A step drawn with the mouse, the random buttons and a loaded preset reach the opener at once, not from the
+// queue a round later.
+TEST_F(StepSequencerEditorTest, TheOpenerHearsEveryChangeAtOnce) {
+    auto editor = Open(true);
+    StepSequencerEditorSetPlot(*editor->graphEditor, StepSequencerEditorPlot);
+    NXMLItem preset;
+    preset.SetAttribute(NString("Count"), NString("4"));
+    preset.SetAttribute(NString("Item1"), NString("0.5"));
+    struct Case {
+        const char* what;
+        std::function<void()> deliver;
+        std::function<bool()> applied;
+    };
+    const Case cases[] = {
+        {"left press",
+         [&] {
+             StepSequencerEditorSend(*editor, NSystemEvent::LeftDown, StepSequencerEditorPlot.left + 20,
+                                     StepSequencerEditorPlot.top);
+         },
+         [&] { return generator.StepItems[0] == 1.0f; }},
+        {"random values",
+         [&] {
+             SetRandomState(StepSequencerEditorStateBefore(0x7FFF));
+             editor->OnRandomValues(nullptr);
+         },
+         [&] { return generator.StepItems[0] == 1.0f; }},
+        {"random shapes",
+         [&] {
+             SetRandomState(StepSequencerEditorStateBefore(5));
+             editor->OnRandomShapes(nullptr);
+         },
+         [&] { return generator.Types[0] == 5; }},
+        {"preset", [&] { editor->LoadPreset(preset); },
+         [&] { return generator.StepItemCount == 4 && generator.StepItems[1] == 0.5f; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        changes.count = 0;
+        c.deliver();
+        EXPECT_EQ(changes.count, 1);
+        EXPECT_TRUE(c.applied());
+        Run();
+        EXPECT_EQ(changes.count, 1);
+    }
 }
 
 TEST_F(StepSequencerEditorTest, SavingAPresetAsksItsNameAndACancelStoresNothing) {

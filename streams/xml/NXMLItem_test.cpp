@@ -132,6 +132,7 @@ TEST(NXMLItem, AttributeCache) {
     EXPECT_EQ(Utf8(NStorage{false, &item}.GetAttribute(NString("y"))), "2");
     EXPECT_EQ(Utf8(NStorage{false, &item}.GetAttribute(NString("missing"))), "");
     EXPECT_EQ(Utf8(item.GetAttribute()), "1");
+    EXPECT_EQ(Utf8(NStorage{false, &item}.GetCachedAttribute()), "1");
     // Neither the default look-up nor setting touches the cache.
     EXPECT_EQ(Utf8(item.GetAttributeOrDefault("missing", "dflt")), "dflt");
     item.SetAttribute("x", "3");
