@@ -86,7 +86,9 @@ public:
     // failures throw NException.
     static void LoadPresetContent(const NXMLItem& preset, NXMLItem& output);
     // The text shown for a preset: its "name", "Unnamed preset" when that is empty; false (and
-    // name untouched) when the attribute is missing.
+    // name untouched) when the attribute is missing. Text, not a shown content: the preset manager, which
+    // links no GUI, keeps it as the applied preset's name that hosts are told; windows and menus make their
+    // content from it.
     static bool GetPresetName(const NXMLItem& preset, NString& name);
     // How many presets the randomizer mixes into its base from a pool of n (n >= 2): multi mode
     // n / 2 limited to 1..8; single mode n to the power 0.3333 (not one third) truncated, limited to
