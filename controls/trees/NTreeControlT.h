@@ -794,12 +794,14 @@ private:
         SetSelectedItem(item, true);
         EnsureItemVisible(item);
     }
+    // The input handlers read under a shared hold; each change they make (selection, check, open state,
+    // first row) takes the lock exclusively itself, so that painting elsewhere waits only for the change.
     int32_t OnPress(NSystemEvent* event) {
         const int32_t px = event->x - windowX;
         const int32_t py = event->y - windowY;
         if (px < clientRect.left || px > clientRect.right || py < clientRect.top || py > clientRect.bottom)
             return NControl::OnEvent(event);
-        auto hold = LockExclusive();
+        auto hold = LockShared();
         if (Item* item = GetCheckBoxAt(px, py)) {
             ToggleCheck(item);
             return 1;
@@ -812,7 +814,7 @@ private:
         return 1;
     }
     int32_t OnWheel(NSystemEvent* event) {
-        auto hold = LockExclusive();
+        auto hold = LockShared();
         if (scrollBar != nullptr && scrollBar->IsVisibleOnScreen()) {
             scrollBar->OnEvent(event);
             return 1;
@@ -823,7 +825,7 @@ private:
         return 1;
     }
     int32_t OnKeyDown(NSystemEvent* event) {
-        auto hold = LockExclusive();
+        auto hold = LockShared();
         switch (event->key) {
         case NKeyCode::Space:
             if (selectedItem == nullptr) return 1;
