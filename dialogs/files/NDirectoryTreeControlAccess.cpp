@@ -120,5 +120,6 @@ void NDirectoryTreeControlAccess::ShowDrivesMenu() {
         tree_.driveMenu.Set(menu.release(), true);
     }
     NMenu* shown = static_cast<NMenu*>(tree_.driveMenu.Get());
-    if (shown->ShowModal(&tree_) == 1) tree_.ChooseDrive(static_cast<int32_t>(shown->resultValue));
+    NEventBase::ConnectMember(&shown->closed, &tree_, &NDirectoryTreeControl::OnDriveMenuClosed);
+    shown->Show(&tree_);
 }
