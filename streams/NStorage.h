@@ -19,6 +19,8 @@ struct NStorage {
 
     // The value of the item's attribute of that name, "" when it has none.
     NString GetAttribute(const NString& name) const { return item->GetAttributeOrDefault(name, NString()); }
+    // The value of the attribute the item's last look-up found (NXMLItem::GetAttribute).
+    NString GetCachedAttribute() const { return item->GetAttribute(); }
 
     // Arrays as numbered keys: value p is stored under prefix + (first + p).
     // Saving writes every float with 6 decimals. Loading reads each name

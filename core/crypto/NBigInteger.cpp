@@ -112,7 +112,7 @@ void NBigInteger::SetSmall(uint32_t* words, uint32_t value, int32_t n) {
     for (int32_t i = 1; i < n; ++i) words[i] = 0;
 }
 
-void NBigInteger::Multiply(uint32_t* product, const uint32_t* a, const uint32_t* b, int32_t n) {
+int32_t NBigInteger::Multiply(uint32_t* product, const uint32_t* a, const uint32_t* b, int32_t n) {
     for (int32_t i = 0; i < 2 * n; ++i) product[i] = 0;
     for (int32_t i = 0; i < n; ++i) {
         uint64_t carry = 0;
@@ -125,6 +125,7 @@ void NBigInteger::Multiply(uint32_t* product, const uint32_t* a, const uint32_t*
         }
         product[i + n] = uint32_t(carry);
     }
+    return 0;
 }
 
 uint32_t NBigInteger::DivideDoubleWord(uint32_t& lowQuotient, uint32_t& remainder, const uint32_t dividend[2],

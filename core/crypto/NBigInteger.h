@@ -35,9 +35,9 @@ public:
 
     // words[0] = value, words 1 to n - 1 = 0.
     static void SetSmall(uint32_t* words, uint32_t value, int32_t n);
-    // product (2n words) = a × b (n words each), schoolbook. Also known as
-    // MultiplyWords.
-    static void Multiply(uint32_t* product, const uint32_t* a, const uint32_t* b, int32_t n);
+    // product (2n words) = a × b (n words each), schoolbook; returns 0. Also
+    // known as MultiplyWords.
+    static int32_t Multiply(uint32_t* product, const uint32_t* a, const uint32_t* b, int32_t n);
     // One step of long division: divides {low, high} by a divisor whose top
     // bit is set. Returns the high quotient word (0 or 1) and gives the low
     // quotient word and the remainder. A divisor with its top bit clear gives

@@ -33,7 +33,7 @@ std::string ToHex(const NBigInteger& n) {
 
 TEST(NBigInteger, WordRoutines) {
     uint32_t a = 0xFFFFFFFF, product[2];
-    NBigInteger::Multiply(product, &a, &a, 1);
+    EXPECT_EQ(NBigInteger::Multiply(product, &a, &a, 1), 0);
     EXPECT_EQ(product[0], 1u);
     EXPECT_EQ(product[1], 0xFFFFFFFEu);
 
