@@ -366,9 +366,9 @@ public:
     // Toggles the item whose expand box is under the point; whether there was one.
     // Also known as NTreeControl::ToggleItemAtExpander.
     bool ClickExpandBox(int32_t x, int32_t y) {
-        // Exclusive, not shared: the toggle rewrites the item's open flag and the visible rows, which a
-        // reader holding the lock alongside would see half changed.
-        auto hold = LockExclusive();
+        // Shared for the look-up; the toggle takes the lock exclusively itself, so no reader sees the open
+        // flag and the rows half changed.
+        auto hold = LockShared();
         Item* item = GetExpandBoxAt(x, y);
         if (item == nullptr) return false;
         ToggleItem(item);
