@@ -49,6 +49,7 @@ NEditTextDialog::NEditTextDialog(NControl* parent, const NSharedContent& info, c
     }
 
     editor = new NEdit(this, NString("Editor"), text);
+    // The edit reads its filter at every key: none given means every character, not a null filter.
     editor->SetCharFilter(filter != nullptr ? filter : &NCharFilter::AllFilter::Instance);
     editor->layoutBorderX = 5;
     editor->layoutBorderY = 5;

@@ -102,7 +102,7 @@ void NColorSelectButton::SelectColor() {
     NString editorId = id;
     editorId.AppendText("Editor");
     NColorEditor editor(nullptr, editorId);
-    NControl::AddOkCancelButtons(&editor, true);
+    NControl::AddOkCancelIconButtons(&editor, false);
     NWindow::InitializeWindow(&editor, this, TranslateText(NString("Select a color")), true, 0, 0, 420, 460, 0);
     editor.controlType = NControlType::Window;
     editor.SetCaptionType(NCaptionType::Normal);

@@ -126,10 +126,11 @@ TEST_F(ColorButtons, IsBuiltFromTheColorSelectButtonElement) {
     EXPECT_EQ(made->GetColor(), NColor::FromRGBA(0x10, 0x20, 0x30, 0x40));
 }
 
-// The selection window on a button of colour (1, 2, 3, 4): a palette click on red, then the window closes
-// with result. The button follows the edit at once and ends on after; it announced the edit and the end.
+// The selection window on a button of colour (1, 2, 3, 4): a palette click on red, then a click on the
+// window's icon button closeId. The button follows the edit at once and ends on after; it announced the
+// edit and the end.
 void ColorButtonsRunSelection(NWindowSystemOffscreen& system, NWindow* window, ColorButtonCounter& changes,
-                              NColorSelectButton* button, int32_t result, NColor after) {
+                              NColorSelectButton* button, const char* closeId, NColor after) {
     window->Show(nullptr);
     ASSERT_TRUE(Drain(system));
     NColorEditor* editor = nullptr;
@@ -150,7 +151,15 @@ void ColorButtonsRunSelection(NWindowSystemOffscreen& system, NWindow* window, C
                  [&] {
                      duringEdit = changes.count;
                      shownDuringEdit = button->GetColor();
-                     NWindow::Close(editor, result);
+                     NControl* close = nullptr;
+                     for (NControl* child : editor->children)
+                         if (Utf8(child->id) == closeId) close = child;
+                     if (close == nullptr) {
+                         ADD_FAILURE() << "no icon button " << closeId;
+                         NWindow::Close(editor, 0);
+                         return;
+                     }
+                     Click(system, editor, close->windowX + close->width / 2, close->windowY + close->height / 2);
                  }});
     Click(system, window, button->windowX + 5, button->windowY + 5);
     ASSERT_TRUE(Drain(system));
@@ -163,12 +172,12 @@ void ColorButtonsRunSelection(NWindowSystemOffscreen& system, NWindow* window, C
 
 TEST_F(ColorButtons, TheSelectionWindowRestoresTheColourOnCancel) {
     auto* button = Add<NColorSelectButton>(u"bg", NValueLink<NColor>(NColor::FromRGBA(1, 2, 3, 4)));
-    ColorButtonsRunSelection(system, window.get(), changes, button, 2, NColor::FromRGBA(1, 2, 3, 4));
+    ColorButtonsRunSelection(system, window.get(), changes, button, "buttoncancel", NColor::FromRGBA(1, 2, 3, 4));
 }
 
 TEST_F(ColorButtons, TheSelectionWindowKeepsTheChosenColourOnOk) {
     auto* button = Add<NColorSelectButton>(u"bg", NValueLink<NColor>(NColor::FromRGBA(1, 2, 3, 4)));
-    ColorButtonsRunSelection(system, window.get(), changes, button, 1, NColor::FromRGBA(255, 0, 0, 255));
+    ColorButtonsRunSelection(system, window.get(), changes, button, "buttonok", NColor::FromRGBA(255, 0, 0, 255));
 }
 
 }  // namespace

@@ -174,6 +174,11 @@ void NDirectoryTreeControl::ChooseDrive(int32_t index) {
     SetRootPath(driveList[index], true);
 }
 
+void NDirectoryTreeControl::OnDriveMenuClosed(NOnNotifyParams*) {
+    NMenu* menu = driveMenu.Get();
+    if (menu != nullptr && menu->resultValue >= 0) ChooseDrive(static_cast<int32_t>(menu->resultValue));
+}
+
 void RegisterDirectoryTreeCreators() {
     using Loader = NControl::NXmlLoader;
     Loader::Initialize();

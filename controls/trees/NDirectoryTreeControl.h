@@ -53,6 +53,8 @@ public:
     // The drive menu's entry index chosen: the root becomes that entry of the drive list (an index outside
     // the list does nothing).
     void ChooseDrive(int32_t index);
+    // The drive menu's closed handler: a chosen entry (the menu's value 0 or more) becomes the root.
+    void OnDriveMenuClosed(NOnNotifyParams* params);
 
     // The content of the root's row: "Root" (translated) in the italic standard font; a new reference.
     // Also known as NDirectoryTreeControl::GetDefaultItemContent.

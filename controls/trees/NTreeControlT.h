@@ -369,9 +369,9 @@ public:
     // Toggles the item whose expand box is under the point; whether there was one.
     // Also known as NTreeControl::ToggleItemAtExpander.
     bool ClickExpandBox(int32_t x, int32_t y) {
-        // Exclusive, not shared: the toggle rewrites the item's open flag and the visible rows, which a
-        // reader holding the lock alongside would see half changed.
-        auto hold = LockExclusive();
+        // Shared for the look-up; the toggle takes the lock exclusively itself, so no reader sees the open
+        // flag and the rows half changed.
+        auto hold = LockShared();
         Item* item = GetExpandBoxAt(x, y);
         if (item == nullptr) return false;
         ToggleItem(item);
@@ -797,12 +797,14 @@ private:
         SetSelectedItem(item, true);
         EnsureItemVisible(item);
     }
+    // The input handlers read under a shared hold; each change they make (selection, check, open state,
+    // first row) takes the lock exclusively itself, so that painting elsewhere waits only for the change.
     int32_t OnPress(NSystemEvent* event) {
         const int32_t px = event->x - windowX;
         const int32_t py = event->y - windowY;
         if (px < clientRect.left || px > clientRect.right || py < clientRect.top || py > clientRect.bottom)
             return NControl::OnEvent(event);
-        auto hold = LockExclusive();
+        auto hold = LockShared();
         if (Item* item = GetCheckBoxAt(px, py)) {
             ToggleCheck(item);
             return 1;
@@ -815,7 +817,7 @@ private:
         return 1;
     }
     int32_t OnWheel(NSystemEvent* event) {
-        auto hold = LockExclusive();
+        auto hold = LockShared();
         if (scrollBar != nullptr && scrollBar->IsVisibleOnScreen()) {
             scrollBar->OnEvent(event);
             return 1;
@@ -826,7 +828,7 @@ private:
         return 1;
     }
     int32_t OnKeyDown(NSystemEvent* event) {
-        auto hold = LockExclusive();
+        auto hold = LockShared();
         switch (event->key) {
         case NKeyCode::Space:
             if (selectedItem == nullptr) return 1;

@@ -22,7 +22,7 @@ NControlValue::NControlValue(NControl* parent, const NString& id, NValue* boundV
 NControlValue::NControlValue(NControl* parent, const NString& id, NOwnerPointer<NValue> boundValue,
                              NOwnerPointer<NValue> boundMaxValue)
     : NControlContent(parent, id), value(std::move(boundValue)), maxValue(std::move(boundMaxValue)) {
-    if (value.Get() != nullptr) Actualise();
+    Actualise();
 }
 
 NControlValue::~NControlValue() {

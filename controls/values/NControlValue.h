@@ -34,8 +34,8 @@ public:
     static constexpr uint8_t LabelTextFlags = 24;
 
     // A control bound to value (may be null: an empty face and no editing) and, for an interval, to
-    // maxValue; each is deleted with the control when owned. Menu and text entry are enabled. With a value
-    // the face shows it at once.
+    // maxValue; each is deleted with the control when owned. Menu and text entry are enabled. The face
+    // shows the value at once (without one: an empty left-aligned label).
     NControlValue(NControl* parent, const NString& id, NValue* value = nullptr, bool ownsValue = false,
                   NValue* maxValue = nullptr, bool ownsMaxValue = false);
     // The same with the values in holders: an owned value belongs to a holder before the control is made,

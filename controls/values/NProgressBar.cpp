@@ -109,6 +109,7 @@ void NProgressBar::Paint(NDrawer& drawer) {
     auto hold = LockShared();
     const double percent = PercentOf(GetNormalized());
     NString text;
+    // A NaN or far-off percentage has no 64-bit digits (converting it would be undefined): no text then.
     if (std::isfinite(percent) && std::fabs(percent) < 1e15) {
         NString::FromInteger(text, int64_t(percent), 10);
         text.Append(u'%');

@@ -107,7 +107,10 @@ void NDirectoryTreeControlAccess::ShowDrivesMenu() {
     auto menu = std::make_unique<NMenu>(&tree_, NString());
     {
         auto hold = tree_.LockExclusive();
-        tree_.driveMenu.Reset();  // the previous menu goes first
+        // The previous menu goes first, without choosing: one still open would otherwise tell the tree of its
+        // closing while it is being destroyed.
+        if (NMenu* previous = tree_.driveMenu.Get()) previous->closed.RemoveTarget(&tree_);
+        tree_.driveMenu.Reset();
         tree_.driveList.Clear();
         tree_.driveIcons.clear();
         NFile::GetLogicalDrives(tree_.driveList);
@@ -120,5 +123,6 @@ void NDirectoryTreeControlAccess::ShowDrivesMenu() {
         tree_.driveMenu.Set(menu.release(), true);
     }
     NMenu* shown = static_cast<NMenu*>(tree_.driveMenu.Get());
-    if (shown->ShowModal(&tree_) == 1) tree_.ChooseDrive(static_cast<int32_t>(shown->resultValue));
+    NEventBase::ConnectMember(&shown->closed, &tree_, &NDirectoryTreeControl::OnDriveMenuClosed);
+    shown->Show(&tree_);
 }

@@ -37,7 +37,7 @@ public:
     void AskDeleteDirectory() override;
     void ShowSystemFolder(int32_t folderKind) override { tree_.ShowSystemFolder(folderKind); }
     // Lists the drives again into the tree's drive list and icons, offers them in the tree's drive menu and
-    // makes the chosen one the root.
+    // makes the chosen one the root. The menu is shown without a loop; its closed event makes the choice.
     void ShowDrivesMenu() override;
 
 private:

@@ -15,6 +15,7 @@
 #include "gui/style/NStyleTypes.h"
 #include "gui/control/NXmlLoader.h"
 #include "gui/layout/NLayoutSide.h"
+#include "values/NAlignment.h"
 #include "controls/buttons/NButton.h"
 
 namespace {
@@ -39,11 +40,13 @@ int32_t FileListCompare(const NFileListBoxItem* a, const NFileListBoxItem* b) {
 NSharedContent NFileListBoxItem::GetContent() const {
     NSharedContent content = NContentData::CreateSharedFromString(displayText, fileListTextFlags);
     NContentData& data = content.Edit();
-    // The picture keeps a new content's place and alignment, left of the text, as on rows without one.
+    // The picture keeps a new content's place, left of the text.
     if (icon.Width() > 0 && icon.Height() > 0) {
         // The item outlives every content made for its drawing: items change only under the window's
         // exclusive lock, which drawing holds shared.
         data.SetBitmap(const_cast<NBitmap*>(&icon));
+        // The shell icon and the name sit centred in the row's height, which icons make taller.
+        data.alignment = NAlignment::Left;
     } else if (IsDirectory()) {
         data.SetStdIcon(static_cast<int32_t>(NStdIcon::Directory));
     }

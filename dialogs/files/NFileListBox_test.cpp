@@ -21,6 +21,7 @@
 #include "gui/control/NXmlLoader.h"
 #include "streams/xml/NXMLItem.h"
 #include "streams/xml/NXMLTestSupport.h"
+#include "values/NAlignment.h"
 
 namespace {
 
@@ -236,8 +237,10 @@ TEST(FileListBoxItemTest, ContentShowsTheIconOrTheDirectoryIcon) {
         const NSharedContent content = item.GetContent();
         EXPECT_EQ(Utf8(content->GetText()), "kick");
         EXPECT_EQ(content->textFlags, 24);
-        // Rows with and without a picture sit alike: a new content's alignment.
-        EXPECT_EQ(content->alignment, NContentData::DefaultAlignment);
+        // A shell icon and its name sit left and centred in the row's height; other rows keep a new
+        // content's alignment.
+        EXPECT_EQ(content->alignment,
+                  c.pictureKind == NContentData::PictureBitmap ? NAlignment::Left : NContentData::DefaultAlignment);
         EXPECT_EQ((content->flags & NContentData::HasPicture) != 0, c.pictureKind >= 0);
         if (c.pictureKind < 0) continue;
         EXPECT_EQ(content->pictureKind, c.pictureKind);

@@ -313,14 +313,16 @@ TEST_F(FileSelectorTest, TheButtonsDeleteAFileAndADirectory) {
 
     // "Drives" offers the drives and moves the root to the chosen one.
     {
-        Script script(system, {[&] {
-                          NMenu* menu = selector->DirectoryTree->driveMenu.Get();
-                          ASSERT_NE(menu, nullptr);
-                          EXPECT_EQ(menu->GetCount(), selector->DirectoryTree->driveList.Count());
-                          menu->SetSelectedIndex(0, false);
-                          menu->ActivateCurrentItem();
-                      }});
         access.ShowDrivesMenu();
+        ASSERT_TRUE(Drain(system));
+        NMenu* menu = selector->DirectoryTree->driveMenu.Get();
+        ASSERT_NE(menu, nullptr);
+        EXPECT_TRUE(menu->IsVisibleOnScreen()) << "shown without a loop of its own";
+        EXPECT_EQ(menu->GetCount(), selector->DirectoryTree->driveList.Count());
+        menu->SetSelectedIndex(0, false);
+        menu->ActivateCurrentItem();
+        ASSERT_TRUE(Drain(system));
+        EXPECT_FALSE(menu->IsVisibleOnScreen());
     }
     ASSERT_GT(selector->DirectoryTree->driveList.Count(), 0);
     EXPECT_EQ(selector->DirectoryTree->GetRootPath(), selector->DirectoryTree->driveList[0]);

@@ -186,7 +186,7 @@ NControl::~NControl() {
         }
         if (topLevel) {
             NWindows* root = NWindows::Root();
-            if (GetFlag(NControlFlag::HasNativeWindow) && root != nullptr) RemovePointer(root->topLevelWindows, this);
+            if (root != nullptr) RemovePointer(root->topLevelWindows, this);
             if (ownerWindow != nullptr) {
                 auto ownerHold = ownerWindow->LockExclusive();
                 RemovePointer(ownerWindow->ownedWindows, this);

@@ -85,6 +85,19 @@ TEST_F(WindowSetup, MarksLockCaptionAndRegistrations) {
     EXPECT_TRUE(session.Root().topLevelWindows.IsEmpty());
 }
 
+TEST_F(WindowSetup, AWindowWhoseNativeWindowFailedIsListedAllTheSame) {
+    // Every slot of the window's system data taken: the window system cannot keep its native record.
+    auto window = std::make_unique<NControl>(nullptr, NString("full"));
+    NObject held;
+    for (int32_t key = 1; key <= 16; ++key) ASSERT_TRUE(window->systemData.Attach(key, &held, false));
+    NWindow::InitializeWindow(window.get(), nullptr, NString("Title"), true, 0, 0, 20, 20, 0);
+    EXPECT_FALSE(window->GetFlag(NControlFlag::HasNativeWindow));
+    ASSERT_EQ(session.Root().topLevelWindows.Count(), 1);
+    EXPECT_EQ(session.Root().topLevelWindows[0], window.get());
+    window.reset();
+    EXPECT_TRUE(session.Root().topLevelWindows.IsEmpty());
+}
+
 TEST_F(WindowSetup, SizeIsScaledByTheStyleAndAtLeastOnePixel) {
     struct Case {
         int32_t width, height;

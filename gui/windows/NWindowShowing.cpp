@@ -398,12 +398,11 @@ void NWindow::InitializeWindow(NControl* window, NControl* owner, const NString&
     window->ReleaseCaptionContent();
     if (NWindowSystem* windowSystem = GetWindowSystem()) {
         if (windowSystem->CreateNativeWindow(window, title, appWindow, NVector2DT<int>{x, y},
-                                             NVector2DT<int>{window->width, window->height}, flag)) {
+                                             NVector2DT<int>{window->width, window->height}, flag))
             window->SetFlag(NControlFlag::HasNativeWindow);
-            if (NWindows* root = NWindows::Root()) root->topLevelWindows.AddPointer(window);
-        }
     }
     if (ownerWindow != nullptr) window->SetOwnerWindow(ownerWindow);
+    if (NWindows* root = NWindows::Root()) root->topLevelWindows.AddPointer(window);
     // Window events that no child takes reach the window itself first.
     window->RegisterDefaultControl();
 }

@@ -94,7 +94,7 @@ public:
     // That module's name, which heads a plug-in editor's help page. Whoever makes the root for a module copies
     // it here: the GUI core does not link the module's library, so it never reads the module itself.
     NString moduleName;
-    // Every top-level window that has a native window (filled and emptied by the control base).
+    // Every top-level window made by NWindow::InitializeWindow (filled and emptied by the control base).
     NList<NControl*> topLevelWindows;
     // A cursor kind that overrides every control's cursor, -1 for none (SetApplicationCursor).
     int32_t applicationCursor = -1;

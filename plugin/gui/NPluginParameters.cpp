@@ -265,8 +265,9 @@ bool NPluginParameters::Clear() {
 }
 
 NControl* NPluginParameters::CreateParameterControl(NParameterInfo& info, NControl* container, bool& label,
-                                                    int32_t mode) {
+                                                    int32_t mode, NValue** valueHolder) {
     NPlugin& effect = *ShownEffect();
+    if (valueHolder != nullptr) *valueHolder = nullptr;
     const NString id = NPluginParametersControlId(info, static_cast<int32_t>(&info - effect.Description().parameters));
     label = true;
     // The value objects hold the control's own number, written to the description under the effect's state
@@ -306,6 +307,7 @@ NControl* NPluginParameters::CreateParameterControl(NParameterInfo& info, NContr
         const int32_t count = info.v.e.itemNames != nullptr ? std::max(info.v.e.itemCount, 0) : 0;
         auto list = NMakeOwned<NPluginParametersEnum>(NValueLink<int32_t>(info.v.e.index), info.v.e.itemNames, count);
         list->defaultValue = info.v.e.defaultIndex;
+        if (valueHolder != nullptr) *valueHolder = list.Get();
         NControl* made = nullptr;
         if (info.v.e.selector == 0) {
             made = new NSwitcher(container, id, std::move(list));
@@ -334,6 +336,8 @@ NControl* NPluginParameters::CreateParameterControl(NParameterInfo& info, NContr
     }
     default: return nullptr;
     }
+    // The callback's texts are the control's whether or not the caller takes the value: without them the
+    // control would show its numbers otherwise than its range line and the host do.
     if (info.formatter != nullptr)
         value->SetTextHook(&NPluginParametersFormatText, new NPluginParametersFormatContext(info, effect), true);
     if (info.type == NParameterInfo::TypeFloat && info.v.f.curve == NParameterInfo::CurveSquare)
@@ -344,6 +348,7 @@ NControl* NPluginParameters::CreateParameterControl(NParameterInfo& info, NContr
     NControlValue* control = switcher ? new NSwitcher(container, id, std::move(value))
                                       : CreateValueControlForMode(container, id, std::move(value), mode);
     if (control == nullptr) return nullptr;
+    if (valueHolder != nullptr) *valueHolder = control->GetValue();
     // The range line follows the parameter's own help only: a parameter without help gets none.
     if (!info.help.IsEmpty()) control->help = info.help + NPluginParametersRangeHelp(info);
     // A knob shows the parameter's name itself.

@@ -126,8 +126,10 @@ protected:
     // mode), an integer marked as switcher a switcher; lists: a switcher, or a selector row when marked; a
     // switch a check box captioned with the name; a text an edit. label comes back false where the control
     // shows the name itself (knobs, check boxes). A number with help text gets the line of its range and
-    // default in its own texts after it.
-    NControl* CreateParameterControl(NParameterInfo& info, NControl* container, bool& label, int32_t mode);
+    // default in its own texts after it. valueHolder (may be null) receives the control's value object, null
+    // where the control has none (check box, edit) or no control was made.
+    NControl* CreateParameterControl(NParameterInfo& info, NControl* container, bool& label, int32_t mode,
+                                     NValue** valueHolder = nullptr);
 
 private:
     enum class Kind : uint8_t { Value, Check, Text, Button, Group, Caption };

@@ -789,8 +789,15 @@ TEST_F(PluginParametersTest, TheKindAndItsFlagsChooseTheControl) {
         const double cutoffBefore = cutoff.v.f.value;
         auto* container = new NPanel(window.get(), NString("cases"), false);  // owned by the window
         bool label = !c.label;
-        NControl* control = panel->CreateParameterControl(info, container, label, c.mode);
+        NValue* held = reinterpret_cast<NValue*>(&label);  // overwritten in every case
+        NControl* control = panel->CreateParameterControl(info, container, label, c.mode, &held);
         EXPECT_EQ(ControlKind(control), c.kind);
+        // The holder gets the control's value object; check boxes, edits and missing controls have none.
+        auto* valueControl = dynamic_cast<NControlValue*>(control);
+        auto* selectorControl = dynamic_cast<NSelector*>(control);
+        EXPECT_EQ(held, valueControl != nullptr      ? valueControl->GetValue()
+                        : selectorControl != nullptr ? selectorControl->GetValueObject()
+                                                     : nullptr);
         EXPECT_EQ(label, c.label);
         EXPECT_EQ(cutoff.v.f.value, cutoffBefore);
         if (control != nullptr) {

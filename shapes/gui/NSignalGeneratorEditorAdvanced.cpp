@@ -157,10 +157,16 @@ NSignalGeneratorEditorAdvanced::SampleFileChooser NSignalGeneratorEditorAdvanced
 
 void NSignalGeneratorEditorAdvanced::OnLoadSample(NOnItemParams<NCaptionButton*>*) {
     NString path;
-    if (sampleFileChooser == nullptr ||
-        !sampleFileChooser(this, TranslateText(NString("Load custom sample")), TranslateText(NString("Audio files")),
-                           NString("wav;mp3;flac"), path))
+    // A folder the dialog cannot list fails it with an NException: shown in the error box, as a failed load is.
+    try {
+        if (sampleFileChooser == nullptr ||
+            !sampleFileChooser(this, TranslateText(NString("Load custom sample")),
+                               TranslateText(NString("Audio files")), NString("wav;mp3;flac"), path))
+            return;
+    } catch (const NException& e) {
+        NMessageDialogWindow::ShowError(NContentData::CreateSharedFromString(e.Message(), 24), this, NString());
         return;
+    }
     LoadSampleFile(path);
 }
 

@@ -920,12 +920,17 @@ TEST_F(SignalGeneratorEditorAdvancedTest, TheLoadButtonAsksForAFileAndReportsAnU
             path = NString(u"/nonexistent/folder/sample.wav");
             return true;
         }
+        // The dialog itself fails, as on a folder that cannot be listed.
+        static bool Fails(NControl*, const NString&, const NString&, const NString&, NString&) {
+            NThrowGeneral(NString("Folder cannot be listed."));
+        }
     };
     struct Case {
         NSignalGeneratorEditorAdvanced::SampleFileChooser chooser;
         bool box;
     };
-    const Case cases[] = {{nullptr, false}, {&Chooser::Cancel, false}, {&Chooser::Missing, true}};
+    const Case cases[] = {
+        {nullptr, false}, {&Chooser::Cancel, false}, {&Chooser::Missing, true}, {&Chooser::Fails, true}};
     for (const Case& c : cases) {
         NSignalGeneratorEditorAdvanced::sampleFileChooser = c.chooser;
         bool boxShown = false;

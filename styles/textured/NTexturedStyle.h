@@ -465,6 +465,9 @@ public:
                             double end, NRect rect, uint8_t state);
     // A window set's frame and, for caption types 1 to 3, its caption band and caption text.
     // Also known as NTexturedStyle::PaintWindowElements.
+    // It takes the element set rather than the window's caption instance: panels, tree controls, edits
+    // and menus are framed by the same painting from their own sets (the window's set would paint a
+    // window's band and frame on them), and the caption text finds the instance itself.
     void PaintWindowFrame(const WindowElements& set, NControl& control, NDrawer& drawer, NRect rect, uint8_t state);
     // The control's caption in its caption band, in the caption element's colour (scaled by the visual
     // state), font and operation, cut before the caption bar's buttons: its caption content when it has one
