@@ -35,6 +35,7 @@ public:
     static constexpr int32_t MaxHarmonics = 64;
 
     // The operation chain of Normal mode.
+    // Also known as NSignalGenerator::Operations (the type; the member keeps that name).
     struct NOperations {
         double Phase = 0.0;
         double Skew = 0.0;
@@ -97,10 +98,13 @@ public:
     int32_t HarmonicsCount = 16;
     float HarmonicsX[MaxHarmonics];
     float HarmonicsY[MaxHarmonics];
-    // Preset part: the generator's current preset index. The preset manager itself is not a member: the
-    // shapes library lies below the presets library (which serialises generators), so the manager of kind
-    // "NSignalGenerator" (PresetKind) lives with the signal-shape editor and with the plug-in's shape
-    // randomizer.
+    // Preset part: the generator's current preset index. The preset manager (Presets) is not a member: the
+    // effect engine and the plug-in's audio side construct generators (oscillators, LFO modulators) and link
+    // this library without any window code, while the preset library, whose manager owns a preset window,
+    // is built on the effect engine and the plug-in; a member would make the two libraries need each other
+    // and put window code into every audio-side build. So the manager of kind "NSignalGenerator"
+    // (PresetKind), its target the generator, lives with the signal-shape editor and with the plug-in's
+    // shape randomizer.
     int32_t CurrentPresetIndex = 0;
     static constexpr const char* PresetKind = "NSignalGenerator";
 
@@ -155,7 +159,10 @@ public:
     // Index of the mode name (case ignored); 0 for an empty or unknown text.
     static int32_t ParseModeName(const NString& text);
 
-    // The process-wide shape banks, built once (thread-safe).
+    // The process-wide shape banks, built once. Also known as InitBasicShapes.
+    // Guarded by a once-flag that waits rather than a plain flag: plug-in instances may be created on two
+    // host threads at once, and with a plain flag the second generator could compute its table from a bank
+    // the first is still filling, or both would write the bank together.
     static void BuildShapeBanks();
     static const float* WaveShape(int32_t index) noexcept;  // 8192 samples
     static const float* StepShape(int32_t index) noexcept;  // 1024 samples
@@ -184,7 +191,9 @@ private:
     float tables_[2][TableSize + 1];
     std::atomic<int32_t> current_{0};
     mutable std::atomic<int32_t> readers_[2] = {0, 0};
+    // Also known as HarmonicsFFT: the 8192-point real transform, set up on first use.
     NFftState fft_;
+    // Also known as WorkBuffers: the three work tables of the table computation.
     float W_[TableSize];
     float A_[TableSize];
     float B_[TableSize];
