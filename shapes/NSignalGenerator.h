@@ -91,7 +91,7 @@ public:
     NLock Lock;
     float StepItems[MaxSteps];
     int32_t StepItemCount = 8;
-    int8_t Types[MaxSteps];  // 0 flat, else a step shape 1..36
+    uint8_t Types[MaxSteps];  // 0 flat, else a step shape 1..36
     bool StepBaseLowest = true;
     double StepDepth = 0.0;
     NOperations Operations;
@@ -141,10 +141,13 @@ public:
     void SaveToXML(NXMLItem& item) { SaveToXML(item, GetAutomatedSettings()); }
     // The same, with the automated settings taken from automated rather than from the generator.
     void SaveToXML(NXMLItem& item, const AutomatedSettings& automated);
-    // Reads the settings of the item's mode and computes the table. Counts and
-    // indices are clamped into the arrays. A "CustomSample" that does not hold
-    // 32768 bytes throws "Value doesn't have correct format." before anything changed.
+    // Reads the settings of the item's mode (ReadSettingsFromXML) and computes the table: the effect's and
+    // the LFO's state loading rely on a loaded generator being ready to sound.
     void LoadFromXML(NXMLItem& item);
+    // Reads the settings of the item's mode without computing the table; the caller holds Lock and computes
+    // the table afterwards. Counts and indices are clamped into the arrays. A "CustomSample" that does not
+    // hold 32768 bytes throws "Value doesn't have correct format." before anything changed.
+    void ReadSettingsFromXML(NXMLItem& item);
 
     // The custom wave from the first channel of a clip (stretched to one
     // cycle, peak-normalised). A clip without frames or without a first
