@@ -146,7 +146,9 @@ NPresetWindowBase::NPresetWindowBase(NPresetManagerBase& manager, const NString&
     splitter->SetCellControl(1, 0, PresetList);
 
     CloseButtonRow = NCloseButtonRow(this);
-    // Made at a token size: the window takes what its contents need (a saved placement may change it).
+    // Made at a token size, the window takes what its contents need (a saved placement may change it):
+    // showing does not measure it, so left at 1 by 1 it would open, when no placement was saved yet, as a
+    // speck in which neither the folders nor the presets can be seen or reached.
     NDialogGrowToMinimalSize(this);
 }
 
