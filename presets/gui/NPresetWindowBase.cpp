@@ -7,7 +7,6 @@
 #include "controls/views/NSplitter.h"
 #include "core/NException.h"
 #include "core/text/NCharFilter.h"
-#include "dialogs/NDialogSizing.h"
 #include "dialogs/NEditTextDialog.h"
 #include "dialogs/files/NFileDialog.h"
 #include "dialogs/NMessageDialogWindow.h"
@@ -146,10 +145,7 @@ NPresetWindowBase::NPresetWindowBase(NPresetManagerBase& manager, const NString&
     splitter->SetCellControl(1, 0, PresetList);
 
     CloseButtonRow = NCloseButtonRow(this);
-    // Made at a token size, the window takes what its contents need (a saved placement may change it):
-    // showing does not measure it, so left at 1 by 1 it would open, when no placement was saved yet, as a
-    // speck in which neither the folders nor the presets can be seen or reached.
-    NDialogGrowToMinimalSize(this);
+    // Left at its token size: showing takes the contents' minimal size (a saved placement may change it).
 }
 
 NPresetWindowBase::~NPresetWindowBase() {
