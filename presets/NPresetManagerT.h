@@ -169,12 +169,16 @@ public:
     }
 
     X* Target = nullptr;
+    // The control refreshed after a preset was applied, reached through its GUI-side adapter: this library
+    // and the preset-file fuzzers built on it link no window code, which a control's refresh would need.
     NPresetView* View = nullptr;
     NString ExchangeId;
     int32_t ExchangeInterval = 7;
     NEvent<NOnNotifyParams> OnPresetChange;
     int32_t CurrentPresetIndex = 0;
-    PresetWindow* Window = nullptr;  // the window opened last; owned while OwnsWindow is set
+    // The preset window opened last, owned while OwnsWindow is set. Only preset windows come here: the
+    // preset pop-up menu lives only while it runs and is never stored.
+    PresetWindow* Window = nullptr;
     bool OwnsWindow = true;
     NCaptionButton* PresetButton = nullptr;  // owned by the control whose caption holds it
 

@@ -35,6 +35,7 @@ public:
     static constexpr int32_t MaxHarmonics = 64;
 
     // The operation chain of Normal mode.
+    // Also known as NSignalGenerator::Operations (the type; the member keeps that name).
     struct NOperations {
         double Phase = 0.0;
         double Skew = 0.0;
@@ -90,18 +91,20 @@ public:
     NLock Lock;
     float StepItems[MaxSteps];
     int32_t StepItemCount = 8;
-    int8_t Types[MaxSteps];  // 0 flat, else a step shape 1..36
+    uint8_t Types[MaxSteps];  // 0 flat, else a step shape 1..36
     bool StepBaseLowest = true;
     double StepDepth = 0.0;
     NOperations Operations;
     int32_t HarmonicsCount = 16;
     float HarmonicsX[MaxHarmonics];
     float HarmonicsY[MaxHarmonics];
-    // Preset part: the generator's current preset index. The preset manager itself is not a member: the
-    // effect and plug-in libraries link this library without the presets library, which is built on them
-    // (it stores their generators), so a manager here would make the libraries depend on each other in a
-    // ring. The manager of kind "NSignalGenerator" (PresetKind) lives with the signal-shape editor, which
-    // steps from and writes back this index, and with the plug-in's shape randomizer.
+    // Preset part: the generator's current preset index. The preset manager (Presets) is not a member: the
+    // effect engine and the plug-in's audio side construct generators (oscillators, LFO modulators) and link
+    // this library without any window code, while the preset library, whose manager owns a preset window,
+    // is built on the effect engine and the plug-in; a member would make the two libraries need each other
+    // and put window code into every audio-side build. So the manager of kind "NSignalGenerator"
+    // (PresetKind), its target the generator, lives with the signal-shape editor and with the plug-in's
+    // shape randomizer.
     int32_t CurrentPresetIndex = 0;
     static constexpr const char* PresetKind = "NSignalGenerator";
 
@@ -138,10 +141,13 @@ public:
     void SaveToXML(NXMLItem& item) { SaveToXML(item, GetAutomatedSettings()); }
     // The same, with the automated settings taken from automated rather than from the generator.
     void SaveToXML(NXMLItem& item, const AutomatedSettings& automated);
-    // Reads the settings of the item's mode and computes the table. Counts and
-    // indices are clamped into the arrays. A "CustomSample" that does not hold
-    // 32768 bytes throws "Value doesn't have correct format." before anything changed.
+    // Reads the settings of the item's mode (ReadSettingsFromXML) and computes the table: the effect's and
+    // the LFO's state loading rely on a loaded generator being ready to sound.
     void LoadFromXML(NXMLItem& item);
+    // Reads the settings of the item's mode without computing the table; the caller holds Lock and computes
+    // the table afterwards. Counts and indices are clamped into the arrays. A "CustomSample" that does not
+    // hold 32768 bytes throws "Value doesn't have correct format." before anything changed.
+    void ReadSettingsFromXML(NXMLItem& item);
 
     // The custom wave from the first channel of a clip (stretched to one
     // cycle, peak-normalised). A clip without frames or without a first
@@ -156,7 +162,10 @@ public:
     // Index of the mode name (case ignored); 0 for an empty or unknown text.
     static int32_t ParseModeName(const NString& text);
 
-    // The process-wide shape banks, built once (thread-safe).
+    // The process-wide shape banks, built once. Also known as InitBasicShapes.
+    // Guarded by a once-flag that waits rather than a plain flag: plug-in instances may be created on two
+    // host threads at once, and with a plain flag the second generator could compute its table from a bank
+    // the first is still filling, or both would write the bank together.
     static void BuildShapeBanks();
     static const float* WaveShape(int32_t index) noexcept;  // 8192 samples
     static const float* StepShape(int32_t index) noexcept;  // 1024 samples
@@ -185,7 +194,9 @@ private:
     float tables_[2][TableSize + 1];
     std::atomic<int32_t> current_{0};
     mutable std::atomic<int32_t> readers_[2] = {0, 0};
+    // Also known as HarmonicsFFT: the 8192-point real transform, set up on first use.
     NFftState fft_;
+    // Also known as WorkBuffers: the three work tables of the table computation.
     float W_[TableSize];
     float A_[TableSize];
     float B_[TableSize];

@@ -58,7 +58,7 @@ void NSignalGenerator::SaveToXML(NXMLItem& item, const AutomatedSettings& automa
             step->SetAttribute("StepBaseLowest", "0");
         const NStorage stepStorage = storage.On(step);
         stepStorage.StoreFloatValues(StepItems, count, "Item", 0);
-        stepStorage.StoreByteArray(Types, count, "Types", 0, 0);
+        stepStorage.StoreByteArray(reinterpret_cast<int8_t*>(Types), count, "Types", 0, 0);
         if (HasCustomSample) {
             NXMLItem* custom = item.GetOrAddSubItem("CustomSample");
             custom->SetAttribute("Depth", NString::FormatDouble(Depth, 12));
@@ -95,6 +95,11 @@ void NSignalGenerator::SaveToXML(NXMLItem& item, const AutomatedSettings& automa
 }
 
 void NSignalGenerator::LoadFromXML(NXMLItem& item) {
+    ReadSettingsFromXML(item);
+    ComputeWaveTable();
+}
+
+void NSignalGenerator::ReadSettingsFromXML(NXMLItem& item) {
     const int32_t mode = item.HasAttribute("Mode") ? ParseModeName(item.GetAttribute()) : 0;
     // The one key that can refuse the item is read first, into a scratch wave, so that a refused item changes
     // nothing: read after the other keys, it would leave a generator whose settings are half the new ones and
@@ -123,7 +128,7 @@ void NSignalGenerator::LoadFromXML(NXMLItem& item) {
         if (item.HasAttribute("Smoothness")) Smoothness = std::clamp(ReadFiniteDouble(item.GetAttribute()), 0.0, 1.0);
         // The position is stored as a computation would store it back (clamped), but no table is computed
         // here: one built now would be published to the audio thread with the new shape and the old envelope,
-        // steps and operations, a table of no saved setting, until the computation at the end.
+        // steps and operations, a table of no saved setting, until the table is computed after the read.
         if (item.HasAttribute("value")) value = std::clamp(ReadFiniteDouble(item.GetAttribute()), 0.0, 15.0);
         EnvelopeDepth = ReadAttribute(item, "EnvelopeDepth", 0.0);
         if (NXMLItem* env = item.FindSubItem("Envelope")) NEnvelopeGraphBase::LoadFromXML(Envelope, storage.On(env));
@@ -137,9 +142,10 @@ void NSignalGenerator::LoadFromXML(NXMLItem& item) {
                 StepBaseLowest = true;
             const NStorage stepStorage = storage.On(step);
             stepStorage.StoreFloatValues(StepItems, StepItemCount, "Item", 0);
-            stepStorage.StoreByteArray(Types, StepItemCount, "Types", 0, 0);
+            // The stored bytes are unsigned: a byte above 127 is a shape index past the bank, not a flat step.
+            stepStorage.StoreByteArray(reinterpret_cast<int8_t*>(Types), StepItemCount, "Types", 0, 0);
             for (int32_t i = 0; i < StepItemCount; ++i)
-                Types[i] = static_cast<int8_t>(std::clamp<int32_t>(Types[i], 0, StepShapeCount - 1));
+                Types[i] = static_cast<uint8_t>(std::clamp<int32_t>(Types[i], 0, StepShapeCount - 1));
         }
         if (custom != nullptr) {
             HasCustomSample = true;
@@ -176,5 +182,4 @@ void NSignalGenerator::LoadFromXML(NXMLItem& item) {
         h.StoreFloatValues(HarmonicsY, HarmonicsCount, "Y", 0);
     }
     if (item.HasAttribute("CurrentPresetIndex")) CurrentPresetIndex = NStorageValues::ReadInteger(item.GetAttribute());
-    ComputeWaveTable();
 }

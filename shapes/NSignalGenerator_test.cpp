@@ -369,18 +369,35 @@ TEST(NSignalGenerator, XmlRoundTripsAndClampsHostileItems) {
     // Huge counts, bad indices and texts that are no finite number load clamped.
     auto hostile = ParseXML(
         "<G Mode=\"normal\" value=\"nan\" Smoothness=\"2.5\" EnvelopeDepth=\"1e999\">"
-        "<Step StepItemCount=\"100000\" StepDepth=\"0.5\" Item40=\"3\" Types0=\"99\" Types1=\"-5\"><Item2 "
+        "<Step StepItemCount=\"100000\" StepDepth=\"0.5\" Item40=\"3\" Types0=\"99\" Types1=\"-5\" "
+        "Types4=\"200\"><Item2 "
         "value=\"0.25\"/></Step>"
         "<Operations Phase=\"inf\" Harmonic3=\"nan\" HarmonicPhase3=\"-9\"/></G>");
     back->LoadFromXML(*hostile);
     EXPECT_EQ(back->StepItemCount, 32);
     EXPECT_EQ(back->Types[0], 36);
-    EXPECT_EQ(back->Types[1], 0);
+    // Bytes are unsigned: -5 is the byte 251 and 200 stays 200, both past the bank, kept at its last shape.
+    EXPECT_EQ(back->Types[1], 36);
+    EXPECT_EQ(back->Types[4], 36);
     EXPECT_EQ(back->StepItems[2], 0.25f);
     EXPECT_EQ(back->Smoothness, 1.0);
     EXPECT_EQ(back->EnvelopeDepth, 0.0);
     EXPECT_FALSE(back->HasCustomSample);
     for (int32_t i = 0; i <= N; ++i) ASSERT_TRUE(std::isfinite(back->Table()[i]));
+
+    // Reading the settings alone leaves the table to the computation that follows it; loading computes it.
+    auto square = ParseXML("<G Mode=\"Normal\" value=\"2\"/>");
+    const std::vector<float> unread = TableOf(*back);
+    back->ReadSettingsFromXML(*square);
+    EXPECT_EQ(back->value, 2.0);
+    EXPECT_EQ(TableOf(*back), unread);
+    back->ComputeWaveTable();
+    const std::vector<float> computed = TableOf(*back);
+    EXPECT_NE(computed, unread);
+    back->value = 7.0;
+    back->ComputeWaveTable();
+    back->LoadFromXML(*square);
+    EXPECT_EQ(TableOf(*back), computed);
 
     auto emptyCount = ParseXML("<G><Step StepItemCount=\"0\"/></G>");
     back->LoadFromXML(*emptyCount);

@@ -173,6 +173,8 @@ void NListBoxBase::SetFirstVisible(int32_t index) {
     Post(OnScroll);
 }
 
+// The list is redrawn by the scroll itself (SetFirstVisible); when nothing scrolls no row moved and a redraw
+// would paint the same pixels: the callers that change a row's state redraw that row themselves.
 void NListBoxBase::EnsureVisible(int32_t index) {
     auto hold = LockShared();
     const int32_t n = GetCount();

@@ -74,6 +74,10 @@ NSyncPanel::NSyncPanel(NControl* parent, NLFO& modulator) : NPanel(parent, u"Syn
     for (NControl* control : {static_cast<NControl*>(lengthSwitcher), static_cast<NControl*>(typeSwitcher),
                               static_cast<NControl*>(phaseTracker)})
         NEventBase::ConnectMember(&control->changed, this, &NSyncPanel::OnChanged);
+    // The controls that show the three settings (on the GUI thread, which alone reads them).
+    modulator.syncLength.groupControl = static_cast<NControl*>(lengthSwitcher);
+    modulator.syncType.groupControl = static_cast<NControl*>(typeSwitcher);
+    modulator.syncPhase.groupControl = static_cast<NControl*>(phaseTracker);
 
     // The contents only: the caption's "enabled" switch must stay clickable while sync is off.
     SetContentEnabled(on);
@@ -84,7 +88,14 @@ NSyncPanel::NSyncPanel(NControl* parent, NLFO& modulator) : NPanel(parent, u"Syn
     if (length != storedLength || type != storedType) modulator.SetSyncSettings(on, length, type, storedPhase);
 }
 
-NSyncPanel::~NSyncPanel() = default;
+NSyncPanel::~NSyncPanel() {
+    // The modulator outlives its editor: left pointing at these controls, its descriptions would hand a
+    // deleted control to whoever reads them next.
+    for (NParameterInfo* setting : {&modulator.syncLength, &modulator.syncType, &modulator.syncPhase})
+        for (NControl* control : {static_cast<NControl*>(lengthSwitcher), static_cast<NControl*>(typeSwitcher),
+                                  static_cast<NControl*>(phaseTracker)})
+            if (setting->groupControl == control) setting->groupControl = nullptr;
+}
 
 void NSyncPanel::Commit(const NObject* sender) {
     // Only the edited setting comes from the panel: the others are taken as the modulator holds them, so that

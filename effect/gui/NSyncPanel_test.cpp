@@ -128,6 +128,14 @@ TEST_F(NSyncPanelTest, ControlsShowTheSettings) {
     EXPECT_EQ(panel->typeSwitcher->id, NString(u"synctype"));
     EXPECT_EQ(panel->phaseTracker->id, NString(u"syncphase"));
     EXPECT_EQ(NSyncPanelShownText(panel->typeSwitcher), NString(u"Triplets"));
+    // Each setting knows the control that shows it, until the panel goes.
+    EXPECT_EQ(modulator.syncLength.groupControl, static_cast<NControl*>(panel->lengthSwitcher));
+    EXPECT_EQ(modulator.syncType.groupControl, static_cast<NControl*>(panel->typeSwitcher));
+    EXPECT_EQ(modulator.syncPhase.groupControl, static_cast<NControl*>(panel->phaseTracker));
+    window.reset();
+    EXPECT_EQ(modulator.syncLength.groupControl, nullptr);
+    EXPECT_EQ(modulator.syncType.groupControl, nullptr);
+    EXPECT_EQ(modulator.syncPhase.groupControl, nullptr);
 }
 
 // Switched off, the three controls are disabled but the switch is not; a click enables them at once,

@@ -171,8 +171,10 @@ public:
     int32_t columns[3];     // per editor mode
     int32_t moveCounts[3];  // per editor mode
     uint8_t moved;
-    NString textValue;    // type 7
-    void* groupControl;   // borrowed
+    NString textValue;  // type 7
+    // Also known as EditorControl: the control that currently shows the parameter (a group's panel, a sync
+    // setting's switcher or tracker); borrowed.
+    void* groupControl;
     void* hostParameter;  // borrowed
 };
 

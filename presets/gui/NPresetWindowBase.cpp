@@ -7,7 +7,6 @@
 #include "controls/views/NSplitter.h"
 #include "core/NException.h"
 #include "core/text/NCharFilter.h"
-#include "dialogs/NDialogSizing.h"
 #include "dialogs/NEditTextDialog.h"
 #include "dialogs/files/NFileDialog.h"
 #include "dialogs/NMessageDialogWindow.h"
@@ -146,8 +145,7 @@ NPresetWindowBase::NPresetWindowBase(NPresetManagerBase& manager, const NString&
     splitter->SetCellControl(1, 0, PresetList);
 
     CloseButtonRow = NCloseButtonRow(this);
-    // Made at a token size: the window takes what its contents need (a saved placement may change it).
-    NDialogGrowToMinimalSize(this);
+    // Left at its token size: showing takes the contents' minimal size (a saved placement may change it).
 }
 
 NPresetWindowBase::~NPresetWindowBase() {

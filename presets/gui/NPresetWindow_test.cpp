@@ -138,12 +138,18 @@ TEST_F(PresetWindowTest, WithoutAFileShowsTheDefaultFolderOnly) {
     EXPECT_EQ(FileOutline(), "(none)");
     EXPECT_EQ(Utf8(window->Presets.Root->GetContent()->GetText()), "Default");
     EXPECT_EQ(window->Presets.Root->GetContent()->font, int32_t(NStdFont::Italic));
+    // Made at the token size of 1 by 1; showing gives it what its contents need.
+    EXPECT_EQ(window->width, 1);
+    EXPECT_EQ(window->height, 1);
     // Shown and painted whole: the tree draws its rows from the folder nodes.
     window->Show(nullptr);
     ASSERT_TRUE(NGuiTestSupport::Drain(system));
     NBitmap picture;
     system.CaptureWindowBitmap(window.get(), picture);
     EXPECT_GT(picture.Size().x, 150);
+    EXPECT_GE(window->width, window->minimalWidth);
+    EXPECT_GE(window->height, window->minimalHeight);
+    EXPECT_GT(window->PresetList->height, 0);
     EXPECT_EQ(FileOutline(), "(none)");
 }
 

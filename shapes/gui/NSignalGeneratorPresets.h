@@ -20,11 +20,14 @@ struct NPresetHooks<NSignalGenerator> {
         generator.SaveToXML(preset);
         return true;
     }
-    // LoadFromXML computes the table itself (the lock is re-entrant); a refused custom sample throws
-    // before anything changed.
+    // The settings are read under the lock and the table is computed after its release (the computation
+    // takes the lock itself); a refused custom sample throws before anything changed.
     static bool Load(NSignalGenerator& generator, NXMLItem& preset, void*) {
-        NSynchronizerHolder hold(&generator.Lock);
-        generator.LoadFromXML(preset);
+        {
+            NSynchronizerHolder hold(&generator.Lock);
+            generator.ReadSettingsFromXML(preset);
+        }
+        generator.ComputeWaveTable();
         return true;
     }
     // The generator's own copy of the manager's current index, which its saved settings carry.

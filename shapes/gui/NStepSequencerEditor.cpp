@@ -41,7 +41,7 @@ int32_t NStepSequencerGraphBase::StepCount() const noexcept {
 
 void NStepSequencerGraphBase::SetStep(int32_t index, double value) {
     if (values == nullptr || index < 0 || index >= MaxSteps) return;
-    if (generator != nullptr && selectedType >= 0) generator->Types[index] = static_cast<int8_t>(selectedType);
+    if (generator != nullptr && selectedType >= 0) generator->Types[index] = static_cast<uint8_t>(selectedType);
     values[index] = static_cast<float>(value);
 }
 
@@ -262,7 +262,7 @@ void NStepSequencerEditor::OnRandomShapes(NOnClickParams*) {
     if (graph.generator == nullptr) return;
     const int32_t n = graph.StepCount();
     for (int32_t k = 0; k < n; ++k)
-        graph.generator->Types[k] = static_cast<int8_t>(NextRandom() % uint32_t(NSignalGenerator::StepShapeCount));
+        graph.generator->Types[k] = static_cast<uint8_t>(NextRandom() % uint32_t(NSignalGenerator::StepShapeCount));
     graphEditor->Invalidate();
     NotifyChanged();
 }
@@ -341,7 +341,8 @@ bool NStepSequencerEditor::SavePreset(NXMLItem& preset, int32_t index, NControl*
     preset.SetIntegerAttribute(NString("Count"), *graph.count);
     storage.StoreFloatArray(graph.values, NString("Item"), 0);
     if (graph.generator != nullptr)
-        storage.StoreByteArray(graph.generator->Types, graph.StepCount(), NString("Types"), 0, 0);
+        storage.StoreByteArray(reinterpret_cast<int8_t*>(graph.generator->Types), graph.StepCount(), NString("Types"),
+                               0, 0);
     return true;
 }
 
@@ -365,12 +366,12 @@ bool NStepSequencerEditor::LoadPreset(NXMLItem& preset) {
         // A type is the step's shape (0 flat, else one of the step shapes), as the generator's own settings
         // store it, not an on/off flag: reading any value but 0 as 1 would turn every shaped step of a
         // preset into the first shape. A stored 5 loads as shape 5 and is saved back as 5.
-        int8_t* types = graph.generator->Types;
-        storage.StoreByteArray(types, graph.StepCount(), NString("Types"), 0, 0);
+        uint8_t* types = graph.generator->Types;
+        storage.StoreByteArray(reinterpret_cast<int8_t*>(types), graph.StepCount(), NString("Types"), 0, 0);
         // A damaged preset's type beyond the shape bank is no step shape at all; kept within the bank as the
         // generator's own settings loader keeps it, so no index past the bank reaches the generator's steps.
         for (int32_t i = 0; i < NStepSequencerGraphBase::MaxSteps; ++i)
-            types[i] = static_cast<int8_t>(std::clamp<int32_t>(types[i], 0, NSignalGenerator::StepShapeCount - 1));
+            types[i] = static_cast<uint8_t>(std::clamp<int32_t>(types[i], 0, NSignalGenerator::StepShapeCount - 1));
     }
     NotifyChanged();
     // A preset's count differs from the shown one: without the new axis the step numbers would stay those of

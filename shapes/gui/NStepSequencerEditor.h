@@ -127,7 +127,7 @@ public:
     NOkCancelButtons buttons;
     NPresetManagerT<NStepSequencerEditor> presetManager;
     float savedValues[NStepSequencerGraphBase::MaxSteps];
-    int8_t savedTypes[NStepSequencerGraphBase::MaxSteps];
+    uint8_t savedTypes[NStepSequencerGraphBase::MaxSteps];
     int32_t savedCount = 0;
     bool savedBaseLowest = false;
     NGraphEditor* graphEditor = nullptr;  // a child

@@ -578,7 +578,7 @@ TEST_F(StepSequencerEditorTest, PresetsRoundTripAndLoadKeepsCountLevelsAndTypesI
         EXPECT_EQ(generator.StepItems[1], -1.0f);
         EXPECT_EQ(generator.StepItems[2], 0.0f);
         EXPECT_EQ(generator.Types[0], 36);
-        EXPECT_EQ(generator.Types[1], 0);
+        EXPECT_EQ(generator.Types[1], 36);  // -4 is the unsigned byte 252, past the bank
         EXPECT_EQ(editor->stepAxis.Count(), c.expected + 1);
         // The audio side gets a finite table within the shapes' range.
         generator.StepDepth = 1.0;
