@@ -85,6 +85,7 @@ public:
     // Applies the preset at CurrentPresetIndex + step of the collected list, wrapping around, and
     // stores that index. False (nothing changed) when the file is missing, unreadable or holds no
     // preset.
+    // Also known as NPresetManagerBase::StepPreset (one per stored type here, as it applies through X).
     bool StepPreset(void* sender, int32_t step);
     // The same with the index drawn from the shared random sequence.
     // Also known as NPresetManagerT::LoadRandomPreset.
