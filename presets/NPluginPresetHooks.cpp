@@ -80,8 +80,10 @@ bool NPresetHooks<NBandEffectPresetBase>::Save(NBandEffectPresetBase& band, NXML
 bool NPresetHooks<NBandEffectPresetBase>::Load(NBandEffectPresetBase& band, NXMLItem& preset, void*) {
     NAudioEffectPlugin* effect = band.Effect();
     if (effect == nullptr) return false;
-    // The effect's reader takes its state lock (the processing lock) itself. Its answer is passed on: a
-    // read that failed must not count as an applied preset.
+    // The effect's reader takes its state lock (the processing lock) itself, not the modulation lock: the
+    // band's blocks read its parameters under the processing lock only, so a read under the modulation lock
+    // would let a block run on half-loaded parameters. Its answer is passed on: a read that failed must not
+    // count as an applied preset.
     const bool loaded = effect->LoadParameters(&preset);
     if (band.adapter != nullptr)
         if (NAdapterEditorView* editor = band.adapter->EditorView()) editor->Refresh();

@@ -84,6 +84,7 @@ public:
     // output becomes the settings one preset holds: for a compressed preset the element packed in
     // its text (zlib, or plain XML as fallback), else a deep copy of the preset. Decoding and XML
     // failures throw NException.
+    // Also known as NPresetManagerBase::UnpackPreset.
     static void LoadPresetContent(const NXMLItem& preset, NXMLItem& output);
     // The text shown for a preset: its "name", "Unnamed preset" when that is empty; false (and
     // name untouched) when the attribute is missing. Text, not a shown content: this library's own

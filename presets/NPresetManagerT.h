@@ -85,6 +85,7 @@ public:
     // Applies the preset at CurrentPresetIndex + step of the collected list, wrapping around, and
     // stores that index. False (nothing changed) when the file is missing, unreadable or holds no
     // preset.
+    // Also known as NPresetManagerBase::StepPreset (one per stored type here, as it applies through X).
     bool StepPreset(void* sender, int32_t step);
     // The same with the index drawn from the shared random sequence.
     // Also known as NPresetManagerT::LoadRandomPreset.
@@ -110,6 +111,8 @@ public:
     // returns the pool size n (n x n in multi mode); 0 when nothing was applied. A missing or
     // unreadable file gives 0; later failures throw NException with the target untouched.
     // Also known as NPresetManagerT::RandomizeFromPresets and NPresetManagerT::GenerateRandomSettingsFromPresets.
+    // Signed, as the preset manager's own randomizer answers (the preset management that owns this one
+    // template holds over the plug-in's unsigned wording); a count never comes near the sign bit.
     int32_t GenerateRandomSettings();
 
     // Appends the "Random" caption button to parent's caption buttons (kept in PresetButton); its click

@@ -143,6 +143,7 @@ public:
     void LoadBaseState(NXMLItem* element);
 
     // Reconciles the current index, the columns and the scroll bar with the item list, and redraws.
+    // Also known as the list's RefreshItems.
     virtual void Actualise();
     // Draws a content into the rectangle narrowed by 2 pixels on each side, with the drawer's state set
     // to state.

@@ -14,6 +14,7 @@
 #include "controls/lists/NListBoxT.h"
 #include "core/NObject.h"
 #include "core/containers/NList.h"
+#include "core/containers/NTag.h"
 #include "core/text/NString.h"
 #include "gui/control/NControl.h"
 
@@ -78,6 +79,9 @@ public:
     NList<Entry> entries;
     NList<PathRecord> pathIndex[PathBucketCount];
     int32_t branchCount = 0;
+    // A callback a user of the control may attach (kind and pointer); empty unless set, and an owned one
+    // goes with the control.
+    NTag callback;
 
 private:
     void OnTreeSelection(NOnNotifyParams* params);

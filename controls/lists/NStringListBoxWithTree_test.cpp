@@ -133,6 +133,20 @@ TEST_F(StringListsWithTree, ABuildWithAFailingAllocationLeaksNothing) {
     EXPECT_GE(failures, 10);
 }
 
+// The callback slot starts empty; an object it owns goes with the control.
+TEST_F(StringListsWithTree, AnOwnedCallbackGoesWithTheControl) {
+    struct Watched : NObject {
+        explicit Watched(bool& gone) : gone_(gone) {}
+        ~Watched() override { gone_ = true; }
+        bool& gone_;
+    };
+    EXPECT_EQ(control->callback.Kind(), NTag::Empty);
+    bool gone = false;
+    control->callback.SetOwned(new Watched(gone));
+    window.reset();
+    EXPECT_TRUE(gone);
+}
+
 // The tree's selection event refreshes the rows: the selected branch's entries in the order added,
 // duplicates included; nothing is shown while no branch is selected.
 TEST_F(StringListsWithTree, SelectingABranchShowsItsEntries) {

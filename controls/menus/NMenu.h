@@ -47,6 +47,7 @@ public:
     // Shown at screen point x, y (kept inside the work area) for owner, which hears the menu-closed event.
     void ShowAsDropDown(int32_t x, int32_t y, NControl* styleOwner, NControl* owner);
     // Appends a disabled horizontal-line row of value 0.
+    // Also known as NMenuT::BuildSTMLMenu.
     static void AddSeparator(NMenuT* menu);
 
     // The item's sub-menu (only for an enabled item; otherwise none) becomes the open one.

@@ -17,7 +17,10 @@ class NAudioEffectPluginToAudioPluginAdapter;
 // Also known as NOrvendelAudioEffectPlugin::ABCDEditor.
 class NABCDEditor : public NWindow {
 public:
-    // The square: paints the corners and the point and lets the mouse place and drag it.
+    // The square: paints the corners and the point and lets the mouse place and drag it. It is a child that
+    // fills the window above the OK/Cancel row rather than the window itself: the row lies inside the
+    // window's client area, so a square drawn over all of it would put the corners C and D and the bottom
+    // of the drag area under the buttons, where they can be neither seen nor reached.
     class Square : public NControl {
     public:
         Square(NControl* parent, NABCDEditor& editor);

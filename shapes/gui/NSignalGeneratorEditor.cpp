@@ -14,6 +14,7 @@
 #include "core/text/format/NFormatter.h"
 #include "graphics/bitmaps/NBitmap.h"
 #include "graphics/drawing/NDrawerToNBitmap.h"
+#include "gui/content/NContentData.h"
 #include "gui/style/NDrawerUsingStyle.h"
 #include "gui/style/NStyleTypes.h"
 #include "shapes/gui/envelopes/NEnvelopeEditor.h"
@@ -213,9 +214,12 @@ void NSignalGeneratorEditor::ShowShapeMenu(NOnClickParams*) {
         NSynchronizationObjectHolder hold = shapeMenu->LockExclusive();
         shapeMenu->columnCount = 2;
     }
+    // Each shape as its name with its picture on the left; the picture stays the editor's.
     for (int32_t i = 0; i < NSignalGenerator::WaveShapeCount; ++i)
-        shapeMenu->AddItem(
-            NMenuItem::CreateWithPicture(GetSignalGeneratorShapeName(i), GetShapePicture(i), uint64_t(i)));
+        shapeMenu->AddItem(std::make_unique<NMenuItem>(
+            NContentData::CreateSharedWithTextAndBitmap(GetSignalGeneratorShapeNameConstant(i), GetShapePicture(i),
+                                                        NContentData::PictureLeft),
+            uint64_t(i)));
     NMenu::AddSeparator(shapeMenu.get());
     NMenu::AddSeparator(shapeMenu.get());
     shapeMenu->AddItem(NMenuItem::CreateWithIconAndInfo(TranslateText(NString("Presets")),

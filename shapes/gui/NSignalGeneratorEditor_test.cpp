@@ -500,6 +500,13 @@ TEST_F(SignalGeneratorEditorTest, TheViewersRightClickPicksABasicShape) {
     // 16 shapes, two separators, "Presets" and "Randomize".
     EXPECT_EQ(menu->GetCount(), 20);
     EXPECT_EQ(menu->columnCount, 2);
+    // A shape's row is its name with its picture on the left.
+    for (int32_t i : {0, 7, 15}) {
+        const NSharedContent row = (*menu->items)[i]->GetContent();
+        EXPECT_EQ(row->GetText(), GetSignalGeneratorShapeName(i));
+        EXPECT_EQ(row->picture, editor->GetShapePicture(i));
+        EXPECT_EQ(row->picturePosition, NContentData::PictureLeft);
+    }
     EXPECT_EQ(generator.value, before);
     EXPECT_EQ(Changes(), 0);
     menu->SetSelectedIndex(12, false);

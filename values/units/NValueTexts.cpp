@@ -128,10 +128,11 @@ NString FormatNoteText(double hz) {
         .GetResult();
 }
 
-NString GetSignalGeneratorShapeName(int32_t index) {
-    if (index < 0 || index >= SignalGeneratorShapeCount) return NString();
-    return NString(WaveShapeNames[index]);
+const char* GetSignalGeneratorShapeNameConstant(int32_t index) noexcept {
+    return index < 0 || index >= SignalGeneratorShapeCount ? "" : WaveShapeNames[index];
 }
+
+NString GetSignalGeneratorShapeName(int32_t index) { return NString(GetSignalGeneratorShapeNameConstant(index)); }
 
 NString FormatSignalGeneratorShapeText(double position) {
     if (!(position > 0.0)) position = 0.0;

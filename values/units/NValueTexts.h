@@ -55,6 +55,9 @@ NString FormatNoteText(double hz);
 // The basic wave shapes of the signal generator, 16 of them, by index; the
 // empty text outside 0..15.
 NString GetSignalGeneratorShapeName(int32_t index);
+// The same name as the static constant it is made from ("" outside 0..15), for contents that refer to
+// their text in place.
+const char* GetSignalGeneratorShapeNameConstant(int32_t index) noexcept;
 inline constexpr int32_t SignalGeneratorShapeCount = 16;
 // A shape position 0..15 as the two neighbouring basic shapes with their
 // shares in whole percent: "{0}% {1}, {2}% {3}" (5.25 gives "75% Sine, 25% Harmonics").

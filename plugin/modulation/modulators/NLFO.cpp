@@ -348,6 +348,9 @@ void RestoreModulatedParameters(NModulationHost& host, NLFO* modulators, int32_t
 
 bool ApplyModulatorPreset(NLFO& modulator, NXMLItem& preset) {
     {
+        // The processing lock, not the modulation lock alone: the block processing reads the modulator's
+        // settings under the processing lock only (the modulation lock guards the target lists), so a
+        // load under the modulation lock would let a block run on half-loaded settings.
         NSynchronizerHolder processing(modulator.owner != nullptr ? modulator.owner->ProcessingLock() : nullptr);
         modulator.Store(NStorage{false, &preset}, false);
     }
@@ -367,6 +370,8 @@ bool SaveModulatorsPreset(NLFO* modulators, int32_t count, NXMLItem& preset) {
 
 bool LoadModulatorsPreset(NModulationHost& host, NLFO* modulators, int32_t count, NXMLItem& preset) {
     {
+        // The processing lock for the settings, as in ApplyModulatorPreset (a block must not run on
+        // half-loaded settings); the target lists are replaced under the modulation lock inside Store.
         NSynchronizerHolder processing(host.ProcessingLock());
         for (int32_t i = 0; i < count; ++i) {
             if (NXMLItem* item = preset.FindSubItem(ModulatorItemName(i)))
