@@ -116,9 +116,9 @@ public:
     // The control keys, then "multiselect", "selectonmove", "itemchecks", "itemmovable", "itemheight",
     // "columncount", "columnwidth", "computecolumncount", "minvisiblerows" and "selected".
     void LoadFromXML(NXMLItem* element) override;
-    // Room for the check box and margins in each column, and the minimum visible rows. The scaled item
-    // height it also answers is GetScaledItemHeight: the control's size query returns nothing, and every
-    // control's override and the layout passes that call it keep that form.
+    // Room for the check box and margins in each column, and the minimum visible rows. The scaled item height
+    // is not returned here but by GetScaledItemHeight: the control's size query it overrides returns nothing,
+    // and every control's override and the layout passes that call it keep that form.
     void GetMinimalContentSize(int32_t& width, int32_t& height) override;
     int32_t GetGrowDirections() override;
     void UpdateLayout() override;

@@ -37,7 +37,8 @@ public:
     // An empty panel; framed panels draw a frame. A scrollable panel shows its content in the scroller
     // "container" (a vertical bar only) unless the shown effect's description asks for no scrolling.
     NPluginParameters(NControl* parent, const NString& id, bool framed, bool scrollable);
-    // Detaches from the effect host, so that the host's callbacks never reach a panel that is gone.
+    // Removes the generated controls and detaches from the effect host (Clear), so that the host's callbacks
+    // never reach a panel that is gone.
     ~NPluginParameters() override;
 
     // Replaces the controls by those of host's parameters and attaches to host (null: only detaches and
