@@ -49,7 +49,8 @@ NEditTextDialog::NEditTextDialog(NControl* parent, const NSharedContent& info, c
     }
 
     editor = new NEdit(this, NString("Editor"), text);
-    // The edit reads its filter at every key: none given means every character, not a null filter.
+    // The edit calls its filter at every typed or pasted character, so a null one would crash it: none
+    // given means every character.
     editor->SetCharFilter(filter != nullptr ? filter : &NCharFilter::AllFilter::Instance);
     editor->layoutBorderX = 5;
     editor->layoutBorderY = 5;
