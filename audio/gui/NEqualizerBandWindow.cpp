@@ -256,9 +256,10 @@ void NEqualizerBandWindow::UpdateTypeButtons() {
         // The style's borders follow the control type: the client rectangle is laid out again.
         button->Refresh();
     }
-    orderSwitcher->SetEnabled(TypeHasOrder(band->type));
-    gainControl->SetEnabled(NEqualizerBandGraph::TypeHasGain(band->type));
-    qControl->SetEnabled(NEqualizerBandGraph::TypeHasQ(band->type));
+    // A dependent control the window does not have is passed over.
+    if (orderSwitcher != nullptr) orderSwitcher->SetEnabled(TypeHasOrder(band->type));
+    if (gainControl != nullptr) gainControl->SetEnabled(NEqualizerBandGraph::TypeHasGain(band->type));
+    if (qControl != nullptr) qControl->SetEnabled(NEqualizerBandGraph::TypeHasQ(band->type));
 }
 
 void NEqualizerBandWindow::OnTypeClick(NOnClickParams* params) {

@@ -28,8 +28,7 @@ NColor NColorButton::GetColor() const {
     return *color.pointer;
 }
 
-// The button's keys and state are read too, a harmless superset: no definition sets them, and the colour
-// is read and written under its own key.
+// The button's definition keys, then the colour.
 void NColorButton::LoadFromXML(NXMLItem* element) {
     NButton::LoadFromXML(element);
     if (element != nullptr && element->HasAttribute(NString("color")))
@@ -58,14 +57,15 @@ void NColorButton::Paint(NDrawer& drawer) {
 
 bool NColorButton::SaveState(NXMLItem* element) {
     auto hold = LockShared();
-    NButton::SaveState(element);
+    // The control's own state and the colour: a colour button keeps no switched state.
+    NControlContent::SaveState(element);
     element->SetAttribute(NString("color"), GetColor().ToHexString());
     return true;
 }
 
 void NColorButton::LoadState(NXMLItem* element) {
     auto hold = LockExclusive();
-    NButton::LoadState(element);
+    NControlContent::LoadState(element);
     if (element == nullptr) return;
     const NString text = element->GetAttributeOrDefault(NString("color"), GetColor().ToHexString());
     SetColor(NValueLink<NColor>(NColor::FromHexString(text)));

@@ -34,9 +34,9 @@ public:
     // A frame in the state's shape colour 4 pixels inside the (pressed-offset) client rectangle, and inside
     // it the colour with the alpha of that state colour: the swatch shows the colour, not its transparency.
     void Paint(NDrawer& drawer) override;
-    // The button's state, then "color" as RRGGBBAA.
+    // The control's state, then "color" as RRGGBBAA.
     bool SaveState(NXMLItem* element) override;
-    // "color", the current colour when absent.
+    // The control's state, then "color", the current colour when absent.
     void LoadState(NXMLItem* element) override;
 
     NValueLink<NColor> color;  // own storage, or the outside colour in use

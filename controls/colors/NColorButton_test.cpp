@@ -126,6 +126,29 @@ TEST_F(ColorButtons, IsBuiltFromTheColorSelectButtonElement) {
     EXPECT_EQ(made->GetColor(), NColor::FromRGBA(0x10, 0x20, 0x30, 0x40));
 }
 
+TEST_F(ColorButtons, StateKeepsTheColourAndNoSwitchedState) {
+    // A definition may make the button switchable; its window state still holds only the colour.
+    RegisterColorCreators();
+    NXMLItem definition;
+    NXMLItem* element = definition.AddSubItem(NString("colorselectbutton"));
+    element->SetAttribute(NString("id"), NString("bg"));
+    element->SetAttribute(NString("switchable"), NString("1"));
+    element->SetAttribute(NString("switched"), NString("1"));
+    NControl::NXmlLoader::LoadChildren(window.get(), &definition, 0);
+    NColorSelectButton* made = nullptr;
+    for (NControl* child : window->children)
+        if (auto* b = dynamic_cast<NColorSelectButton*>(child)) made = b;
+    ASSERT_NE(made, nullptr);
+    ASSERT_TRUE(made->IsSwitched());
+    NXMLItem saved;
+    made->SaveState(&saved);
+    EXPECT_FALSE(saved.HasAttribute(NString("switched")));
+    NXMLItem state;
+    state.SetAttribute(NString("switched"), NString("0"));
+    made->LoadState(&state);
+    EXPECT_TRUE(made->IsSwitched());
+}
+
 // The selection window on a button of colour (1, 2, 3, 4): a palette click on red, then a click on the
 // window's icon button closeId. The button follows the edit at once and ends on after; it announced the
 // edit and the end.
