@@ -264,8 +264,8 @@ bool NPluginParameters::Clear() {
     return focused;
 }
 
-NControl* NPluginParameters::CreateParameterControl(NParameterInfo& info, NControl* container, bool& label,
-                                                    int32_t mode, NValue** valueHolder) {
+NControl* NPluginParameters::CreateParameterControl(NParameterInfo& info, NControl* container, NValue** valueHolder,
+                                                    bool& label, int32_t mode) {
     NPlugin& effect = *ShownEffect();
     if (valueHolder != nullptr) *valueHolder = nullptr;
     const NString id = NPluginParametersControlId(info, static_cast<int32_t>(&info - effect.Description().parameters));
@@ -546,7 +546,7 @@ void NPluginParameters::Build(NPluginDescription& description) {
             control = button;
             kind = Kind::Button;
         } else {
-            control = CreateParameterControl(info, current, label, mode);
+            control = CreateParameterControl(info, current, nullptr, label, mode);
             if (control == nullptr) continue;
             kind = info.type == NParameterInfo::TypeSwitch ? Kind::Check
                    : info.type == NParameterInfo::TypeText ? Kind::Text
