@@ -40,6 +40,7 @@ public:
     // makes the chosen one the root. The menu is shown without a loop; its closed event makes the choice.
     // No result: the menu's own Show is modeless and has none to pass on (its chosen value is read when it
     // closes), so "the result of showing the menu" is nothing here either.
+    // Also known as NDirectoryTreeControl::ShowDrivesMenu.
     void ShowDrivesMenu() override;
 
 private:
