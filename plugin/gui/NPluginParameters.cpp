@@ -135,6 +135,9 @@ NControl* NPluginParametersFirstFocusable(NControl* root) {
     return nullptr;
 }
 
+// A description without an ID text still gives its controls a name of their own: saved window state is kept
+// per name (a caption button's switched state is the attribute of its name), so controls without one would
+// share one nameless entry, which no state file can hold, and each would restore the others' state.
 NString NPluginParametersControlId(const NParameterInfo& info, int32_t index) {
     if (!info.id.IsEmpty()) return info.id;
     return NString("Parameter") + NString::FormatInteger(index, 10);
