@@ -938,6 +938,7 @@ public:
     // by the style (at least 1 x 1); the title as its caption; its native window (listed by the GUI root);
     // owner's top window as its owner; and itself as the first of its default controls, so that window
     // events nobody used reach it.
+    // Also known as NControl::InitializeWindow.
     static void InitializeWindow(NControl* window, NControl* owner, const NString& title, bool appWindow, int32_t x,
                                  int32_t y, int32_t width, int32_t height, int32_t flag);
 };
