@@ -689,6 +689,11 @@ TEST_F(PresetWindowTest, OnlineExchangeAtOpening) {
         ASSERT_EQ(window->Presets.Root->ChildCount(), 1);
         EXPECT_EQ(window->Presets.Root->Child(0)->name, NString("Shared"));
     }
+    // A folder without "Name" ends the opening only once the due exchange has run.
+    PresetWindowTestExchange::fail = true;
+    PresetsTestSupport::WriteBytes(path, "<NTestSynthpresets><Directory/></NTestSynthpresets>");
+    EXPECT_THROW(Open(), NException);
+    EXPECT_EQ(PresetWindowTestExchange::runs, 4);
 }
 
 // A preset without "name" has no row, so the window opens on the row that shows the current preset, not
