@@ -329,9 +329,11 @@ TEST_F(PresetWindowTest, PresetButtons) {
     EXPECT_TRUE(manager.ReplaceCurrentPreset(nullptr));
     synth.values[1] = 0;
     synth.values[0] = 0;
-    NOnClickParams doubleClick;
-    doubleClick.sender = window->PresetList;
-    window->PresetList->leftDoubleClick.CallNow(doubleClick);
+    const NRect row = window->PresetList->GetItemRect(0);
+    ASSERT_FALSE(row.IsEmpty());
+    NGuiTestSupport::DoubleClick(system, window.get(), window->PresetList->windowX + (row.left + row.right) / 2,
+                                 window->PresetList->windowY + (row.top + row.bottom) / 2);
+    ASSERT_TRUE(NGuiTestSupport::Drain(system));
     EXPECT_EQ(synth.values[0], 4);
     synth.values[0] = 0;
     NSystemEvent enter;
