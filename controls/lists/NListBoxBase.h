@@ -63,7 +63,7 @@ public:
     // ---- Selection, checks, scrolling -----------------------------------------------------------------
 
     // A valid index other than the current one becomes current and the anchor; the view scrolls to it;
-    // with notify OnSelectionChange is posted.
+    // with notify OnSelectionChange is posted. Also known as NListBoxT::SelectIndex.
     void SetSelectedIndex(int32_t index, bool notify);
     // Multi-selection lists: sets or clears an item's selected bit; a change redraws it and, with notify,
     // posts OnSelectionChange.

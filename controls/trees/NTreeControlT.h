@@ -59,7 +59,7 @@ public:
 
     // Replaces the root (an owned old root is deleted with its descendants). The selected and the top item
     // are cleared, so neither is left on a deleted item; a shown window recounts and redraws. Given a new empty
-    // item, also known as NStringListBoxWithTree::CreateRootItem.
+    // item, also known as NStringListBoxWithTree::CreateRootItem. Also known as NTreeControlT::SetRootItem.
     void SetRoot(Item* item) {
         if (item == root) return;
         if (Has(OwnsRoot) && root != nullptr) delete root;

@@ -65,7 +65,8 @@ struct NOkCancelButtons {
 // The single "Close" row of tool windows: a new bottom layout of the window holding the standard Close button
 // "closebutton" (modal result 2), made the window's default control (bold, and the Enter key nobody used
 // presses it), its minimal size the standard button's. The window owns both; the record only points at them.
-// Made under the window's exclusive lock; defined in the controls library with the buttons.
+// Made under the window's exclusive lock; defined in the controls library with the buttons. Making it is also
+// known as NControl::AddCloseButton.
 struct NCloseButtonRow {
     NCloseButtonRow() = default;
     explicit NCloseButtonRow(NControl* window);
