@@ -166,7 +166,7 @@ public:
         return row;
     }
     void InvalidateItem(const Item* item) {
-        auto hold = LockShared();
+        auto hold = LockExclusive();
         NRect rect;
         if (GetItemRect(item, rect) >= 0) InvalidateRect(rect);
     }
