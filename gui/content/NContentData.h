@@ -168,7 +168,9 @@ public:
     int32_t GetLineHeight(NFont& font) const;
     // Whether the content can grow in height as it gets narrower: a custom-drawn content as its custom object
     // answers (never while a painter draws it), rich text as its document answers, a text unless it is
-    // single-line; any other content cannot.
+    // single-line; any other content cannot. A painter or a custom object draws in place of the text and the
+    // document, so it answers first, and a painter, which measures 0 wide, never wraps: the text's or the
+    // object's answer would describe what is not drawn (a layout sized for rows that never appear).
     bool CanWrap() const;
     // Draws the content into rect (in the drawer's coordinates): a block of the measured size placed by
     // the alignment (alignment 5 takes the whole rectangle unmeasured), less the borders, clipped to rect;
