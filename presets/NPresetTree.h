@@ -37,7 +37,8 @@ public:
     // Removes and deletes the child at index with its descendants; a bad index throws "Index out
     // of range.".
     void RemoveChildAt(int32_t index);
-    // Deletes every child with its descendants.
+    // Deletes every child with its descendants. Also known as NList::DeleteNamedTreeNodes and
+    // NList::DeleteTreeNodes (on the children).
     void DeleteChildren();
     // The index of child among the children, -1 when it is none of them.
     int32_t IndexOfChild(const NPresetTree* child) const;

@@ -78,10 +78,9 @@ NSignalGenerator::NSignalGenerator() {
         StepItems[i] = (i % 2 == 0) ? 1.0f : -1.0f;
         Types[i] = 0;
     }
-    for (int32_t i = 0; i < MaxHarmonics; ++i) {
-        HarmonicsX[i] = i == 0 ? 1.0f : 0.0f;
-        HarmonicsY[i] = 0.0f;
-    }
+    VecAssertDone(VecZeroF32(HarmonicsX, MaxHarmonics));
+    HarmonicsX[0] = 1.0f;
+    VecAssertDone(VecZeroF32(HarmonicsY, MaxHarmonics));
     std::memset(CustomSample, 0, sizeof CustomSample);
     std::memset(W_, 0, sizeof W_);
     std::memset(A_, 0, sizeof A_);

@@ -173,8 +173,10 @@ void NListBoxBase::SetFirstVisible(int32_t index) {
     Post(OnScroll);
 }
 
-// The list is redrawn by the scroll itself (SetFirstVisible); when nothing scrolls no row moved and a redraw
-// would paint the same pixels: the callers that change a row's state redraw that row themselves.
+// The list is redrawn by the scroll itself (SetFirstVisible); a row already in view is not redrawn here. The
+// list control's own scrolling rule, which the file list and every other list share, holds so over the file
+// list's account of it (a redraw on every call): without a scroll no row moved, and the callers that change
+// a row's state redraw that row themselves (a grid selection repaints just its two rows).
 void NListBoxBase::EnsureVisible(int32_t index) {
     auto hold = LockShared();
     const int32_t n = GetCount();

@@ -63,7 +63,7 @@ public:
     // ---- Selection, checks, scrolling -----------------------------------------------------------------
 
     // A valid index other than the current one becomes current and the anchor; the view scrolls to it;
-    // with notify OnSelectionChange is posted.
+    // with notify OnSelectionChange is posted. Also known as NListBoxT::SelectIndex.
     void SetSelectedIndex(int32_t index, bool notify);
     // Multi-selection lists: sets or clears an item's selected bit; a change redraws it and, with notify,
     // posts OnSelectionChange.
@@ -133,6 +133,9 @@ public:
     // Clears every check and selection, then restores what SaveState wrote (items found by text without
     // regard to case), posting the changes.
     void LoadState(NXMLItem* element) override;
+    // HasBuiltInHelp stays the control's (false), as the list control's own description gives its slots, which
+    // holds over the file list's account of the same template (true there): every list and menu shares the one
+    // slot, and a captioned list without a help text of its own drops its help button.
     // The control's help, "controlname" ("Listbox" or "Multi-selection listbox") and one "controlitem" per
     // way of working the list (dragging only where items move, Ctrl and Shift clicks only with
     // multi-selection), each translated. Menus describe themselves the same way.

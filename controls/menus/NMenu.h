@@ -55,6 +55,7 @@ public:
     // Closes the open chain and shows subMenu (null: none) to the right of the row index.
     void OpenSubMenu(NMenuT* subMenu, int32_t index);
     // The open chain is closed; an owner control hears of result, otherwise the window closes with it.
+    // Also known as NMenuT::CloseSubMenus (of the root menu, with a code).
     void EndMenu(int32_t result);
     // An enabled current item without sub-menu is chosen (the root keeps it and its value) and the root
     // ends with 1; an item with sub-menu opens it instead.

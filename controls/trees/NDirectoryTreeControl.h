@@ -29,6 +29,7 @@ public:
     // Replaces the whole tree by a new open root for path (taking the old root's list-files and details
     // options); the selection and the first row are cleared. With notify, the change callbacks run and
     // OnSelectionChange is posted.
+    // Also known as NDirectoryTreeControl::SetRoot.
     void SetRootPath(const NString& path, bool notify);
     // Opens every folder on the way to the item of path (relative to the root, as FindPath takes it; the
     // nearest existing folder when the rest does not exist), scrolls it into view and selects it.

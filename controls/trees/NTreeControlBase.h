@@ -61,5 +61,6 @@ protected:
     virtual void ScrollToIndex(int32_t index) = 0;
 
 private:
+    // Also known as NTreeControlT::OnScroll.
     void OnScrollBarChange(NOnNotifyParams* params);
 };

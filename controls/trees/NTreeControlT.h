@@ -59,7 +59,7 @@ public:
 
     // Replaces the root (an owned old root is deleted with its descendants). The selected and the top item
     // are cleared, so neither is left on a deleted item; a shown window recounts and redraws. Given a new empty
-    // item, also known as NStringListBoxWithTree::CreateRootItem.
+    // item, also known as NStringListBoxWithTree::CreateRootItem. Also known as NTreeControlT::SetRootItem.
     void SetRoot(Item* item) {
         if (item == root) return;
         if (Has(OwnsRoot) && root != nullptr) delete root;
@@ -166,7 +166,7 @@ public:
         return row;
     }
     void InvalidateItem(const Item* item) {
-        auto hold = LockShared();
+        auto hold = LockExclusive();
         NRect rect;
         if (GetItemRect(item, rect) >= 0) InvalidateRect(rect);
     }
@@ -799,6 +799,8 @@ private:
     }
     // The input handlers read under a shared hold; each change they make (selection, check, open state,
     // first row) takes the lock exclusively itself, so that painting elsewhere waits only for the change.
+    // Not the selection alone: a check, an open state or the first row written under the shared hold would
+    // race with a painter or another reader holding it shared beside (a data race on the rows).
     int32_t OnPress(NSystemEvent* event) {
         const int32_t px = event->x - windowX;
         const int32_t py = event->y - windowY;

@@ -180,6 +180,7 @@ public:
     static void Delete(const NString& path);
     // Removes an empty directory (or a link to one). Throws
     // "Could not remove directory \"{0}\".".
+    // Also known as NFile::RemoveDirectory.
     static void DeleteDirectory(const NString& path);
 
     // An action on one entry of a tree.
@@ -189,6 +190,7 @@ public:
     // that is not a directory is handed to the action alone. Links met inside
     // the tree are handed to the action as they are, never followed. An
     // exception from the action stops the walk where it is.
+    // Also known as NFile::ForEachFileRecursive.
     static void ForEachInTree(const NString& path, TreeAction action, int64_t context, bool contentsOnly);
     // The action that deletes a tree: DeleteDirectory for a directory, else Delete.
     //   NFile::ForEachInTree(path, NFile::DeleteTreeEntry, 0, false);

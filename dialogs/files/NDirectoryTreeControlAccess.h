@@ -38,6 +38,9 @@ public:
     void ShowSystemFolder(int32_t folderKind) override { tree_.ShowSystemFolder(folderKind); }
     // Lists the drives again into the tree's drive list and icons, offers them in the tree's drive menu and
     // makes the chosen one the root. The menu is shown without a loop; its closed event makes the choice.
+    // No result: the menu's own Show is modeless and has none to pass on; its chosen value is read when it
+    // closes.
+    // Also known as NDirectoryTreeControl::ShowDrivesMenu.
     void ShowDrivesMenu() override;
 
 private:

@@ -102,7 +102,8 @@ void NFileListBox::ListDirectory(const NString& path, const NFileFilterList* fil
             item->name = entry.name;
             item->kind = entry.isDirectory ? NFileListBoxItem::IsDirectoryKind : 0;
             item->displayText = GetItemDisplayText(*item);
-            // A directory always shows its icon; files only with icons on.
+            // A directory always gets its shell icon, whatever show icons says: the listing rule of the
+            // file list holds so over the list box's icon setting, which governs the files alone.
             if (showIcons || entry.isDirectory)
                 GetFileIcon(CombinePaths(directory, entry.name), fileListIconSize, item->icon);
             items->AddPointer(item.release());

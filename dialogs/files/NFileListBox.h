@@ -75,6 +75,7 @@ public:
     // The directory listed last; empty until one is listed (shared lock).
     NString GetDirectory() const;
     // The directory joined with the current entry's name; empty without items.
+    // Also known as NFileListBox::GetCurrentPath.
     NString GetCurrentItemPath() const;
     // The current entry's name; empty without items and for a directory.
     NString GetCurrentItemText() const;

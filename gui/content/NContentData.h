@@ -168,7 +168,9 @@ public:
     int32_t GetLineHeight(NFont& font) const;
     // Whether the content can grow in height as it gets narrower: a custom-drawn content as its custom object
     // answers (never while a painter draws it), rich text as its document answers, a text unless it is
-    // single-line; any other content cannot.
+    // single-line; any other content cannot. A painter or a custom object draws in place of the text and the
+    // document, so it answers first, and a painter, which measures 0 wide, never wraps: the text's or the
+    // object's answer would describe what is not drawn (a layout sized for rows that never appear).
     bool CanWrap() const;
     // Draws the content into rect (in the drawer's coordinates): a block of the measured size placed by
     // the alignment (alignment 5 takes the whole rectangle unmeasured), less the borders, clipped to rect;
@@ -235,14 +237,14 @@ public:
     NColorOp pictureOp = NColorOp::Alphablend;  // colour operation the picture is drawn with
     int32_t reservedNumber = 1;                 // free for the controls that show contents
     int32_t maskColorIndex = 1;                 // style colour of a mask picture
-    int32_t pictureKind = PictureBitmap;
-    const NBaseBitmap* picture = nullptr;    // kinds 0 and 1
-    int32_t pictureNumber = 0;               // kinds 2 and 3
-    int32_t picturePosition = PictureLeft;   // also known as PicturePlacement
-    int32_t spaceBetweenTextAndPicture = 0;  // at least the style's spacing; also known as PictureSpacing
+    int32_t pictureKind = PictureBitmap;        // also known as PictureKind
+    const NBaseBitmap* picture = nullptr;       // kinds 0 and 1
+    int32_t pictureNumber = 0;                  // kinds 2 and 3
+    int32_t picturePosition = PictureLeft;      // also known as PicturePlacement
+    int32_t spaceBetweenTextAndPicture = 0;     // at least the style's spacing; also known as PictureSpacing
     Painter painter = nullptr;
     PictureCallback pictureCallback = nullptr;
-    NContentObject* customObject = nullptr;  // the owned one, or one that stays the caller's
+    NContentObject* customObject = nullptr;  // owned or the caller's; also known as CustomObject
     int16_t borderX = 0;                     // used with ExplicitBorders, else the style's borders
     int16_t borderY = 0;
     int32_t minimalLineHeight = 0;  // the least height of a line of text (GetLineHeight); kept by Clear

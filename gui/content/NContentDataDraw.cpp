@@ -56,7 +56,9 @@ struct Frame {
     int32_t InnerHeight(int32_t outer) const noexcept { return SaturateContent(int64_t(outer) - 2 * int64_t(by)); }
 };
 
-// The picture and its size; an empty picture counts as none.
+// The picture and its size; an empty picture counts as none (as a picture flag without a picture does), in
+// measuring and drawing alike: measured with the space beside it that drawing never leaves, a row would be
+// wider than what is drawn in it.
 struct Picture {
     const NBaseBitmap* bitmap = nullptr;
     int32_t width = 0;

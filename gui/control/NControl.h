@@ -65,7 +65,8 @@ struct NOkCancelButtons {
 // The single "Close" row of tool windows: a new bottom layout of the window holding the standard Close button
 // "closebutton" (modal result 2), made the window's default control (bold, and the Enter key nobody used
 // presses it), its minimal size the standard button's. The window owns both; the record only points at them.
-// Made under the window's exclusive lock; defined in the controls library with the buttons.
+// Made under the window's exclusive lock; defined in the controls library with the buttons. Making it is also
+// known as NControl::AddCloseButton.
 struct NCloseButtonRow {
     NCloseButtonRow() = default;
     explicit NCloseButtonRow(NControl* window);
@@ -938,6 +939,7 @@ public:
     // by the style (at least 1 x 1); the title as its caption; its native window (listed by the GUI root);
     // owner's top window as its owner; and itself as the first of its default controls, so that window
     // events nobody used reach it.
+    // Also known as NControl::InitializeWindow.
     static void InitializeWindow(NControl* window, NControl* owner, const NString& title, bool appWindow, int32_t x,
                                  int32_t y, int32_t width, int32_t height, int32_t flag);
 };

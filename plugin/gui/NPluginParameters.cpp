@@ -135,6 +135,9 @@ NControl* NPluginParametersFirstFocusable(NControl* root) {
     return nullptr;
 }
 
+// A description without an ID text still gives its controls a name of their own: saved window state is kept
+// per name (a caption button's switched state is the attribute of its name), so controls without one would
+// share one nameless entry, which no state file can hold, and each would restore the others' state.
 NString NPluginParametersControlId(const NParameterInfo& info, int32_t index) {
     if (!info.id.IsEmpty()) return info.id;
     return NString("Parameter") + NString::FormatInteger(index, 10);
@@ -264,8 +267,8 @@ bool NPluginParameters::Clear() {
     return focused;
 }
 
-NControl* NPluginParameters::CreateParameterControl(NParameterInfo& info, NControl* container, bool& label,
-                                                    int32_t mode, NValue** valueHolder) {
+NControl* NPluginParameters::CreateParameterControl(NParameterInfo& info, NControl* container, NValue** valueHolder,
+                                                    bool& label, int32_t mode) {
     NPlugin& effect = *ShownEffect();
     if (valueHolder != nullptr) *valueHolder = nullptr;
     const NString id = NPluginParametersControlId(info, static_cast<int32_t>(&info - effect.Description().parameters));
@@ -546,7 +549,7 @@ void NPluginParameters::Build(NPluginDescription& description) {
             control = button;
             kind = Kind::Button;
         } else {
-            control = CreateParameterControl(info, current, label, mode);
+            control = CreateParameterControl(info, current, nullptr, label, mode);
             if (control == nullptr) continue;
             kind = info.type == NParameterInfo::TypeSwitch ? Kind::Check
                    : info.type == NParameterInfo::TypeText ? Kind::Text

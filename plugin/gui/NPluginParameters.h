@@ -129,8 +129,8 @@ protected:
     // shows the name itself (knobs, check boxes). A number with help text gets the line of its range and
     // default in its own texts after it. valueHolder (may be null) receives the control's value object, null
     // where the control has none (check box, edit) or no control was made.
-    NControl* CreateParameterControl(NParameterInfo& info, NControl* container, bool& label, int32_t mode,
-                                     NValue** valueHolder = nullptr);
+    NControl* CreateParameterControl(NParameterInfo& info, NControl* container, NValue** valueHolder, bool& label,
+                                     int32_t mode);
 
 private:
     enum class Kind : uint8_t { Value, Check, Text, Button, Group, Caption };

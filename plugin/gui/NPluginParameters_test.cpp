@@ -790,7 +790,7 @@ TEST_F(PluginParametersTest, TheKindAndItsFlagsChooseTheControl) {
         auto* container = new NPanel(window.get(), NString("cases"), false);  // owned by the window
         bool label = !c.label;
         NValue* held = reinterpret_cast<NValue*>(&label);  // overwritten in every case
-        NControl* control = panel->CreateParameterControl(info, container, label, c.mode, &held);
+        NControl* control = panel->CreateParameterControl(info, container, &held, label, c.mode);
         EXPECT_EQ(ControlKind(control), c.kind);
         // The holder gets the control's value object; check boxes, edits and missing controls have none.
         auto* valueControl = dynamic_cast<NControlValue*>(control);

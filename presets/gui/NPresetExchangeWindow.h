@@ -13,6 +13,6 @@ struct NPresetExchangeWindow {
     // A progress window over parent for NPresetExchange::makeProgress (installed at GUI start-up).
     static std::unique_ptr<NPresetExchangeProgress> MakeProgress(NControl* parent);
     // The manager's exchange with the script at address, shown over parent: the preset window's
-    // automatic exchange.
+    // automatic exchange. Also known as NPresetManagerT::ExchangePresetsOnline.
     static int32_t Run(NPresetManagerBase& manager, const NString& address, NControl* parent);
 };

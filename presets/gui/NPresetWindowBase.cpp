@@ -58,14 +58,14 @@ NPresetWindowBase::NPresetWindowBase(NPresetManagerBase& manager, const NString&
     : NWindow(nullptr, manager.Kind + NString("presets")) {
     NWindow::InitializeWindow(this, parent, TranslateText(NString("Presets")), true, 0, 0, 1, 1, 0);
     const NString path = manager.GetPresetFilePath();
+    // The folder tree is built from the document once the exchange has had its turn.
+    bool treeBuilt = true;
     try {
         Presets.Open(path, GetId() + NString("presets"));
     } catch (const NException&) {
-        // An unreadable file leaves what was read, which the document refuses to write. A folder
-        // without "Name" throws again here and the window is not built.
+        // An unreadable file leaves what was read, which the document refuses to write.
         Presets.Path = path;
-        Presets.Root->DeleteChildren();
-        Presets.Root->Build(Presets.Document);
+        treeBuilt = false;
     }
     SetHelp(TranslateText(NString("<name>Preset management window</name> provides management for your presets.")));
     if (!exchangeId.IsEmpty()) {
@@ -77,9 +77,13 @@ NPresetWindowBase::NPresetWindowBase(NPresetManagerBase& manager, const NString&
             } catch (const NException&) {
                 // The window opens with the document as the failure left it.
             }
-            Presets.Root->DeleteChildren();
-            Presets.Root->Build(Presets.Document);
+            treeBuilt = false;
         }
+    }
+    if (!treeBuilt) {
+        // A folder without "Name" throws here and the window is not built.
+        Presets.Root->DeleteChildren();
+        Presets.Root->Build(Presets.Document);
     }
 
     auto* splitter = new NSplitter(this, NString("splitter"));  // owned by the window

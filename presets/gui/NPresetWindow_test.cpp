@@ -329,9 +329,11 @@ TEST_F(PresetWindowTest, PresetButtons) {
     EXPECT_TRUE(manager.ReplaceCurrentPreset(nullptr));
     synth.values[1] = 0;
     synth.values[0] = 0;
-    NOnClickParams doubleClick;
-    doubleClick.sender = window->PresetList;
-    window->PresetList->leftDoubleClick.CallNow(doubleClick);
+    const NRect row = window->PresetList->GetItemRect(0);
+    ASSERT_FALSE(row.IsEmpty());
+    NGuiTestSupport::DoubleClick(system, window.get(), window->PresetList->windowX + (row.left + row.right) / 2,
+                                 window->PresetList->windowY + (row.top + row.bottom) / 2);
+    ASSERT_TRUE(NGuiTestSupport::Drain(system));
     EXPECT_EQ(synth.values[0], 4);
     synth.values[0] = 0;
     NSystemEvent enter;
@@ -689,6 +691,11 @@ TEST_F(PresetWindowTest, OnlineExchangeAtOpening) {
         ASSERT_EQ(window->Presets.Root->ChildCount(), 1);
         EXPECT_EQ(window->Presets.Root->Child(0)->name, NString("Shared"));
     }
+    // A folder without "Name" ends the opening only once the due exchange has run.
+    PresetWindowTestExchange::fail = true;
+    PresetsTestSupport::WriteBytes(path, "<NTestSynthpresets><Directory/></NTestSynthpresets>");
+    EXPECT_THROW(Open(), NException);
+    EXPECT_EQ(PresetWindowTestExchange::runs, 4);
 }
 
 // A preset without "name" has no row, so the window opens on the row that shows the current preset, not
