@@ -282,7 +282,9 @@ TEST_F(NPluginPresetHooksTestFiles, ModulatorAndBandEffectLoadsHoldTheModulation
         EXPECT_DOUBLE_EQ(c.value, 0.5) << c.what;
         EXPECT_EQ(Holds::holds, 1) << c.what;
         EXPECT_DOUBLE_EQ(Holds::atFirstTake, 0.25) << c.what << ": the lock was taken only after the read began";
-        if (c.insideProcessing) EXPECT_EQ(Holds::holdsInsideProcessing, 1) << c.what;
+        if (c.insideProcessing) {
+            EXPECT_EQ(Holds::holdsInsideProcessing, 1) << c.what;
+        }
     }
 }
 
