@@ -53,6 +53,14 @@ protected:
         window->Show(nullptr);
         ASSERT_TRUE(Drain(system));
     }
+    // The colour button the window makes from a definition, as a loaded window does.
+    NColorSelectButton* Build(NXMLItem& definition) {
+        NControl::NXmlLoader::LoadChildren(window.get(), &definition, 0);
+        NColorSelectButton* made = nullptr;
+        for (NControl* child : window->children)
+            if (auto* b = dynamic_cast<NColorSelectButton*>(child)) made = b;
+        return made;
+    }
 
     Session session;
     NWindowSystemOffscreen& system;
@@ -122,10 +130,7 @@ TEST_F(ColorButtons, IsBuiltFromTheColorSelectButtonElement) {
     NXMLItem* element = definition.AddSubItem(NString("colorselectbutton"));
     element->SetAttribute(NString("id"), NString("bg"));
     element->SetAttribute(NString("color"), NString("10203040"));
-    NControl::NXmlLoader::LoadChildren(window.get(), &definition, 0);
-    NColorSelectButton* made = nullptr;
-    for (NControl* child : window->children)
-        if (auto* b = dynamic_cast<NColorSelectButton*>(child)) made = b;
+    NColorSelectButton* made = Build(definition);
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->GetColor(), NColor::FromRGBA(0x10, 0x20, 0x30, 0x40));
 }
@@ -153,10 +158,7 @@ TEST_F(ColorButtons, TheWindowStateFileKeepsTheColourAndNoSwitchedState) {
     element->SetAttribute(NString("switchable"), NString("1"));
     element->SetAttribute(NString("switched"), NString("1"));
     element->SetAttribute(NString("color"), NString("10203040"));
-    NControl::NXmlLoader::LoadChildren(window.get(), &definition, 0);
-    NColorSelectButton* made = nullptr;
-    for (NControl* child : window->children)
-        if (auto* b = dynamic_cast<NColorSelectButton*>(child)) made = b;
+    NColorSelectButton* made = Build(definition);
     ASSERT_NE(made, nullptr);
     ASSERT_TRUE(made->IsSwitched());
 
