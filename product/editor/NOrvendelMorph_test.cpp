@@ -533,9 +533,10 @@ TEST_F(OrvendelMorphTest, AutoButtonFollowsTheModifierKeys) {
     EXPECT_TRUE(Drain(system));
 }
 
-// Ctrl+Alt+Shift over a preset that cannot be loaded: the error box comes up over the progress window,
-// which goes only after the box is closed.
-TEST_F(OrvendelMorphTest, PresetProcessingShowsItsErrorBeforeTheProgressWindowGoes) {
+// Ctrl+Alt+Shift over a preset that cannot be loaded: the error box comes up while the progress window
+// still exists (a plug-in's windows also close when they lose the focus, so whether it is still shown
+// depends on the module's start), and the progress window is destroyed after the box was closed.
+TEST_F(OrvendelMorphTest, PresetProcessingDestroysTheProgressWindowAfterItsErrorBox) {
     PresetsTestSupport::TemporaryPresetFolder presetFolder;
     NXMLItem document(plugin->Presets().Plugin.NewDocumentName());
     NXMLItem* broken = document.AddSubItem(NString("preset"));
@@ -553,18 +554,18 @@ TEST_F(OrvendelMorphTest, PresetProcessingShowsItsErrorBeforeTheProgressWindowGo
     };
     NControl* autoButton = findAuto(window.get());
     ASSERT_NE(autoButton, nullptr);
-    const auto shownProgress = [] {
+    const auto progressExists = [] {
         for (NControl* w : NWindows::Root()->topLevelWindows)
-            if (dynamic_cast<NProgressWindow*>(w) != nullptr && w->GetFlag(NControlFlag::WindowShown)) return true;
+            if (dynamic_cast<NProgressWindow*>(w) != nullptr) return true;
         return false;
     };
-    bool progressUnderBox = false;
+    bool progressDuringBox = false;
     {
         Script script(system, {[&] {
                           WakeOnExit wake{system};
                           NMessageDialogWindow* box = OpenQuestion();
                           ASSERT_NE(box, nullptr);
-                          progressUnderBox = shownProgress();
+                          progressDuringBox = progressExists();
                           NWindow::Close(box, 1);
                       }});
         system.SetInputState(NSystemEvent::Ctrl | NSystemEvent::Alt | NSystemEvent::Shift);
@@ -573,8 +574,8 @@ TEST_F(OrvendelMorphTest, PresetProcessingShowsItsErrorBeforeTheProgressWindowGo
         system.SetInputState(0);
         EXPECT_EQ(script.Done(), 1u);
     }
-    EXPECT_TRUE(progressUnderBox);
-    EXPECT_FALSE(shownProgress());
+    EXPECT_TRUE(progressDuringBox);
+    EXPECT_FALSE(progressExists());
 }
 
 // The question names the current slot's letter and keeps its text's own spelling.
