@@ -279,7 +279,7 @@ void NOrvendelAudioEffectPlugin::RunAutoGainOverPresets() {
             if (progress != nullptr) progress->SetProgress(static_cast<double>(i), 0);
         }
     } catch (const NException& e) {
-        // The error box comes up over the progress window, which goes when the box is closed.
+        // The error box first; the progress window is destroyed after the box was closed.
         NSharedContent info = NSharedContent::Create();
         info.Edit().SetSTMLFromText(e.Message());
         if (owner != nullptr) NMessageDialogWindow::ShowError(info, owner, NString());
