@@ -16,6 +16,7 @@
 #include "gui/style/NTestStyle.h"
 #include "plugin/NObservedLock.h"
 #include "plugin/modulation/NModulationLocks.h"
+#include "presets/NModulatorPresetHooks.h"
 #include "presets/NPresetManagerT.h"
 #include "presets/PresetsTestSupport.h"
 #include "presets/gui/NPresetWindow.h"
