@@ -1,5 +1,7 @@
 #include "presets/NPluginPresetHooks.h"
 
+#include "core/threads/NLock.h"
+#include "plugin/modulation/NModulationLocks.h"
 #include "plugin/modulation/modulators/NLFO.h"
 #include "streams/NStorage.h"
 
@@ -80,11 +82,16 @@ bool NPresetHooks<NBandEffectPresetBase>::Save(NBandEffectPresetBase& band, NXML
 bool NPresetHooks<NBandEffectPresetBase>::Load(NBandEffectPresetBase& band, NXMLItem& preset, void*) {
     NAudioEffectPlugin* effect = band.Effect();
     if (effect == nullptr) return false;
-    // The effect's reader takes its state lock (the processing lock) itself, not the modulation lock: the
+    // The effect's state lock (the processing lock) first, then the modulation lock for the whole read: the
     // band's blocks read its parameters under the processing lock only, so a read under the modulation lock
-    // would let a block run on half-loaded parameters. Its answer is passed on: a read that failed must not
-    // count as an applied preset.
-    const bool loaded = effect->LoadParameters(&preset);
+    // alone would let a block run on half-loaded parameters. Its answer is passed on: a read that failed
+    // must not count as an applied preset.
+    bool loaded;
+    {
+        NSynchronizerHolder processing(effect->StateLock());
+        NSynchronizerHolder modulation(GetModulatorLock());
+        loaded = effect->LoadParameters(&preset);
+    }
     if (band.adapter != nullptr)
         if (NAdapterEditorView* editor = band.adapter->EditorView()) editor->Refresh();
     band.multiBand->OnGlobalChange(true);

@@ -74,6 +74,23 @@ void NPresetDocument::Reread() {
     Root->Build(Document);
 }
 
+void NPresetDocument::RereadOrKeep() {
+    NXMLItem before;
+    before.CopyFrom(Document);
+    const bool readWholeBefore = readWhole_;
+    const NString digestBefore = digest_;
+    try {
+        Reread();
+    } catch (const NException&) {
+        Root->DeleteChildren();
+        Document.CopyFrom(before);
+        readWhole_ = readWholeBefore;
+        digest_ = digestBefore;
+        Root->Build(Document);
+        throw;
+    }
+}
+
 bool NPresetDocument::FileChanged() const {
     NMemoryStream bytes;
     return PresetDocumentReadBytes(Path, bytes) != digest_;

@@ -77,10 +77,10 @@ bool NPresetManagerBase::ReadPresetFile(const NString& path, NXMLItem& document,
     return true;
 }
 
-void NPresetManagerBase::WritePresetDocument(NXMLItem& document, const NString& path) {
+void NPresetManagerBase::WritePresetDocument(NXMLItem& document, const NString& path, bool compact) {
     CompressPresets(document);
     try {
-        NXMLItem::SaveToFileAtomically(document, path, false, NString("utf-8"));
+        NXMLItem::SaveToFileAtomically(document, path, compact, NString("utf-8"));
     } catch (const NException& e) {
         // The document goes to a new file beside the preset file and is then moved over it. When that file
         // cannot be made or moved, the user is told about the preset file itself, not the helper file's

@@ -61,11 +61,12 @@ public:
     // ReadPresetDocument or a cache's preload), before the file is looked for. None by default.
     using ReadObserver = void (*)(const NString& path);
     static std::atomic<ReadObserver> readObserver;
-    // Compresses the document's named presets (CompressPresets), then writes it indented, UTF-8,
-    // through a new file moved over path, so the file holds the old or the whole new document. When that
-    // file cannot be made or moved over path: NException 257 "File \"{0}\" could not be created. Make sure
-    // there is no write-protected file already existing." with path, the file left as it was.
-    static void WritePresetDocument(NXMLItem& document, const NString& path);
+    // Compresses the document's named presets (CompressPresets), then writes it UTF-8, indented or (compact)
+    // without indentation, through a new file moved over path, so the file holds the old or the whole new
+    // document. When that file cannot be made or moved over path: NException 257 "File \"{0}\" could not be
+    // created. Make sure there is no write-protected file already existing." with path, the file left as it
+    // was. The preset windows write indented; the manager's own add and replace write compact.
+    static void WritePresetDocument(NXMLItem& document, const NString& path, bool compact = false);
 
     // ---- Documents -------------------------------------------------------------------------------
 

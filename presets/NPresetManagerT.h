@@ -250,7 +250,7 @@ void NPresetManagerT<X>::AddPreset() {
     ReadPresetDocument(path, document);
     NXMLItem* preset = document.AddSubItem(NString("preset"));
     if (!NPresetHooks<X>::Save(*Target, *preset, 0, nullptr, false)) return;
-    WritePresetDocument(document, path);
+    WritePresetDocument(document, path, true);
 }
 
 template <class X>
@@ -337,7 +337,7 @@ bool NPresetManagerT<X>::ReplaceCurrentPreset(void* parent) {
     preset.RemoveAttribute(NString("compressed"));
     // A hook that stored nothing (no band effect shown) would leave the emptied preset behind.
     if (!NPresetHooks<X>::Save(*Target, preset, n, parent, true)) return false;
-    WritePresetDocument(document, GetPresetFilePath());
+    WritePresetDocument(document, GetPresetFilePath(), true);
     return true;
 }
 

@@ -250,8 +250,9 @@ TEST_F(NPresetManagerTestFiles, StepAndRandomChoiceNeedPresets) {
 TEST_F(NPresetManagerTestFiles, AddingPresetsToTheFile) {
     synth.values[0] = 0.5;
     manager.AddPreset();
+    // Written without indentation.
     EXPECT_EQ(ReadBytes(path), std::string(NPresetManagerTestHeader) +
-                                   "<NTestSynthpresets>\n\t<preset p0=\"0.500000\" p1=\"0.000000\" p2=\"0.000000\" "
+                                   "<NTestSynthpresets><preset p0=\"0.500000\" p1=\"0.000000\" p2=\"0.000000\" "
                                    "p3=\"0.000000\"/>\n</NTestSynthpresets>\n");
     EXPECT_EQ(synth.lastSaveIndex, 0);
     EXPECT_FALSE(synth.lastSaveQuiet);

@@ -54,6 +54,8 @@ TEST_F(NPresetPositionsTestFiles, ReplacingWritesTheSettingsOverTheCurrentPreset
     synth.values[0] = 7;
     synth.values[1] = 77;
     ASSERT_TRUE(manager.ReplaceCurrentPreset(nullptr));
+    // Written without indentation.
+    EXPECT_EQ(PresetsTestSupport::ReadBytes(path).find_first_of("\t"), std::string::npos);
     EXPECT_TRUE(synth.lastSaveQuiet);
     EXPECT_EQ(synth.lastSaveIndex, 2);
     EXPECT_EQ(manager.CurrentPresetIndex, 1);

@@ -194,7 +194,8 @@ private:
     float tables_[2][TableSize + 1];
     std::atomic<int32_t> current_{0};
     mutable std::atomic<int32_t> readers_[2] = {0, 0};
-    // Also known as HarmonicsFFT: the 8192-point real transform, set up on first use.
+    // Also known as HarmonicsFFT: the 8192-point real transform, set up on first use. Its destructor is also
+    // known as NSignalGenerator::FreeFFTMember, and with the tables here NSignalGenerator::FreeBuffers.
     NFftState fft_;
     // Also known as WorkBuffers: the three work tables of the table computation.
     float W_[TableSize];

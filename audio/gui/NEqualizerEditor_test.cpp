@@ -670,6 +670,41 @@ TEST_F(EqualizerEditorTest, TheBandsTypeEnablesOrderGainAndQAndMarksItsButton) {
     }
 }
 
+// A window without one of its order, gain and Q controls: clicks on type buttons still set the others.
+TEST_F(EqualizerEditorTest, ATypeClickPassesOverAMissingOrderGainOrQControl) {
+    editorSide->OpenBandWindow(3);
+    NEqualizerBandWindow* bandWindow = editorSide->bandWindow.Get();
+    ASSERT_NE(bandWindow, nullptr);
+    ASSERT_TRUE(Drain(system));
+    NControl* const controls[] = {bandWindow->orderSwitcher, bandWindow->gainControl, bandWindow->qControl};
+    struct Step {
+        int32_t type;
+        bool enabled[3];  // order, gain, Q
+    };
+    const Step steps[] = {{NAudioFilters::LowPass6, {true, false, false}}, {NAudioFilters::Peak, {false, true, true}}};
+    // Takes one of the three away (-1: none).
+    auto without = [&](int32_t absent) {
+        bandWindow->orderSwitcher = absent == 0 ? nullptr : static_cast<NSwitcher*>(controls[0]);
+        bandWindow->gainControl = absent == 1 ? nullptr : static_cast<NControlValue*>(controls[1]);
+        bandWindow->qControl = absent == 2 ? nullptr : static_cast<NControlValue*>(controls[2]);
+    };
+    for (int32_t absent = 0; absent < 3; ++absent) {
+        SCOPED_TRACE(absent);
+        without(absent);
+        for (const Step& step : steps) {
+            NButton* button = bandWindow->typeButtons[step.type];
+            Click(system, bandWindow, button->windowX + 5, button->windowY + 5);
+            ASSERT_TRUE(Drain(system));
+            ASSERT_EQ(equalizer.bands[3].type, step.type);
+            for (int32_t c = 0; c < 3; ++c) {
+                if (c == absent) continue;
+                EXPECT_EQ(controls[c]->GetFlag(NControlFlag::Enabled), step.enabled[c]) << step.type;
+            }
+        }
+    }
+    without(-1);
+}
+
 TEST_F(EqualizerEditorTest, TheEditorModeChoosesSlidersKnobsOrValueButtons) {
     struct Case {
         int32_t mode;

@@ -6,9 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 
 #include "controls/colors/NColorEditor.h"
+#include "core/files/NFile.h"
+#include "core/files/NPath.h"
 #include "core/text/NStringTestSupport.h"
+#include "gui/control/NControlState.h"
 #include "gui/windows/NGuiTestSupport.h"
 #include "gui/style/NTestStyle.h"
 #include "gui/windows/NWindows.h"
@@ -48,6 +52,14 @@ protected:
     void Show() {
         window->Show(nullptr);
         ASSERT_TRUE(Drain(system));
+    }
+    // The colour button the window makes from a definition, as a loaded window does.
+    NColorSelectButton* Build(NXMLItem& definition) {
+        NControl::NXmlLoader::LoadChildren(window.get(), &definition, 0);
+        NColorSelectButton* made = nullptr;
+        for (NControl* child : window->children)
+            if (auto* b = dynamic_cast<NColorSelectButton*>(child)) made = b;
+        return made;
     }
 
     Session session;
@@ -118,35 +130,54 @@ TEST_F(ColorButtons, IsBuiltFromTheColorSelectButtonElement) {
     NXMLItem* element = definition.AddSubItem(NString("colorselectbutton"));
     element->SetAttribute(NString("id"), NString("bg"));
     element->SetAttribute(NString("color"), NString("10203040"));
-    NControl::NXmlLoader::LoadChildren(window.get(), &definition, 0);
-    NColorSelectButton* made = nullptr;
-    for (NControl* child : window->children)
-        if (auto* b = dynamic_cast<NColorSelectButton*>(child)) made = b;
+    NColorSelectButton* made = Build(definition);
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->GetColor(), NColor::FromRGBA(0x10, 0x20, 0x30, 0x40));
 }
 
-TEST_F(ColorButtons, StateKeepsTheColourAndNoSwitchedState) {
-    // A definition may make the button switchable; its window state still holds only the colour.
+TEST_F(ColorButtons, TheWindowStateFileKeepsTheColourAndNoSwitchedState) {
+    // A definition may make the button switchable; the window's state file still holds only its colour.
+    struct StateFolder {
+        StateFolder() {
+            std::random_device random;
+            path =
+                CombinePaths(NFile::GetSystemPath(15), NString::Printf("qd-colorstate-%08x%08x", random(), random()));
+            NFile::CreatePath(path);
+            NSetStateFileFolder(path);
+        }
+        ~StateFolder() {
+            NSetStateFileFolder(NString());
+            NFile::ForEachInTree(path, NFile::DeleteTreeEntry, 0, false);
+        }
+        NString path;
+    } folder;
     RegisterColorCreators();
     NXMLItem definition;
     NXMLItem* element = definition.AddSubItem(NString("colorselectbutton"));
     element->SetAttribute(NString("id"), NString("bg"));
     element->SetAttribute(NString("switchable"), NString("1"));
     element->SetAttribute(NString("switched"), NString("1"));
-    NControl::NXmlLoader::LoadChildren(window.get(), &definition, 0);
-    NColorSelectButton* made = nullptr;
-    for (NControl* child : window->children)
-        if (auto* b = dynamic_cast<NColorSelectButton*>(child)) made = b;
+    element->SetAttribute(NString("color"), NString("10203040"));
+    NColorSelectButton* made = Build(definition);
     ASSERT_NE(made, nullptr);
     ASSERT_TRUE(made->IsSwitched());
-    NXMLItem saved;
-    made->SaveState(&saved);
-    EXPECT_FALSE(saved.HasAttribute(NString("switched")));
-    NXMLItem state;
-    state.SetAttribute(NString("switched"), NString("0"));
-    made->LoadState(&state);
+
+    window->SaveStateFile();
+    const NString path = CombinePaths(folder.path, NString("window.winstate"));
+    NXMLItem stored;
+    NXMLItem::LoadFromFile(stored, path);
+    NXMLItem* saved = stored.FindSubItem(NString("bg"));
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(Utf8(saved->GetAttributeOrDefault(NString("color"), NString())), "10203040");
+    EXPECT_FALSE(saved->HasAttribute(NString("switched")));
+
+    // A file that does say "switched" leaves the button as it is and restores the colour.
+    saved->SetAttribute(NString("switched"), NString("0"));
+    saved->SetAttribute(NString("color"), NString("A0B0C0D0"));
+    NXMLItem::SaveToFile(stored, path, true, NString("utf-8"));
+    EXPECT_EQ(window->LoadStateFile(), 0);
     EXPECT_TRUE(made->IsSwitched());
+    EXPECT_EQ(made->GetColor(), NColor::FromRGBA(0xA0, 0xB0, 0xC0, 0xD0));
 }
 
 // The selection window on a button of colour (1, 2, 3, 4): a palette click on red, then a click on the

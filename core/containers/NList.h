@@ -88,7 +88,7 @@ class NList {
 public:
     using ValueType = T;
 
-    // An empty list: capacity 0, count 0, no array. Also known as InitEmptyItemList.
+    // An empty list: capacity 0, count 0, no array. Also known as InitEmptyItemList and NList::NList.
     NList() noexcept = default;
     // Copies the elements (pointer lists copy the pointers); capacity by the rule.
     NList(const NList& other) { CopyFrom(other); }
@@ -290,6 +290,7 @@ public:
     // routine of every owning list (string pairs, file entries, XML items,
     // meter items, band points, text-pair tables): each record's destructor
     // releases what it owns, so no list needs a routine of its own.
+    // Also known as NList::DeleteNamedItems, NList::DeleteOwnedObjectEntries and NList::DeleteRecordsWithLists.
     void DeleteAll() noexcept requires PointerList {
         for (int32_t i = 0; i < count_; ++i) {
             delete items_[i];

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,8 @@
 #include "effect/NAdapterTestSupport.h"
 #include "gui/windows/NGuiTestSupport.h"
 #include "gui/style/NTestStyle.h"
+#include "plugin/NObservedLock.h"
+#include "plugin/modulation/NModulationLocks.h"
 #include "presets/NPresetManagerT.h"
 #include "presets/PresetsTestSupport.h"
 #include "presets/gui/NPresetWindow.h"
@@ -191,6 +194,98 @@ TEST_F(NPluginPresetHooksTestFiles, BandEffectPresetsNeedAShownBand) {
     EXPECT_EQ(band.CurrentPresetIndex, 1);
     EXPECT_DOUBLE_EQ(gain(1), 0.8);
     EXPECT_DOUBLE_EQ(gain(0), 0.2);
+}
+
+// The outermost holds of the modulation lock on this thread, whether the processing lock was held at each
+// one's take, and what probe read at the first one's take.
+struct NPluginPresetHooksTestModulationHolds {
+    static inline NSynchronizer* processing = nullptr;
+    static inline std::function<double()> probe;
+    static inline thread_local int processingDepth = 0;
+    static inline thread_local int modulationDepth = 0;
+    static inline thread_local int holds = 0;
+    static inline thread_local int holdsInsideProcessing = 0;
+    static inline thread_local double atFirstTake = 0;
+    static void Observe(NSynchronizer* lock, bool taken) {
+        if (lock == processing) processingDepth += taken ? 1 : -1;
+        if (lock != GetModulatorLock()) return;
+        if (taken && modulationDepth++ == 0) {
+            if (holds++ == 0) atFirstTake = probe();
+            if (processingDepth > 0) ++holdsInsideProcessing;
+        }
+        if (!taken) --modulationDepth;
+    }
+};
+
+// Loading a preset into one modulator, into all four or into the shown band's effect holds the modulation
+// lock for the whole read, inside the processing lock the blocks take (a lock order of processing, then
+// modulation).
+TEST_F(NPluginPresetHooksTestFiles, ModulatorAndBandEffectLoadsHoldTheModulationLockForTheWholeRead) {
+    using Holds = NPluginPresetHooksTestModulationHolds;
+    NAdapterTestSupport::TestAdapter adapter;
+    NLFOsPresetBase all{&adapter};
+    NPresetManagerT<NLFOsPresetBase> modulators;
+    modulators.Kind = "NModulators";
+    modulators.Target = &all;
+    NPresetManagerT<NLFO> one;
+    one.Kind = "NModulator";
+    one.Target = &adapter.modulators[1];
+    NAudioEffectPluginToAudioPluginMultiBandAdapter multiBand;
+    ASSERT_TRUE(multiBand.CreateBandEffects(&NAdapterTestSupport::GainEffectInterface));
+    NBandEffectPresetBase panel{nullptr, &multiBand, 1};
+    NPresetManagerT<NBandEffectPresetBase> band;
+    band.Kind = "Velmora";
+    band.Target = &panel;
+    adapter.modulators[1].frequency.v.f.value = 0.5;
+    adapter.modulators[3].frequency.v.f.value = 0.5;
+    auto gain = [&]() -> double& {
+        return static_cast<NAdapterTestSupport::GainEffect*>(multiBand.BandEffect(1))->parameters_[0].v.f.value;
+    };
+    gain() = 0.5;
+    {
+        NXMLItem document(modulators.NewDocumentName());
+        NPluginPresetHooksTestAdd(document, all, "All");
+        NPluginPresetHooksTestWrite(modulators, document);
+    }
+    {
+        NXMLItem document(one.NewDocumentName());
+        NPluginPresetHooksTestAdd(document, adapter.modulators[1], "One");
+        NPluginPresetHooksTestWrite(one, document);
+    }
+    {
+        NXMLItem document(band.NewDocumentName());
+        NPluginPresetHooksTestAdd(document, panel, "Band");
+        NPluginPresetHooksTestWrite(band, document);
+    }
+    struct Case {
+        const char* what;
+        std::function<bool()> load;
+        double& value;          // a setting the preset holds 0.5 of
+        bool insideProcessing;  // the band's effect has a state lock of its own here
+    };
+    const Case cases[] = {
+        {"one modulator", [&] { return one.LoadPresetAt(nullptr, 0); }, adapter.modulators[1].frequency.v.f.value,
+         true},
+        {"all modulators", [&] { return modulators.LoadPresetAt(nullptr, 0); },
+         adapter.modulators[3].frequency.v.f.value, true},
+        {"band effect", [&] { return band.LoadPresetAt(nullptr, 0); }, gain(), false},
+    };
+    Holds::processing = adapter.ProcessingLock();
+    for (const Case& c : cases) {
+        c.value = 0.25;
+        Holds::holds = Holds::holdsInsideProcessing = 0;
+        Holds::probe = [&c] { return c.value; };
+        SetLockObserver(&Holds::Observe);
+        const bool loaded = c.load();
+        SetLockObserver(nullptr);
+        EXPECT_TRUE(loaded) << c.what;
+        EXPECT_DOUBLE_EQ(c.value, 0.5) << c.what;
+        EXPECT_EQ(Holds::holds, 1) << c.what;
+        EXPECT_DOUBLE_EQ(Holds::atFirstTake, 0.25) << c.what << ": the lock was taken only after the read began";
+        if (c.insideProcessing) {
+            EXPECT_EQ(Holds::holdsInsideProcessing, 1) << c.what;
+        }
+    }
 }
 
 // A whole-plug-in preset without "name" is listed as "Unnamed preset" by the preset window and the preset

@@ -73,9 +73,9 @@ NPresetWindowBase::NPresetWindowBase(NPresetManagerBase& manager, const NString&
         NDateTime::Now(now);
         if (IsExchangeDue(Presets.Document, now, exchangeInterval) && onlineExchange != nullptr) {
             try {
-                if (onlineExchange(manager, NString(exchangeId), parent) > 0) Presets.Reread();
+                if (onlineExchange(manager, NString(exchangeId), parent) > 0) Presets.RereadOrKeep();
             } catch (const NException&) {
-                // The window opens with the document as the failure left it.
+                // The window opens with the document as it was loaded before the exchange.
             }
             treeBuilt = false;
         }

@@ -643,11 +643,16 @@ TEST(PresetWindowExchange, DueAfterTheInterval) {
 struct PresetWindowTestExchange {
     static inline int32_t runs = 0;
     static inline bool fail = false;
+    static inline bool damage = false;
     static inline NString path;
     static int32_t Exchange(NPresetManagerBase&, const NString& id, NControl*) {
         ++runs;
         if (fail) throw NException(NString(), NString("offline"));
         EXPECT_EQ(id, NString("shop"));
+        if (damage) {
+            PresetsTestSupport::WriteBytes(path, "<NTestSynthpresets><Directory Name=\"Theirs\"/><Directory");
+            return 1;
+        }
         PresetsTestSupport::WriteBytes(path,
                                        "<NTestSynthpresets LastOnlineExchange=\"2999-01-01 00:00:00\">"
                                        "<Directory Name=\"Shared\"/></NTestSynthpresets>");
@@ -691,11 +696,22 @@ TEST_F(PresetWindowTest, OnlineExchangeAtOpening) {
         ASSERT_EQ(window->Presets.Root->ChildCount(), 1);
         EXPECT_EQ(window->Presets.Root->Child(0)->name, NString("Shared"));
     }
+    // An exchange that leaves a file the reload cannot read: the window shows what it loaded before.
+    PresetWindowTestExchange::damage = true;
+    PresetsTestSupport::WriteBytes(path, "<NTestSynthpresets><Directory Name=\"Mine\"/></NTestSynthpresets>");
+    {
+        auto window = Open();
+        EXPECT_EQ(PresetWindowTestExchange::runs, 4);
+        ASSERT_EQ(window->Presets.Root->ChildCount(), 1);
+        EXPECT_EQ(window->Presets.Root->Child(0)->name, NString("Mine"));
+    }
+    PresetWindowTestExchange::damage = false;
     // A folder without "Name" ends the opening only once the due exchange has run.
     PresetWindowTestExchange::fail = true;
     PresetsTestSupport::WriteBytes(path, "<NTestSynthpresets><Directory/></NTestSynthpresets>");
     EXPECT_THROW(Open(), NException);
-    EXPECT_EQ(PresetWindowTestExchange::runs, 4);
+    EXPECT_EQ(PresetWindowTestExchange::runs, 5);
+    PresetWindowTestExchange::fail = false;
 }
 
 // A preset without "name" has no row, so the window opens on the row that shows the current preset, not

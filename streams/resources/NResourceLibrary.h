@@ -97,6 +97,7 @@ private:
     void ReadHeader(NStream& source, int32_t& indexLength, int32_t& dataLength);
 
     NXMLItem index_;
+    // Freed whole by its own destructor. Also known as NResourceEntryList (its DeleteAll).
     NList<std::unique_ptr<NResourceEntry>> entries_;
     NDataBlockHolder data_;
 };

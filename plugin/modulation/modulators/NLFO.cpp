@@ -348,10 +348,12 @@ void RestoreModulatedParameters(NModulationHost& host, NLFO* modulators, int32_t
 
 bool ApplyModulatorPreset(NLFO& modulator, NXMLItem& preset) {
     {
-        // The processing lock, not the modulation lock alone: the block processing reads the modulator's
-        // settings under the processing lock only (the modulation lock guards the target lists), so a
-        // load under the modulation lock would let a block run on half-loaded settings.
+        // The processing lock first, then the modulation lock for the whole read: the block processing
+        // reads the modulator's settings under the processing lock only (the modulation lock guards the
+        // target lists), so a load under the modulation lock alone would let a block run on half-loaded
+        // settings.
         NSynchronizerHolder processing(modulator.owner != nullptr ? modulator.owner->ProcessingLock() : nullptr);
+        NSynchronizerHolder modulation(GetModulatorLock());
         modulator.Store(NStorage{false, &preset}, false);
     }
     if (modulator.owner != nullptr) modulator.owner->UpdateModulatorTitles();
@@ -370,9 +372,10 @@ bool SaveModulatorsPreset(NLFO* modulators, int32_t count, NXMLItem& preset) {
 
 bool LoadModulatorsPreset(NModulationHost& host, NLFO* modulators, int32_t count, NXMLItem& preset) {
     {
-        // The processing lock for the settings, as in ApplyModulatorPreset (a block must not run on
-        // half-loaded settings); the target lists are replaced under the modulation lock inside Store.
+        // The processing lock first, then the modulation lock for the whole read, as in
+        // ApplyModulatorPreset (a block must not run on half-loaded settings).
         NSynchronizerHolder processing(host.ProcessingLock());
+        NSynchronizerHolder modulation(GetModulatorLock());
         for (int32_t i = 0; i < count; ++i) {
             if (NXMLItem* item = preset.FindSubItem(ModulatorItemName(i)))
                 modulators[i].Store(NStorage{false, item}, true);
