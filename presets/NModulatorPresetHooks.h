@@ -1,7 +1,7 @@
 #pragma once
 // The preset hooks of one modulator (preset kind "NModulator"): a preset holds the modulator's
 // settings without its on/off state and targets, and is applied under the plug-in's processing
-// lock (NModulators::ApplyModulatorPreset). Saving asks the new preset's name first (not when
+// lock and, inside it, the modulator lock (NModulators::ApplyModulatorPreset). Saving asks the new preset's name first (not when
 // quiet, as for a replaced preset, which keeps its name); the prompt is the preset GUI's.
 
 #include <cstdint>
