@@ -13,6 +13,7 @@
 
 template <>
 struct NPresetHooks<NLFO> {
+    static constexpr bool CompactFile = true;
     static bool Save(NLFO& modulator, NXMLItem& preset, int32_t index, void* parent, bool quiet) {
         if (!NPresetManagerBase::AskNewPresetName(preset, index, static_cast<NControl*>(parent), quiet)) return false;
         modulator.Store(NStorage{true, &preset}, false);

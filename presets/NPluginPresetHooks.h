@@ -48,6 +48,7 @@ struct NBandEffectPresetBase {
 
 template <>
 struct NPresetHooks<NAudioEffectPluginToAudioPluginAdapter> {
+    static constexpr bool CompactFile = true;
     static bool Save(NAudioEffectPluginToAudioPluginAdapter& plugin, NXMLItem& preset, int32_t index, void* parent,
                      bool quiet);
     static bool Load(NAudioEffectPluginToAudioPluginAdapter& plugin, NXMLItem& preset, void* sender);
@@ -55,18 +56,21 @@ struct NPresetHooks<NAudioEffectPluginToAudioPluginAdapter> {
 
 template <>
 struct NPresetHooks<NLFOsPresetBase> {
+    static constexpr bool CompactFile = true;
     static bool Save(NLFOsPresetBase& modulators, NXMLItem& preset, int32_t index, void* parent, bool quiet);
     static bool Load(NLFOsPresetBase& modulators, NXMLItem& preset, void* sender);
 };
 
 template <>
 struct NPresetHooks<NControllersPresetBase> {
+    static constexpr bool CompactFile = true;
     static bool Save(NControllersPresetBase& controllers, NXMLItem& preset, int32_t index, void* parent, bool quiet);
     static bool Load(NControllersPresetBase& controllers, NXMLItem& preset, void* sender);
 };
 
 template <>
 struct NPresetHooks<NBandEffectPresetBase> {
+    static constexpr bool CompactFile = true;
     static bool Save(NBandEffectPresetBase& band, NXMLItem& preset, int32_t index, void* parent, bool quiet);
     // Also known as LoadBandPreset.
     static bool Load(NBandEffectPresetBase& band, NXMLItem& preset, void* sender);
