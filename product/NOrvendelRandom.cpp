@@ -279,9 +279,10 @@ void NOrvendelAudioEffectPlugin::RunAutoGainOverPresets() {
             if (progress != nullptr) progress->SetProgress(static_cast<double>(i), 0);
         }
     } catch (const NException& e) {
-        progress.reset();
+        // The error box first; the progress window is destroyed after the box was closed.
         NSharedContent info = NSharedContent::Create();
         info.Edit().SetSTMLFromText(e.Message());
         if (owner != nullptr) NMessageDialogWindow::ShowError(info, owner, NString());
+        progress.reset();
     }
 }

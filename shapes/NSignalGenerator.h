@@ -141,13 +141,10 @@ public:
     void SaveToXML(NXMLItem& item) { SaveToXML(item, GetAutomatedSettings()); }
     // The same, with the automated settings taken from automated rather than from the generator.
     void SaveToXML(NXMLItem& item, const AutomatedSettings& automated);
-    // Reads the settings of the item's mode (ReadSettingsFromXML) and computes the table: the effect's and
-    // the LFO's state loading rely on a loaded generator being ready to sound.
+    // Reads the settings of the item's mode and computes the table. Counts and indices are clamped into the
+    // arrays. A "CustomSample" that does not hold 32768 bytes throws "Value doesn't have correct format."
+    // before anything changed.
     void LoadFromXML(NXMLItem& item);
-    // Reads the settings of the item's mode without computing the table; the caller holds Lock and computes
-    // the table afterwards. Counts and indices are clamped into the arrays. A "CustomSample" that does not
-    // hold 32768 bytes throws "Value doesn't have correct format." before anything changed.
-    void ReadSettingsFromXML(NXMLItem& item);
 
     // The custom wave from the first channel of a clip (stretched to one
     // cycle, peak-normalised). A clip without frames or without a first

@@ -95,11 +95,6 @@ void NSignalGenerator::SaveToXML(NXMLItem& item, const AutomatedSettings& automa
 }
 
 void NSignalGenerator::LoadFromXML(NXMLItem& item) {
-    ReadSettingsFromXML(item);
-    ComputeWaveTable();
-}
-
-void NSignalGenerator::ReadSettingsFromXML(NXMLItem& item) {
     const int32_t mode = item.HasAttribute("Mode") ? ParseModeName(item.GetAttribute()) : 0;
     // The one key that can refuse the item is read first, into a scratch wave, so that a refused item changes
     // nothing: read after the other keys, it would leave a generator whose settings are half the new ones and
@@ -128,7 +123,7 @@ void NSignalGenerator::ReadSettingsFromXML(NXMLItem& item) {
         if (item.HasAttribute("Smoothness")) Smoothness = std::clamp(ReadFiniteDouble(item.GetAttribute()), 0.0, 1.0);
         // The position is stored as a computation would store it back (clamped), but no table is computed
         // here: one built now would be published to the audio thread with the new shape and the old envelope,
-        // steps and operations, a table of no saved setting, until the table is computed after the read.
+        // steps and operations, a table of no saved setting, until the computation at the end.
         if (item.HasAttribute("value")) value = std::clamp(ReadFiniteDouble(item.GetAttribute()), 0.0, 15.0);
         EnvelopeDepth = ReadAttribute(item, "EnvelopeDepth", 0.0);
         if (NXMLItem* env = item.FindSubItem("Envelope")) NEnvelopeGraphBase::LoadFromXML(Envelope, storage.On(env));
@@ -182,4 +177,5 @@ void NSignalGenerator::ReadSettingsFromXML(NXMLItem& item) {
         h.StoreFloatValues(HarmonicsY, HarmonicsCount, "Y", 0);
     }
     if (item.HasAttribute("CurrentPresetIndex")) CurrentPresetIndex = NStorageValues::ReadInteger(item.GetAttribute());
+    ComputeWaveTable();
 }

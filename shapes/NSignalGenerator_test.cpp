@@ -385,19 +385,15 @@ TEST(NSignalGenerator, XmlRoundTripsAndClampsHostileItems) {
     EXPECT_FALSE(back->HasCustomSample);
     for (int32_t i = 0; i <= N; ++i) ASSERT_TRUE(std::isfinite(back->Table()[i]));
 
-    // Reading the settings alone leaves the table to the computation that follows it; loading computes it.
+    // Loading computes the table from the settings it read: computing again changes nothing.
     auto square = ParseXML("<G Mode=\"Normal\" value=\"2\"/>");
-    const std::vector<float> unread = TableOf(*back);
-    back->ReadSettingsFromXML(*square);
-    EXPECT_EQ(back->value, 2.0);
-    EXPECT_EQ(TableOf(*back), unread);
-    back->ComputeWaveTable();
-    const std::vector<float> computed = TableOf(*back);
-    EXPECT_NE(computed, unread);
-    back->value = 7.0;
-    back->ComputeWaveTable();
+    const std::vector<float> unloaded = TableOf(*back);
     back->LoadFromXML(*square);
-    EXPECT_EQ(TableOf(*back), computed);
+    EXPECT_EQ(back->value, 2.0);
+    const std::vector<float> loaded = TableOf(*back);
+    EXPECT_NE(loaded, unloaded);
+    back->ComputeWaveTable();
+    EXPECT_EQ(TableOf(*back), loaded);
 
     auto emptyCount = ParseXML("<G><Step StepItemCount=\"0\"/></G>");
     back->LoadFromXML(*emptyCount);

@@ -22,6 +22,7 @@
 #include "core/files/NFile.h"
 #include "core/files/NPath.h"
 #include "dialogs/NMessageDialogWindow.h"
+#include "dialogs/NProgressWindow.h"
 #include "editor/header/NEditorHeader.h"
 #include "editor/morph/NABCDEditor.h"
 #include "editor/morph/NABCDMorph.h"
@@ -530,6 +531,51 @@ TEST_F(OrvendelMorphTest, AutoButtonFollowsTheModifierKeys) {
     EXPECT_TRUE(waits.empty());
     EXPECT_TRUE(plugin->automaticGainCompensation);
     EXPECT_TRUE(Drain(system));
+}
+
+// Ctrl+Alt+Shift over a preset that cannot be loaded: the error box comes up while the progress window
+// still exists (a plug-in's windows also close when they lose the focus, so whether it is still shown
+// depends on the module's start), and the progress window is destroyed after the box was closed.
+TEST_F(OrvendelMorphTest, PresetProcessingDestroysTheProgressWindowAfterItsErrorBox) {
+    PresetsTestSupport::TemporaryPresetFolder presetFolder;
+    NXMLItem document(plugin->Presets().Plugin.NewDocumentName());
+    NXMLItem* broken = document.AddSubItem(NString("preset"));
+    broken->SetAttribute(NString("name"), NString("broken"));
+    broken->SetAttribute(NString("compressed"), NString("1"));
+    broken->text = NString("00FF12");
+    NPresetManagerBase::WritePresetDocument(document, plugin->Presets().Plugin.GetPresetFilePath());
+    Build();
+    plugin->autoGainWait = [](int32_t) {};
+    const std::function<NControl*(NControl*)> findAuto = [&](NControl* control) -> NControl* {
+        if (control->id == NString(u"Auto")) return control;
+        for (NControl* child : control->children)
+            if (NControl* found = findAuto(child)) return found;
+        return nullptr;
+    };
+    NControl* autoButton = findAuto(window.get());
+    ASSERT_NE(autoButton, nullptr);
+    const auto progressExists = [] {
+        for (NControl* w : NWindows::Root()->topLevelWindows)
+            if (dynamic_cast<NProgressWindow*>(w) != nullptr) return true;
+        return false;
+    };
+    bool progressDuringBox = false;
+    {
+        Script script(system, {[&] {
+                          WakeOnExit wake{system};
+                          NMessageDialogWindow* box = OpenQuestion();
+                          ASSERT_NE(box, nullptr);
+                          progressDuringBox = progressExists();
+                          NWindow::Close(box, 1);
+                      }});
+        system.SetInputState(NSystemEvent::Ctrl | NSystemEvent::Alt | NSystemEvent::Shift);
+        Click(system, window.get(), autoButton->windowX + 2, autoButton->windowY + 2);
+        EXPECT_TRUE(Drain(system));
+        system.SetInputState(0);
+        EXPECT_EQ(script.Done(), 1u);
+    }
+    EXPECT_TRUE(progressDuringBox);
+    EXPECT_FALSE(progressExists());
 }
 
 // The question names the current slot's letter and keeps its text's own spelling.

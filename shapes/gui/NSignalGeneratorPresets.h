@@ -20,12 +20,13 @@ struct NPresetHooks<NSignalGenerator> {
         generator.SaveToXML(preset);
         return true;
     }
-    // The settings are read under the lock and the table is computed after its release (the computation
-    // takes the lock itself); a refused custom sample throws before anything changed.
+    // The settings are loaded under the lock (the loading's own computation takes it again, the lock is
+    // re-entrant) and the table is computed once more after the release; a refused custom sample throws
+    // before anything changed.
     static bool Load(NSignalGenerator& generator, NXMLItem& preset, void*) {
         {
             NSynchronizerHolder hold(&generator.Lock);
-            generator.ReadSettingsFromXML(preset);
+            generator.LoadFromXML(preset);
         }
         generator.ComputeWaveTable();
         return true;
