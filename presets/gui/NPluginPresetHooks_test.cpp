@@ -53,6 +53,8 @@ TEST_F(NPluginPresetHooksTestFiles, WholePluginPresetsRestoreTheSettingsTheyWere
     adapter.Gain().parameters_[0].v.f.value = 0.25;
     adapter.modulatorsEnabled = false;
     plugin.AddPreset();
+    // The plug-in's preset file is written without indentation.
+    EXPECT_EQ(PresetsTestSupport::ReadBytes(plugin.GetPresetFilePath()).find('\t'), std::string::npos);
     adapter.Gain().parameters_[0].v.f.value = 0.5;
     plugin.AddPreset();  // cancelled: nothing written
     ASSERT_EQ(plugin.CountPresets(), 1);
