@@ -762,7 +762,8 @@ void NListBoxBase::OnItemEvent(NSystemEvent* event, int32_t a) {
         Invalidate();
     }
     if (shift) {
-        // Kept inside the items whatever the anchor holds.
+        // Kept inside the items: an anchor left past the end by an owner that shortened the list and has not
+        // actualised yet would set flags beyond the last item.
         const int32_t last = std::min(std::max(a, anchor), GetCount() - 1);
         for (int32_t i = std::max(std::min(a, anchor), 0); i <= last; ++i)
             SetItemFlags(i, GetItemFlags(i) | ListItemBits::Selected);

@@ -47,7 +47,8 @@ public:
         Actualise();
     }
     // Appends an item (taken over while the list owns its items), then actualises. An item the list owns is
-    // the list's from the call on: when it cannot be appended it is deleted.
+    // the list's from the call on: when it cannot be appended it is deleted, as the caller has given it up
+    // and it would otherwise leak.
     void AddItem(Item* item) {
         std::unique_ptr<Item> held(Has(OwnsItems) ? item : nullptr);
         auto hold = LockExclusive();

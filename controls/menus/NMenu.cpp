@@ -27,7 +27,9 @@ bool MenuIsShown(const NControl* window) {
     return window->GetFlag(NControlFlag::WindowShown) && window->GetFlag(NControlFlag::Visible);
 }
 
-// A work area with no window system to ask: large enough never to force columns.
+// A work area with no window system to ask (an empty one): large enough never to force columns. Taken as it
+// stands, an empty area would hold no rows per column to divide the items by and lay every item out at no
+// width.
 constexpr int32_t menuUnboundedExtent = 1 << 20;
 
 }  // namespace

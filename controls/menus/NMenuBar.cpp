@@ -162,6 +162,8 @@ void NMenuBarT<Menu>::GetMinimalContentSize(int32_t& w, int32_t& h) {
         sum += int64_t(l) + entry->width + r;
         tallest = std::max(tallest, entry->height);
     }
+    // Summed wide and clamped: many or very wide entries would overflow the width, and an overlap wider
+    // than narrow entries would make it negative.
     w = static_cast<int32_t>(std::clamp<int64_t>(sum, 0, Unbounded));
     h = tallest;
 }

@@ -511,6 +511,7 @@ public:
     // something.
     bool SaveState(NXMLItem* element) override {
         auto hold = LockShared();
+        // No element to write into: emptying it would dereference null.
         if (element == nullptr) return false;
         while (element->AttributeCount() > 0) element->RemoveAttribute(NString(element->AttributeAt(0).name));
         element->text = NString();

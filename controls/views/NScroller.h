@@ -70,6 +70,8 @@ private:
     ContentLayout* contentLayout_ = nullptr;  // owned by the scroller's layouts; null once deleted
 };
 
+// A scroller, not a multi-line static: the text sits in a static inside the scroller's container, and the
+// scroller's bar is what lets a text taller than its share of the screen scroll.
 class NViewer : public NScroller {
 public:
     // A viewer of content (shared, one more reference) with a vertical bar only and a 10-pixel margin,
