@@ -1,7 +1,7 @@
 #pragma once
 // The preset hooks of one modulator (preset kind "NModulator"): a preset holds the modulator's
 // settings without its on/off state and targets, and is applied under the plug-in's processing
-// lock (NModulators::ApplyModulatorPreset). Saving asks the new preset's name first (not when
+// lock and, inside it, the modulator lock (NModulators::ApplyModulatorPreset). Saving asks the new preset's name first (not when
 // quiet, as for a replaced preset, which keeps its name); the prompt is the preset GUI's.
 
 #include <cstdint>
@@ -13,6 +13,7 @@
 
 template <>
 struct NPresetHooks<NLFO> {
+    static constexpr bool CompactFile = true;
     static bool Save(NLFO& modulator, NXMLItem& preset, int32_t index, void* parent, bool quiet) {
         if (!NPresetManagerBase::AskNewPresetName(preset, index, static_cast<NControl*>(parent), quiet)) return false;
         modulator.Store(NStorage{true, &preset}, false);

@@ -10,10 +10,10 @@
 //   the parameters of the band effect a band panel shows (NBandEffectPresetBase): the band effect's
 //     own parameter reader and writer, nothing while no band effect is shown.
 // Saving asks the new preset's name first (not when quiet: a replaced preset keeps its name).
-// Loads that reach what the audio path reads take the plug-in's processing lock (the modulators'
-// records; the band effect takes it as its state lock itself), never while holding the modulator
-// lock, so the plug-in's lock order stays editor, processing, modulation. The controller slots are
-// single words the MIDI handling reads without a lock.
+// Loads that reach what the audio path reads take the plug-in's processing lock (for the band effect
+// its state lock) and inside it the modulator lock for the whole read, so the plug-in's lock order
+// stays editor, processing, modulation. The controller slots are single words the MIDI handling reads
+// without a lock.
 
 #include <cstdint>
 
@@ -48,6 +48,7 @@ struct NBandEffectPresetBase {
 
 template <>
 struct NPresetHooks<NAudioEffectPluginToAudioPluginAdapter> {
+    static constexpr bool CompactFile = true;
     static bool Save(NAudioEffectPluginToAudioPluginAdapter& plugin, NXMLItem& preset, int32_t index, void* parent,
                      bool quiet);
     static bool Load(NAudioEffectPluginToAudioPluginAdapter& plugin, NXMLItem& preset, void* sender);
@@ -55,18 +56,21 @@ struct NPresetHooks<NAudioEffectPluginToAudioPluginAdapter> {
 
 template <>
 struct NPresetHooks<NLFOsPresetBase> {
+    static constexpr bool CompactFile = true;
     static bool Save(NLFOsPresetBase& modulators, NXMLItem& preset, int32_t index, void* parent, bool quiet);
     static bool Load(NLFOsPresetBase& modulators, NXMLItem& preset, void* sender);
 };
 
 template <>
 struct NPresetHooks<NControllersPresetBase> {
+    static constexpr bool CompactFile = true;
     static bool Save(NControllersPresetBase& controllers, NXMLItem& preset, int32_t index, void* parent, bool quiet);
     static bool Load(NControllersPresetBase& controllers, NXMLItem& preset, void* sender);
 };
 
 template <>
 struct NPresetHooks<NBandEffectPresetBase> {
+    static constexpr bool CompactFile = true;
     static bool Save(NBandEffectPresetBase& band, NXMLItem& preset, int32_t index, void* parent, bool quiet);
     // Also known as LoadBandPreset.
     static bool Load(NBandEffectPresetBase& band, NXMLItem& preset, void* sender);

@@ -80,7 +80,7 @@ void NPresetDocument::RereadOrKeep() {
     const bool readWholeBefore = readWhole_;
     const NString digestBefore = digest_;
     try {
-        Reread();
+        ReadFile();
     } catch (const NException&) {
         Root->DeleteChildren();
         Document.CopyFrom(before);
@@ -89,6 +89,8 @@ void NPresetDocument::RereadOrKeep() {
         Root->Build(Document);
         throw;
     }
+    // Only the reading falls back: a file read whole stays, and its folder without "Name" throws here.
+    Root->Build(Document);
 }
 
 bool NPresetDocument::FileChanged() const {

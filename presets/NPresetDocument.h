@@ -38,8 +38,9 @@ public:
     // Reads the file at Path again into Document and rebuilds Root, as Open does (without the
     // rewrite). Every node and element from before is gone.
     void Reread();
-    // Reread, except that a read that fails leaves the document, its tree and what is known of the file
-    // as they were before; the NException goes on.
+    // Reread, except that a reading of the file that fails leaves the document, its tree and what is known
+    // of the file as they were before; the NException goes on. A file read whole is kept, so that a folder
+    // of it without "Name" throws from the tree build as in Reread.
     void RereadOrKeep();
     // Writes the whole document to the preset file (its named presets compressed first). Refused
     // with NException when the file was not read whole or changed since it was read or written here.

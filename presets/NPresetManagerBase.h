@@ -65,7 +65,8 @@ public:
     // without indentation, through a new file moved over path, so the file holds the old or the whole new
     // document. When that file cannot be made or moved over path: NException 257 "File \"{0}\" could not be
     // created. Make sure there is no write-protected file already existing." with path, the file left as it
-    // was. The preset windows write indented; the manager's own add and replace write compact.
+    // was. The preset windows write indented; the manager's own replace writes compact, and its add compact
+    // for the plug-in's stored objects (NPresetFileCompact), indented for the class library's own.
     static void WritePresetDocument(NXMLItem& document, const NString& path, bool compact = false);
 
     // ---- Documents -------------------------------------------------------------------------------

@@ -35,6 +35,11 @@
 template <class X>
 struct NPresetHooks;
 
+// The preset file that AddPreset writes goes without indentation for the plug-in's stored objects, whose
+// hooks say so (CompactFile), and indented for the class library's own.
+template <class X>
+concept NPresetFileCompact = NPresetHooks<X>::CompactFile;
+
 class NCaptionButton;
 class NControl;
 
@@ -250,7 +255,7 @@ void NPresetManagerT<X>::AddPreset() {
     ReadPresetDocument(path, document);
     NXMLItem* preset = document.AddSubItem(NString("preset"));
     if (!NPresetHooks<X>::Save(*Target, *preset, 0, nullptr, false)) return;
-    WritePresetDocument(document, path, true);
+    WritePresetDocument(document, path, NPresetFileCompact<X>);
 }
 
 template <class X>

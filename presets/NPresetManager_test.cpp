@@ -250,9 +250,9 @@ TEST_F(NPresetManagerTestFiles, StepAndRandomChoiceNeedPresets) {
 TEST_F(NPresetManagerTestFiles, AddingPresetsToTheFile) {
     synth.values[0] = 0.5;
     manager.AddPreset();
-    // Written without indentation.
+    // Written indented, as for every stored type of the class library (the plug-in's go without).
     EXPECT_EQ(ReadBytes(path), std::string(NPresetManagerTestHeader) +
-                                   "<NTestSynthpresets><preset p0=\"0.500000\" p1=\"0.000000\" p2=\"0.000000\" "
+                                   "<NTestSynthpresets>\n\t<preset p0=\"0.500000\" p1=\"0.000000\" p2=\"0.000000\" "
                                    "p3=\"0.000000\"/>\n</NTestSynthpresets>\n");
     EXPECT_EQ(synth.lastSaveIndex, 0);
     EXPECT_FALSE(synth.lastSaveQuiet);

@@ -102,9 +102,10 @@ public:
     // effect engine and the plug-in's audio side construct generators (oscillators, LFO modulators) and link
     // this library without any window code, while the preset library, whose manager owns a preset window,
     // is built on the effect engine and the plug-in; a member would make the two libraries need each other
-    // and put window code into every audio-side build. So the manager of kind "NSignalGenerator"
-    // (PresetKind), its target the generator, lives with the signal-shape editor and with the plug-in's
-    // shape randomizer.
+    // and put window code into every audio-side build, where the audio road is built and tested without a
+    // window system and model code never reaches up to window code. So the manager of kind
+    // "NSignalGenerator" (PresetKind), its target the generator, lives with the signal-shape editor and with
+    // the plug-in's shape randomizer, the model half here and the window half in the editor's library.
     int32_t CurrentPresetIndex = 0;
     static constexpr const char* PresetKind = "NSignalGenerator";
 

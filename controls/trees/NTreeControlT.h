@@ -799,8 +799,9 @@ private:
     }
     // The input handlers read under a shared hold; each change they make (selection, check, open state,
     // first row) takes the lock exclusively itself, so that painting elsewhere waits only for the change.
-    // Not the selection alone: a check, an open state or the first row written under the shared hold would
-    // race with a painter or another reader holding it shared beside (a data race on the rows).
+    // Not the selection alone: the tree control's own input rules (shared while deciding, exclusive while
+    // changing anything) hold over the file selector's account of the directory tree, which names only the
+    // selection change.
     int32_t OnPress(NSystemEvent* event) {
         const int32_t px = event->x - windowX;
         const int32_t py = event->y - windowY;

@@ -102,8 +102,9 @@ void NFileListBox::ListDirectory(const NString& path, const NFileFilterList* fil
             item->name = entry.name;
             item->kind = entry.isDirectory ? NFileListBoxItem::IsDirectoryKind : 0;
             item->displayText = GetItemDisplayText(*item);
-            // A directory always gets its shell icon, whatever show icons says: the listing rule of the
-            // file list holds so over the list box's icon setting, which governs the files alone.
+            // A directory always gets its shell icon, whatever show icons says: the file list's own loading
+            // rule, which lets show icons govern the files alone, holds over the file selector's summary of
+            // the listing (icons for directories too only with show icons).
             if (showIcons || entry.isDirectory)
                 GetFileIcon(CombinePaths(directory, entry.name), fileListIconSize, item->icon);
             items->AddPointer(item.release());

@@ -16,6 +16,7 @@
 #include "gui/style/NTestStyle.h"
 #include "plugin/NObservedLock.h"
 #include "plugin/modulation/NModulationLocks.h"
+#include "presets/NModulatorPresetHooks.h"
 #include "presets/NPresetManagerT.h"
 #include "presets/PresetsTestSupport.h"
 #include "presets/gui/NPresetWindow.h"
@@ -52,6 +53,8 @@ TEST_F(NPluginPresetHooksTestFiles, WholePluginPresetsRestoreTheSettingsTheyWere
     adapter.Gain().parameters_[0].v.f.value = 0.25;
     adapter.modulatorsEnabled = false;
     plugin.AddPreset();
+    // The plug-in's preset file is written without indentation.
+    EXPECT_EQ(PresetsTestSupport::ReadBytes(plugin.GetPresetFilePath()).find('\t'), std::string::npos);
     adapter.Gain().parameters_[0].v.f.value = 0.5;
     plugin.AddPreset();  // cancelled: nothing written
     ASSERT_EQ(plugin.CountPresets(), 1);

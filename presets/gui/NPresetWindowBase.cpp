@@ -75,7 +75,9 @@ NPresetWindowBase::NPresetWindowBase(NPresetManagerBase& manager, const NString&
             try {
                 if (onlineExchange(manager, NString(exchangeId), parent) > 0) Presets.RereadOrKeep();
             } catch (const NException&) {
-                // The window opens with the document as it was loaded before the exchange.
+                // The window opens with the document as it was loaded before the exchange: a reload that
+                // stopped part-way would leave only what it read before stopping, presets the window had
+                // loaded missing from its lists.
             }
             treeBuilt = false;
         }

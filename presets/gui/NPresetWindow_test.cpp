@@ -643,14 +643,14 @@ TEST(PresetWindowExchange, DueAfterTheInterval) {
 struct PresetWindowTestExchange {
     static inline int32_t runs = 0;
     static inline bool fail = false;
-    static inline bool damage = false;
+    static inline const char* leaves = nullptr;  // the file the exchange leaves, when not the usual one
     static inline NString path;
     static int32_t Exchange(NPresetManagerBase&, const NString& id, NControl*) {
         ++runs;
         if (fail) throw NException(NString(), NString("offline"));
         EXPECT_EQ(id, NString("shop"));
-        if (damage) {
-            PresetsTestSupport::WriteBytes(path, "<NTestSynthpresets><Directory Name=\"Theirs\"/><Directory");
+        if (leaves != nullptr) {
+            PresetsTestSupport::WriteBytes(path, leaves);
             return 1;
         }
         PresetsTestSupport::WriteBytes(path,
@@ -664,7 +664,7 @@ TEST_F(PresetWindowTest, OnlineExchangeAtOpening) {
     NPresetWindowBase::onlineExchange = &PresetWindowTestExchange::Exchange;
     PresetWindowTestExchange::runs = 0;
     PresetWindowTestExchange::fail = false;
-    PresetWindowTestExchange::damage = false;
+    PresetWindowTestExchange::leaves = nullptr;
     PresetWindowTestExchange::path = path;
     WriteStandardFile();
     Open();
@@ -698,7 +698,7 @@ TEST_F(PresetWindowTest, OnlineExchangeAtOpening) {
         EXPECT_EQ(window->Presets.Root->Child(0)->name, NString("Shared"));
     }
     // An exchange that leaves a file the reload cannot read: the window shows what it loaded before.
-    PresetWindowTestExchange::damage = true;
+    PresetWindowTestExchange::leaves = "<NTestSynthpresets><Directory Name=\"Theirs\"/><Directory";
     PresetsTestSupport::WriteBytes(path, "<NTestSynthpresets><Directory Name=\"Mine\"/></NTestSynthpresets>");
     {
         auto window = Open();
@@ -706,12 +706,17 @@ TEST_F(PresetWindowTest, OnlineExchangeAtOpening) {
         ASSERT_EQ(window->Presets.Root->ChildCount(), 1);
         EXPECT_EQ(window->Presets.Root->Child(0)->name, NString("Mine"));
     }
-    PresetWindowTestExchange::damage = false;
+    // One that leaves a whole file with a folder without "Name": the window does not open.
+    PresetWindowTestExchange::leaves = "<NTestSynthpresets><Directory/></NTestSynthpresets>";
+    PresetsTestSupport::WriteBytes(path, "<NTestSynthpresets><Directory Name=\"Mine\"/></NTestSynthpresets>");
+    EXPECT_THROW(Open(), NException);
+    EXPECT_EQ(PresetWindowTestExchange::runs, 5);
+    PresetWindowTestExchange::leaves = nullptr;
     // A folder without "Name" ends the opening only once the due exchange has run.
     PresetWindowTestExchange::fail = true;
     PresetsTestSupport::WriteBytes(path, "<NTestSynthpresets><Directory/></NTestSynthpresets>");
     EXPECT_THROW(Open(), NException);
-    EXPECT_EQ(PresetWindowTestExchange::runs, 5);
+    EXPECT_EQ(PresetWindowTestExchange::runs, 6);
     PresetWindowTestExchange::fail = false;
 }
 
