@@ -1,8 +1,9 @@
 #pragma once
 // The preset hooks of one modulator (preset kind "NModulator"): a preset holds the modulator's
 // settings without its on/off state and targets, and is applied under the plug-in's processing
-// lock and, inside it, the modulator lock (NModulators::ApplyModulatorPreset). Saving asks the new preset's name first (not when
-// quiet, as for a replaced preset, which keeps its name); the prompt is the preset GUI's.
+// lock and, inside it, the modulator lock (NModulators::ApplyModulatorPreset). Saving asks the new
+// preset's name first (not when quiet, as for a replaced preset, which keeps its name); the prompt is
+// the preset GUI's.
 
 #include <cstdint>
 

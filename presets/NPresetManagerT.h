@@ -256,6 +256,9 @@ void NPresetManagerT<X>::AddPreset() {
     // with the empty document would write one preset over every preset the file holds.
     ReadPresetDocument(path, document);
     NXMLItem* preset = document.AddSubItem(NString("preset"));
+    // A cancelled name prompt writes nothing, for the plug-in's stored objects too: written, the empty item
+    // would be a preset the user did not make, listed as "Unnamed preset", and without a name it would stop
+    // the packing of every preset added after it.
     if (!NPresetHooks<X>::Save(*Target, *preset, 0, nullptr, false)) return;
     WritePresetDocument(document, path, NPresetFileCompact<X>);
 }

@@ -664,6 +664,7 @@ TEST_F(PresetWindowTest, OnlineExchangeAtOpening) {
     NPresetWindowBase::onlineExchange = &PresetWindowTestExchange::Exchange;
     PresetWindowTestExchange::runs = 0;
     PresetWindowTestExchange::fail = false;
+    PresetWindowTestExchange::leaves = nullptr;
     PresetWindowTestExchange::path = path;
     WriteStandardFile();
     Open();

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
-#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -36,6 +35,7 @@
 #include "presets/PresetsTestSupport.h"
 #include "product/NOrvendelAudioEffectPlugin.h"
 #include "product/editor/NOrvendelEditor.h"
+#include "product/editor/QuindrelEditorTestSupport.h"
 #include "plugin/modulation/NModulationLocks.h"
 #include "plugin/modulation/NModulationLocksTestSupport.h"
 #include "streams/NStorage.h"
@@ -546,13 +546,7 @@ TEST_F(OrvendelMorphTest, PresetProcessingDestroysTheProgressWindowAfterItsError
     NPresetManagerBase::WritePresetDocument(document, plugin->Presets().Plugin.GetPresetFilePath());
     Build();
     plugin->autoGainWait = [](int32_t) {};
-    const std::function<NControl*(NControl*)> findAuto = [&](NControl* control) -> NControl* {
-        if (control->id == NString(u"Auto")) return control;
-        for (NControl* child : control->children)
-            if (NControl* found = findAuto(child)) return found;
-        return nullptr;
-    };
-    NControl* autoButton = findAuto(window.get());
+    NControl* autoButton = QuindrelFindControl(window.get(), NString(u"Auto"));
     ASSERT_NE(autoButton, nullptr);
     const auto progressExists = [] {
         for (NControl* w : NWindows::Root()->topLevelWindows)
