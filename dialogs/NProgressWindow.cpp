@@ -109,7 +109,8 @@ NProgressWindow::NProgressWindow(const NSharedContent& info, NControl* owner, do
     SetBarCount(count);
     progressFlags = ThrowWhenCancelled | ShowStatistics;
     startTime = clocks.localSeconds();
-    // The statistics lines take their room before the window is sized.
+    // Made at 1 x 1, the window would show none of its rows and cut off the statistics lines; it grows to
+    // what they need once the statistics lines hold their text.
     UpdateStatistics();
     NDialogGrowToMinimalSize(this);
 }
@@ -117,6 +118,7 @@ NProgressWindow::NProgressWindow(const NSharedContent& info, NControl* owner, do
 NProgressWindow::~NProgressWindow() = default;
 
 int32_t NProgressWindow::CheckedRow(int32_t row) {
+    // A row outside the four would read and write past the bars and their values.
     if (row < 0 || row >= MaxRows) NThrowIndexOutOfRange();
     return row;
 }
@@ -137,7 +139,7 @@ void NProgressWindow::SetBarCount(int32_t count) {
         // "autodetectminimalsize" measures the window again for the rows it shows now.
         SetFlag(NControlFlag::MinimalSizeDetected, false);
     }
-    // Made at a token size, the window grows to what its rows need.
+    // Rows shown beyond the window's present size would be cut off: the window grows to hold them.
     NDialogGrowToMinimalSize(this);
     Refresh();
 }

@@ -20,6 +20,8 @@ NString& NPresetManagerBasePresetFolder() {
     return folder;
 }
 
+// The preset document names its "Directory" and "preset" elements without regard to ASCII case, so every
+// reader of it compares them that way.
 bool NPresetManagerBaseNamed(const NXMLItem& item, const char* name) {
     return item.name.CompareNoCase(NString(name)) == 0;
 }

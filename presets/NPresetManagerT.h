@@ -177,8 +177,10 @@ public:
     }
 
     X* Target = nullptr;
-    // The control refreshed after a preset was applied, reached through its GUI-side adapter: this library
-    // and the preset-file fuzzers built on it link no window code, which a control's refresh would need.
+    // The control refreshed after a preset was applied, held as the small view interface the manager owns
+    // rather than as the control: the manager is model code, and model code never depends on window code.
+    // The control's GUI-side adapter implements the view, so this library and the preset-file fuzzers
+    // built on it link no window code, which a control's refresh would need.
     NPresetView* View = nullptr;
     NString ExchangeId;
     int32_t ExchangeInterval = 7;

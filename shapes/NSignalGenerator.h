@@ -148,8 +148,9 @@ public:
     void LoadFromXML(NXMLItem& item);
 
     // The custom wave from the first channel of a clip (stretched to one
-    // cycle, peak-normalised). A clip without frames or without a first
-    // channel throws "Specified sample is empty" and changes nothing.
+    // cycle, peak-normalised). A clip without frames throws "Specified
+    // sample is empty" and changes nothing; so does a clip without a first
+    // channel, since reading its missing buffer would crash.
     void LoadCustomWaveFromSample(const NAudioSample& sample);
     // Replaces the 64 harmonics by the analysis of the table, switches to
     // Harmonics mode and computes the table; also known as ConvertShapeToHarmonics.

@@ -62,7 +62,8 @@ double NABCDMorph::Mix(const double (&corner)[Corners], double x, double y) noex
 }
 
 void NABCDMorph::Apply(double x, double y) {
-    // The table was sized when the window opened; parameters added since stay as they are.
+    // The table was sized when the window opened: a plug-in with fewer parameters now would be read and
+    // written past its last one. Parameters added since stay as they are.
     const int32_t count = std::min(table_.Count(), plugin_.GetParameterCount());
     // A recording modulator or multiparameter learns the parameters the blend moves: their entries are made
     // before the processing lock, which the blocks wait on, and those left over go after it.

@@ -76,7 +76,8 @@ void NClipboardManagerT<T>::Copy(NOnItemParams<NCaptionButton*>*) {
         Target->Store(NStorage{true, &root});
         NXMLItem::SaveToClipboard(uint32_t(ClipboardFormat), root);
     } catch (const NException&) {
-        // The clipboard refused: nothing was copied, nothing else changes.
+        // The clipboard refused: nothing was copied. Let through, the refusal would end the run of the
+        // global event queue here, and the events queued behind this click would wait for a later one.
     }
 }
 
