@@ -109,8 +109,8 @@ NProgressWindow::NProgressWindow(const NSharedContent& info, NControl* owner, do
     SetBarCount(count);
     progressFlags = ThrowWhenCancelled | ShowStatistics;
     startTime = clocks.localSeconds();
-    // Made at 1 x 1, the window would show none of its rows and cut off the statistics lines; it grows to
-    // what they need once the statistics lines hold their text.
+    // Measured only when it is shown, the window would take its size while the statistics lines are still
+    // empty and cut them off once they hold their text: they are filled first and the window grows to them.
     UpdateStatistics();
     NDialogGrowToMinimalSize(this);
 }
@@ -139,7 +139,9 @@ void NProgressWindow::SetBarCount(int32_t count) {
         // "autodetectminimalsize" measures the window again for the rows it shows now.
         SetFlag(NControlFlag::MinimalSizeDetected, false);
     }
-    // Rows shown beyond the window's present size would be cut off: the window grows to hold them.
+    // Sized again from what it holds now: measured on the refresh alone, a window whose minimum an earlier
+    // sizing fixed (where its layouts' own estimate fell short) would keep that minimum and cut off the rows
+    // shown now.
     NDialogGrowToMinimalSize(this);
     Refresh();
 }

@@ -28,8 +28,7 @@ bool MenuIsShown(const NControl* window) {
 }
 
 // A work area with no window system to ask (an empty one): large enough never to force columns. Taken as it
-// stands, an empty area would hold no rows per column to divide the items by and lay every item out at no
-// width.
+// stands, an empty area gives zero rows per column, and counting the columns would divide by zero.
 constexpr int32_t menuUnboundedExtent = 1 << 20;
 
 }  // namespace

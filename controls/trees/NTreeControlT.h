@@ -328,7 +328,8 @@ public:
             if (visibleRows == 0) return;
             CountRows();
         } while (ScrollUpToFill());
-        // Scrolling to the selection recounts through SetTopItem; that nested count need not scroll again.
+        // Scrolling to the selection recounts through SetTopItem; that nested count finds the selection in
+        // view already (the top item is stored before it), so it need not scroll again.
         if ((defaulted || firstLayout) && !updatingRows_) {
             updatingRows_ = true;
             EnsureItemVisible(selectedItem);

@@ -51,8 +51,8 @@ void NControlValue::Actualise() {
             face.Edit().SetText(bottom->GetDisplayText() + NString(" .. ") + top->GetDisplayText());
         } else if (bottom != nullptr) {
             face = NSharedContent::Adopt(bottom->GetDisplayContent());
-            // Without the GUI's content factory the value makes no content, and the control would show an
-            // empty face for the value it holds: show its text all the same.
+            // Without the GUI's content factory the value makes no content: the face would be null, and
+            // writing its text flags below would crash. It shows the value's text all the same.
             if (!face) {
                 face = NSharedContent::Create();
                 face.Edit().SetText(bottom->GetDisplayText());

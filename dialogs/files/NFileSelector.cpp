@@ -90,6 +90,7 @@ NFileSelector::NFileSelector(NControl* parent, const NString& id, const NString&
         splitter->SetCellControl(1, 0, FileList);
     }
 
+    // An empty root shows the drives: there is no folder to make.
     if (rootPath.IsEmpty()) return;
     try {
         NFile::CreatePath(rootPath);

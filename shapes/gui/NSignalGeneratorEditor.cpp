@@ -205,7 +205,8 @@ NBitmap* NSignalGeneratorEditor::GetShapePicture(int32_t shape) {
 
 void NSignalGeneratorEditor::ShowShapeMenu(NOnClickParams*) {
     if (shapeMenu) {
-        // The previous menu goes first, without telling of its close.
+        // The previous menu goes first, without telling of its close: deleting a shown menu closes it, and
+        // that close is no choice of the user's to act on.
         shapeMenu->closed.RemoveTarget(this);
         shapeMenu.reset();
     }
